@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("tessel-levels"); return 0; }
