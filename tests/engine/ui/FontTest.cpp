@@ -1,0 +1,55 @@
+#include "engine/text/Font.h"
+
+#include <gtest/gtest.h>
+
+#include "BuildInfo.h"
+
+namespace engine::text {
+namespace {
+
+TEST(FontLibrary, RastersEachGlyphOnceAndPlacesInkAgainstTheBaseline) {
+  FontLibrary& fonts = FontLibrary::Default();
+  ASSERT_TRUE(fonts.Ok());
+  const FaceMetrics face = fonts.Face(false, 40);
+  EXPECT_GT(face.ascent, 25);
+  EXPECT_GT(face.descent, 5);
+  EXPECT_GE(face.lineSkip, face.ascent + face.descent - 1);
+
+  const GlyphRaster a = fonts.Raster(U'A', false, 40);
+  ASSERT_GE(a.page, 0);
+  // A capital sits on the baseline and rises about the cap height above it.
+  EXPECT_NEAR(a.offsetY + static_cast<float>(a.h), 0, 1.5);
+  EXPECT_GT(a.h, 20);
+  const GlyphRaster j = fonts.Raster(U'j', false, 40);
+  EXPECT_GT(j.offsetY + static_cast<float>(j.h), 4);  // descends below the baseline
+
+  const auto generation = fonts.Generation();
+  const GlyphRaster again = fonts.Raster(U'A', false, 40);
+  EXPECT_EQ(fonts.Generation(), generation);
+  EXPECT_EQ(again.x, a.x);
+  EXPECT_EQ(again.y, a.y);
+
+  EXPECT_EQ(fonts.Raster(U' ', false, 40).page, -1);
+  // Bold is a different face with wider glyphs.
+  EXPECT_GT(fonts.Glyph(U'W', true, 40).advance, fonts.Glyph(U'W', false, 40).advance);
+  // Pixels of the ink really landed on the page.
+  SDL_Surface* page = fonts.Page(a.page);
+  SDL_LockSurface(page);
+  int inked = 0;
+  for (int y = a.y; y < a.y + a.h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(page->pixels) + y * page->pitch);
+    for (int x = a.x; x < a.x + a.w; ++x) inked += (row[x] >> 24) > 128;
+  }
+  SDL_UnlockSurface(page);
+  EXPECT_GT(inked, 50);
+}
+
+TEST(FontLibrary, MissingFontFilesStillMeasure) {
+  FontLibrary broken("/nonexistent/a.ttf", "/nonexistent/b.ttf");
+  EXPECT_FALSE(broken.Ok());
+  EXPECT_GT(broken.Glyph(U'x', false, 20).advance, 0);
+  EXPECT_EQ(broken.Raster(U'x', false, 20).page, -1);
+}
+
+}  // namespace
+}  // namespace engine::text
