@@ -1,0 +1,86 @@
+#include "platform/Preferences.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/Log.h"
+#include "platform/Files.h"
+
+namespace platform {
+
+FilePreferences::FilePreferences(std::filesystem::path file) : _file(std::move(file)) { Read(); }
+
+FilePreferences::~FilePreferences() { Flush(); }
+
+std::unique_ptr<FilePreferences> FilePreferences::InDataRoot() {
+  return std::make_unique<FilePreferences>(Files::DataRoot() / kFileName);
+}
+
+void FilePreferences::Read() {
+  if (!Files::Exists(_file)) return;
+  try {
+    auto json = nlohmann::json::parse(Files::ReadText(_file));
+    if (!json.is_object()) throw std::runtime_error("the store is not a JSON object");
+    for (auto& [key, value] : json.items()) {
+      if (value.is_number_integer()) {
+        _values[key] = value.get<int>();
+      } else if (value.is_string()) {
+        _values[key] = value.get<std::string>();
+      }
+      // Anything else cannot have been written by us; drop it.
+    }
+  } catch (const std::exception& e) {
+    _values.clear();
+    core::Log::Warning("[Prefs] Can not read {0}, starting empty: {1}", _file.string(), e.what());
+  }
+}
+
+int FilePreferences::GetInt(const std::string& key, int defaultValue) const {
+  auto it = _values.find(key);
+  if (it == _values.end()) return defaultValue;
+  if (const int* v = std::get_if<int>(&it->second)) return *v;
+  return defaultValue;
+}
+
+void FilePreferences::SetInt(const std::string& key, int value) {
+  auto it = _values.find(key);
+  if (it != _values.end() && it->second == std::variant<int, std::string>(value)) return;
+  _values[key] = value;
+  _dirty = true;
+}
+
+std::string FilePreferences::GetString(const std::string& key, const std::string& defaultValue) const {
+  auto it = _values.find(key);
+  if (it == _values.end()) return defaultValue;
+  if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+  return defaultValue;
+}
+
+void FilePreferences::SetString(const std::string& key, const std::string& value) {
+  auto it = _values.find(key);
+  if (it != _values.end() && it->second == std::variant<int, std::string>(value)) return;
+  _values[key] = value;
+  _dirty = true;
+}
+
+bool FilePreferences::HasKey(const std::string& key) const { return _values.count(key) > 0; }
+
+void FilePreferences::DeleteKey(const std::string& key) {
+  if (_values.erase(key) > 0) _dirty = true;
+}
+
+void FilePreferences::Flush() {
+  if (!_dirty) return;
+  try {
+    nlohmann::json json = nlohmann::json::object();
+    for (const auto& [key, value] : _values) {
+      std::visit([&](const auto& v) { json[key] = v; }, value);
+    }
+    if (!_file.parent_path().empty()) Files::CreateFolders(_file.parent_path());
+    Files::WriteAtomic(_file, json.dump());
+    _dirty = false;
+  } catch (const std::exception& e) {
+    core::Log::Warning("[Prefs] Can not write {0}: {1}", _file.string(), e.what());
+  }
+}
+
+}  // namespace platform

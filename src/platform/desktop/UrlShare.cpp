@@ -1,0 +1,80 @@
+#include <SDL.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "core/Log.h"
+#include "platform/Share.h"
+#include "platform/Url.h"
+
+namespace platform {
+namespace {
+
+struct Recorded {
+  std::mutex mutex;
+  std::vector<std::string> urls;
+  std::vector<Share::Request> shares;
+};
+
+Recorded& State() {
+  static Recorded r;
+  return r;
+}
+
+std::atomic<bool> gSystemBrowser{false};
+
+}  // namespace
+
+namespace Url {
+
+void Open(const std::string& url) {
+  core::Log::Info("[Url] Open: {0}", url);
+  {
+    std::lock_guard lock(State().mutex);
+    State().urls.push_back(url);
+  }
+  if (gSystemBrowser && SDL_OpenURL(url.c_str()) != 0) {
+    core::Log::Warning("[Url] Can not open {0}: {1}", url, SDL_GetError());
+  }
+}
+
+std::vector<std::string> Opened() {
+  std::lock_guard lock(State().mutex);
+  return State().urls;
+}
+
+void ClearOpened() {
+  std::lock_guard lock(State().mutex);
+  State().urls.clear();
+}
+
+void SetUseSystemBrowser(bool enabled) { gSystemBrowser = enabled; }
+
+}  // namespace Url
+
+namespace Share {
+
+void ShareText(const std::string& text) {
+  core::Log::Info("[Share] Text: {0}", text);
+  std::lock_guard lock(State().mutex);
+  State().shares.push_back({text, {}});
+}
+
+void ShareFile(const std::filesystem::path& file, const std::string& text) {
+  core::Log::Info("[Share] File: {0} Text: {1}", file.string(), text);
+  std::lock_guard lock(State().mutex);
+  State().shares.push_back({text, file});
+}
+
+std::vector<Request> Requests() {
+  std::lock_guard lock(State().mutex);
+  return State().shares;
+}
+
+void ClearRequests() {
+  std::lock_guard lock(State().mutex);
+  State().shares.clear();
+}
+
+}  // namespace Share
+}  // namespace platform

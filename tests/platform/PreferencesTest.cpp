@@ -1,0 +1,92 @@
+#include "platform/Preferences.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "core/Log.h"
+#include "platform/Files.h"
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+class PreferencesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::Log::SetStderr(false);
+    _root = fs::temp_directory_path() /
+            ("tessel-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
+    fs::create_directories(_root);
+    _file = _root / FilePreferences::kFileName;
+  }
+  void TearDown() override { fs::remove_all(_root); }
+  fs::path _root;
+  fs::path _file;
+};
+
+TEST_F(PreferencesTest, ValuesSurviveANewInstance) {
+  {
+    FilePreferences prefs(_file);
+    prefs.SetInt("GDPR_Consent", 1);
+    prefs.SetInt("negative", -42);
+    prefs.SetString("name", "Zoë \xE2\x9C\x93");
+    prefs.SetString("empty", "");
+    prefs.Flush();
+  }
+  FilePreferences again(_file);
+  EXPECT_EQ(again.GetInt("GDPR_Consent"), 1);
+  EXPECT_EQ(again.GetInt("negative"), -42);
+  EXPECT_EQ(again.GetString("name"), "Zoë \xE2\x9C\x93");
+  EXPECT_TRUE(again.HasKey("empty"));
+  EXPECT_EQ(again.GetString("empty", "fallback"), "");
+  EXPECT_EQ(again.GetInt("absent", 7), 7);
+  EXPECT_EQ(again.GetString("absent", "d"), "d");
+}
+
+TEST_F(PreferencesTest, KindMismatchAndDeleteGiveTheDefault) {
+  FilePreferences prefs(_file);
+  prefs.SetString("k", "text");
+  EXPECT_EQ(prefs.GetInt("k", 3), 3);
+  prefs.SetInt("k", 9);  // replaces the string
+  EXPECT_EQ(prefs.GetString("k", "none"), "none");
+  EXPECT_EQ(prefs.GetInt("k"), 9);
+  prefs.DeleteKey("k");
+  EXPECT_FALSE(prefs.HasKey("k"));
+  prefs.Flush();
+  EXPECT_FALSE(FilePreferences(_file).HasKey("k"));
+}
+
+TEST_F(PreferencesTest, DestructionFlushesAndUnflushedChangesAreNotOnDisk) {
+  auto prefs = std::make_unique<FilePreferences>(_file);
+  prefs->SetInt("a", 1);
+  EXPECT_FALSE(Files::Exists(_file));
+  prefs.reset();
+  EXPECT_EQ(FilePreferences(_file).GetInt("a"), 1);
+}
+
+TEST_F(PreferencesTest, CorruptStoreIsLoggedAndStartsEmpty) {
+  for (const char* content : {"{\"a\": 1", "[1,2,3]", "\xFF\xFE garbage", "null"}) {
+    Files::WriteText(_file, content);
+    core::LogCapture capture;
+    FilePreferences prefs(_file);
+    EXPECT_EQ(capture.Count("[Prefs]", core::LogLevel::Warning), 1) << content;
+    EXPECT_FALSE(prefs.HasKey("a"));
+    prefs.SetInt("b", 2);
+    prefs.Flush();
+    EXPECT_EQ(FilePreferences(_file).GetInt("b"), 2) << content;
+  }
+}
+
+TEST_F(PreferencesTest, UnwritableStoreIsLoggedNotThrown) {
+  FilePreferences prefs(_root / "file-as-folder" / "x" / "prefs.json");
+  Files::WriteText(_root / "file-as-folder", "I am a file");
+  prefs.SetInt("a", 1);
+  core::LogCapture capture;
+  EXPECT_NO_THROW(prefs.Flush());
+  EXPECT_EQ(capture.Count("[Prefs] Can not write", core::LogLevel::Warning), 1);
+}
+
+}  // namespace
