@@ -1,0 +1,40 @@
+#pragma once
+// Level pictures and other PNG assets decoded into float RGBA pixels. Rows are stored bottom row
+// first (element px + width * py is the pixel py rows above the bottom edge), the order the level
+// model reads them in.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One colour, channels 0 … 1.
+struct Rgba {
+  float r = 0.f;
+  float g = 0.f;
+  float b = 0.f;
+  float a = 0.f;
+  friend bool operator==(const Rgba&, const Rgba&) = default;
+};
+
+struct Picture {
+  std::string name;            // file name without extension; the registry key of level pictures
+  std::filesystem::path path;  // where it was read from (empty for pictures made in memory)
+  int width = 0;
+  int height = 0;
+  std::vector<Rgba> pixels;  // width * height, bottom row first
+
+  const Rgba& PixelFromBottom(int px, int py) const { return pixels[px + width * py]; }
+};
+
+// Decodes a PNG file. A missing or unreadable file is logged and gives nothing.
+std::optional<Picture> LoadPicture(const std::filesystem::path& path);
+// Decodes PNG bytes held in memory; `name` is used for the log line and the picture's name.
+std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const std::string& name);
+// Encodes a picture as an 8-bit RGBA PNG (channels rounded to the nearest step).
+bool SavePicture(const Picture& picture, const std::filesystem::path& path);
+
+}  // namespace platform

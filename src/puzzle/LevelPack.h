@@ -1,0 +1,24 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/Pictures.h"
+#include "puzzle/LevelConfig.h"
+
+namespace game {
+
+// An ordinary topic; the pack with id kInventionPackId is the invention collection.
+struct LevelPack {
+  static constexpr const char* kInventionPackId = "invention";
+
+  std::string id;
+  std::string name;
+  PicturePtr spriteIcon;
+  PicturePtr spriteRotate;
+  std::vector<LevelConfigPtr> levelConfigs;  // filled from levelCSV at load
+  std::string levelCSV;                      // the level table's text
+  platform::Rgba titleColor{1.f, 1.f, 1.f, 1.f};
+  PicturePtr titleFx;
+};
+
+}  // namespace game
