@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/LayoutCalc.h"
+
+namespace engine::ui {
+namespace {
+
+std::vector<LayoutSlot> Lay(std::vector<LayoutItem> items, float size, AxisSettings s, bool stacking) {
+  std::vector<LayoutSlot> out;
+  LayoutAxis(items, size, s, stacking, out);
+  return out;
+}
+
+TEST(LayoutCalc, StackingAxisSharesSpaceBetweenMinPreferredAndFlexible) {
+  AxisSettings s;
+  s.paddingStart = 10;
+  s.paddingEnd = 10;
+  s.spacing = 5;
+  s.controlSize = true;
+  const std::vector<LayoutItem> items = {{20, 40, 0}, {20, 40, 1}, {10, 10, 3}};
+  // totals: min 10+20+20+10+5+5+10 = 80, preferred 10+40+40+10+10+10 = 120, flexible 4.
+  const AxisTotals t = SumAxis(items, s, true);
+  EXPECT_FLOAT_EQ(t.min, 80);
+  EXPECT_FLOAT_EQ(t.preferred, 120);
+  EXPECT_FLOAT_EQ(t.flexible, 4);
+
+  struct Case {
+    float size;
+    float sizes[3];
+    float offsets[3];
+  };
+  const Case cases[] = {
+      {80, {20, 20, 10}, {10, 35, 60}},        // at the minimum
+      {100, {30, 30, 10}, {10, 45, 80}},       // halfway to preferred
+      {120, {40, 40, 10}, {10, 55, 100}},      // preferred
+      {160, {40, 50, 40}, {10, 55, 110}},      // spare 40 over flexible 4: 10 per unit
+      {50, {20, 20, 10}, {10, 35, 60}},        // below the minimum: children overflow, never shrink
+  };
+  for (const Case& c : cases) {
+    auto out = Lay(items, c.size, s, true);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(out[i].size, c.sizes[i]) << "size " << c.size << " child " << i;
+      EXPECT_FLOAT_EQ(out[i].offset, c.offsets[i]) << "size " << c.size << " child " << i;
+    }
+  }
+}
+
+TEST(LayoutCalc, AlignmentForceExpandAndUncontrolledChildren) {
+  AxisSettings s;
+  s.spacing = 10;
+  s.controlSize = true;
+  s.alignment = 0.5f;
+  // No flexible child: the block of 50 is centred in 100.
+  auto centred = Lay({{0, 20, 0}, {0, 20, 0}}, 100, s, true);
+  EXPECT_FLOAT_EQ(centred[0].offset, 25);
+  EXPECT_FLOAT_EQ(centred[1].offset, 55);
+
+  // Force expand: spare space shared equally, alignment irrelevant.
+  s.forceExpand = true;
+  auto expanded = Lay({{0, 20, 0}, {0, 20, 0}}, 100, s, true);
+  EXPECT_FLOAT_EQ(expanded[0].size, 45);
+  EXPECT_FLOAT_EQ(expanded[1].offset, 55);
+
+  // Not controlling sizes but expanding: children keep their size, centred in equal slots.
+  s.controlSize = false;
+  std::vector<LayoutItem> fixed = {{0, 0, 0, 20}, {0, 0, 0, 30}};
+  auto slots = Lay(fixed, 100, s, true);
+  EXPECT_FLOAT_EQ(slots[0].size, 20);
+  // Spare 40 gives each slot 20 more: slots 0..40 and 50..100.
+  EXPECT_FLOAT_EQ(slots[0].offset, 10);
+  EXPECT_FLOAT_EQ(slots[1].size, 30);
+  EXPECT_FLOAT_EQ(slots[1].offset, 60);
+}
+
+TEST(LayoutCalc, CrossAxisClampsToPreferredUnlessFlexible) {
+  AxisSettings s;
+  s.paddingStart = 5;
+  s.paddingEnd = 15;
+  s.controlSize = true;
+  s.alignment = 1;  // end (bottom / right)
+  auto out = Lay({{10, 30, 0}, {10, 30, 1}, {120, 130, 0}}, 100, s, false);
+  EXPECT_FLOAT_EQ(out[0].size, 30);
+  EXPECT_FLOAT_EQ(out[0].offset, 5 + 80 - 30);
+  EXPECT_FLOAT_EQ(out[1].size, 80);
+  EXPECT_FLOAT_EQ(out[1].offset, 5);
+  EXPECT_FLOAT_EQ(out[2].size, 120);  // never below its minimum
+  s.forceExpand = true;
+  EXPECT_FLOAT_EQ(Lay({{10, 30, 0}}, 100, s, false)[0].size, 80);
+}
+
+}  // namespace
+}  // namespace engine::ui
