@@ -16,6 +16,7 @@ Commands (run from anywhere):
     make_pictures.py catalogue        check the catalogue, its tables and every level picture
     make_pictures.py suggest NAME     single-cell edits that make an ambiguous picture unique
     make_pictures.py sheet OUT NAMES  a scaled-up contact sheet of the named pictures
+    make_pictures.py set NAME X Y C   paint one cell of a source ('.' clears it)
     make_pictures.py nin FILE         solve a public .nin clue file (to test the solver)
 
 Standard library only: PNGs are written and read with zlib + struct.
@@ -438,7 +439,23 @@ def cmd_suggest(args):
             if found >= 12:
                 break
     if not found:
-        print("  no single-cell fix found")
+        print("  no single-cell fix found; trying pairs")
+        near = cand[:24]
+        for a in range(len(near)):
+            for b in range(a + 1, len(near)):
+                g2 = [list(r) for r in grid]
+                for i in (near[a], near[b]):
+                    g2[i // w][i % w] = not g2[i // w][i % w]
+                s2, line, br = check_grid(g2)
+                if len(s2) == 1:
+                    edits = ", ".join(("add" if g2[i // w][i % w] else "remove") + f" ({i % w},{i // w})"
+                                      for i in (near[a], near[b]))
+                    print(f"  {edits}  -> unique")
+                    found += 1
+                    if found >= 8:
+                        return 0
+    if not found:
+        print("  no fix found")
     return 0
 
 
@@ -624,7 +641,23 @@ def header(w, h, c1, c2):
     return out
 
 
+def cmd_set(args):
+    name, x, y, ch = args[0], int(args[1]), int(args[2]), args[3]
+    path = os.path.join(SRC, name + ".txt")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    start = lines.index("---") + 1
+    row = list(lines[start + y])
+    row[x] = ch
+    lines[start + y] = "".join(row)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    load_source(path)  # fails loudly on an unknown colour
+    return 0
+
+
 COMMANDS = {
+    "set": cmd_set,
     "build": cmd_build, "check": cmd_check, "suggest": cmd_suggest, "sheet": cmd_sheet,
     "catalogue": cmd_catalogue, "nin": cmd_nin,
 }
