@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Pictures.h"
+#include "engine/Math.h"
 #include "puzzle/LevelConfig.h"
 
 namespace game {
@@ -17,7 +17,7 @@ struct LevelPack {
   PicturePtr spriteRotate;
   std::vector<LevelConfigPtr> levelConfigs;  // filled from levelCSV at load
   std::string levelCSV;                      // the level table's text
-  platform::Rgba titleColor{1.f, 1.f, 1.f, 1.f};
+  engine::Color titleColor{1.f, 1.f, 1.f, 1.f};
   PicturePtr titleFx;
 };
 

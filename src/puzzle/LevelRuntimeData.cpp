@@ -17,13 +17,13 @@ void LevelRuntimeData::Build(const platform::Picture& picture) {
   size = {w, h};
 
   // Colours: board row 0 is the picture's top row, which the pixel array lists last.
-  colors.assign(h, std::vector<platform::Rgba>(w));
+  colors.assign(h, std::vector<engine::Color>(w));
   const platform::Rgba* pixels = picture.pixels.data();
   for (int y = 0; y < h; ++y) {
     const platform::Rgba* src = pixels + static_cast<std::size_t>(w) * (h - 1 - y);
     auto& row = colors[y];
     for (int x = 0; x < w; ++x) {
-      row[x] = src[x];
+      row[x] = engine::Color(src[x].r, src[x].g, src[x].b, src[x].a);
       if (src[x].a >= kAlphaThreshold) ++totalFill;
     }
   }

@@ -4,18 +4,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Vector2Int.h"
+#include "engine/Math.h"
 #include "platform/Pictures.h"
 #include "puzzle/HintData.h"
 #include "puzzle/LevelConfig.h"
 
 namespace game {
-
-// Board size: x = columns (picture width), y = rows (picture height).
-struct LevelSize {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  friend bool operator==(const LevelSize&, const LevelSize&) = default;
-};
 
 class LevelRuntimeData {
  public:
@@ -28,15 +23,15 @@ class LevelRuntimeData {
   explicit LevelRuntimeData(const platform::Picture& picture);
 
   LevelConfigPtr levelConfig;
-  LevelSize size;
+  Vector2Int size;  // (columns, rows) = (picture width, picture height)
   std::int32_t totalFill = 0;
   std::vector<std::vector<HintData>> horizontalHintData;  // one list per row, top to bottom
   std::vector<std::vector<HintData>> verticalHintData;    // one list per column, left to right
-  std::vector<std::vector<platform::Rgba>> colors;        // colors[y][x], row 0 at the top
+  std::vector<std::vector<engine::Color>> colors;         // colors[y][x], row 0 at the top
 
   // No bounds checks: 0 <= x < size.x, 0 <= y < size.y.
   bool IsColor(int x, int y) const { return colors[y][x].a >= kAlphaThreshold; }
-  const platform::Rgba& GetColor(int x, int y) const { return colors[y][x]; }
+  const engine::Color& GetColor(int x, int y) const { return colors[y][x]; }
 
  private:
   void Build(const platform::Picture& picture);
