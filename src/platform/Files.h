@@ -28,6 +28,8 @@ bool IsFolder(const std::filesystem::path& path);
 
 // The whole file; a leading UTF-8 byte-order mark is dropped.
 std::string ReadText(const std::filesystem::path& path);
+// The whole file exactly as stored.
+std::string ReadBytes(const std::filesystem::path& path);
 // Replaces the file in place (truncate and write). Prefer WriteAtomic for anything that must survive a
 // crash.
 void WriteText(const std::filesystem::path& path, std::string_view text);

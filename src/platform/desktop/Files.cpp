@@ -8,9 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace platform::Files {
 namespace fs = std::filesystem;
@@ -111,13 +109,28 @@ bool IsFolder(const fs::path& path) {
   return fs::is_directory(path, ec);
 }
 
+std::string ReadBytes(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("Can not open", path, errno);
+  std::string out;
+  char buffer[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      Fail("Can not read", path, err);
+    }
+    if (n == 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
 std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail("Can not open", path, errno ? errno : ENOENT);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) Fail("Can not read", path, errno ? errno : EIO);
-  std::string text = std::move(buffer).str();
+  std::string text = ReadBytes(path);
   if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   return text;
 }

@@ -1,0 +1,93 @@
+#include "data/Data.h"
+
+#include <mutex>
+#include <vector>
+
+#include "core/DateTimeExt.h"
+#include "core/Failure.h"
+#include "data/RemoteConfigData.h"
+#include "data/UserInventoryData.h"
+#include "data/UserRateData.h"
+#include "data/UserSettingData.h"
+#include "puzzle/UserGameData.h"
+
+namespace game {
+namespace {
+
+struct Registry {
+  std::mutex mutex;
+  std::vector<std::unique_ptr<DataClass>> classes;
+};
+
+template <class T>
+void Builtin(Registry& r) {
+  r.classes.push_back(std::make_unique<DataClass>(
+      DataClass{T::kFullName, std::type_index(typeid(T)), [] { return std::make_unique<T>(); }}));
+}
+
+Registry& Classes() {
+  // The game's records are known before any of them is used, so a file can name one at first load.
+  static Registry* registry = [] {
+    auto* r = new Registry();
+    Builtin<UserGameData>(*r);
+    Builtin<UserInventoryData>(*r);
+    Builtin<UserSettingData>(*r);
+    Builtin<UserRateData>(*r);
+    Builtin<RemoteConfigData>(*r);
+    return r;
+  }();
+  return *registry;
+}
+
+}  // namespace
+
+const DataClass* DataClasses::Find(std::string_view fullName) {
+  Registry& r = Classes();
+  std::lock_guard lock(r.mutex);
+  for (const auto& cls : r.classes) {
+    if (cls->fullName == fullName) return cls.get();
+  }
+  return nullptr;
+}
+
+const DataClass* DataClasses::Find(std::type_index type) {
+  Registry& r = Classes();
+  std::lock_guard lock(r.mutex);
+  for (const auto& cls : r.classes) {
+    if (cls->type == type) return cls.get();
+  }
+  return nullptr;
+}
+
+const DataClass& DataClasses::Add(DataClass cls) {
+  Registry& r = Classes();
+  std::lock_guard lock(r.mutex);
+  for (const auto& known : r.classes) {
+    if (known->type == cls.type) return *known;
+    if (known->fullName == cls.fullName) throw core::Failure("Two record classes named " + cls.fullName);
+  }
+  r.classes.push_back(std::make_unique<DataClass>(std::move(cls)));
+  return *r.classes.back();
+}
+
+void Data::Save(bool invokeChange) {
+  Version += 1;
+  UpdatedAt = core::DateTimeExt::UnixSeconds();
+  OnSaveRequest.InvokeForward("[DataSystem] Save", *this);
+  if (invokeChange) OnDataChanged.InvokeForward("[DataSystem] OnDataChanged");
+}
+
+void Data::SaveCustom(const std::string& fileName, const std::string& fileContent) {
+  OnSaveCustomRequest.InvokeForward("[DataSystem] SaveCustom", *this, fileName, fileContent);
+}
+
+void Data::DeleteCustom(const std::string& fileName) {
+  OnDeleteCustomRequest.InvokeForward("[DataSystem] DeleteCustom", *this, fileName);
+}
+
+std::string Data::LoadCustom(const std::string& fileName) {
+  if (!OnLoadCustomRequest) return {};
+  return OnLoadCustomRequest(*this, fileName);
+}
+
+}  // namespace game

@@ -1,0 +1,276 @@
+#include "data/DataSystem.h"
+
+#include <algorithm>
+
+#include "core/DateTimeExt.h"
+#include "core/Log.h"
+#include "data/JsonDataSerializer.h"
+#include "platform/Files.h"
+
+namespace game {
+namespace fs = std::filesystem;
+namespace Files = platform::Files;
+
+DataSystem::DataSystem() : DataSystem(Files::DataRoot()) {}
+
+DataSystem::DataSystem(fs::path dataRoot)
+    : _root(std::move(dataRoot)), _serializer(std::make_unique<JsonDataSerializer>()) {
+  for (game::DataType type : kAllDataTypes) _groupData[type];
+}
+
+DataSystem::~DataSystem() = default;
+
+void DataSystem::SetDataSerializer(std::unique_ptr<IDataSerializer> serializer) {
+  if (serializer) _serializer = std::move(serializer);
+}
+
+fs::path DataSystem::FolderPath(game::DataType type) const {
+  return _root / (DataTypeExtension::IsSharedData(type) ? std::string(kSharedFolderName) : _currentProfileId);
+}
+
+fs::path DataSystem::FilePath(const Data& record) const {
+  game::DataType type = record.DataType();
+  return FolderPath(type) /
+         (DataTypeExtension::IsSeparatedData(type) ? record.FullName() : std::string(kDefaultCommonFileName));
+}
+
+fs::path DataSystem::CustomFolder(const Data& record) const {
+  return FolderPath(record.DataType()) / ("Custom_" + record.FullName());
+}
+
+void DataSystem::Load() {
+  std::vector<fs::path> paths;
+  for (const fs::path& folder : {_root / kSharedFolderName, _root / _currentProfileId}) {
+    try {
+      for (fs::path& p : Files::ListFiles(folder)) paths.push_back(std::move(p));
+    } catch (const std::exception& e) {
+      core::Log::Warning("[DataSystem] Can not list {0}: {1}", folder.string(), e.what());
+    }
+  }
+  std::erase_if(paths, [](const fs::path& p) { return p.filename().string().starts_with('.'); });
+
+  for (const fs::path& path : paths) {
+    try {
+      core::Log::Info("Load File: " + path.string());
+      std::string text = LoadFromFile(path);
+      if (path.filename() == kDefaultCommonFileName) {
+        for (auto& record : _serializer->DeserializeList(text)) AddData(std::move(record));
+      } else if (auto record = _serializer->Deserialize(text)) {
+        AddData(std::move(record));
+      }
+      _unreadable.erase(path);
+    } catch (const std::exception& e) {
+      core::Log::Warning("[DataSystem] Can not load {0}: {1}", path.string(), e.what());
+      _unreadable.insert(path);
+    } catch (...) {
+      core::Log::Warning("[DataSystem] Can not load {0}: unknown failure", path.string());
+      _unreadable.insert(path);
+    }
+  }
+  OnLoaded.InvokeForward("[DataSystem] OnLoaded");
+}
+
+void DataSystem::Load(const std::string& profileId) {
+  _currentProfileId = profileId;
+  Load();
+}
+
+void DataSystem::Switch(const std::string& profileId, bool saveCurrentProfile) {
+  if (saveCurrentProfile) SaveAll();
+  _currentProfileId = profileId;
+  Load();
+}
+
+Data& DataSystem::AddData(std::unique_ptr<Data> record) {
+  Data& ref = *record;
+  ref._system = this;
+  ref.OnSaveRequest.Add(core::Delegate<void(Data&)>(this, &DataSystem::Save));
+  ref.OnSaveCustomRequest.Add(
+      core::Delegate<void(Data&, const std::string&, const std::string&)>(this, &DataSystem::SaveCustomFile));
+  ref.OnDeleteCustomRequest.Add(core::Delegate<void(Data&, const std::string&)>(this, &DataSystem::DeleteCustomFile));
+  ref.OnLoadCustomRequest = core::Delegate<std::string(Data&, const std::string&)>(this, &DataSystem::LoadCustomFile);
+
+  Data*& slot = _dataMap[ref.FullName()];
+  if (slot) {
+    // A newer instance of the class replaces the old one; the old one stays alive for whoever holds it
+    // but is no longer saved with its group.
+    auto& group = _groupData[slot->DataType()];
+    std::erase(group, slot);
+  }
+  slot = &ref;
+  _groupData[ref.DataType()].push_back(&ref);
+  _records.push_back(std::move(record));
+  if (ref.SerializationEvent()) ref.OnLoaded(*this);
+  return ref;
+}
+
+Data& DataSystem::GetData(const DataClass& cls) {
+  if (auto it = _dataMap.find(cls.fullName); it != _dataMap.end()) return *it->second;
+  try {
+    auto text = _defaultSerializedString.find(cls.fullName);
+    if (text != _defaultSerializedString.end() && !text->second.empty()) {
+      // A default text that reads as nothing falls through to the class defaults: callers always get
+      // a record.
+      if (auto record = _serializer->Deserialize(text->second, cls)) return AddData(std::move(record));
+    }
+  } catch (const std::exception& e) {
+    core::Log::Exception(e, "[DataSystem] Can not read the default of " + cls.fullName);
+  } catch (...) {
+    core::Log::CurrentException("[DataSystem] Can not read the default of " + cls.fullName);
+  }
+  return AddData(cls.create());
+}
+
+void DataSystem::SetDefaultText(const DataClass& cls, std::string text) {
+  if (text.empty()) return;
+  _defaultSerializedString[cls.fullName] = std::move(text);
+}
+
+void DataSystem::SetListDefault(const std::string& text) {
+  try {
+    for (const auto& record : _serializer->DeserializeList(text)) {
+      _defaultSerializedString[record->FullName()] = _serializer->Serialize(*record);
+    }
+  } catch (const std::exception& e) {
+    core::Log::Exception(e, "[DataSystem] Can not read the list of defaults");
+  }
+}
+
+void DataSystem::Save(Data& record) {
+  switch (record.DataType()) {
+    case game::DataType::SeparatedShared:
+    case game::DataType::SeparatedProfile:
+      SaveSeparate(record);
+      break;
+    case game::DataType::CommonShared:
+      SaveCommon();
+      break;
+    default:
+      break;
+  }
+}
+
+void DataSystem::SaveSeparate(Data& record) {
+  std::string content;
+  try {
+    content = _serializer->Serialize(record);
+  } catch (const std::exception& e) {
+    core::Log::Warning("[DataSystem] Can not serialise {0}: {1}", record.FullName(), e.what());
+    return;
+  }
+  if (SaveToFile(content, FolderPath(record.DataType()), record.FullName()) && record.SerializationEvent()) {
+    record.OnSaved(*this);
+  }
+}
+
+void DataSystem::SaveCommon() {
+  const auto& group = _groupData[game::DataType::CommonShared];
+  std::string content;
+  try {
+    content = _serializer->SerializeList(std::vector<const Data*>(group.begin(), group.end()));
+  } catch (const std::exception& e) {
+    core::Log::Warning("[DataSystem] Can not serialise the common records: {0}", e.what());
+    return;
+  }
+  if (!SaveToFile(content, FolderPath(game::DataType::CommonShared), kDefaultCommonFileName)) return;
+  for (Data* record : group) {
+    if (record->SerializationEvent()) record->OnSaved(*this);
+  }
+}
+
+void DataSystem::SaveAll() {
+  for (auto& [type, group] : _groupData) {
+    if (group.empty()) continue;
+    if (type == game::DataType::CommonShared) {
+      SaveCommon();
+    } else if (DataTypeExtension::IsSeparatedData(type)) {
+      for (Data* record : std::vector<Data*>(group)) SaveSeparate(*record);
+    }
+  }
+}
+
+bool DataSystem::KeepUnreadable(const fs::path& path) {
+  if (!_unreadable.count(path)) return true;
+  if (!Files::Exists(path)) {
+    _unreadable.erase(path);
+    return true;
+  }
+  fs::path backup = path.parent_path() / ("." + path.filename().string() + ".unreadable-" +
+                                          std::to_string(core::DateTimeExt::UnixSeconds()));
+  for (int n = 1; Files::Exists(backup); ++n) {
+    backup = path.parent_path() / ("." + path.filename().string() + ".unreadable-" +
+                                   std::to_string(core::DateTimeExt::UnixSeconds()) + "-" + std::to_string(n));
+  }
+  try {
+    Files::Rename(path, backup);
+  } catch (const std::exception& e) {
+    // Better to keep the old bytes and lose this save than the other way round.
+    core::Log::Warning("[DataSystem] Can not keep the unreadable {0}, not saving over it: {1}", path.string(),
+                       e.what());
+    return false;
+  }
+  core::Log::Warning("[DataSystem] Kept the unreadable {0} as {1}", path.filename().string(),
+                     backup.filename().string());
+  _unreadable.erase(path);
+  return true;
+}
+
+bool DataSystem::SaveToFile(const std::string& content, const fs::path& folder, const std::string& fileName) {
+  try {
+    Files::CreateFolders(folder);
+    fs::path path = folder / fileName;
+    if (!KeepUnreadable(path)) return false;
+    if (_crypto) {
+      std::vector<std::uint8_t> bytes = _crypto->Encrypt(content);
+      Files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } else {
+      core::Log::Info("--- Save file: " + fileName);
+      Files::WriteAtomic(path, content);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    core::Log::Warning("[DataSystem] Can not save {0}: {1}", fileName, e.what());
+    return false;
+  }
+}
+
+std::string DataSystem::LoadFromFile(const fs::path& path) const {
+  if (!Files::Exists(path)) return {};
+  if (_crypto) {
+    std::string raw = Files::ReadBytes(path);
+    return _crypto->Decrypt(std::vector<std::uint8_t>(raw.begin(), raw.end()));
+  }
+  return Files::ReadText(path);
+}
+
+void DataSystem::SaveCustomFile(Data& record, const std::string& fileName, const std::string& content) {
+  SaveToFile(content, CustomFolder(record), fileName);
+}
+
+void DataSystem::DeleteCustomFile(Data& record, const std::string& fileName) {
+  try {
+    Files::Delete(CustomFolder(record) / fileName);
+  } catch (const std::exception& e) {
+    core::Log::Warning("[DataSystem] Can not delete {0}: {1}", fileName, e.what());
+  }
+}
+
+std::string DataSystem::LoadCustomFile(Data& record, const std::string& fileName) {
+  try {
+    return LoadFromFile(CustomFolder(record) / fileName);
+  } catch (const std::exception& e) {
+    core::Log::Warning("[DataSystem] Can not read {0}: {1}", fileName, e.what());
+    return {};
+  }
+}
+
+std::vector<Data*> DataSystem::GetGroupData(const std::vector<game::DataType>& types) const {
+  std::vector<Data*> out;
+  for (game::DataType type : types) {
+    auto it = _groupData.find(type);
+    if (it != _groupData.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+  }
+  return out;
+}
+
+}  // namespace game

@@ -1,0 +1,38 @@
+#pragma once
+// What the player owns and has done: hints, the daily reward state, completed levels, sent milestones
+// and shown tutorials. None of the operations saves; callers call Save() afterwards.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/Data.h"
+
+namespace game {
+
+class UserInventoryData final : public DataRecord<UserInventoryData> {
+ public:
+  static constexpr const char* kFullName = "Game.UserInventoryData";
+
+  std::int32_t hint = 5;
+  // Day number (whole UTC days since 1970-01-01) of the last daily reward.
+  std::int32_t lastReceiveDailyReward = 0;
+  std::int32_t dailyRewardDay = 0;
+  // In completion order, each id once.
+  std::vector<std::string> completedLevelIds;
+  std::vector<std::int32_t> milestones;
+  std::vector<std::string> shownTutorialIds;
+
+  game::DataType DataType() const override { return game::DataType::SeparatedShared; }
+
+  bool IsLevelCompleted(const std::string& id) const;
+  void AddCompletedLevel(const std::string& id);
+  bool CanReceiveDailyReward() const;
+  void ReceiveDailyReward();
+  // Combines a cloud copy with this one: the lists become ordered unions (ours first), Version comes
+  // from the other copy, hints and the daily reward state stay ours.
+  void Merge(const UserInventoryData& other);
+
+  static const ObjectSchema<UserInventoryData>& JsonSchema();
+};
+
+}  // namespace game

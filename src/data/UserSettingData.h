@@ -1,0 +1,50 @@
+#pragma once
+// The player's settings and device-level state.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "data/Data.h"
+#include "engine/Math.h"
+
+namespace game {
+
+enum class CloudSyncState : std::int32_t {
+  NotCheck = 0,
+  Syncing = 1,
+  DontAllow = 2,
+};
+
+class UserSettingData final : public DataRecord<UserSettingData> {
+ public:
+  static constexpr const char* kFullName = "Game.UserSettingData";
+  static constexpr engine::Color kdefaultHighlightColor{0.984f, 0.772f, 0.015f, 1.0f};
+
+  // Sign-in user id, the cloud-save key.
+  std::optional<std::string> userStoreId;
+  CloudSyncState cloudSyncState = CloudSyncState::NotCheck;
+  bool enableSound = true;
+  bool enableMusic = true;
+  // Set only when the app starts straight into a saved game: skip the in-game tutorial checks.
+  bool playTutorial = false;
+  // true: cells show the picture's colours; false: the highlight colour.
+  bool colorMode = true;
+  bool paperMode = false;
+  // Automatic marking of finished lines.
+  bool autoFillX = true;
+  bool autoCheck = true;
+  bool showDpad = true;
+  bool enableVibration = true;
+  bool enableSelectionVibration = false;
+  engine::Color highlightColor = kdefaultHighlightColor;
+  std::optional<std::string> selectedPackId;
+  // Pack id to the vertical scroll position of its level list (1 top, 0 bottom).
+  std::map<std::string, float> levelScrollPositions;
+
+  game::DataType DataType() const override { return game::DataType::SeparatedShared; }
+
+  static const ObjectSchema<UserSettingData>& JsonSchema();
+};
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#include "puzzle/InGameHeartConfig.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace game {
+namespace {
+
+int Lookup(const std::vector<HeartConfig>& table, Vector2Int size) {
+  const int key = std::max(size.x, size.y);
+  for (const HeartConfig& row : table) {
+    if (row.size == key) return row.heart;
+  }
+  return InGameHeartConfig::kFallbackHeart;
+}
+
+void Distinct(std::vector<HeartConfig>& table) {
+  std::unordered_set<HeartConfig> seen;
+  std::erase_if(table, [&](const HeartConfig& row) { return !seen.insert(row).second; });
+}
+
+}  // namespace
+
+std::vector<HeartConfig> InGameHeartConfig::DefaultTable() {
+  return {{5, 10}, {10, 5}, {15, 5}, {20, 6}, {25, 8}, {30, 10}};
+}
+
+int InGameHeartConfig::GetNewGame(Vector2Int size) const { return Lookup(newGame, size); }
+int InGameHeartConfig::GetReward(Vector2Int size) const { return Lookup(reward, size); }
+
+void InGameHeartConfig::ClearDuplication() {
+  Distinct(newGame);
+  Distinct(reward);
+}
+
+const ObjectSchema<InGameHeartConfig>& InGameHeartConfig::JsonSchema() {
+  static const ObjectSchema<InGameHeartConfig> schema{
+      JsonField("newGame", &InGameHeartConfig::newGame, kReplaceList),
+      JsonField("reward", &InGameHeartConfig::reward, kReplaceList),
+  };
+  return schema;
+}
+
+}  // namespace game

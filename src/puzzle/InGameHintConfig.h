@@ -1,0 +1,33 @@
+#pragma once
+// How generous hints are: cells filled by one hint by board size (kFallbackFill for a size missing
+// from the table), hints paid for a rewarded video, and the daily hint reward with its cap.
+#include <cstdint>
+#include <vector>
+
+#include "core/Vector2Int.h"
+#include "data/JsonSchema.h"
+#include "puzzle/HintConfig.h"
+
+namespace game {
+
+class InGameHintConfig {
+ public:
+  using HintConfig = game::HintConfig;
+  static constexpr int kFallbackFill = 3;
+
+  std::vector<HintConfig> filling = DefaultFilling();
+  std::int32_t watchAdReward = 5;
+  // The daily reward is offered only while the player holds fewer hints than this.
+  std::int32_t maxReceivedDailyReward = 20;
+  // Hints on consecutive reward days; the day counter wraps around the list.
+  std::vector<std::int32_t> dailyRewardHints = {1, 2, 3};
+
+  int GetFilling(Vector2Int size) const;
+  // Drops repeated rows of `filling` and repeated values of `dailyRewardHints`, keeping first ones.
+  void ClearDuplication();
+
+  static std::vector<HintConfig> DefaultFilling();
+  static const ObjectSchema<InGameHintConfig>& JsonSchema();
+};
+
+}  // namespace game
