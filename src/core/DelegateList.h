@@ -1,0 +1,127 @@
+#pragma once
+// An ordered list of delegates that may be changed while it is being walked.
+//
+// Entries removed during a walk are only marked and are dropped when the outermost walk ends, so a
+// listener that removes itself or another one never makes a later entry be skipped or called twice,
+// and the closure that is running is never destroyed under it. Entries added during a reverse walk are
+// not reached by it; a forward walk reaches them (the runner's passes rely on that).
+// Every call is guarded: a failure is logged as an exception and the walk goes on.
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/Delegate.h"
+#include "core/Log.h"
+
+namespace core {
+
+template <class Sig>
+class DelegateList {
+ public:
+  using Item = Delegate<Sig>;
+
+  void Add(Item item) { _slots.push_back(Slot{std::move(item), true}); }
+
+  // Removes the earliest live entry equal to `item`; false when there is none.
+  bool Remove(const Item& item) {
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+      Slot& slot = _slots[i];
+      if (!slot.alive || !(slot.item == item)) continue;
+      if (_walking > 0) {
+        slot.alive = false;
+        _dirty = true;
+      } else {
+        _slots.erase(_slots.begin() + static_cast<std::ptrdiff_t>(i));
+      }
+      return true;
+    }
+    return false;
+  }
+
+  bool Contains(const Item& item) const {
+    return std::any_of(_slots.begin(), _slots.end(),
+                       [&](const Slot& s) { return s.alive && s.item == item; });
+  }
+
+  std::size_t Count() const {
+    return static_cast<std::size_t>(
+        std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.alive; }));
+  }
+
+  void Clear() {
+    if (_walking > 0) {
+      for (Slot& s : _slots) s.alive = false;
+      _dirty = true;
+    } else {
+      _slots.clear();
+    }
+  }
+
+  // Latest first, over the entries present when the walk starts. With `consume`, each entry is marked
+  // removed just before its call, so a nested walk of the same list cannot call it again.
+  template <class... A>
+  void InvokeReverse(std::string_view context, bool consume, A&&... args) {
+    Walk guard(*this);
+    for (std::size_t i = _slots.size(); i-- > 0;) {
+      if (i >= _slots.size()) continue;
+      Slot& slot = _slots[i];
+      if (!slot.alive || !slot.item) continue;
+      if (consume) {
+        slot.alive = false;
+        _dirty = true;
+      }
+      Call(slot.item, context, args...);
+    }
+  }
+
+  // Earliest first, up to the current end, including entries added meanwhile.
+  template <class... A>
+  void InvokeForward(std::string_view context, A&&... args) {
+    Walk guard(*this);
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+      Slot& slot = _slots[i];
+      if (!slot.alive || !slot.item) continue;
+      Call(slot.item, context, args...);
+    }
+  }
+
+  std::size_t Capacity() const { return _slots.capacity(); }
+  void Reserve(std::size_t n) { _slots.reserve(n); }
+
+ private:
+  struct Slot {
+    Item item;
+    bool alive = true;
+  };
+
+  struct Walk {
+    explicit Walk(DelegateList& list) : list(list) { ++list._walking; }
+    ~Walk() {
+      if (--list._walking == 0 && list._dirty) {
+        std::erase_if(list._slots, [](const Slot& s) { return !s.alive; });
+        list._dirty = false;
+      }
+    }
+    DelegateList& list;
+  };
+
+  template <class... A>
+  static void Call(const Item& item, std::string_view context, A&... args) {
+    try {
+      item(args...);
+    } catch (const std::exception& e) {
+      Log::Exception(e, context);
+    } catch (...) {
+      Log::CurrentException(context);
+    }
+  }
+
+  std::vector<Slot> _slots;
+  int _walking = 0;
+  bool _dirty = false;
+};
+
+}  // namespace core

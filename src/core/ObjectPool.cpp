@@ -1,0 +1,31 @@
+#include "core/ObjectPool.h"
+
+#include "core/TypeName.h"
+
+namespace core {
+
+engine::Node* PoolTemplate::Instantiate(engine::Node* parent) const {
+  if (!_template.Empty()) return _template.Instantiate(parent);
+  if (const engine::Node* original = _original.Get()) return engine::Instantiate(*original, parent);
+  return nullptr;
+}
+
+const engine::Node* PoolTemplate::Source() const {
+  if (const engine::Node* original = _original.Get()) return original;
+  return _template.Prototype();
+}
+
+engine::Component* ObjectPoolByType::GetComponent(std::type_index type) {
+  engine::Node* node = Get(type);
+  if (!node) return nullptr;
+  for (const auto& component : node->Components()) {
+    if (std::type_index(typeid(*component)) == type) return component.get();
+  }
+  return nullptr;
+}
+
+std::string ObjectPoolByType::KeyText(const std::type_index& id) const {
+  return SimpleTypeName(id);
+}
+
+}  // namespace core

@@ -1,0 +1,41 @@
+#include "core/WorkerJobs.h"
+
+namespace core {
+
+Job& WorkerJobs::Enqueue(std::unique_ptr<Job> job) {
+  Job& ref = *job;
+  _jobs.push_back(std::move(job));
+  return ref;
+}
+
+Job& WorkerJobs::Enqueue(engine::Routine routine) {
+  return Enqueue(std::make_unique<CoroutineJob>(std::move(routine)));
+}
+
+Job& WorkerJobs::Enqueue(CoroutineJob::RoutineFactory factory) {
+  return Enqueue(std::make_unique<CoroutineJob>(std::move(factory)));
+}
+
+void WorkerJobs::Stop() {
+  if (State() != JobState::Complete) Complete();
+  _jobs.clear();
+}
+
+engine::Routine WorkerJobs::ExecuteCoroutine() {
+  while (State() != JobState::Complete) {
+    if (_jobs.empty()) {
+      co_await engine::NextFrame{};
+      continue;
+    }
+    _current = std::move(_jobs.front());
+    _jobs.pop_front();
+    _current->Start();
+    if (_current->State() != JobState::Complete) {
+      Job* job = _current.get();
+      co_await engine::WaitUntil{[job] { return job->State() == JobState::Complete; }};
+    }
+    _current.reset();
+  }
+}
+
+}  // namespace core

@@ -1,0 +1,245 @@
+#include "core/SignalHub.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/Log.h"
+
+namespace core {
+namespace {
+
+// Channels live for the process, so every test uses record types of its own.
+struct OrderSignal { int value = 0; };
+struct IdentitySignal {};
+struct BindDuringEmitSignal {};
+struct UnbindDuringEmitSignal {};
+struct NestedSignal { int depth = 0; };
+struct FailingSignal {};
+struct OnceSignal { int value = 0; };
+struct OnceReentrantSignal {};
+struct OnceBindDuringSignal {};
+struct OnceUnbindSignal {};
+struct OnceFailingSignal {};
+
+std::vector<std::string>* gCalls = nullptr;
+
+struct Recorder {
+  std::string name;
+  void On(const OrderSignal& s) { gCalls->push_back(name + std::to_string(s.value)); }
+  void OnIdentity(const IdentitySignal&) { gCalls->push_back(name); }
+  void OnIdentityOther(const IdentitySignal&) { gCalls->push_back(name + "-other"); }
+};
+
+void FreeIdentity(const IdentitySignal&) { gCalls->push_back("free"); }
+
+class SignalHubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::SetStderr(false);
+    gCalls = &calls;
+  }
+  void TearDown() override { gCalls = nullptr; }
+  std::vector<std::string> calls;
+};
+
+TEST_F(SignalHubTest, DirectListenersRunLatestFirstAndDuplicatesCount) {
+  Recorder a{"A"}, b{"B"};
+  SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
+  SignalHub::Bind<OrderSignal>(&b, &Recorder::On);
+  SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
+  SignalHub::Emit(OrderSignal{1});
+  EXPECT_EQ(calls, (std::vector<std::string>{"A1", "B1", "A1"}));
+
+  // One Unbind takes the earliest equal entry and leaves the later duplicate.
+  calls.clear();
+  SignalHub::Unbind<OrderSignal>(&a, &Recorder::On);
+  SignalHub::Emit(OrderSignal{2});
+  EXPECT_EQ(calls, (std::vector<std::string>{"A2", "B2"}));
+
+  calls.clear();
+  SignalHub::Unbind<OrderSignal>(&a, &Recorder::On);
+  SignalHub::Unbind<OrderSignal>(&a, &Recorder::On);  // not bound any more: ignored
+  SignalHub::Unbind<OrderSignal>(&b, &Recorder::On);
+  SignalHub::Emit(OrderSignal{3});
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SignalHubTest, RemovalFindsEqualListenersOfEveryKind) {
+  using Listener = Signal<IdentitySignal>::Listener;
+  Recorder a{"A"}, b{"B"};
+  int lambdaCalls = 0;
+  Listener kept([&lambdaCalls](const IdentitySignal&) { ++lambdaCalls; });
+
+  SignalHub::Bind<IdentitySignal>(&FreeIdentity);
+  SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentity);
+  SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentityOther);
+  SignalHub::Bind<IdentitySignal>(&b, &Recorder::OnIdentity);
+  SignalHub::Bind<IdentitySignal>(&b, [](const IdentitySignal&) { gCalls->push_back("keyed"); });
+  SignalHub::Bind<IdentitySignal>(kept);
+  SignalHub::Emit(IdentitySignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"keyed", "B", "A-other", "A", "free"}));
+  EXPECT_EQ(lambdaCalls, 1);
+
+  // Same method on another receiver, another method on the same receiver, and a fresh lambda with the
+  // same body are all different listeners.
+  struct Case {
+    const char* what;
+    Listener probe;
+    bool removes;
+  };
+  Recorder stranger{"S"};
+  std::vector<Case> cases;
+  cases.push_back({"other receiver", Listener(&stranger, &Recorder::OnIdentity), false});
+  cases.push_back({"fresh capturing lambda", Listener([&lambdaCalls](const IdentitySignal&) { ++lambdaCalls; }), false});
+  cases.push_back({"free function", Listener(&FreeIdentity), true});
+  cases.push_back({"member on a", Listener(&a, &Recorder::OnIdentity), true});
+  cases.push_back({"key of b", Listener::ForKey(&b), true});
+  cases.push_back({"copy of kept lambda", Listener(kept), true});
+  for (auto& c : cases) {
+    const std::size_t before = Signal<IdentitySignal>::Instance().Count();
+    SignalHub::Unbind<IdentitySignal>(c.probe);
+    EXPECT_EQ(Signal<IdentitySignal>::Instance().Count(), before - (c.removes ? 1 : 0)) << c.what;
+  }
+  // Left: b's OnIdentity (a key of b removed only the keyed lambda) and a's other method.
+  calls.clear();
+  SignalHub::Emit(IdentitySignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"B", "A-other"}));
+  SignalHub::Unbind<IdentitySignal>(&b, &Recorder::OnIdentity);
+  SignalHub::Unbind<IdentitySignal>(&a, &Recorder::OnIdentityOther);
+}
+
+TEST_F(SignalHubTest, ListenerBoundDuringEmitWaitsForTheNextEmit) {
+  bool added = false;
+  auto late = [](const BindDuringEmitSignal&) { gCalls->push_back("late"); };
+  SignalHub::Bind<BindDuringEmitSignal>(&added, [&](const BindDuringEmitSignal&) {
+    gCalls->push_back("adder");
+    if (added) return;
+    added = true;
+    // Enough bindings to make the list grow under the running listener.
+    for (int i = 0; i < 64; ++i) SignalHub::Bind<BindDuringEmitSignal>(+late);
+  });
+  SignalHub::Emit(BindDuringEmitSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"adder"}));
+  calls.clear();
+  SignalHub::Emit(BindDuringEmitSignal{});
+  EXPECT_EQ(calls.size(), 65u);
+  EXPECT_EQ(calls.back(), "adder");
+}
+
+TEST_F(SignalHubTest, UnbindingDuringEmitCallsEveryOtherListenerExactlyOnce) {
+  using Listener = Signal<UnbindDuringEmitSignal>::Listener;
+  std::vector<Listener> listeners;
+  for (int i = 0; i < 5; ++i) {
+    listeners.emplace_back([i](const UnbindDuringEmitSignal&) { gCalls->push_back(std::to_string(i)); });
+  }
+  // 3 removes itself and 1 (not yet called); 2 removes 4 (already called).
+  Listener self3;
+  self3 = Listener([&](const UnbindDuringEmitSignal&) {
+    gCalls->push_back("3");
+    SignalHub::Unbind<UnbindDuringEmitSignal>(self3);
+    SignalHub::Unbind<UnbindDuringEmitSignal>(listeners[1]);
+  });
+  Listener remover2([&](const UnbindDuringEmitSignal&) {
+    gCalls->push_back("2");
+    SignalHub::Unbind<UnbindDuringEmitSignal>(listeners[4]);
+  });
+  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[0]);
+  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[1]);
+  SignalHub::Bind<UnbindDuringEmitSignal>(remover2);
+  SignalHub::Bind<UnbindDuringEmitSignal>(self3);
+  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[4]);
+
+  SignalHub::Emit(UnbindDuringEmitSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"4", "3", "2", "0"}));
+  calls.clear();
+  SignalHub::Emit(UnbindDuringEmitSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"2", "0"}));
+  SignalHub::Unbind<UnbindDuringEmitSignal>(remover2);
+  SignalHub::Unbind<UnbindDuringEmitSignal>(listeners[0]);
+}
+
+TEST_F(SignalHubTest, NestedEmitOfTheSameTypeDeliversToEveryoneAtEachLevel) {
+  SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
+    gCalls->push_back("outer" + std::to_string(s.depth));
+    if (s.depth == 0) SignalHub::Emit(NestedSignal{1});
+  });
+  SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
+    gCalls->push_back("inner" + std::to_string(s.depth));
+  });
+  SignalHub::Emit(NestedSignal{0});
+  EXPECT_EQ(calls, (std::vector<std::string>{"inner0", "outer0", "inner1", "outer1"}));
+}
+
+TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
+  LogCapture capture;
+  SignalHub::Bind<FailingSignal>(&calls, [](const FailingSignal&) { gCalls->push_back("first"); });
+  SignalHub::Bind<FailingSignal>(&capture, [](const FailingSignal&) -> void {
+    throw std::runtime_error("listener broke");
+  });
+  SignalHub::Bind<FailingSignal>(&gCalls, [](const FailingSignal&) -> void { throw 42; });
+  SignalHub::Emit(FailingSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(capture.Count("listener broke", LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("FailingSignal", LogLevel::Exception), 2);
+}
+
+TEST_F(SignalHubTest, OnceListenerRunsAtTheNextEmitOnly) {
+  Recorder unused{"unused"};
+  SignalHub::BindOnce<OnceSignal>(&calls, [](const OnceSignal& s) { gCalls->push_back("a" + std::to_string(s.value)); });
+  SignalHub::BindOnce<OnceSignal>(&unused, [](const OnceSignal& s) { gCalls->push_back("b" + std::to_string(s.value)); });
+  SignalHub::Emit(OnceSignal{1});
+  SignalHub::Emit(OnceSignal{2});
+  EXPECT_EQ(calls, (std::vector<std::string>{"b1", "a1"}));
+  EXPECT_EQ(SignalProxyOnce<OnceSignal>::Instance().Count(), 0u);
+}
+
+TEST_F(SignalHubTest, OnceListenerBoundDuringDeliveryIsDroppedUncalled) {
+  int boundLater = 0;
+  SignalHub::BindOnce<OnceBindDuringSignal>(&boundLater, [&](const OnceBindDuringSignal&) {
+    SignalHub::BindOnce<OnceBindDuringSignal>(&calls, [&](const OnceBindDuringSignal&) { ++boundLater; });
+  });
+  SignalHub::Emit(OnceBindDuringSignal{});
+  SignalHub::Emit(OnceBindDuringSignal{});
+  EXPECT_EQ(boundLater, 0);
+}
+
+TEST_F(SignalHubTest, NestedEmitFromAOnceListenerDoesNotCallAnyOnceListenerTwice) {
+  int firstCalls = 0, secondCalls = 0;
+  SignalHub::BindOnce<OnceReentrantSignal>(&firstCalls, [&](const OnceReentrantSignal&) { ++firstCalls; });
+  SignalHub::BindOnce<OnceReentrantSignal>(&secondCalls, [&](const OnceReentrantSignal&) {
+    ++secondCalls;
+    SignalHub::Emit(OnceReentrantSignal{});
+  });
+  SignalHub::Emit(OnceReentrantSignal{});
+  SignalHub::Emit(OnceReentrantSignal{});
+  EXPECT_EQ(firstCalls, 1);
+  EXPECT_EQ(secondCalls, 1);
+  EXPECT_EQ(SignalProxyOnce<OnceReentrantSignal>::Instance().Count(), 0u);
+}
+
+TEST_F(SignalHubTest, UnbindRemovesFromDirectAndOnceLists) {
+  auto listener = +[](const OnceUnbindSignal&) { gCalls->push_back("x"); };
+  SignalHub::Bind<OnceUnbindSignal>(listener);
+  SignalHub::BindOnce<OnceUnbindSignal>(listener);
+  SignalHub::Unbind<OnceUnbindSignal>(listener);
+  SignalHub::Emit(OnceUnbindSignal{});
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SignalHubTest, FailingOnceListenerStillClearsTheOnceList) {
+  LogCapture capture;
+  SignalHub::BindOnce<OnceFailingSignal>(&calls, [](const OnceFailingSignal&) { gCalls->push_back("ok"); });
+  SignalHub::BindOnce<OnceFailingSignal>(&capture, [](const OnceFailingSignal&) -> void {
+    throw std::logic_error("once broke");
+  });
+  SignalHub::Emit(OnceFailingSignal{});
+  SignalHub::Emit(OnceFailingSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"ok"}));
+  EXPECT_EQ(capture.Count("once broke", LogLevel::Exception), 1);
+}
+
+}  // namespace
+}  // namespace core
