@@ -48,7 +48,6 @@ FontLibrary::~FontLibrary() {
   for (auto& [key, face] : _faces) {
     if (face.font) TTF_CloseFont(face.font);
   }
-  for (Page_& page : _pages) SDL_FreeSurface(page.surface);
 }
 
 FontLibrary::Face_* FontLibrary::FaceFor(bool bold, int px) {
@@ -126,13 +125,15 @@ bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
       }
     }
     Page_ fresh;
-    fresh.surface = SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!fresh.surface) {
-      core::Log::Error("[Font] Can not create glyph page: {0}", SDL_GetError());
-      return false;
+    fresh.texture = std::make_shared<Texture>(kPageSize, kPageSize, "glyphs" + std::to_string(_pages.size()));
+    // White everywhere so filtering at glyph edges never pulls in dark fringes.
+    auto& rgba = fresh.texture->MutableRgba();
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+      rgba[i + 3] = 0;
     }
-    SDL_FillRect(fresh.surface, nullptr, SDL_MapRGBA(fresh.surface->format, 255, 255, 255, 0));
-    _pages.push_back(fresh);
+    fresh.texture->Apply();
+    _pages.push_back(std::move(fresh));
     ++_generation;
   }
   return false;
@@ -166,18 +167,24 @@ const GlyphRaster& FontLibrary::Raster(char32_t cp, bool bold, int px) {
     }
     SDL_UnlockSurface(argb);
     int page = 0, px0 = 0, py0 = 0;
-    if (x1 >= x0 && Place(x1 - x0 + 1, y1 - y0 + 1, page, px0, py0)) {
-      SDL_Rect src{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-      SDL_Rect dst{px0, py0, src.w, src.h};
-      SDL_SetSurfaceBlendMode(argb, SDL_BLENDMODE_NONE);
-      SDL_BlitSurface(argb, &src, _pages[static_cast<size_t>(page)].surface, &dst);
-      ++_pages[static_cast<size_t>(page)].version;
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (x1 >= x0 && Place(w, h, page, px0, py0)) {
+      Texture& tex = *_pages[static_cast<size_t>(page)].texture;
+      auto& rgba = tex.MutableRgba();
+      SDL_LockSurface(argb);
+      for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + (y0 + y) * argb->pitch);
+        std::uint8_t* out = rgba.data() + (static_cast<size_t>(py0 + y) * kPageSize + static_cast<size_t>(px0)) * 4;
+        for (int x = 0; x < w; ++x) out[x * 4 + 3] = static_cast<std::uint8_t>(row[x0 + x] >> 24);
+      }
+      SDL_UnlockSurface(argb);
+      tex.Apply();
       ++_generation;
       entry.raster.page = page;
       entry.raster.x = px0;
       entry.raster.y = py0;
-      entry.raster.w = src.w;
-      entry.raster.h = src.h;
+      entry.raster.w = w;
+      entry.raster.h = h;
       // The rendered cell starts at the pen (or at the ink's left edge when it reaches behind the
       // pen) and its top row is the face's ascent above the baseline.
       entry.raster.offsetX = std::min(0.0f, entry.metrics.minX) + static_cast<float>(x0);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/Texture.h"
 #include "engine/text/TextLayout.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -46,9 +47,8 @@ class FontLibrary : public GlyphMetricsSource {
   const GlyphRaster& Raster(char32_t codepoint, bool bold, int pixelSize);
 
   int PageCount() const { return static_cast<int>(_pages.size()); }
-  SDL_Surface* Page(int index) const { return _pages[static_cast<size_t>(index)].surface; }
-  // Grows whenever new ink lands on the page, so a texture copy knows it is stale.
-  std::uint64_t PageVersion(int index) const { return _pages[static_cast<size_t>(index)].version; }
+  // Atlas pages: white ink, coverage in alpha. New glyphs re-upload their page at the next draw.
+  Texture* Page(int index) const { return _pages[static_cast<size_t>(index)].texture.get(); }
   // Bumped on every new page or glyph: lets views skip re-resolving when nothing changed.
   std::uint64_t Generation() const { return _generation; }
 
@@ -63,9 +63,8 @@ class FontLibrary : public GlyphMetricsSource {
     GlyphRaster raster;
   };
   struct Page_ {
-    SDL_Surface* surface = nullptr;
+    std::shared_ptr<Texture> texture;
     int shelfX = 0, shelfY = 0, shelfH = 0;
-    std::uint64_t version = 0;
   };
 
   static std::uint64_t Key(char32_t cp, bool bold, int px) {

@@ -33,14 +33,11 @@ TEST(FontLibrary, RastersEachGlyphOnceAndPlacesInkAgainstTheBaseline) {
   // Bold is a different face with wider glyphs.
   EXPECT_GT(fonts.Glyph(U'W', true, 40).advance, fonts.Glyph(U'W', false, 40).advance);
   // Pixels of the ink really landed on the page.
-  SDL_Surface* page = fonts.Page(a.page);
-  SDL_LockSurface(page);
+  const auto& rgba = fonts.Page(a.page)->Rgba();
   int inked = 0;
   for (int y = a.y; y < a.y + a.h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(page->pixels) + y * page->pitch);
-    for (int x = a.x; x < a.x + a.w; ++x) inked += (row[x] >> 24) > 128;
+    for (int x = a.x; x < a.x + a.w; ++x) inked += rgba[(static_cast<size_t>(y) * FontLibrary::kPageSize + x) * 4 + 3] > 128;
   }
-  SDL_UnlockSurface(page);
   EXPECT_GT(inked, 50);
 }
 
