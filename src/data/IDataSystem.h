@@ -1,6 +1,7 @@
 #pragma once
 // The data system as game code sees it: Get<T>() hands out the one instance of a record class (loaded
 // from its file, or made from defaults), records save themselves through it.
+#include <concepts>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,8 +36,9 @@ class IDataSystem {
   // Defaults used by Get for a class that has no file: a list of records, a record, or a record's text.
   virtual void SetListDefault(const std::string& text) = 0;
   template <class T>
+    requires std::derived_from<T, Data>
   void SetDefault(const T& record) {
-    SetDefaultText(DataClasses::Of<T>(), DataSerializer().Serialize(record));
+    SetDefaultText(record.Class(), DataSerializer().Serialize(record));
   }
   template <class T>
   void SetDefault(const std::string& text) {

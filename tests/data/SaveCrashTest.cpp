@@ -1,0 +1,77 @@
+// A save killed at any moment leaves the record file whole: the old version or the new one.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "data/DataSystem.h"
+#include "data/DataTestUtil.h"
+#include "data/JsonDataSerializer.h"
+#include "data/UserInventoryData.h"
+#include "platform/Files.h"
+
+namespace game {
+namespace {
+
+namespace Files = platform::Files;
+
+[[noreturn]] void SaveForever(const std::filesystem::path& root) {
+  core::Log::SetStderr(false);
+  DataSystem data(root);
+  data.Load();
+  auto& inventory = data.Get<UserInventoryData>();
+  // A big record makes each write long enough to be interrupted half-way.
+  for (int i = 0; i < 20000; ++i) inventory.completedLevelIds.push_back("level-" + std::to_string(i));
+  for (;;) {
+    inventory.hint = inventory.Version;
+    inventory.Save();
+  }
+}
+
+TEST(SaveCrashTest, KilledSavesNeverLeaveADamagedFile) {
+  core::Log::SetStderr(false);
+  testing::TempRoot root;
+  const auto file = root.Shared() / UserInventoryData::kFullName;
+  std::mt19937 random(std::random_device{}());
+  int lastVersion = 0;
+  for (int round = 0; round < 8; ++round) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) SaveForever(root.Path());
+
+    // Let it get going (the first round must have written once), then kill it at a random moment.
+    // Meanwhile read the file as another process would: every read must see a whole record.
+    while (round == 0 && !Files::Exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(std::uniform_int_distribution<int>(5000, 40000)(random));
+    int reads = 0;
+    int broken = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+      ++reads;
+      if (!Json::accept(Files::ReadBytes(file))) ++broken;
+    }
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(broken, 0) << "of " << reads << " reads in round " << round;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    DataSystem data(root.Path());
+    core::LogCapture capture;
+    data.Load();
+    EXPECT_EQ(capture.Count("", core::LogLevel::Warning), 0) << "round " << round;
+    auto& inventory = data.Get<UserInventoryData>();
+    EXPECT_GE(inventory.Version, lastVersion) << "round " << round;
+    EXPECT_EQ(inventory.hint, inventory.Version - 1);  // the file is one save, not a mix of two
+    EXPECT_GE(inventory.completedLevelIds.size(), 20000u);
+    lastVersion = inventory.Version;
+  }
+  EXPECT_GT(lastVersion, 1);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,75 @@
+#include "data/UserInventoryData.h"
+
+#include <gtest/gtest.h>
+
+#include "data/DataTestUtil.h"
+
+namespace game {
+namespace {
+
+using testing::FixedClock;
+
+TEST(UserInventoryDataTest, FreshInventory) {
+  UserInventoryData d;
+  EXPECT_EQ(d.hint, 5);
+  EXPECT_EQ(d.lastReceiveDailyReward, 0);
+  EXPECT_EQ(d.dailyRewardDay, 0);
+  EXPECT_TRUE(d.completedLevelIds.empty());
+  EXPECT_EQ(d.DataType(), game::DataType::SeparatedShared);
+}
+
+TEST(UserInventoryDataTest, CompletedLevelsAreAddedOnce) {
+  UserInventoryData d;
+  d.AddCompletedLevel("b");
+  d.AddCompletedLevel("a");
+  d.AddCompletedLevel("b");
+  EXPECT_EQ(d.completedLevelIds, (std::vector<std::string>{"b", "a"}));
+  EXPECT_TRUE(d.IsLevelCompleted("a"));
+  EXPECT_FALSE(d.IsLevelCompleted("c"));
+  EXPECT_FALSE(d.IsLevelCompleted(""));
+}
+
+TEST(UserInventoryDataTest, DailyRewardOncePerUtcDay) {
+  const std::int64_t day = 19675;  // 2023-11-14
+  FixedClock clock(day * 86400 + 5);
+  UserInventoryData d;
+  EXPECT_TRUE(d.CanReceiveDailyReward());
+  d.ReceiveDailyReward();
+  EXPECT_EQ(d.lastReceiveDailyReward, day);
+  EXPECT_FALSE(d.CanReceiveDailyReward());
+  clock.Set(day * 86400 + 86399);  // 23:59:59 the same day
+  EXPECT_FALSE(d.CanReceiveDailyReward());
+  clock.Set((day + 1) * 86400);  // midnight UTC
+  EXPECT_TRUE(d.CanReceiveDailyReward());
+}
+
+TEST(UserInventoryDataTest, MergeUnitesListsAndTakesTheCloudVersion) {
+  UserInventoryData local;
+  local.hint = 7;
+  local.lastReceiveDailyReward = 100;
+  local.dailyRewardDay = 1;
+  local.completedLevelIds = {"a", "b"};
+  local.milestones = {10};
+  local.shownTutorialIds = {};
+  local.Version = 3;
+  UserInventoryData cloud;
+  cloud.hint = 50;
+  cloud.lastReceiveDailyReward = 200;
+  cloud.dailyRewardDay = 2;
+  cloud.completedLevelIds = {"b", "c", "c"};
+  cloud.milestones = {20, 10};
+  cloud.shownTutorialIds = {"fill"};
+  cloud.Version = 9;
+
+  local.Merge(cloud);
+  EXPECT_EQ(local.completedLevelIds, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(local.milestones, (std::vector<std::int32_t>{10, 20}));
+  EXPECT_EQ(local.shownTutorialIds, std::vector<std::string>{"fill"});
+  EXPECT_EQ(local.Version, 9);
+  EXPECT_EQ(local.hint, 7);
+  EXPECT_EQ(local.lastReceiveDailyReward, 100);
+  EXPECT_EQ(local.dailyRewardDay, 1);
+}
+
+}  // namespace
+}  // namespace game
