@@ -3,6 +3,7 @@
 #include "core/CoroutineRunner.h"
 #include "core/Failure.h"
 #include "core/Log.h"
+#include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 
@@ -83,6 +84,12 @@ void RunnerCore::Init() {
   _binding->component = engine::Ref<CoroutineRunner>(runner);
   runner->StartRoutine(MainThreadPump(this));
   engine::SceneManager::DontDestroyOnLoad(node);
+  if (auto* app = engine::Application::Current()) {
+    engine::Ref<CoroutineRunner> ref(runner);
+    app->AddPauseListener([ref](bool paused) {
+      if (CoroutineRunner* r = ref.Get()) paused ? r->RaiseAppPause() : r->RaiseAppResume();
+    });
+  }
 }
 
 engine::RoutineHandle RunnerCore::StartCoroutine(engine::Routine routine) {

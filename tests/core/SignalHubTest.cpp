@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/Log.h"
+#include "core/Runner.h"
+#include "engine/Application.h"
 
 namespace core {
 namespace {
@@ -23,6 +26,12 @@ struct OnceReentrantSignal {};
 struct OnceBindDuringSignal {};
 struct OnceUnbindSignal {};
 struct OnceFailingSignal {};
+struct FillSignal { int cell = 0; };
+struct LateSignal {};
+struct EarlySignal {};
+struct BatchFailSignal {};
+struct FirstProxySignal {};
+struct SecondProxySignal {};
 
 std::vector<std::string>* gCalls = nullptr;
 
@@ -239,6 +248,121 @@ TEST_F(SignalHubTest, FailingOnceListenerStillClearsTheOnceList) {
   SignalHub::Emit(OnceFailingSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"ok"}));
   EXPECT_EQ(capture.Count("once broke", LogLevel::Exception), 1);
+}
+
+// Batched delivery on the frame loop.
+class BatchedSignalTest : public SignalHubTest {
+ protected:
+  void SetUp() override {
+    SignalHubTest::SetUp();
+    app = std::make_unique<engine::HeadlessApp>(360, 640);
+    app->Start();
+    Runner::InitRunner();
+  }
+  void TearDown() override {
+    app.reset();
+    SignalHubTest::TearDown();
+  }
+  // Runs `emit` in the update phase of the next frame only, then steps that frame.
+  template <class F>
+  void StepEmittingInUpdate(F emit) {
+    Action action(&emit, emit);
+    Runner::ScheduleUpdate(action);
+    app->Step();
+    Runner::UnscheduleUpdate(action);
+  }
+  std::unique_ptr<engine::HeadlessApp> app;
+};
+
+struct BatchRecorder {
+  std::vector<std::vector<int>> batches;
+  void OnFills(const std::vector<FillSignal>& fills) {
+    std::vector<int> cells;
+    for (const auto& f : fills) cells.push_back(f.cell);
+    batches.push_back(cells);
+  }
+};
+
+TEST_F(BatchedSignalTest, RecordsOfAFrameArriveAsOneBatchInItsLateUpdate) {
+  BatchRecorder audio, vibration;
+  SignalHub::BindIndirect<FillSignal>(&audio, &BatchRecorder::OnFills);
+  SignalHub::BindIndirect<FillSignal>(&vibration, &BatchRecorder::OnFills);
+
+  StepEmittingInUpdate([] {
+    SignalHub::Emit(FillSignal{1});
+    SignalHub::Emit(FillSignal{2});
+    SignalHub::Emit(FillSignal{3});
+    // Nothing is delivered while the frame's update phase runs.
+    EXPECT_TRUE(SignalProxyIndirect<FillSignal>::Instance().Pending().size() == 3);
+  });
+  EXPECT_EQ(audio.batches, (std::vector<std::vector<int>>{{1, 2, 3}}));
+  EXPECT_EQ(vibration.batches, audio.batches);
+  app->Step(2);  // no new record: no call
+  EXPECT_EQ(audio.batches.size(), 1u);
+
+  SignalHub::UnBind<FillSignal>(&audio, &BatchRecorder::OnFills);
+  StepEmittingInUpdate([] { SignalHub::Emit(FillSignal{4}); });
+  EXPECT_EQ(audio.batches.size(), 1u);
+  EXPECT_EQ(vibration.batches.back(), std::vector<int>{4});
+  SignalHub::UnbindIndirect<FillSignal>(&vibration, &BatchRecorder::OnFills);
+}
+
+TEST_F(BatchedSignalTest, RecordEmittedBeforeTheBatchedChannelExistedIsNeverBatched) {
+  int batches = 0;
+  std::size_t size = 0;
+  StepEmittingInUpdate([&] {
+    SignalHub::Emit(EarlySignal{});
+    SignalHub::BindIndirect<EarlySignal>(&batches, [&](const std::vector<EarlySignal>& b) {
+      ++batches;
+      size = b.size();
+    });
+  });
+  app->Step();
+  EXPECT_EQ(batches, 0);
+  StepEmittingInUpdate([] { SignalHub::Emit(EarlySignal{}); });
+  EXPECT_EQ(batches, 1);
+  EXPECT_EQ(size, 1u);
+}
+
+TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
+  int batches = 0;
+  SignalHub::BindIndirect<LateSignal>(&batches, [&](const std::vector<LateSignal>&) { ++batches; });
+  // Scheduled after the channel's Dispatch, so it emits once this frame's delivery is done.
+  Action emitLate(&emitLate, [] { SignalHub::Emit(LateSignal{}); });
+  Runner::ScheduleLateUpdate(emitLate);
+  app->Step();
+  Runner::UnscheduleLateUpdate(emitLate);
+  EXPECT_EQ(batches, 0);
+  app->Step();
+  EXPECT_EQ(batches, 1);
+}
+
+TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
+  SignalHub::BindIndirect<SecondProxySignal>(&calls, [](const std::vector<SecondProxySignal>&) {
+    gCalls->push_back("second");
+  });
+  SignalHub::BindIndirect<FirstProxySignal>(&calls, [](const std::vector<FirstProxySignal>&) {
+    gCalls->push_back("first");
+  });
+  StepEmittingInUpdate([] {
+    SignalHub::Emit(FirstProxySignal{});
+    SignalHub::Emit(SecondProxySignal{});
+  });
+  EXPECT_EQ(calls, (std::vector<std::string>{"second", "first"}));
+}
+
+TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillClears) {
+  LogCapture capture;
+  int good = 0;
+  SignalHub::BindIndirect<BatchFailSignal>(&good, [&](const std::vector<BatchFailSignal>&) { ++good; });
+  SignalHub::BindIndirect<BatchFailSignal>(&capture, [](const std::vector<BatchFailSignal>&) -> void {
+    throw std::runtime_error("batch broke");
+  });
+  StepEmittingInUpdate([] { SignalHub::Emit(BatchFailSignal{}); });
+  app->Step();
+  EXPECT_EQ(good, 1);
+  EXPECT_EQ(capture.Count("batch broke", LogLevel::Exception), 1);
+  EXPECT_TRUE(SignalProxyIndirect<BatchFailSignal>::Instance().Pending().empty());
 }
 
 }  // namespace
