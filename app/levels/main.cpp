@@ -13,6 +13,7 @@
 #include "puzzle/CatalogueCheck.h"
 #include "puzzle/CatalogueLoader.h"
 #include "puzzle/GameLevelConfigs.h"
+#include "puzzle/LevelDataValidatorJob.h"
 #include "puzzle/LevelTables.h"
 #include "puzzle/LevelRuntimeData.h"
 
@@ -37,7 +38,8 @@ int Usage() {
   return 2;
 }
 
-// The content tool is the authoring environment: tables load in one step and the validator runs.
+// The content tool is the authoring environment: the validator reports, and the tables are read in
+// one step by the same code the loading job runs pack by pack on devices.
 struct Session {
   GameLevelConfigs configs;
   std::vector<std::string> problems;
@@ -48,7 +50,10 @@ struct Session {
     if (!catalogue) return;
     configs = std::move(*catalogue);
     loaded = true;
-    if (validate) game::LevelTables::LogReport(game::LevelTables::Validate(configs));
+    if (validate) {
+      game::LevelDataValidatorJob validator(configs, game::LevelDataOptions{.authoring = true});
+      validator.Start();
+    }
     game::LevelTables::LoadAll(configs);
   }
 };

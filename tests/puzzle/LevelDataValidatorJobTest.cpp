@@ -1,0 +1,52 @@
+#include "puzzle/LevelDataValidatorJob.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Log.h"
+#include "puzzle/TextPicture.h"
+
+namespace game {
+namespace {
+
+GameLevelConfigs Catalogue() {
+  GameLevelConfigs configs;
+  configs.assetRefs.sprites = {test::TextPicturePtr({"#"}, "dot")};
+  LevelPack pack;
+  pack.levelCSV = "id,sprName,factTitle,factDesc\na,dot,T,\nb,gone,T,D\n";
+  configs.levelPacks.push_back(pack);
+  return configs;
+}
+
+class LevelDataValidatorJobTest : public ::testing::Test {
+ protected:
+  void SetUp() override { core::Log::SetStderr(false); }
+  void TearDown() override { core::Log::SetStderr(true); }
+};
+
+TEST_F(LevelDataValidatorJobTest, DoesNothingOnDevices) {
+  auto configs = Catalogue();
+  core::LogCapture log;
+  LevelDataValidatorJob job(configs);
+  job.Start();
+  EXPECT_EQ(job.State(), core::JobState::Complete);
+  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_FALSE(job.HasProblems());
+  EXPECT_TRUE(configs.levelPacks[0].levelConfigs.empty());  // checking never fills the catalogue
+}
+
+TEST_F(LevelDataValidatorJobTest, ReportsInTheAuthoringEnvironment) {
+  auto configs = Catalogue();
+  core::LogCapture log;
+  LevelDataValidatorJob job(configs, LevelDataOptions{.authoring = true});
+  job.Start();
+  EXPECT_EQ(job.State(), core::JobState::Complete);
+  EXPECT_TRUE(job.HasProblems());
+  EXPECT_EQ(job.Report().levels, 2);
+  EXPECT_TRUE(log.Contains("[Validator] Missing Sprites:\nMissing sprite in Refs: gone\n"));
+  EXPECT_TRUE(log.Contains("[Validator] Missing Facts:\na - Missing fact description\n"));
+  EXPECT_EQ(log.Count("Level validator completed - 2 levels", core::LogLevel::Warning), 1);
+  EXPECT_TRUE(configs.levelPacks[0].levelConfigs.empty());
+}
+
+}  // namespace
+}  // namespace game
