@@ -1,0 +1,381 @@
+#include "engine/Application.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Log.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/EventSystem.h"
+#include "engine/Graphic.h"
+#include "engine/Lifecycle.h"
+#include "engine/Node.h"
+#include "engine/RectMask.h"
+#include "engine/Routine.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/Tween.h"
+#include "platform/Clock.h"
+#include "platform/Screen.h"
+
+namespace engine {
+namespace {
+Application* gCurrent = nullptr;
+
+std::vector<std::function<void()>>& StartupHooks() {
+  static std::vector<std::function<void()>> hooks;
+  return hooks;
+}
+
+// The longest frame the game sees after a stall (a breakpoint, a slow load).
+constexpr double kMaximumDeltaTime = 1.0 / 3.0;
+
+// Root canvases in drawing order; reused every frame.
+std::vector<Canvas*>& CanvasList() {
+  static std::vector<Canvas*> list = [] {
+    std::vector<Canvas*> v;
+    v.reserve(16);
+    return v;
+  }();
+  return list;
+}
+
+void CollectCanvases(std::vector<Canvas*>& out) {
+  out.clear();
+  auto add = [&out](Scene* s) {
+    if (!s) return;
+    for (const auto& root : s->Roots()) {
+      Canvas* c = root->GetCanvas();
+      if (c && c->IsActiveAndEnabled()) out.push_back(c);
+    }
+  };
+  add(SceneManager::ActiveScene());
+  // Objects kept across loads (popups, fades) draw above the scene at equal sorting order.
+  add(SceneManager::PersistentSceneIfLoaded());
+  // Insertion sort: stable, no allocation, and there are only a few canvases.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    std::size_t j = i;
+    while (j > 0 && out[j - 1]->sortingOrder > c->sortingOrder) {
+      out[j] = out[j - 1];
+      --j;
+    }
+    out[j] = c;
+  }
+}
+
+IntRect ToClip(const Affine2D& world, const Rect& local, int screenHeight) {
+  const Vec2 p[4] = {world.Apply({local.xMin(), local.yMin()}), world.Apply({local.xMin(), local.yMax()}),
+                     world.Apply({local.xMax(), local.yMax()}), world.Apply({local.xMax(), local.yMin()})};
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (const auto& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  const int ix0 = static_cast<int>(std::lround(x0)), ix1 = static_cast<int>(std::lround(x1));
+  const int top = static_cast<int>(std::lround(screenHeight - y1)), bottom = static_cast<int>(std::lround(screenHeight - y0));
+  return {ix0, top, std::max(0, ix1 - ix0), std::max(0, bottom - top)};
+}
+
+IntRect Intersect(const IntRect& a, const IntRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+struct DrawState {
+  DrawList* list;
+  int screenHeight;
+};
+
+void DrawNode(const DrawState& st, Node* n, const Affine2D& parentWorld, const Rect& parentRect, float alpha,
+              bool clip, IntRect clipRect) {
+  if (!n->ActiveSelf()) return;
+  const RectTransform& rt = n->Rect();
+  const Rect r = RectTransform::ComputeRect(rt, parentRect);
+  const Affine2D world = parentWorld * RectTransform::ComputeLocalMatrix(rt, parentRect);
+  if (const CanvasGroup* g = n->GetCanvasGroup(); g && g->Enabled()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+  if (Graphic* gr = n->GetGraphic(); gr && gr->IsActiveAndEnabled()) {
+    st.list->SetClip(clip, clipRect);
+    DrawContext ctx;
+    ctx.list = st.list;
+    ctx.world = world;
+    ctx.rect = r;
+    ctx.alpha = alpha;
+    gr->Populate(ctx);
+  }
+  if (const RectMask* m = n->GetRectMask(); m && m->IsActiveAndEnabled()) {
+    const IntRect mine = ToClip(world, m->ClipRect(), st.screenHeight);
+    clipRect = clip ? Intersect(clipRect, mine) : mine;
+    clip = true;
+  }
+  const auto& children = n->Children();
+  for (std::size_t i = 0; i < children.size(); ++i) DrawNode(st, children[i].get(), world, r, alpha, clip, clipRect);
+}
+
+}  // namespace
+
+// ---- Application ------------------------------------------------------------------------------------
+
+Application::Application(AppConfig config) : _config(std::move(config)) {
+  if (gCurrent) throw std::logic_error("Only one Application may exist at a time");
+  gCurrent = this;
+  Time::Reset();
+  platform::Input::Reset();
+  platform::Screen::Reset();
+  platform::Screen::SetSize(_config.width, _config.height);
+  platform::Screen::SetDpi(_config.dpi);
+  if (_config.safeArea) platform::Screen::SetSafeArea(*_config.safeArea);
+  platform::WindowConfig wc;
+  wc.headless = _config.headless;
+  wc.width = _config.width;
+  wc.height = _config.height;
+  wc.title = _config.title;
+  _window = platform::CreateWindow(wc);
+  platform::SetCurrentWindow(_window.get());
+  _window->onPause = [this](bool paused) { SetPaused(paused); };
+  platform::Screen::SetCaptureFunction([this](const std::string& path) { return SaveFrame(path); });
+  _hooks.reserve(32);
+  _lastFrameTime = platform::Clock::MonotonicSeconds();
+}
+
+Application::~Application() {
+  SceneManager::UnloadAll();
+  Tweens::KillAll();
+  RoutineScheduler::Clear();
+  EventSystem::Reset();
+  detail::ResetLifecycle();
+  SceneManager::ClearRegistry();
+  platform::Screen::SetCaptureFunction(nullptr);
+  platform::SetCurrentWindow(nullptr);
+  _window.reset();
+  platform::Input::Reset();
+  gCurrent = nullptr;
+}
+
+Application* Application::Current() { return gCurrent; }
+
+void Application::AddStartupHook(std::function<void()> hook) { StartupHooks().push_back(std::move(hook)); }
+
+void Application::Start(const std::string& firstScene) {
+  if (!_started) {
+    _started = true;
+    for (auto& hook : StartupHooks()) {
+      try {
+        hook();
+      } catch (...) {
+        core::Log::CurrentException("[Application] Start-up hook");
+      }
+    }
+  }
+  if (!firstScene.empty()) SceneManager::LoadImmediate(firstScene);
+}
+
+Application::HookId Application::AddHook(FramePhase phase, std::function<void()> hook) {
+  const HookId id = _nextHook++;
+  _hooks.push_back({id, phase, std::move(hook)});
+  return id;
+}
+
+void Application::RemoveHook(HookId id) {
+  for (auto& h : _hooks)
+    if (h.id == id) h.fn = nullptr;  // compacted after the pass
+}
+
+void Application::RunHooks(FramePhase phase) {
+  const std::size_t n = _hooks.size();
+  bool dead = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (_hooks[i].phase != phase) continue;
+    if (!_hooks[i].fn) {
+      dead = true;
+      continue;
+    }
+    try {
+      _hooks[i].fn();
+    } catch (...) {
+      core::Log::CurrentException("[Application] Frame hook");
+    }
+  }
+  if (dead)
+    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return !h.fn; }), _hooks.end());
+}
+
+Application::HookId Application::AddPauseListener(std::function<void(bool)> listener) {
+  const HookId id = _nextHook++;
+  _pauseListeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Application::RemovePauseListener(HookId id) {
+  _pauseListeners.erase(std::remove_if(_pauseListeners.begin(), _pauseListeners.end(),
+                                       [id](const auto& p) { return p.first == id; }),
+                        _pauseListeners.end());
+}
+
+void Application::SetPaused(bool paused) {
+  if (_paused == paused) return;
+  _paused = paused;
+  for (std::size_t i = 0; i < _pauseListeners.size(); ++i) {
+    try {
+      _pauseListeners[i].second(paused);
+    } catch (...) {
+      core::Log::CurrentException("[Application] Pause listener");
+    }
+  }
+}
+
+void Application::Poll() {
+  const float dt = Time::UnscaledDeltaTime();
+  if (!_window->PollEvents()) Quit(0);
+  platform::Input::BeginFrame(dt);
+  auto& canvases = CanvasList();
+  CollectCanvases(canvases);
+  for (Canvas* c : canvases) c->Refresh();
+  EventSystem::Process();
+}
+
+void Application::Draw() {
+  _drawList.Clear();
+  auto& canvases = CanvasList();
+  CollectCanvases(canvases);
+  const int w = platform::Screen::Width(), h = platform::Screen::Height();
+  const DrawState st{&_drawList, h};
+  const Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));
+  for (Canvas* c : canvases) {
+    c->Refresh();
+    DrawNode(st, c->Node(), Affine2D{}, screen, 1, false, {});
+  }
+  _drawList.ResolveTextures();
+  _window->Render(_config.clearColor, _drawList.Vertices().data(), _drawList.Indices().data(),
+                  _drawList.Batches().data(), _drawList.Batches().size());
+  _window->Present();
+}
+
+void Application::Step() {
+  if (!_started) Start();
+  double dt = _config.fixedDeltaTime;
+  if (!_config.headless) {
+    const double now = platform::Clock::MonotonicSeconds();
+    dt = std::clamp(now - _lastFrameTime, 0.0, kMaximumDeltaTime);
+    _lastFrameTime = now;
+  }
+  Time::BeginFrame(dt);
+  Poll();
+
+  detail::RunPendingStarts();
+  detail::RunUpdates();
+  RunHooks(FramePhase::Update);
+  RoutineScheduler::StepUpdate();
+  Tweens::Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+  detail::FlushDestroyed();
+
+  detail::RunLateUpdates();
+  RunHooks(FramePhase::LateUpdate);
+  detail::FlushDestroyed();
+
+  RunHooks(FramePhase::PreDraw);
+  Draw();
+
+  RoutineScheduler::StepEndOfFrame();
+  RunHooks(FramePhase::EndOfFrame);
+  detail::FlushDestroyed();
+  SceneManager::ProcessPendingLoad();
+}
+
+void Application::RunFrames(int frames) {
+  for (int i = 0; i < frames && !_quit; ++i) Step();
+}
+
+int Application::Run() {
+  if (!_started) Start();
+  while (!_quit) {
+    const double begin = platform::Clock::MonotonicSeconds();
+    Step();
+    if (!_config.headless) {
+      const int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
+      const double left = 1.0 / fps - (platform::Clock::MonotonicSeconds() - begin);
+      if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
+    }
+  }
+  return _exitCode;
+}
+
+void Application::Quit(int exitCode) {
+  if (!_quit) _exitCode = exitCode;
+  _quit = true;
+}
+
+Pixel Application::ReadPixel(int x, int y) {
+  const int w = _window->Width(), h = _window->Height();
+  if (x < 0 || y < 0 || x >= w || y >= h) return {};
+  if (_pixelsFrame != Time::FrameCount() || _pixels.empty()) {
+    if (!_window->ReadPixels(_pixels)) return {};
+    _pixelsFrame = Time::FrameCount();
+  }
+  const std::size_t i = (static_cast<std::size_t>(h - 1 - y) * w + x) * 4;
+  return {_pixels[i], _pixels[i + 1], _pixels[i + 2], _pixels[i + 3]};
+}
+
+bool Application::SaveFrame(const std::string& path) { return _window->SavePng(path); }
+
+// ---- HeadlessApp --------------------------------------------------------------------------------
+
+namespace {
+AppConfig HeadlessConfig(int w, int h, std::optional<Rect> safe) {
+  AppConfig c;
+  c.headless = true;
+  c.width = w;
+  c.height = h;
+  c.safeArea = safe;
+  return c;
+}
+}  // namespace
+
+HeadlessApp::HeadlessApp(int width, int height, std::optional<Rect> safeArea)
+    : Application(HeadlessConfig(width, height, safeArea)) {}
+
+HeadlessApp::HeadlessApp(AppConfig config) : Application([&] {
+  config.headless = true;
+  return config;
+}()) {}
+
+void HeadlessApp::Step(int frames) {
+  for (int i = 0; i < frames; ++i) Application::Step();
+}
+
+void HeadlessApp::StepSeconds(double seconds) {
+  const double end = Time::RealtimeSinceStartup() + seconds - 1e-9;
+  while (Time::RealtimeSinceStartup() < end) Application::Step();
+}
+
+void HeadlessApp::Tap(Vec2 position, int id) {
+  TouchDown(id, position);
+  Step();
+  TouchUp(id, position);
+  Step();
+}
+
+void HeadlessApp::Drag(Vec2 from, Vec2 to, int frames, int id) {
+  TouchDown(id, from);
+  Step();
+  frames = std::max(1, frames);
+  for (int i = 1; i <= frames; ++i) {
+    TouchMove(id, Vec2::Lerp(from, to, static_cast<float>(i) / frames));
+    Step();
+  }
+  TouchUp(id, to);
+  Step();
+}
+
+Vec2 HeadlessApp::ScreenCenterOf(const Node* node) {
+  if (!node) return {};
+  const auto& rt = node->Rect();
+  return rt.LocalToWorld(rt.rect().center());
+}
+
+}  // namespace engine

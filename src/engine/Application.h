@@ -1,0 +1,136 @@
+#pragma once
+// The frame loop. One frame:
+//   1. poll input (platform events or injected input), canvases fitted to the screen, pointer events;
+//   2. update: pending Starts, components' Update, Update hooks, routine steps, tweens;
+//   3. late update: components' LateUpdate, LateUpdate hooks;
+//   4. draw: PreDraw hooks (layout), the canvases' draw list, rendering;
+//   5. end of frame: routines waiting for the end of the frame, EndOfFrame hooks, a pending scene load.
+// Destroyed nodes go after each of the phases 2, 3 and 5. Headless, every frame is exactly 1/60 s.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/DrawList.h"
+#include "engine/Math.h"
+#include "platform/Input.h"
+#include "platform/Window.h"
+
+namespace engine {
+
+class Node;
+
+struct AppConfig {
+  bool headless = true;
+  int width = 1080, height = 1920;
+  std::optional<Rect> safeArea;  // pixels, y from the bottom
+  float dpi = 440;
+  std::string title = "Tessel";
+  Color clearColor = Color::Black();
+  double fixedDeltaTime = 1.0 / 60.0;  // headless frame length
+};
+
+enum class FramePhase { Update, LateUpdate, PreDraw, EndOfFrame };
+
+class Application {
+ public:
+  using HookId = int;
+
+  explicit Application(AppConfig config = {});
+  virtual ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The running application (one at a time).
+  static Application* Current();
+
+  // Runs the start-up hooks, then loads the scene (if given).
+  void Start(const std::string& firstScene = {});
+  // One frame.
+  void Step();
+  void RunFrames(int frames);
+  // Until Quit() or the window closes; returns the exit code given to Quit.
+  int Run();
+  void Quit(int exitCode = 0);
+  bool QuitRequested() const { return _quit; }
+  int ExitCode() const { return _exitCode; }
+
+  bool Headless() const { return _config.headless; }
+  const AppConfig& Config() const { return _config; }
+  platform::Window& GetWindow() { return *_window; }
+
+  // Per-frame hooks of other modules (the runner, batched signals, layout). Calling a hook allocates
+  // nothing; hooks added during a phase run from the next frame.
+  HookId AddHook(FramePhase phase, std::function<void()> hook);
+  void RemoveHook(HookId id);
+
+  // Application pause (sent to background) and resume.
+  HookId AddPauseListener(std::function<void(bool paused)> listener);
+  void RemovePauseListener(HookId id);
+  void SetPaused(bool paused);  // the window layer and tests
+  bool Paused() const { return _paused; }
+
+  // Code to run once before the first scene loads (registered at static-initialisation time or in main).
+  static void AddStartupHook(std::function<void()> hook);
+
+  // The last frame.
+  const DrawList& LastDrawList() const { return _drawList; }
+  // Reads a pixel of the last frame, (0, 0) at the bottom-left like touches.
+  Pixel ReadPixel(int x, int y);
+  bool SaveFrame(const std::string& path);
+
+ protected:
+  void Poll();
+  void Draw();
+
+  AppConfig _config;
+  std::unique_ptr<platform::Window> _window;
+  DrawList _drawList;
+  std::vector<std::uint8_t> _pixels;
+  std::int64_t _pixelsFrame = -1;
+  bool _quit = false;
+  int _exitCode = 0;
+  bool _paused = false;
+  bool _started = false;
+  double _lastFrameTime = 0;
+
+  struct Hook {
+    HookId id;
+    FramePhase phase;
+    std::function<void()> fn;
+  };
+  std::vector<Hook> _hooks;
+  std::vector<std::pair<HookId, std::function<void(bool)>>> _pauseListeners;
+  HookId _nextHook = 1;
+  void RunHooks(FramePhase phase);
+};
+
+// An application for tests: headless, offscreen, deterministic frames, input injected directly.
+class HeadlessApp : public Application {
+ public:
+  explicit HeadlessApp(int width = 1080, int height = 1920, std::optional<Rect> safeArea = std::nullopt);
+  explicit HeadlessApp(AppConfig config);
+
+  void Step(int frames = 1);
+  // Frames until at least `seconds` of (unscaled) time passed.
+  void StepSeconds(double seconds);
+
+  // Touches in screen pixels from the bottom-left, applied at the next frame.
+  void TouchDown(int id, Vec2 position) { platform::Input::FingerDown(id, position); }
+  void TouchMove(int id, Vec2 position) { platform::Input::FingerMove(id, position); }
+  void TouchUp(int id, Vec2 position) { platform::Input::FingerUp(id, position); }
+  // Down, one frame, up, one frame.
+  void Tap(Vec2 position, int id = 0);
+  // Down at `from`, `frames` frames of moves to `to`, up, one frame.
+  void Drag(Vec2 from, Vec2 to, int frames = 10, int id = 0);
+  void MouseMove(Vec2 position) { platform::Input::MouseMove(position); }
+  void MouseButton(int button, bool down, Vec2 position) { platform::Input::MouseButtonEvent(button, down, position); }
+  void Key(platform::Key key, bool down) { platform::Input::KeyEvent(key, down); }
+
+  // Centre of a node's rect on the screen.
+  static Vec2 ScreenCenterOf(const Node* node);
+};
+
+}  // namespace engine

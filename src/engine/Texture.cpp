@@ -1,0 +1,158 @@
+#include "engine/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "core/Log.h"
+#include "platform/Window.h"
+
+namespace engine {
+namespace {
+std::map<std::string, std::weak_ptr<Texture>>& Cache() {
+  static std::map<std::string, std::weak_ptr<Texture>> c;
+  return c;
+}
+std::uint8_t ToByte(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 1) return 255;
+  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
+}  // namespace
+
+Texture::Texture(int width, int height, std::string name)
+    : _width(std::max(1, width)), _height(std::max(1, height)), _name(std::move(name)),
+      _rgba(static_cast<std::size_t>(_width) * _height * 4, 255) {}
+
+Texture::~Texture() {
+  platform::Window* w = platform::CurrentWindow();
+  if (w && _backendId != 0 && _backendGeneration == w->Generation()) w->DestroyTexture(_backendId);
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+  auto& cache = Cache();
+  if (auto it = cache.find(path); it != cache.end())
+    if (auto t = it->second.lock()) return t;
+  SDL_Surface* loaded = IMG_Load(path.c_str());
+  if (!loaded) {
+    core::Log::Error("[Texture] Can not load {0}: {1}", path, IMG_GetError());
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    core::Log::Error("[Texture] Can not convert {0}: {1}", path, SDL_GetError());
+    return nullptr;
+  }
+  auto t = std::make_shared<Texture>(rgba->w, rgba->h, std::filesystem::path(path).stem().string());
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
+    std::copy(row, row + rgba->w * 4, t->_rgba.begin() + static_cast<std::size_t>(y) * rgba->w * 4);
+  }
+  SDL_UnlockSurface(rgba);
+  SDL_FreeSurface(rgba);
+  cache[path] = t;
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::FromRgba(int width, int height, const std::uint8_t* rgba, std::string name) {
+  auto t = std::make_shared<Texture>(width, height, std::move(name));
+  if (rgba) std::copy(rgba, rgba + t->_rgba.size(), t->_rgba.begin());
+  return t;
+}
+
+std::shared_ptr<Texture> Texture::FromColors(int width, int height, const Color* pixels, std::string name) {
+  auto t = std::make_shared<Texture>(width, height, std::move(name));
+  if (pixels) t->SetPixels(pixels);
+  return t;
+}
+
+const std::shared_ptr<Texture>& Texture::White() {
+  static const std::shared_ptr<Texture> white = [] {
+    auto t = std::make_shared<Texture>(1, 1, "white");
+    t->SetFilter(FilterMode::Point);
+    return t;
+  }();
+  return white;
+}
+
+void Texture::ClearCache() { Cache().clear(); }
+
+void Texture::SetFilter(FilterMode f) {
+  if (_filter == f) return;
+  _filter = f;
+  _filterChanged = true;
+}
+
+Color Texture::GetPixel(int x, int y) const {
+  x = std::clamp(x, 0, _width - 1);
+  y = std::clamp(y, 0, _height - 1);
+  const std::size_t i = (static_cast<std::size_t>(_height - 1 - y) * _width + x) * 4;
+  return {_rgba[i] / 255.0f, _rgba[i + 1] / 255.0f, _rgba[i + 2] / 255.0f, _rgba[i + 3] / 255.0f};
+}
+
+void Texture::SetPixel(int x, int y, const Color& c) {
+  if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+  const std::size_t i = (static_cast<std::size_t>(_height - 1 - y) * _width + x) * 4;
+  _rgba[i] = ToByte(c.r);
+  _rgba[i + 1] = ToByte(c.g);
+  _rgba[i + 2] = ToByte(c.b);
+  _rgba[i + 3] = ToByte(c.a);
+}
+
+void Texture::SetPixels(const Color* px) {
+  for (int y = 0; y < _height; ++y)
+    for (int x = 0; x < _width; ++x) SetPixel(x, y, px[static_cast<std::size_t>(y) * _width + x]);
+  Apply();
+}
+
+int Texture::BackendId() {
+  platform::Window* w = platform::CurrentWindow();
+  if (!w) return 0;
+  if (_backendId == 0 || _backendGeneration != w->Generation()) {
+    _backendId = w->CreateTexture(_width, _height, _rgba.data(), _filter == FilterMode::Bilinear);
+    _backendGeneration = w->Generation();
+    _uploadedVersion = _version;
+    _filterChanged = false;
+    return _backendId;
+  }
+  if (_uploadedVersion != _version) {
+    w->UpdateTexture(_backendId, _rgba.data());
+    _uploadedVersion = _version;
+  }
+  if (_filterChanged) {
+    w->SetTextureFilter(_backendId, _filter == FilterMode::Bilinear);
+    _filterChanged = false;
+  }
+  return _backendId;
+}
+
+// ---- Sprite ---------------------------------------------------------------------------------------
+
+Sprite::Sprite(std::shared_ptr<Texture> texture, Rect pixelRect, SpriteBorder border, std::string name)
+    : _texture(std::move(texture)), _rect(pixelRect), _border(border), _name(std::move(name)) {}
+
+std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture> texture, SpriteBorder border, std::string name) {
+  if (!texture) return nullptr;
+  const Rect r(0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height()));
+  if (name.empty()) name = texture->Name();
+  return std::make_shared<Sprite>(std::move(texture), r, border, std::move(name));
+}
+
+std::shared_ptr<Sprite> Sprite::Load(const std::string& path, SpriteBorder border) {
+  auto t = Texture::Load(path);
+  if (!t) return nullptr;
+  return Create(t, border, std::filesystem::path(path).stem().string());
+}
+
+Rect Sprite::UvRect() const {
+  const float tw = static_cast<float>(_texture->Width()), th = static_cast<float>(_texture->Height());
+  // u right; v down from the top row.
+  return Rect::MinMax(_rect.xMin() / tw, 1 - _rect.yMax() / th, _rect.xMax() / tw, 1 - _rect.yMin() / th);
+}
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#pragma once
+// Textures (RGBA8 pixels kept on the CPU, uploaded to the renderer when drawn) and sprites (a region
+// of a texture with 9-slice borders).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+namespace engine {
+
+enum class FilterMode { Point, Bilinear };
+
+class Texture {
+ public:
+  Texture(int width, int height, std::string name = {});
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  // A PNG (or any SDL2_image format). Cached by path; null and an error in the log when unreadable.
+  static std::shared_ptr<Texture> Load(const std::string& path);
+  // Pixels as RGBA8, top row first.
+  static std::shared_ptr<Texture> FromRgba(int width, int height, const std::uint8_t* rgba, std::string name = {});
+  // Colours bottom row first (the order level pictures come in).
+  static std::shared_ptr<Texture> FromColors(int width, int height, const Color* pixels, std::string name = {});
+  // A 1×1 white texture used for solid quads.
+  static const std::shared_ptr<Texture>& White();
+  static void ClearCache();
+
+  int Width() const { return _width; }
+  int Height() const { return _height; }
+  const std::string& Name() const { return _name; }
+  FilterMode Filter() const { return _filter; }
+  void SetFilter(FilterMode f);
+
+  // Pixel access, (0, 0) at the bottom-left like the level pictures.
+  Color GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, const Color& c);
+  void SetPixels(const Color* bottomRowFirst);  // Width()*Height() colours
+  // Uploads changed pixels at the next draw.
+  void Apply() { _version++; }
+  const std::vector<std::uint8_t>& Rgba() const { return _rgba; }  // top row first
+  std::vector<std::uint8_t>& MutableRgba() { return _rgba; }
+
+  // Renderer side (the application's renderer).
+  int BackendId();  // uploads if needed; 0 when there is no renderer
+
+ private:
+  int _width, _height;
+  std::string _name;
+  FilterMode _filter = FilterMode::Bilinear;
+  std::vector<std::uint8_t> _rgba;
+  std::uint64_t _version = 1;
+  std::uint64_t _uploadedVersion = 0;
+  std::uint64_t _backendGeneration = 0;
+  int _backendId = 0;
+  bool _filterChanged = false;
+};
+
+// Border widths in pixels, like the mobile engine's Vector4 (left, bottom, right, top).
+struct SpriteBorder {
+  float left = 0, bottom = 0, right = 0, top = 0;
+  bool IsZero() const { return left == 0 && bottom == 0 && right == 0 && top == 0; }
+};
+
+class Sprite {
+ public:
+  Sprite(std::shared_ptr<Texture> texture, Rect pixelRect, SpriteBorder border = {}, std::string name = {});
+  // The whole texture.
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, SpriteBorder border = {}, std::string name = {});
+  // Loads a PNG into a sprite named after the file (without folder and extension).
+  static std::shared_ptr<Sprite> Load(const std::string& path, SpriteBorder border = {});
+
+  const std::shared_ptr<Texture>& GetTexture() const { return _texture; }
+  // Region in texture pixels, (0, 0) at the bottom-left.
+  const Rect& PixelRect() const { return _rect; }
+  const SpriteBorder& Border() const { return _border; }
+  const std::string& Name() const { return _name; }
+  float PixelsPerUnit() const { return _pixelsPerUnit; }
+  void SetPixelsPerUnit(float ppu) { _pixelsPerUnit = ppu > 0 ? ppu : 100; }
+  // Texture coordinates of the region (u right, v down as the renderer wants them).
+  Rect UvRect() const;
+
+ private:
+  std::shared_ptr<Texture> _texture;
+  Rect _rect;
+  SpriteBorder _border;
+  std::string _name;
+  float _pixelsPerUnit = 100;
+};
+
+}  // namespace engine

@@ -1,0 +1,731 @@
+#include "engine/Tween.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "core/Log.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Graphic.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Time.h"
+
+namespace engine {
+namespace {
+
+struct SeqItem {
+  float at = 0;
+  std::uint64_t tween = 0;
+  std::function<void()> callback;
+  bool fired = false;
+};
+
+struct TweenData {
+  std::uint32_t generation = 1;
+  bool alive = false;
+  bool isSequence = false;
+  std::uint64_t parent = 0;
+  float delay = 0, duration = 0;
+  int loops = 1;
+  LoopType loopType = LoopType::Restart;
+  Ease ease = Ease::OutQuad;
+  float overshoot = kDefaultOvershoot;
+  bool unscaled = false;
+  const void* target = nullptr;
+  std::uint64_t link = 0;
+  bool autoKill = true;
+  bool paused = false;
+  bool started = false;
+  bool complete = false;
+  std::int64_t createdFrame = 0;
+  float elapsed = 0;
+  int completedLoops = 0;
+  int lastLoop = 0;
+  std::function<void()> capture;
+  std::function<void(float eased, int loop)> apply;
+  std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
+  std::vector<SeqItem> items;
+  float seqDuration = 0;
+  float lastAppendAt = 0;
+
+  void ResetForReuse() {
+    alive = false;
+    isSequence = false;
+    parent = 0;
+    delay = duration = 0;
+    loops = 1;
+    loopType = LoopType::Restart;
+    ease = Ease::OutQuad;
+    overshoot = kDefaultOvershoot;
+    unscaled = false;
+    target = nullptr;
+    link = 0;
+    autoKill = true;
+    paused = started = complete = false;
+    elapsed = 0;
+    completedLoops = lastLoop = 0;
+    capture = nullptr;
+    apply = nullptr;
+    onStart = onUpdate = onStep = onComplete = onKill = nullptr;
+    items.clear();
+    seqDuration = lastAppendAt = 0;
+  }
+};
+
+struct Manager {
+  std::vector<std::unique_ptr<TweenData>> slots;
+  std::vector<std::uint32_t> freeSlots;
+  std::vector<std::uint32_t> pendingFree;  // killed, released outside callbacks
+  int depth = 0;                           // inside Update
+};
+Manager& M() {
+  static Manager m;
+  return m;
+}
+
+std::uint64_t MakeId(std::uint32_t index, std::uint32_t gen) { return (static_cast<std::uint64_t>(gen) << 32) | (index + 1); }
+
+TweenData* Find(std::uint64_t id) {
+  if (id == 0) return nullptr;
+  auto& m = M();
+  const std::uint32_t index = static_cast<std::uint32_t>(id & 0xFFFFFFFFu) - 1;
+  if (index >= m.slots.size()) return nullptr;
+  TweenData* t = m.slots[index].get();
+  return t->alive && t->generation == static_cast<std::uint32_t>(id >> 32) ? t : nullptr;
+}
+
+void ReleasePending() {
+  auto& m = M();
+  if (m.depth > 0) return;
+  for (std::uint32_t index : m.pendingFree) {
+    m.slots[index]->ResetForReuse();
+    m.freeSlots.push_back(index);
+  }
+  m.pendingFree.clear();
+}
+
+std::uint64_t Allocate() {
+  auto& m = M();
+  std::uint32_t index;
+  if (!m.freeSlots.empty()) {
+    index = m.freeSlots.back();
+    m.freeSlots.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(m.slots.size());
+    m.slots.push_back(std::make_unique<TweenData>());
+  }
+  TweenData& t = *m.slots[index];
+  t.alive = true;
+  t.createdFrame = Time::FrameCount();
+  return MakeId(index, t.generation);
+}
+
+template <class F>
+void Call(const F& f, const char* what) {
+  if (!f) return;
+  try {
+    f();
+  } catch (...) {
+    core::Log::CurrentException(std::string("[Tween] ") + what);
+  }
+}
+
+void KillId(std::uint64_t id, bool callOnKill);
+
+float FullDuration(const TweenData& t) {
+  const float one = t.isSequence ? t.seqDuration : t.duration;
+  const int loops = t.loops < 0 ? 1 : t.loops;
+  return t.delay + one * static_cast<float>(loops);
+}
+
+bool IsLinkDead(const TweenData& t) { return t.link != 0 && detail::LookupObject(t.link) == nullptr; }
+
+void GotoAny(std::uint64_t id, float elapsed);
+
+// Moves a tween to `elapsed` seconds after its creation (delay included) and applies its value.
+void GotoTween(std::uint64_t id, float elapsed) {
+  TweenData* t = Find(id);
+  if (!t) return;
+  t->elapsed = elapsed;
+  if (elapsed < t->delay) return;
+  const float local = elapsed - t->delay;
+  if (!t->started) {
+    t->started = true;
+    if (t->capture) t->capture();
+    Call(t->onStart, "OnStart");
+    if (!(t = Find(id))) return;
+  }
+  int loop = 0;
+  float p = 1;
+  bool done = false;
+  if (t->duration <= 0) {
+    loop = t->loops < 0 ? 0 : std::max(0, t->loops - 1);
+    done = t->loops >= 0;
+  } else {
+    const double total = t->loops < 0 ? std::numeric_limits<double>::infinity() : double(t->duration) * t->loops;
+    if (local >= total - 1e-6) {
+      loop = t->loops - 1;
+      done = true;
+    } else {
+      loop = static_cast<int>(std::floor(local / t->duration));
+      p = (local - loop * t->duration) / t->duration;
+    }
+  }
+  while (t->completedLoops < loop) {
+    t->completedLoops++;
+    Call(t->onStep, "OnStepComplete");
+    if (!(t = Find(id))) return;
+  }
+  float dirP = p;
+  if (t->loopType == LoopType::Yoyo && (loop % 2) == 1) dirP = 1 - p;
+  const float eased = Evaluate(t->ease, dirP, t->overshoot);
+  if (t->apply) t->apply(eased, t->loopType == LoopType::Incremental ? loop : 0);
+  Call(t->onUpdate, "OnUpdate");
+  if (!(t = Find(id))) return;
+  if (done && !t->complete) {
+    t->complete = true;
+    t->completedLoops++;
+    Call(t->onStep, "OnStepComplete");
+    if (!(t = Find(id))) return;
+    Call(t->onComplete, "OnComplete");
+  }
+}
+
+void GotoSequence(std::uint64_t id, float elapsed) {
+  TweenData* t = Find(id);
+  if (!t) return;
+  t->elapsed = elapsed;
+  if (elapsed < t->delay) return;
+  const float local = elapsed - t->delay;
+  if (!t->started) {
+    t->started = true;
+    Call(t->onStart, "OnStart");
+    if (!(t = Find(id))) return;
+  }
+  const float D = t->seqDuration;
+  int loop = 0;
+  float in = D;
+  bool done = false;
+  if (D <= 0) {
+    loop = t->loops < 0 ? 0 : std::max(0, t->loops - 1);
+    done = t->loops >= 0;
+  } else {
+    const double total = t->loops < 0 ? std::numeric_limits<double>::infinity() : double(D) * t->loops;
+    if (local >= total - 1e-6) {
+      loop = t->loops - 1;
+      done = true;
+    } else {
+      loop = static_cast<int>(std::floor(local / D));
+      in = local - loop * D;
+    }
+  }
+  auto run = [&](float pos, bool forward) -> bool {
+    // Items are visited in order so a later tween captures the value an earlier one left.
+    for (std::size_t i = 0; i < t->items.size(); ++i) {
+      SeqItem& item = t->items[i];
+      if (item.callback) {
+        if (forward && !item.fired && pos >= item.at) {
+          item.fired = true;
+          auto cb = item.callback;
+          Call(cb, "sequence callback");
+          if (!(t = Find(id))) return false;
+        }
+        continue;
+      }
+      TweenData* child = Find(item.tween);
+      if (!child) continue;
+      const float childLocal = pos - item.at;
+      if (childLocal < 0 && !child->started) continue;
+      GotoAny(item.tween, std::clamp(childLocal, child->started ? child->delay : 0.0f, FullDuration(*child)));
+      if (!(t = Find(id))) return false;
+    }
+    return true;
+  };
+  while (t->lastLoop < loop) {
+    // Finish the loop that ended, then rewind for the next.
+    const bool wasBackward = t->loopType == LoopType::Yoyo && (t->lastLoop % 2) == 1;
+    if (!run(wasBackward ? 0 : D, !wasBackward)) return;
+    t->lastLoop++;
+    for (auto& item : t->items) {
+      item.fired = false;
+      if (TweenData* child = Find(item.tween)) {
+        child->complete = false;
+        child->completedLoops = 0;
+      }
+    }
+    t->completedLoops++;
+    Call(t->onStep, "OnStepComplete");
+    if (!(t = Find(id))) return;
+  }
+  const bool backward = t->loopType == LoopType::Yoyo && (loop % 2) == 1;
+  if (!run(backward ? D - in : in, !backward)) return;
+  Call(t->onUpdate, "OnUpdate");
+  if (!(t = Find(id))) return;
+  if (done && !t->complete) {
+    t->complete = true;
+    t->completedLoops++;
+    Call(t->onStep, "OnStepComplete");
+    if (!(t = Find(id))) return;
+    Call(t->onComplete, "OnComplete");
+  }
+}
+
+void GotoAny(std::uint64_t id, float elapsed) {
+  TweenData* t = Find(id);
+  if (!t) return;
+  if (t->isSequence)
+    GotoSequence(id, elapsed);
+  else
+    GotoTween(id, elapsed);
+}
+
+void KillId(std::uint64_t id, bool callOnKill) {
+  TweenData* t = Find(id);
+  if (!t) return;
+  const std::uint32_t index = static_cast<std::uint32_t>(id & 0xFFFFFFFFu) - 1;
+  t->alive = false;
+  t->generation++;
+  std::vector<std::uint64_t> children;
+  for (const auto& item : t->items)
+    if (item.tween) children.push_back(item.tween);
+  auto onKill = std::move(t->onKill);
+  t->onKill = nullptr;
+  M().pendingFree.push_back(index);
+  for (std::uint64_t c : children) KillId(c, false);
+  if (callOnKill) Call(onKill, "OnKill");
+  ReleasePending();
+}
+
+void CompleteId(std::uint64_t id) {
+  TweenData* t = Find(id);
+  if (!t || t->complete) return;
+  if (t->loops < 0) {
+    // An endless tween completes at the end of its current loop.
+    const float one = t->isSequence ? t->seqDuration : t->duration;
+    const float local = std::max(0.0f, t->elapsed - t->delay);
+    const float end = one > 0 ? (std::floor(local / one) + 1) * one : 0;
+    GotoAny(id, t->delay + end);
+    if ((t = Find(id)) && !t->complete) {
+      t->complete = true;
+      Call(t->onComplete, "OnComplete");
+    }
+    return;
+  }
+  GotoAny(id, FullDuration(*t));
+}
+
+template <class T>
+T LerpValue(const T& a, const T& b, float t) {
+  return a + (b - a) * t;
+}
+
+template <class T>
+Tween MakeValueTween(std::function<T()> getter, std::function<void(T)> setter, T end, float duration) {
+  const std::uint64_t id = Allocate();
+  TweenData* t = Find(id);
+  t->duration = std::max(0.0f, duration);
+  auto start = std::make_shared<T>();
+  t->capture = [start, getter] {
+    if (getter) *start = getter();
+  };
+  t->apply = [start, end, setter](float e, int loop) {
+    if (setter) setter(*start + (end - *start) * (static_cast<float>(loop) + e));
+  };
+  return Tween(id);
+}
+
+}  // namespace
+
+// ---- Tween handle ---------------------------------------------------------------------------------
+
+bool Tween::IsActive() const { return Find(_id) != nullptr; }
+bool Tween::IsPlaying() const {
+  const TweenData* t = Find(_id);
+  return t && !t->paused && !t->complete;
+}
+bool Tween::IsComplete() const {
+  const TweenData* t = Find(_id);
+  return t && t->complete;
+}
+float Tween::Duration(bool includeLoops) const {
+  const TweenData* t = Find(_id);
+  if (!t) return 0;
+  const float one = t->isSequence ? t->seqDuration : t->duration;
+  if (!includeLoops) return one;
+  return t->loops < 0 ? -1 : one * t->loops;
+}
+float Tween::Elapsed() const {
+  const TweenData* t = Find(_id);
+  return t ? t->elapsed : 0;
+}
+
+Tween& Tween::SetEase(Ease ease, float overshoot) {
+  if (TweenData* t = Find(_id)) {
+    t->ease = ease;
+    t->overshoot = overshoot;
+  }
+  return *this;
+}
+Tween& Tween::SetDelay(float seconds) {
+  if (TweenData* t = Find(_id)) t->delay = std::max(0.0f, seconds);
+  return *this;
+}
+Tween& Tween::SetLoops(int loops, LoopType type) {
+  if (TweenData* t = Find(_id)) {
+    t->loops = loops < 0 ? -1 : std::max(1, loops);
+    t->loopType = type;
+  }
+  return *this;
+}
+Tween& Tween::SetUpdate(bool unscaledTime) {
+  if (TweenData* t = Find(_id)) t->unscaled = unscaledTime;
+  return *this;
+}
+Tween& Tween::SetTarget(const void* target) {
+  if (TweenData* t = Find(_id)) t->target = target;
+  return *this;
+}
+Tween& Tween::SetLink(const Node* node) {
+  if (TweenData* t = Find(_id)) t->link = node ? node->InstanceId() : 0;
+  return *this;
+}
+Tween& Tween::SetAutoKill(bool autoKill) {
+  if (TweenData* t = Find(_id)) t->autoKill = autoKill;
+  return *this;
+}
+Tween& Tween::OnStart(std::function<void()> f) {
+  if (TweenData* t = Find(_id)) t->onStart = std::move(f);
+  return *this;
+}
+Tween& Tween::OnUpdate(std::function<void()> f) {
+  if (TweenData* t = Find(_id)) t->onUpdate = std::move(f);
+  return *this;
+}
+Tween& Tween::OnStepComplete(std::function<void()> f) {
+  if (TweenData* t = Find(_id)) t->onStep = std::move(f);
+  return *this;
+}
+Tween& Tween::OnComplete(std::function<void()> f) {
+  if (TweenData* t = Find(_id)) t->onComplete = std::move(f);
+  return *this;
+}
+Tween& Tween::OnKill(std::function<void()> f) {
+  if (TweenData* t = Find(_id)) t->onKill = std::move(f);
+  return *this;
+}
+
+void Tween::Kill(bool complete) {
+  if (complete) CompleteId(_id);
+  KillId(_id, true);
+}
+
+void Tween::Complete() {
+  CompleteId(_id);
+  TweenData* t = Find(_id);
+  if (t && t->autoKill && t->parent == 0) KillId(_id, true);
+}
+
+void Tween::Pause() {
+  if (TweenData* t = Find(_id)) t->paused = true;
+}
+void Tween::Play() {
+  if (TweenData* t = Find(_id)) t->paused = false;
+}
+void Tween::Restart() {
+  TweenData* t = Find(_id);
+  if (!t) return;
+  t->complete = false;
+  t->completedLoops = 0;
+  t->lastLoop = 0;
+  t->paused = false;
+  for (auto& item : t->items) item.fired = false;
+  GotoAny(_id, 0);
+  if ((t = Find(_id))) t->elapsed = 0;
+}
+
+WaitCondition Tween::WaitForCompletion() const {
+  return WaitCondition{[](std::uint64_t id) {
+                         const TweenData* t = Find(id);
+                         return !t || t->complete;
+                       },
+                       _id};
+}
+
+// ---- Sequence -------------------------------------------------------------------------------------
+
+namespace {
+TweenData* Adopt(std::uint64_t seq, std::uint64_t child) {
+  TweenData* s = Find(seq);
+  TweenData* c = Find(child);
+  if (!s || !c || seq == child || c->parent != 0) return nullptr;
+  c->parent = seq;
+  if (c->loops < 0) c->loops = 1;  // an endless tween would never let the sequence end
+  return c;
+}
+}  // namespace
+
+Sequence& Sequence::Append(Tween tw) {
+  TweenData* c = Adopt(_id, tw.Id());
+  TweenData* s = Find(_id);
+  if (!c || !s) return *this;
+  const float at = s->seqDuration;
+  s->items.push_back({at, tw.Id(), nullptr, false});
+  s->lastAppendAt = at;
+  s->seqDuration = at + FullDuration(*c);
+  return *this;
+}
+
+Sequence& Sequence::Join(Tween tw) {
+  TweenData* c = Adopt(_id, tw.Id());
+  TweenData* s = Find(_id);
+  if (!c || !s) return *this;
+  const float at = s->lastAppendAt;
+  s->items.push_back({at, tw.Id(), nullptr, false});
+  s->seqDuration = std::max(s->seqDuration, at + FullDuration(*c));
+  return *this;
+}
+
+Sequence& Sequence::Prepend(Tween tw) {
+  TweenData* c = Adopt(_id, tw.Id());
+  TweenData* s = Find(_id);
+  if (!c || !s) return *this;
+  const float d = FullDuration(*c);
+  for (auto& item : s->items) item.at += d;
+  s->lastAppendAt += d;
+  s->items.insert(s->items.begin(), SeqItem{0, tw.Id(), nullptr, false});
+  s->seqDuration += d;
+  return *this;
+}
+
+Sequence& Sequence::Insert(float at, Tween tw) {
+  TweenData* c = Adopt(_id, tw.Id());
+  TweenData* s = Find(_id);
+  if (!c || !s) return *this;
+  at = std::max(0.0f, at);
+  // Kept sorted by start so values chain in time order.
+  auto pos = std::upper_bound(s->items.begin(), s->items.end(), at, [](float a, const SeqItem& i) { return a < i.at; });
+  s->items.insert(pos, SeqItem{at, tw.Id(), nullptr, false});
+  s->seqDuration = std::max(s->seqDuration, at + FullDuration(*c));
+  return *this;
+}
+
+Sequence& Sequence::AppendInterval(float seconds) {
+  if (TweenData* s = Find(_id)) s->seqDuration += std::max(0.0f, seconds);
+  return *this;
+}
+
+Sequence& Sequence::PrependInterval(float seconds) {
+  TweenData* s = Find(_id);
+  if (!s) return *this;
+  seconds = std::max(0.0f, seconds);
+  for (auto& item : s->items) item.at += seconds;
+  s->lastAppendAt += seconds;
+  s->seqDuration += seconds;
+  return *this;
+}
+
+Sequence& Sequence::AppendCallback(std::function<void()> f) {
+  if (TweenData* s = Find(_id)) s->items.push_back({s->seqDuration, 0, std::move(f), false});
+  return *this;
+}
+
+Sequence& Sequence::InsertCallback(float at, std::function<void()> f) {
+  TweenData* s = Find(_id);
+  if (!s) return *this;
+  at = std::max(0.0f, at);
+  auto pos = std::upper_bound(s->items.begin(), s->items.end(), at, [](float a, const SeqItem& i) { return a < i.at; });
+  s->items.insert(pos, SeqItem{at, 0, std::move(f), false});
+  s->seqDuration = std::max(s->seqDuration, at);
+  return *this;
+}
+
+// ---- factories ------------------------------------------------------------------------------------
+
+Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration) {
+  return MakeValueTween<float>(std::move(getter), std::move(setter), end, duration);
+}
+Tween Tweens::To(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 end, float duration) {
+  return MakeValueTween<Vec2>(std::move(getter), std::move(setter), end, duration);
+}
+Tween Tweens::To(std::function<Color()> getter, std::function<void(Color)> setter, Color end, float duration) {
+  return MakeValueTween<Color>(std::move(getter), std::move(setter), end, duration);
+}
+
+Tween Tweens::Delay(float seconds) {
+  const std::uint64_t id = Allocate();
+  Find(id)->duration = std::max(0.0f, seconds);
+  Find(id)->ease = Ease::Linear;
+  return Tween(id);
+}
+
+namespace {
+template <class T, class Get, class Set>
+Tween NodeTween(Node* node, T end, float duration, Get get, Set set) {
+  const NodeHandle h(node);
+  Tween t = MakeValueTween<T>(
+      [h, get]() -> T {
+        Node* n = h.Get();
+        return n ? get(*n) : T{};
+      },
+      [h, set](T v) {
+        if (Node* n = h.Get()) set(*n, v);
+      },
+      end, duration);
+  t.SetTarget(node).SetLink(node);
+  return t;
+}
+
+template <class C, class T, class Get, class Set>
+Tween ComponentTween(C* c, T end, float duration, Get get, Set set) {
+  const Ref<C> ref(c);
+  Tween t = MakeValueTween<T>(
+      [ref, get]() -> T {
+        C* p = ref.Get();
+        return p ? get(*p) : T{};
+      },
+      [ref, set](T v) {
+        if (C* p = ref.Get()) set(*p, v);
+      },
+      end, duration);
+  t.SetTarget(c).SetLink(c ? c->Node() : nullptr);
+  return t;
+}
+}  // namespace
+
+Tween Tweens::AnchorPos(Node* node, Vec2 to, float duration) {
+  return NodeTween<Vec2>(node, to, duration, [](Node& n) { return n.Rect().anchoredPosition; },
+                         [](Node& n, Vec2 v) { n.Rect().anchoredPosition = v; });
+}
+Tween Tweens::AnchorPosX(Node* node, float to, float duration) {
+  return NodeTween<float>(node, to, duration, [](Node& n) { return n.Rect().anchoredPosition.x; },
+                          [](Node& n, float v) { n.Rect().anchoredPosition.x = v; });
+}
+Tween Tweens::AnchorPosY(Node* node, float to, float duration) {
+  return NodeTween<float>(node, to, duration, [](Node& n) { return n.Rect().anchoredPosition.y; },
+                          [](Node& n, float v) { n.Rect().anchoredPosition.y = v; });
+}
+Tween Tweens::SizeDelta(Node* node, Vec2 to, float duration) {
+  return NodeTween<Vec2>(node, to, duration, [](Node& n) { return n.Rect().sizeDelta; },
+                         [](Node& n, Vec2 v) { n.Rect().sizeDelta = v; });
+}
+Tween Tweens::Scale(Node* node, Vec2 to, float duration) {
+  return NodeTween<Vec2>(node, to, duration, [](Node& n) { return n.Rect().localScale; },
+                         [](Node& n, Vec2 v) { n.Rect().localScale = v; });
+}
+Tween Tweens::Rotate(Node* node, float degrees, float duration) {
+  return NodeTween<float>(node, degrees, duration, [](Node& n) { return n.Rect().localRotation; },
+                          [](Node& n, float v) { n.Rect().localRotation = v; });
+}
+Tween Tweens::Fade(CanvasGroup* group, float to, float duration) {
+  return ComponentTween<CanvasGroup, float>(group, to, duration, [](CanvasGroup& g) { return g.alpha; },
+                                            [](CanvasGroup& g, float v) { g.alpha = v; });
+}
+Tween Tweens::Fade(Graphic* graphic, float to, float duration) {
+  return ComponentTween<Graphic, float>(graphic, to, duration, [](Graphic& g) { return g.color.a; },
+                                        [](Graphic& g, float v) { g.color.a = v; });
+}
+Tween Tweens::ColorTo(Graphic* graphic, Color to, float duration) {
+  return ComponentTween<Graphic, Color>(graphic, to, duration, [](Graphic& g) { return g.color; },
+                                        [](Graphic& g, Color v) { g.color = v; });
+}
+Tween Tweens::FillAmount(Image* image, float to, float duration) {
+  return ComponentTween<Image, float>(image, to, duration, [](Image& i) { return i.fillAmount; },
+                                      [](Image& i, float v) { i.fillAmount = v; });
+}
+
+Sequence Tweens::NewSequence() {
+  const std::uint64_t id = Allocate();
+  TweenData* t = Find(id);
+  t->isSequence = true;
+  t->ease = Ease::Linear;
+  return Sequence(id);
+}
+
+// ---- management -----------------------------------------------------------------------------------
+
+namespace {
+template <class Pred>
+int KillWhere(Pred pred, bool complete) {
+  auto& m = M();
+  std::vector<std::uint64_t> ids;
+  for (std::size_t i = 0; i < m.slots.size(); ++i) {
+    const TweenData& t = *m.slots[i];
+    if (t.alive && t.parent == 0 && pred(t)) ids.push_back(MakeId(static_cast<std::uint32_t>(i), t.generation));
+  }
+  for (std::uint64_t id : ids) Tween(id).Kill(complete);
+  return static_cast<int>(ids.size());
+}
+}  // namespace
+
+int Tweens::Kill(const void* target, bool complete) {
+  if (!target) return 0;
+  return KillWhere([target](const TweenData& t) { return t.target == target; }, complete);
+}
+
+int Tweens::KillNode(const Node* node, bool complete) {
+  if (!node) return 0;
+  const std::uint64_t nodeId = node->InstanceId();
+  return KillWhere(
+      [node, nodeId](const TweenData& t) {
+        if (t.link == nodeId || t.target == node) return true;
+        for (const auto& c : node->Components())
+          if (t.target == static_cast<const void*>(c.get())) return true;
+        return false;
+      },
+      complete);
+}
+
+int Tweens::KillAll() {
+  auto& m = M();
+  int n = 0;
+  for (std::size_t i = 0; i < m.slots.size(); ++i) {
+    TweenData& t = *m.slots[i];
+    if (t.alive) {
+      KillId(MakeId(static_cast<std::uint32_t>(i), t.generation), false);
+      ++n;
+    }
+  }
+  ReleasePending();
+  return n;
+}
+
+bool Tweens::IsTweening(const void* target) {
+  for (const auto& t : M().slots)
+    if (t->alive && t->parent == 0 && t->target == target && !t->complete && !t->paused) return true;
+  return false;
+}
+
+int Tweens::ActiveCount() {
+  int n = 0;
+  for (const auto& t : M().slots)
+    if (t->alive) ++n;
+  return n;
+}
+
+void Tweens::Update(float dt, float udt) {
+  auto& m = M();
+  ReleasePending();
+  m.depth++;
+  const std::int64_t frame = Time::FrameCount();
+  const std::size_t n = m.slots.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    TweenData* t = m.slots[i].get();
+    if (!t->alive || t->parent != 0) continue;
+    const std::uint64_t id = MakeId(static_cast<std::uint32_t>(i), t->generation);
+    if (IsLinkDead(*t)) {
+      KillId(id, false);  // its node is gone: nothing left to animate or call back
+      continue;
+    }
+    if (t->paused || t->complete || t->createdFrame >= frame) continue;
+    GotoAny(id, t->elapsed + (t->unscaled ? udt : dt));
+    t = Find(id);
+    if (t && t->complete && t->autoKill) KillId(id, true);
+  }
+  m.depth--;
+  ReleasePending();
+}
+
+}  // namespace engine

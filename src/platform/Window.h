@@ -1,0 +1,79 @@
+#pragma once
+// The drawing surface: an SDL window with its renderer on desktops, or an offscreen software surface
+// headless. Both draw the engine's batches of textured triangles with SDL_RenderGeometry.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace platform {
+
+// Same layout as SDL_Vertex, so batches go to SDL without copying.
+struct RenderVertex {
+  float x = 0, y = 0;  // pixels from the top-left (the renderer's convention)
+  std::uint8_t r = 255, g = 255, b = 255, a = 255;
+  float u = 0, v = 0;
+};
+
+struct RenderBatch {
+  int texture = 0;  // 0: untextured (vertex colours only)
+  bool clip = false;
+  IntRect clipRect;  // pixels from the top-left
+  int firstVertex = 0, vertexCount = 0;
+  int firstIndex = 0, indexCount = 0;  // indices relative to firstVertex
+};
+
+struct WindowConfig {
+  bool headless = true;
+  int width = 1080, height = 1920;
+  std::string title = "Tessel";
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  virtual bool Headless() const = 0;
+
+  // Reads pending platform events into Input; false once the user asked to quit.
+  virtual bool PollEvents() = 0;
+
+  // Textures: RGBA8, top row first. Ids are > 0.
+  virtual int CreateTexture(int width, int height, const std::uint8_t* rgba, bool linear) = 0;
+  virtual void UpdateTexture(int id, const std::uint8_t* rgba) = 0;
+  virtual void SetTextureFilter(int id, bool linear) = 0;
+  virtual void DestroyTexture(int id) = 0;
+
+  virtual void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+                      std::size_t batchCount) = 0;
+  // Shows the frame (a no-op headless).
+  virtual void Present() = 0;
+  // The last rendered frame, RGBA8 top row first.
+  virtual bool ReadPixels(std::vector<std::uint8_t>& rgba) = 0;
+  virtual bool SavePng(const std::string& path) = 0;
+
+  // Bumped for every new window: textures made for an old one are uploaded again.
+  std::uint64_t Generation() const { return _generation; }
+
+  std::function<void(bool paused)> onPause;
+
+ protected:
+  Window();
+
+ private:
+  std::uint64_t _generation;
+};
+
+// SDL_VIDEODRIVER decides the real window's backend; headless draws into a software surface and needs
+// no video driver at all.
+std::unique_ptr<Window> CreateWindow(const WindowConfig& config);
+
+// The window drawing the current frame (null when there is none).
+Window* CurrentWindow();
+void SetCurrentWindow(Window* window);
+
+}  // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// Drawing shared by the SDL window and the headless surface: both are an SDL_Renderer.
+#include <SDL.h>
+
+#include <unordered_map>
+
+#include "platform/Window.h"
+
+namespace platform::sdl {
+
+class SdlRendererWindow : public Window {
+ public:
+  int CreateTexture(int width, int height, const std::uint8_t* rgba, bool linear) override;
+  void UpdateTexture(int id, const std::uint8_t* rgba) override;
+  void SetTextureFilter(int id, bool linear) override;
+  void DestroyTexture(int id) override;
+  void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+              std::size_t batchCount) override;
+  bool SavePng(const std::string& path) override;
+
+ protected:
+  ~SdlRendererWindow() override;
+  void DestroyAllTextures();
+  SDL_Renderer* _renderer = nullptr;
+  int _width = 0, _height = 0;
+
+ private:
+  struct Tex {
+    SDL_Texture* texture;
+    int width, height;
+  };
+  std::unordered_map<int, Tex> _textures;
+  int _nextId = 1;
+};
+
+}  // namespace platform::sdl

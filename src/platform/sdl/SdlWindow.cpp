@@ -1,0 +1,173 @@
+// The desktop window: SDL video, an accelerated renderer when there is one, events into Input.
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Log.h"
+#include "platform/Input.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/sdl/SdlRenderer.h"
+
+namespace platform {
+namespace sdl {
+namespace {
+
+class SdlWindow final : public SdlRendererWindow {
+ public:
+  explicit SdlWindow(const WindowConfig& config) {
+    _width = config.width;
+    _height = config.height;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      core::Log::Error("[Window] SDL video init failed: {0}", SDL_GetError());
+      return;
+    }
+    _videoInit = true;
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    // A phone-shaped design rarely fits a desktop screen: scale the window, keep the pixel size.
+    int ww = _width, wh = _height;
+    SDL_Rect bounds;
+    if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.h > 0) {
+      const float k = std::min({1.0f, 0.9f * bounds.h / static_cast<float>(wh), 0.9f * bounds.w / static_cast<float>(ww)});
+      ww = std::max(1, static_cast<int>(ww * k));
+      wh = std::max(1, static_cast<int>(wh * k));
+    }
+    _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!_window) {
+      core::Log::Error("[Window] Can not open a window: {0}", SDL_GetError());
+      return;
+    }
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!_renderer) {
+      core::Log::Error("[Window] Can not create a renderer: {0}", SDL_GetError());
+      return;
+    }
+    SDL_RenderSetLogicalSize(_renderer, _width, _height);
+  }
+  ~SdlWindow() override {
+    DestroyAllTextures();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  bool Valid() const { return _renderer != nullptr; }
+  int Width() const override { return _width; }
+  int Height() const override { return _height; }
+  bool Headless() const override { return false; }
+
+  bool PollEvents() override {
+    bool keepRunning = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          keepRunning = false;
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+          if (onPause) onPause(true);
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          if (onPause) onPause(false);
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onPause) onPause(true);
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED && onPause) onPause(false);
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          const Vec2 p{e.tfinger.x * _width, (1.0f - e.tfinger.y) * _height};
+          const int id = FingerSlot(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+          if (id < 0) break;
+          if (e.type == SDL_FINGERDOWN)
+            Input::FingerDown(id, p);
+          else if (e.type == SDL_FINGERMOTION)
+            Input::FingerMove(id, p);
+          else {
+            Input::FingerUp(id, p);
+            ReleaseSlot(e.tfinger.fingerId);
+          }
+          break;
+        }
+        case SDL_MOUSEMOTION:
+          if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+          Input::MouseMove({static_cast<float>(e.motion.x), static_cast<float>(_height - e.motion.y)});
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+          if (e.button.which == SDL_TOUCH_MOUSEID) break;
+          const int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+          Input::MouseButtonEvent(b, e.type == SDL_MOUSEBUTTONDOWN,
+                                  {static_cast<float>(e.button.x), static_cast<float>(_height - e.button.y)});
+          break;
+        }
+        case SDL_MOUSEWHEEL:
+          Input::MouseWheel({e.wheel.preciseX, e.wheel.preciseY});
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat) Input::KeyEvent(e.key.keysym.sym, true);
+          break;
+        case SDL_KEYUP:
+          Input::KeyEvent(e.key.keysym.sym, false);
+          break;
+        default:
+          break;
+      }
+    }
+    return keepRunning;
+  }
+
+  void Present() override {
+    if (_renderer) SDL_RenderPresent(_renderer);
+  }
+
+  bool ReadPixels(std::vector<std::uint8_t>& rgba) override {
+    if (!_renderer) return false;
+    rgba.resize(static_cast<std::size_t>(_width) * _height * 4);
+    return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
+  }
+
+ private:
+  // SDL finger ids are large and arbitrary; the game sees small ids 0, 1, 2... in order of arrival.
+  int FingerSlot(SDL_FingerID id, bool create) {
+    for (std::size_t i = 0; i < _fingers.size(); ++i)
+      if (_used[i] && _fingers[i] == id) return static_cast<int>(i);
+    if (!create) return -1;
+    for (std::size_t i = 0; i < _fingers.size(); ++i)
+      if (!_used[i]) {
+        _used[i] = true;
+        _fingers[i] = id;
+        return static_cast<int>(i);
+      }
+    _fingers.push_back(id);
+    _used.push_back(true);
+    return static_cast<int>(_fingers.size() - 1);
+  }
+  void ReleaseSlot(SDL_FingerID id) {
+    for (std::size_t i = 0; i < _fingers.size(); ++i)
+      if (_used[i] && _fingers[i] == id) _used[i] = false;
+  }
+
+  SDL_Window* _window = nullptr;
+  bool _videoInit = false;
+  std::vector<SDL_FingerID> _fingers;
+  std::vector<bool> _used;
+};
+
+}  // namespace
+}  // namespace sdl
+
+std::unique_ptr<Window> CreateWindow(const WindowConfig& config) {
+  if (config.headless) return headless::CreateHeadlessWindow(config.width, config.height);
+  auto w = std::make_unique<sdl::SdlWindow>(config);
+  if (!w->Valid()) {
+    core::Log::Warning("[Window] No window; drawing offscreen instead");
+    return headless::CreateHeadlessWindow(config.width, config.height);
+  }
+  return w;
+}
+
+}  // namespace platform
