@@ -58,21 +58,11 @@ struct Session {
   }
 };
 
-game::LevelConfigPtr FindLevel(const Session& session, const std::string& id) {
-  auto level = session.configs.GetLevelConfig(id);
-  if (!level) std::fprintf(stderr, "no level with id '%s'\n", id.c_str());
-  else if (!level->spr) std::fprintf(stderr, "level '%s' has no picture\n", id.c_str());
-  return level && level->spr ? level : nullptr;
-}
-
-int Check(const Args& args) {
+int CheckReport(const Args& args) {
   Session session(args.assets, true);
   if (!session.loaded) return 1;
-  int failing = 0;
-  for (const auto& problem : session.problems) {
-    std::printf("catalogue: %s\n", problem.c_str());
-    ++failing;
-  }
+  // Catalogue problems were logged as "[Catalogue] ..." lines already.
+  int failing = static_cast<int>(session.problems.size());
   int levels = 0;
   game::CatalogueCheck::ForEachLevel(session.configs, [&](const game::LevelConfigPtr&, const std::string&) { ++levels; });
   const auto failures = game::CatalogueCheck::CheckLevels(session.configs);
@@ -80,6 +70,26 @@ int Check(const Args& args) {
   failing += static_cast<int>(failures.size());
   std::printf("%d levels checked, %d problems\n", levels, failing);
   return failing == 0 ? 0 : 1;
+}
+
+game::LevelConfigPtr FindLevel(const Session& session, const std::string& id) {
+  auto level = session.configs.GetLevelConfig(id);
+  if (!level) std::fprintf(stderr, "no level with id '%s'\n", id.c_str());
+  else if (!level->spr) std::fprintf(stderr, "level '%s' has no picture\n", id.c_str());
+  return level && level->spr ? level : nullptr;
+}
+
+// The check's report is its output: log lines (the validator's warnings among them) go to stdout as
+// written, followed by one line per failing level.
+int Check(const Args& args) {
+  core::Log::SetStderr(false);
+  const auto sink = core::Log::AddSink([](const core::LogEntry& entry) {
+    std::fprintf(stdout, "%s\n", entry.message.c_str());
+    std::fflush(stdout);
+  });
+  const int status = CheckReport(args);
+  core::Log::RemoveSink(sink);
+  return status;
 }
 
 int ExportJson(const Args& args) {
