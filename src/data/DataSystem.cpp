@@ -47,7 +47,19 @@ void DataSystem::Load() {
       core::Log::Warning("[DataSystem] Can not list {0}: {1}", folder.string(), e.what());
     }
   }
-  std::erase_if(paths, [](const fs::path& p) { return p.filename().string().starts_with('.'); });
+  std::erase_if(paths, [](const fs::path& p) {
+    const std::string name = p.filename().string();
+    if (!name.starts_with('.')) return false;
+    // A save that was cut off leaves its temporary file behind; the record itself is whole.
+    if (name.find(".tmp-") != std::string::npos) {
+      try {
+        Files::Delete(p);
+      } catch (const std::exception& e) {
+        core::Log::Warning("[DataSystem] Can not delete {0}: {1}", p.string(), e.what());
+      }
+    }
+    return true;
+  });
 
   for (const fs::path& path : paths) {
     try {

@@ -25,7 +25,9 @@ namespace Files = platform::Files;
   data.Load();
   auto& inventory = data.Get<UserInventoryData>();
   // A big record makes each write long enough to be interrupted half-way.
-  for (int i = 0; i < 20000; ++i) inventory.completedLevelIds.push_back("level-" + std::to_string(i));
+  if (inventory.completedLevelIds.empty()) {
+    for (int i = 0; i < 20000; ++i) inventory.completedLevelIds.push_back("level-" + std::to_string(i));
+  }
   for (;;) {
     inventory.hint = inventory.Version;
     inventory.Save();
@@ -43,17 +45,27 @@ TEST(SaveCrashTest, KilledSavesNeverLeaveADamagedFile) {
     ASSERT_GE(child, 0);
     if (child == 0) SaveForever(root.Path());
 
-    // Let it get going (the first round must have written once), then kill it at a random moment.
     // Meanwhile read the file as another process would: every read must see a whole record.
-    while (round == 0 && !Files::Exists(file)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::microseconds(std::uniform_int_distribution<int>(5000, 40000)(random));
     int reads = 0;
     int broken = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
+    auto version = [&]() -> int {
+      if (!Files::Exists(file)) return 0;
       ++reads;
-      if (!Json::accept(Files::ReadBytes(file))) ++broken;
+      std::string bytes = Files::ReadBytes(file);
+      if (!Json::accept(bytes)) {
+        ++broken;
+        return 0;
+      }
+      return Json::parse(bytes).value("Version", 0);
+    };
+    // Let this child save at least once, then kill it at a random moment of its loop.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (version() <= lastVersion && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::microseconds(std::uniform_int_distribution<int>(5000, 40000)(random));
+    while (std::chrono::steady_clock::now() < deadline) version();
     ::kill(child, SIGKILL);
     EXPECT_EQ(broken, 0) << "of " << reads << " reads in round " << round;
     int status = 0;
@@ -64,13 +76,14 @@ TEST(SaveCrashTest, KilledSavesNeverLeaveADamagedFile) {
     core::LogCapture capture;
     data.Load();
     EXPECT_EQ(capture.Count("", core::LogLevel::Warning), 0) << "round " << round;
+    EXPECT_EQ(Files::ListFiles(root.Shared()).size(), 1u) << "a temporary file was left behind";
     auto& inventory = data.Get<UserInventoryData>();
     EXPECT_GE(inventory.Version, lastVersion) << "round " << round;
     EXPECT_EQ(inventory.hint, inventory.Version - 1);  // the file is one save, not a mix of two
-    EXPECT_GE(inventory.completedLevelIds.size(), 20000u);
+    EXPECT_EQ(inventory.completedLevelIds.size(), 20000u);
     lastVersion = inventory.Version;
   }
-  EXPECT_GT(lastVersion, 1);
+  EXPECT_GE(lastVersion, 8);  // every round was killed while saving
 }
 
 }  // namespace
