@@ -1,0 +1,324 @@
+#include "puzzle/GameController.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/Log.h"
+#include "core/Signals.h"
+#include "data/DataSystem.h"
+#include "data/RemoteConfigData.h"
+#include "data/UserInventoryData.h"
+#include "data/UserRateData.h"
+#include "data/UserSettingData.h"
+#include "puzzle/GameUtils.h"
+#include "puzzle/UserGameData.h"
+
+namespace game {
+
+namespace {
+
+// The board before any level is set: no cells, so every rule operation is a no-op.
+std::unique_ptr<LevelRuntimeData> EmptyLevel() { return std::make_unique<LevelRuntimeData>(platform::Picture{}); }
+
+}  // namespace
+
+GameRecords GameRecords::From(DataSystem& data) {
+  return GameRecords{data.Get<UserGameData>(), data.Get<UserInventoryData>(), data.Get<UserRateData>(),
+                     data.Get<UserSettingData>(), data.Get<RemoteConfigData>()};
+}
+
+GameController::GameController(GameRecords records, IGameView* view, IRandomSource* random)
+    : _records(records), _view(view ? view : &_nullView), _random(random ? random : &_ownRandom),
+      _level(EmptyLevel()) {}
+
+GameController::GameController(DataSystem& data, IGameView* view, IRandomSource* random)
+    : GameController(GameRecords::From(data), view, random) {}
+
+GameController::~GameController() = default;
+
+void GameController::SetView(IGameView* view) { _view = view ? view : &_nullView; }
+
+void GameController::SetRandomSource(IRandomSource* random) { _random = random ? random : &_ownRandom; }
+
+void GameController::SetLevel(LevelConfigPtr level) {
+  _levelId = level ? level->id : std::string();
+  _level = std::make_unique<game::LevelRuntimeData>(std::move(level));
+  _won = false;
+  _rowExamined.assign(_level->size.y, false);
+  _columnExamined.assign(_level->size.x, false);
+}
+
+CellState& GameController::State(Vector2Int c) { return _records.game.cellStates[c.y][c.x]; }
+
+bool GameController::IsLost() const { return _records.game.heart <= 0; }
+
+int GameController::GetNewGameHeart() const { return _records.remoteConfig.ingameHeart.GetNewGame(_level->size); }
+
+int GameController::GetRewardHeart() const { return _records.remoteConfig.ingameHeart.GetReward(_level->size); }
+
+void GameController::SaveGame() { _records.game.Save(); }
+
+// ---------------------------------------------------------------- starting a level
+
+void GameController::NewGame(LevelConfigPtr level) {
+  SetLevel(std::move(level));
+  auto& game = _records.game;
+  game.levelId = _levelId;
+  game.heart = GetNewGameHeart();
+  game.cellStates.assign(_level->size.y, std::vector<CellState>(_level->size.x, CellState::Unfilled));
+  // Lines without any clue are finished from the start.
+  CheckingAutoFillAllBoard();
+  SaveGame();
+}
+
+bool GameController::ResumeGame(LevelConfigPtr level) {
+  auto& game = _records.game;
+  const std::string id = level ? level->id : std::string();
+  if (!game.HasSavedGame() || game.levelId != id) {
+    core::Log::Warning("[GameController] No saved game of level {0}, starting a new one", id);
+    NewGame(std::move(level));
+    return false;
+  }
+  SetLevel(std::move(level));
+  const auto& size = _level->size;
+  bool fits = static_cast<int>(game.cellStates.size()) == size.y;
+  for (const auto& row : game.cellStates) fits = fits && static_cast<int>(row.size()) == size.x;
+  if (!fits || !HasBoard()) {
+    // An old or damaged save would index past the board; the level itself is still playable.
+    core::Log::Warning("[GameController] Saved grid of level {0} does not match its {1}x{2} board, starting a new game",
+                       id, size.x, size.y);
+    NewGame(_level->levelConfig);
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- filling
+
+void GameController::HandleFill(Vector2Int start, Vector2Int end) {
+  if (!HasBoard() || _won) return;
+  start = GameUtils::BoundChecking(start, _level->size);
+  end = GameUtils::BoundChecking(end, _level->size);
+  if (_records.setting.paperMode) {
+    FillCellsPaperMode(start, end);
+    HandleFillPaperMode();
+  } else {
+    HandleFillNormal(FillCells(start, end));
+  }
+}
+
+bool GameController::FillCells(Vector2Int start, Vector2Int end) {
+  _changed.clear();
+  bool hitWrong = false;
+  GameUtils::WalkRange(start, end, [&](Vector2Int c) {
+    CellState& state = State(c);
+    if (state != CellState::Unfilled) return true;
+    _changed.push_back(c);
+    if (_level->IsColor(c.x, c.y)) {
+      state = CellState::Filled;
+      return true;
+    }
+    state = CellState::Wrong;
+    hitWrong = true;
+    return false;
+  });
+  return hitWrong;
+}
+
+void GameController::HandleFillNormal(bool hitWrong) {
+  std::vector<Vector2Int> autoMarked = CheckingAutoFill(_changed);
+  auto& game = _records.game;
+  if (!hitWrong) {
+    if (!_changed.empty()) SaveGame();
+    if (IsBoardCompleted()) {
+      WinGame();
+    } else {
+      SignalHub::Emit(FillCorrectSignal{});
+    }
+  } else {
+    // However long the range, one wrong action costs one heart: the walk stopped at it.
+    --game.heart;
+    _view->ShowHeart(game.heart, true);
+    if (game.heart <= 0) {
+      core::Log::Info("Game over!");
+      _view->OnGameLost();
+      SignalHub::Emit(LoseGameSignal{_level->size.y, _levelId});
+    } else {
+      SignalHub::Emit(FillIncorrectSignal{});
+    }
+    SaveGame();
+  }
+  _refresh.clear();
+  _refresh.insert(_refresh.end(), autoMarked.begin(), autoMarked.end());
+  _refresh.insert(_refresh.end(), _changed.begin(), _changed.end());
+  _view->RefreshCells(_refresh);
+}
+
+void GameController::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
+  _changed.clear();
+  const bool erase = State(start) == CellState::BlindFilled;
+  const CellState from = erase ? CellState::BlindFilled : CellState::Unfilled;
+  const CellState to = erase ? CellState::Unfilled : CellState::BlindFilled;
+  GameUtils::WalkRange(start, end, [&](Vector2Int c) {
+    CellState& state = State(c);
+    if (state == from) {
+      state = to;
+      _changed.push_back(c);
+    }
+    return true;
+  });
+}
+
+void GameController::HandleFillPaperMode() {
+  _view->RefreshCellsPaperMode(_changed);
+  if (!_changed.empty()) SaveGame();
+  if (IsBoardCompleted()) {
+    WinGame();
+  } else {
+    SignalHub::Emit(FillCorrectSignal{});
+  }
+}
+
+// ---------------------------------------------------------------- marking
+
+void GameController::HandleMark(Vector2Int start, Vector2Int end) {
+  if (!HasBoard() || _won) return;
+  start = GameUtils::BoundChecking(start, _level->size);
+  end = GameUtils::BoundChecking(end, _level->size);
+  _changed.clear();
+  const CellState first = State(start);
+  const bool unmark = first == CellState::UserMarked || first == CellState::AutoMarked;
+  const CellState from = unmark ? CellState::UserMarked : CellState::Unfilled;
+  const CellState to = unmark ? CellState::Unfilled : CellState::UserMarked;
+  GameUtils::WalkRange(start, end, [&](Vector2Int c) {
+    CellState& state = State(c);
+    if (state == from) {
+      state = to;
+      _changed.push_back(c);
+    }
+    return true;
+  });
+  if (!_changed.empty()) SaveGame();
+  SignalHub::Emit(MarkSignal{});
+  _view->RefreshMarkedCells(_changed);
+}
+
+// ---------------------------------------------------------------- automatic marking
+
+void GameController::MarkRowAuto(int y, std::vector<Vector2Int>& changed) {
+  auto& row = _records.game.cellStates[y];
+  for (int x = 0; x < _level->size.x; ++x) {
+    if (GameUtils::CanAutoFill(row[x])) {
+      row[x] = CellState::AutoMarked;
+      changed.push_back({x, y});
+    }
+  }
+}
+
+void GameController::MarkColumnAuto(int x, std::vector<Vector2Int>& changed) {
+  auto& states = _records.game.cellStates;
+  for (int y = 0; y < _level->size.y; ++y) {
+    if (GameUtils::CanAutoFill(states[y][x])) {
+      states[y][x] = CellState::AutoMarked;
+      changed.push_back({x, y});
+    }
+  }
+}
+
+std::vector<Vector2Int> GameController::CheckingAutoFill(std::span<const Vector2Int> cells) {
+  std::vector<Vector2Int> changed;
+  const auto& setting = _records.setting;
+  if (setting.paperMode || !setting.autoFillX || !HasBoard()) return changed;
+  std::fill(_rowExamined.begin(), _rowExamined.end(), false);
+  std::fill(_columnExamined.begin(), _columnExamined.end(), false);
+  const auto& game = _records.game;
+  for (const Vector2Int c : cells) {
+    if (!_rowExamined[c.y]) {
+      _rowExamined[c.y] = true;
+      if (GameUtils::IsRowCompleted(*_level, game, c.y)) MarkRowAuto(c.y, changed);
+    }
+    if (!_columnExamined[c.x]) {
+      _columnExamined[c.x] = true;
+      if (GameUtils::IsColumnCompleted(*_level, game, c.x)) MarkColumnAuto(c.x, changed);
+    }
+  }
+  return changed;
+}
+
+std::vector<Vector2Int> GameController::CheckingAutoFillAllBoard() {
+  // The diagonal (i, i), held at the last row or column once the shorter side runs out, touches every
+  // row and every column of any board and never a line outside it.
+  const auto& size = _level->size;
+  const int n = std::max(size.x, size.y);
+  std::vector<Vector2Int> diagonal;
+  diagonal.reserve(n);
+  for (int i = 0; i < n; ++i) diagonal.push_back({std::min(i, size.x - 1), std::min(i, size.y - 1)});
+  return CheckingAutoFill(diagonal);
+}
+
+// ---------------------------------------------------------------- completion, win, continue
+
+bool GameController::IsBoardCompleted() const {
+  const auto& game = _records.game;
+  if (!_records.setting.paperMode) return game.TotalFill() == _level->totalFill;
+  // Paper mode checks nothing until here: the blind fills must be exactly the picture.
+  for (int y = 0; y < _level->size.y; ++y) {
+    for (int x = 0; x < _level->size.x; ++x) {
+      if (_level->IsColor(x, y) != (game.cellStates[y][x] == CellState::BlindFilled)) return false;
+    }
+  }
+  return true;
+}
+
+void GameController::WinGame() {
+  core::Log::Info("Game completed");
+  _won = true;
+  _view->OnGameWon();
+  auto& inventory = _records.inventory;
+  inventory.AddCompletedLevel(_levelId);
+  inventory.Save();
+  auto& rate = _records.rate;
+  ++rate.winGame;
+  rate.Save();
+  _records.game.Clear();
+  SaveGame();
+  _view->StartResultSequence();
+  SignalHub::Emit(WinGameSignal{_level->size.y, _levelId});
+}
+
+void GameController::OnContinue() {
+  auto& game = _records.game;
+  game.heart += GetRewardHeart();
+  SaveGame();
+  _view->ShowHeart(game.heart, false);
+}
+
+// ---------------------------------------------------------------- hints
+
+void GameController::OnHint() {
+  auto& inventory = _records.inventory;
+  if (inventory.hint <= 0) {
+    _view->OfferHint();
+    return;
+  }
+  --inventory.hint;
+  inventory.Save();
+
+  std::vector<Vector2Int> candidates;
+  const auto& states = _records.game.cellStates;
+  for (int y = 0; y < _level->size.y; ++y) {
+    for (int x = 0; x < _level->size.x; ++x) {
+      if (_level->IsColor(x, y) && states[y][x] != CellState::Filled) candidates.push_back({x, y});
+    }
+  }
+  const int n = _records.remoteConfig.ingameHint.GetFilling(_level->size);
+  for (int i = 0; i < n && !candidates.empty(); ++i) {
+    const int pick = _random->Range(0, static_cast<int>(candidates.size()));
+    const Vector2Int c = candidates[pick];
+    HandleFill(c, c);
+    candidates.erase(candidates.begin() + pick);
+  }
+  _view->ShowHint(inventory.hint);
+}
+
+}  // namespace game

@@ -1,0 +1,126 @@
+#pragma once
+// The controller of one game screen. This part holds the rules of play: fills, marks, hearts,
+// automatic marking of finished lines, paper mode, hints, continue, win and loss. They work on the
+// level model and the persisted records only and hand every visible consequence to an IGameView, so
+// they run without any screen.
+//
+// The game screen adds input and presentation around them: it maps touches and the d-pad to cell
+// ranges and calls HandleFill / HandleMark, and implements IGameView to drive the board view, the
+// controls, the popups and the result sequence (SetView).
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/Vector2Int.h"
+#include "puzzle/CellState.h"
+#include "puzzle/IGameView.h"
+#include "puzzle/LevelConfig.h"
+#include "puzzle/LevelRuntimeData.h"
+#include "puzzle/RandomSource.h"
+
+namespace game {
+
+class DataSystem;
+class UserGameData;
+class UserInventoryData;
+class UserRateData;
+class UserSettingData;
+class RemoteConfigData;
+
+// The records the rules read and change: the data system's single instances, changed in place.
+struct GameRecords {
+  UserGameData& game;
+  UserInventoryData& inventory;
+  UserRateData& rate;
+  UserSettingData& setting;
+  RemoteConfigData& remoteConfig;
+
+  static GameRecords From(DataSystem& data);
+};
+
+class GameController {
+ public:
+  // Without a view the hand-overs go nowhere; without a random source hints draw from a seeded engine.
+  explicit GameController(GameRecords records, IGameView* view = nullptr, IRandomSource* random = nullptr);
+  explicit GameController(DataSystem& data, IGameView* view = nullptr, IRandomSource* random = nullptr);
+  virtual ~GameController();
+  GameController(const GameController&) = delete;
+  GameController& operator=(const GameController&) = delete;
+
+  // Null restores the do-nothing view / the built-in random source. Not owned.
+  void SetView(IGameView* view);
+  void SetRandomSource(IRandomSource* random);
+
+  // Starting a level. NewGame overwrites the saved game with a fresh grid of the level.
+  void NewGame(LevelConfigPtr level);
+  // Resumes the saved game on its level's record, keeping hearts (even 0) and grid. A saved game of
+  // another level, or whose grid does not fit the level, is not resumable: a new game of the level
+  // starts instead and false is returned.
+  bool ResumeGame(LevelConfigPtr level);
+
+  // Fill or mark the range from start towards end (one row or column after the controls' axis rule;
+  // a rectangle otherwise). Indices outside the board are clamped onto it.
+  void HandleFill(Vector2Int start, Vector2Int end);
+  void HandleMark(Vector2Int start, Vector2Int end);
+
+  // Marks the unfilled and user-marked cells of every finished line through the given cells; returns
+  // the cells it changed. Does nothing in paper mode or with auto-marking off.
+  std::vector<Vector2Int> CheckingAutoFill(std::span<const Vector2Int> cells);
+  // The same over every row and every column of the board.
+  std::vector<Vector2Int> CheckingAutoFillAllBoard();
+
+  bool IsBoardCompleted() const;
+  // Records the win; called by the fill that completes the board.
+  void WinGame();
+  // After a watched rewarded video on the game-over popup: add the reward hearts, play on.
+  void OnContinue();
+  // Spends a hint on random missing cells, or offers more hints when none are left.
+  void OnHint();
+
+  int GetNewGameHeart() const;
+  int GetRewardHeart() const;
+
+  bool IsWon() const { return _won; }
+  bool IsLost() const;
+
+  const game::UserGameData& UserGameData() const { return _records.game; }
+  const game::LevelRuntimeData& LevelRuntimeData() const { return *_level; }
+  // The level id of the game on screen (the saved record's id is cleared by a win).
+  const std::string& LevelId() const { return _levelId; }
+
+ protected:
+  GameRecords& Records() { return _records; }
+  IGameView& View() { return *_view; }
+
+ private:
+  void SetLevel(LevelConfigPtr level);
+  bool HasBoard() const { return _level->size.x > 0 && _level->size.y > 0; }
+  CellState& State(Vector2Int c);
+
+  // Normal fill: walk until the first wrong cell; true when it hit one.
+  bool FillCells(Vector2Int start, Vector2Int end);
+  void HandleFillNormal(bool hitWrong);
+  void FillCellsPaperMode(Vector2Int start, Vector2Int end);
+  void HandleFillPaperMode();
+  void MarkRowAuto(int y, std::vector<Vector2Int>& changed);
+  void MarkColumnAuto(int x, std::vector<Vector2Int>& changed);
+  void SaveGame();
+
+  GameRecords _records;
+  IGameView* _view;
+  IRandomSource* _random;
+  NullGameView _nullView;
+  StdRandomSource _ownRandom;
+  std::unique_ptr<game::LevelRuntimeData> _level;
+  std::string _levelId;
+  bool _won = false;
+
+  // Reused by every operation so a drag's fill does not allocate once the board is warm.
+  std::vector<Vector2Int> _changed;
+  std::vector<Vector2Int> _refresh;
+  std::vector<bool> _rowExamined;
+  std::vector<bool> _columnExamined;
+};
+
+}  // namespace game
