@@ -195,3 +195,366 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptEr
 }
 
 }  // namespace engine
+
+// ---- runner ------------------------------------------------------------------------------------
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "core/Log.h"
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/SwipePages.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "platform/Input.h"
+
+namespace engine {
+
+namespace {
+using nlohmann::json;
+
+constexpr int kFramesPerSecond = 60;
+
+int FramesFor(double seconds) { return std::max(1, static_cast<int>(std::lround(seconds * kFramesPerSecond))); }
+
+json ColorJson(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
+
+float LayoutScale(const Node* node) {
+  for (const Node* n = node; n; n = n->Parent()) {
+    if (const Canvas* c = n->GetCanvas()) return std::max(0.0001f, c->ScaleFactor());
+  }
+  return 1;
+}
+
+json WidgetsJson(const Node& node) {
+  json widgets = json::array();
+  for (const auto& comp : node.Components()) {
+    if (comp->IsDestroyed()) continue;
+    const Component* c = comp.get();
+    json w;
+    if (auto* t = dynamic_cast<const ui::Text*>(c)) {
+      w = {{"type", "Text"}, {"text", t->GetText()}, {"color", ColorJson(t->color)}, {"fontSize", t->UsedFontSize()}};
+    } else if (auto* img = dynamic_cast<const Image*>(c)) {
+      w = {{"type", "Image"}, {"sprite", img->sprite ? json(img->sprite->Name()) : json(nullptr)},
+           {"color", ColorJson(img->color)}};
+      if (img->type == Image::Type::Filled) w["fillAmount"] = img->fillAmount;
+    } else if (auto* g = dynamic_cast<const Graphic*>(c)) {
+      w = {{"type", "Graphic"}, {"color", ColorJson(g->color)}};
+    } else if (auto* b = dynamic_cast<const ui::Button*>(c)) {
+      w = {{"type", "Button"}, {"interactable", b->IsInteractable()}};
+    } else if (auto* tg = dynamic_cast<const ui::Toggle*>(c)) {
+      w = {{"type", "Toggle"}, {"isOn", tg->IsOn()}, {"interactable", tg->IsInteractable()}};
+    } else if (auto* s = dynamic_cast<const ui::Slider*>(c)) {
+      w = {{"type", "Slider"}, {"value", s->Value()}, {"minValue", s->MinValue()}, {"maxValue", s->MaxValue()},
+           {"interactable", s->IsInteractable()}};
+    } else if (auto* cg = dynamic_cast<const CanvasGroup*>(c)) {
+      w = {{"type", "CanvasGroup"}, {"alpha", cg->alpha}, {"interactable", cg->interactable},
+           {"blocksRaycasts", cg->blocksRaycasts}};
+    } else if (auto* sr = dynamic_cast<const ui::ScrollRect*>(c)) {
+      const Vec2 p = sr->NormalizedPosition();
+      w = {{"type", "ScrollRect"}, {"normalizedPosition", json::array({p.x, p.y})}};
+    } else if (auto* sp = dynamic_cast<const ui::SwipePages*>(c)) {
+      w = {{"type", "SwipePages"}, {"page", sp->CurrentPage()}, {"pageCount", sp->PageCount()}};
+    }
+    if (auto* d = dynamic_cast<const IDumpState*>(c)) {
+      if (w.is_null()) w = json::object();
+      try {
+        d->DumpState(w);
+      } catch (...) {
+        core::Log::CurrentException("[Script] DumpState failed");
+      }
+      if (!w.contains("type")) w["type"] = "Component";
+    }
+    if (!w.is_null()) {
+      if (!c->Enabled()) w["enabled"] = false;
+      widgets.push_back(std::move(w));
+    }
+  }
+  return widgets;
+}
+
+json NodeJson(const Node& node) {
+  const float scale = LayoutScale(&node);
+  const Rect r = node.Rect().WorldRect();
+  json j = {{"name", node.Name()},
+            {"path", node.Path()},
+            {"active", node.ActiveInHierarchy()},
+            {"activeSelf", node.ActiveSelf()},
+            {"rect", {{"x", r.x / scale}, {"y", r.y / scale}, {"width", r.width / scale}, {"height", r.height / scale}}}};
+  json widgets = WidgetsJson(node);
+  if (!widgets.empty()) j["widgets"] = std::move(widgets);
+  if (node.ChildCount() > 0) {
+    json children = json::array();
+    for (const auto& child : node.Children()) children.push_back(NodeJson(*child));
+    j["children"] = std::move(children);
+  }
+  return j;
+}
+
+Node* FindIn(Node* n, std::string_view name, bool activeOnly) {
+  if (activeOnly && !n->ActiveInHierarchy()) return nullptr;
+  if (n->Name() == name) return n;
+  for (const auto& child : n->Children()) {
+    if (Node* hit = FindIn(child.get(), name, activeOnly)) return hit;
+  }
+  return nullptr;
+}
+
+Node* FindByName(std::string_view name, bool activeOnly) {
+  Node* hit = nullptr;
+  SceneManager::ForEachRoot([&](Node* root) {
+    if (!hit) hit = FindIn(root, name, activeOnly);
+  });
+  return hit;
+}
+
+Node* FindByPath(std::string_view path, bool activeOnly) {
+  const size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  const std::string_view rest = path.substr(slash + 1);
+  Node* found = nullptr;
+  // Any node named like the first step whose subtree holds the rest of the path.
+  std::function<void(Node*)> visit = [&](Node* n) {
+    if (found || (activeOnly && !n->ActiveInHierarchy())) return;
+    if (n->Name() == head) {
+      if (Node* m = n->Find(rest); m && (!activeOnly || m->ActiveInHierarchy())) {
+        found = m;
+        return;
+      }
+    }
+    for (const auto& child : n->Children()) visit(child.get());
+  };
+  SceneManager::ForEachRoot([&](Node* root) { visit(root); });
+  return found;
+}
+}  // namespace
+
+Node* ScriptRunner::FindNode(std::string_view nameOrPath) {
+  const bool isPath = nameOrPath.find('/') != std::string_view::npos;
+  Node* n = isPath ? FindByPath(nameOrPath, true) : FindByName(nameOrPath, true);
+  if (!n) n = isPath ? FindByPath(nameOrPath, false) : FindByName(nameOrPath, false);
+  return n;
+}
+
+std::string ScriptRunner::DumpScenes() {
+  json scenes = json::array();
+  for (Scene* s : SceneManager::LoadedScenes()) {
+    json roots = json::array();
+    for (const auto& root : s->Roots()) roots.push_back(NodeJson(*root));
+    scenes.push_back({{"name", s->IsPersistent() ? std::string("DontDestroyOnLoad") : s->Name()},
+                      {"persistent", s->IsPersistent()},
+                      {"roots", std::move(roots)}});
+  }
+  json out = {{"activeScene", SceneManager::ActiveSceneName()}, {"frame", Time::FrameCount()}, {"scenes", std::move(scenes)}};
+  return out.dump(2);
+}
+
+ScriptRunner::ScriptRunner(Application& app, std::vector<ScriptStep> steps) : _app(app), _steps(std::move(steps)) {}
+
+ScriptRunner::Status ScriptRunner::Fail(const ScriptStep& step, const std::string& why, int code) {
+  _code = code;
+  _message = "Script step on line " + std::to_string(step.line) + " failed: " + why + " (" + step.source + ")";
+  core::Log::Error("[Script] {0}", _message);
+  return Status::Failed;
+}
+
+ScriptRunner::Status ScriptRunner::BeforeFrame() {
+  using K = ScriptStep::Kind;
+  using platform::Input;
+  while (_index < _steps.size()) {
+    const ScriptStep& s = _steps[_index];
+    const bool first = !_stepStarted;
+    _stepStarted = true;
+    auto next = [&] {
+      ++_index;
+      _stepStarted = false;
+      _stepFrame = 0;
+    };
+    switch (s.kind) {
+      case K::Frames:
+        if (_stepFrame >= s.frames) {
+          next();
+          continue;
+        }
+        ++_stepFrame;
+        return Status::Continue;
+      case K::Wait:
+        if (first) _waitUntil = Time::RealtimeSinceStartup() + s.seconds - 1e-9;
+        if (Time::RealtimeSinceStartup() >= _waitUntil) {
+          next();
+          continue;
+        }
+        return Status::Continue;
+      case K::Touch: {
+        if (!first) {
+          next();
+          continue;
+        }
+        std::vector<platform::Touch> touches;
+        for (const ScriptTouch& t : s.touches) {
+          platform::Touch pt;
+          pt.fingerId = t.id;
+          pt.phase = static_cast<platform::TouchPhase>(static_cast<int>(t.phase));
+          pt.position = t.position;
+          touches.push_back(pt);
+        }
+        Input::SetNextFrameTouches(touches);
+        return Status::Continue;
+      }
+      case K::Tap:
+      case K::TapNode: {
+        Vec2 at = s.from;
+        if (s.kind == K::TapNode) {
+          Node* n = FindNode(s.name);
+          if (first && (!n || !n->ActiveInHierarchy())) return Fail(s, "no active node \"" + s.name + "\"");
+          if (n) at = HeadlessApp::ScreenCenterOf(n);
+        }
+        if (first) {
+          Input::FingerDown(0, at);
+          _stepFrame = 1;
+          return Status::Continue;
+        }
+        if (_stepFrame == 1) {
+          Input::FingerUp(0, at);
+          _stepFrame = 2;
+          return Status::Continue;
+        }
+        next();
+        continue;
+      }
+      case K::Drag:
+      case K::Pinch: {
+        const int moves = FramesFor(s.seconds);
+        const bool pinch = s.kind == K::Pinch;
+        if (first) {
+          Input::FingerDown(0, s.from);
+          if (pinch) Input::FingerDown(1, s.from2);
+          _stepFrame = 1;
+          return Status::Continue;
+        }
+        if (_stepFrame <= moves) {
+          const float t = static_cast<float>(_stepFrame) / static_cast<float>(moves);
+          Input::FingerMove(0, Vec2::Lerp(s.from, s.to, t));
+          if (pinch) Input::FingerMove(1, Vec2::Lerp(s.from2, s.to2, t));
+          ++_stepFrame;
+          return Status::Continue;
+        }
+        if (_stepFrame == moves + 1) {
+          Input::FingerUp(0, s.to);
+          if (pinch) Input::FingerUp(1, s.to2);
+          ++_stepFrame;
+          return Status::Continue;
+        }
+        next();
+        continue;
+      }
+      case K::Key: {
+        if (!first) {
+          next();
+          continue;
+        }
+        const platform::Key key = Input::KeyFromName(s.name);
+        if (key == 0) return Fail(s, "unknown key \"" + s.name + "\"", kScriptMalformed);
+        Input::KeyEvent(key, s.flag);
+        return Status::Continue;
+      }
+      case K::Mouse:
+        if (!first) {
+          next();
+          continue;
+        }
+        Input::MouseMove(s.mouse);
+        if (s.flag != _mouseLeft) {
+          Input::MouseButtonEvent(0, s.flag, s.mouse);
+          _mouseLeft = s.flag;
+        }
+        return Status::Continue;
+      case K::Shot:
+        // Needs a drawn frame.
+        if (_frames == 0) return Status::Continue;
+        if (!_app.SaveFrame(s.name)) return Fail(s, "can not write " + s.name);
+        core::Log::Info("[Script] Screenshot: {0}", s.name);
+        next();
+        continue;
+      case K::Dump: {
+        if (_frames == 0) return Status::Continue;
+        std::ofstream out(s.name, std::ios::binary);
+        out << DumpScenes() << "\n";
+        if (!out) return Fail(s, "can not write " + s.name);
+        core::Log::Info("[Script] Dump: {0}", s.name);
+        next();
+        continue;
+      }
+      case K::Expect: {
+        if (_frames == 0) return Status::Continue;
+        Node* n = FindNode(s.name);
+        if (!n) return Fail(s, "no node \"" + s.name + "\"");
+        if (s.expectText) {
+          auto* t = n->GetComponent<ui::Text>();
+          if (!t) t = n->GetComponentInChildren<ui::Text>(true);
+          if (!t) return Fail(s, "node \"" + s.name + "\" has no text");
+          if (t->GetText() != s.text && t->PlainText() != s.text) {
+            return Fail(s, "text of \"" + s.name + "\" is \"" + t->GetText() + "\", expected \"" + s.text + "\"");
+          }
+        } else if (n->ActiveInHierarchy() != s.flag) {
+          return Fail(s, std::string("node \"") + s.name + "\" is " + (n->ActiveInHierarchy() ? "active" : "inactive"));
+        }
+        next();
+        continue;
+      }
+      case K::Quit:
+        _index = _steps.size();
+        return Status::Done;
+    }
+  }
+  return Status::Done;
+}
+
+int ScriptRunner::Run(int maxFrames) {
+  _code = kScriptOk;
+  while (!_app.QuitRequested()) {
+    if (maxFrames >= 0 && _frames >= maxFrames) break;
+    const Status st = BeforeFrame();
+    if (st == Status::Failed) return _code;
+    if (st == Status::Done) break;
+    _app.Step();
+    ++_frames;
+  }
+  return _code;
+}
+
+int ScriptRunner::RunFile(Application& app, const std::string& path, int maxFrames, std::string* message) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const std::string m = "Can not read script: " + path;
+    core::Log::Error("[Script] {0}", m);
+    if (message) *message = m;
+    return kScriptMalformed;
+  }
+  std::stringstream buf;
+  buf << in.rdbuf();
+  std::vector<ScriptStep> steps;
+  ScriptError error;
+  if (!ParseScript(buf.str(), steps, error)) {
+    const std::string m = "Malformed script line " + std::to_string(error.line) + ": " + error.message;
+    core::Log::Error("[Script] {0}", m);
+    if (message) *message = m;
+    return kScriptMalformed;
+  }
+  ScriptRunner runner(app, std::move(steps));
+  const int code = runner.Run(maxFrames);
+  if (message) *message = runner.Message();
+  return code;
+}
+
+}  // namespace engine
