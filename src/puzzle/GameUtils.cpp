@@ -38,4 +38,11 @@ bool GameUtils::IsValid(std::span<const HintData> runs, std::span<const int> ind
   return std::all_of(indices.begin(), indices.end(), [runs](int i) { return IsInside(runs, i); });
 }
 
+void GameUtils::SetPivot(engine::RectTransform& rect, engine::Vec2 pivot) {
+  const engine::Vec2 shift = engine::Vec2::Scale(engine::Vec2::Scale(rect.Size(), rect.localScale), pivot - rect.pivot);
+  const engine::Vec2 position = rect.LocalPosition();
+  rect.pivot = pivot;
+  rect.SetLocalPosition(position + shift);
+}
+
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Vector2Int.h"
+#include "engine/RectTransform.h"
 #include "puzzle/CellState.h"
 #include "puzzle/HintData.h"
 #include "puzzle/LevelRuntimeData.h"
@@ -35,6 +36,10 @@ class GameUtils {
   static bool IsInside(std::span<const HintData> runs, int i);
   // Every index lies inside some run.
   static bool IsValid(std::span<const HintData> runs, std::span<const int> indices);
+
+  // Moves the pivot without moving the rectangle on screen (rotation is not compensated), so a
+  // zoom can scale about the point under the fingers.
+  static void SetPivot(engine::RectTransform& rect, engine::Vec2 pivot);
 
   // The range walk used by fills and marks: from start towards end along x, and for each x from
   // start.y towards end.y. A zero step counts as +1, so a single cell visits once. `visit` returns
