@@ -13,7 +13,9 @@ TEST(SimpleDataCryptoTest, SevenBitTextRoundTripsAndIsScrambled) {
     for (const char* text : {"", "a", R"({"$type":"Game.UserInventoryData, Tessel","hint":5})"}) {
       auto bytes = crypto.Encrypt(text);
       EXPECT_EQ(crypto.Decrypt(bytes), text) << key << " " << text;
-      if (std::string(text).size() > 1) EXPECT_NE(std::string(bytes.begin(), bytes.end()), text);
+      if (std::string(text).size() > 1) {
+        EXPECT_NE(std::string(bytes.begin(), bytes.end()), text);
+      }
     }
   }
   // XOR per code unit: "A" ^ "k" = 0x2A.
