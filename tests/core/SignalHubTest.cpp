@@ -81,6 +81,9 @@ TEST_F(SignalHubTest, RemovalFindsEqualListenersOfEveryKind) {
   Recorder a{"A"}, b{"B"};
   int lambdaCalls = 0;
   Listener kept([&lambdaCalls](const IdentitySignal&) { ++lambdaCalls; });
+  // The first Unbind creates the once channel, which listens on the direct list; create it now so the
+  // counts below only see the test's own listeners.
+  SignalProxyOnce<IdentitySignal>::Instance();
 
   SignalHub::Bind<IdentitySignal>(&FreeIdentity);
   SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentity);
@@ -109,6 +112,7 @@ TEST_F(SignalHubTest, RemovalFindsEqualListenersOfEveryKind) {
   cases.push_back({"copy of kept lambda", Listener(kept), true});
   for (auto& c : cases) {
     const std::size_t before = Signal<IdentitySignal>::Instance().Count();
+    ASSERT_GT(before, 1u);
     SignalHub::Unbind<IdentitySignal>(c.probe);
     EXPECT_EQ(Signal<IdentitySignal>::Instance().Count(), before - (c.removes ? 1 : 0)) << c.what;
   }
