@@ -23,8 +23,10 @@ class Component {
   // Inside a component, `Node` names this accessor: spell the type engine::Node.
   engine::Node* Node() const { return _node; }
   engine::Node* GetNode() const { return _node; }
-  // The node's rect transform (named so that `Rect` stays the rectangle type in components).
-  RectTransform& Transform() const;
+  // The node's rect transform. Inside a component `Rect` names this accessor too: spell the
+  // rectangle type engine::Rect there.
+  RectTransform& Rect() const;
+  RectTransform& Transform() const { return Rect(); }
   const std::string& Name() const;
 
   bool Enabled() const { return _enabled; }

@@ -167,7 +167,7 @@ Component::~Component() {
   UnregisterObject(_instanceId);
 }
 
-RectTransform& Component::Transform() const { return _node->Rect(); }
+RectTransform& Component::Rect() const { return _node->Rect(); }
 
 const std::string& Component::Name() const {
   static const std::string kNone;
