@@ -233,6 +233,7 @@ std::vector<Vector2Int> GameController::CheckingAutoFill(std::span<const Vector2
   std::fill(_columnExamined.begin(), _columnExamined.end(), false);
   const auto& game = _records.game;
   for (const Vector2Int c : cells) {
+    if (c.x < 0 || c.y < 0 || c.x >= _level->size.x || c.y >= _level->size.y) continue;
     if (!_rowExamined[c.y]) {
       _rowExamined[c.y] = true;
       if (GameUtils::IsRowCompleted(*_level, game, c.y)) MarkRowAuto(c.y, changed);

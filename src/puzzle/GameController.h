@@ -4,9 +4,10 @@
 // level model and the persisted records only and hand every visible consequence to an IGameView, so
 // they run without any screen.
 //
-// The game screen adds input and presentation around them: it maps touches and the d-pad to cell
-// ranges and calls HandleFill / HandleMark, and implements IGameView to drive the board view, the
-// controls, the popups and the result sequence (SetView).
+// The game screen adds input and presentation around them, without changing them: it maps touches
+// and the d-pad to cell ranges and calls HandleFill / HandleMark, and implements IGameView to drive
+// the board view, the controls, the popups and the result sequence (SetView). It may derive from this
+// class (the records and the view are reachable from derived code) or own one.
 #include <memory>
 #include <span>
 #include <string>
@@ -65,7 +66,8 @@ class GameController {
   void HandleMark(Vector2Int start, Vector2Int end);
 
   // Marks the unfilled and user-marked cells of every finished line through the given cells; returns
-  // the cells it changed. Does nothing in paper mode or with auto-marking off.
+  // the cells it changed. Does nothing in paper mode or with auto-marking off; cells off the board
+  // are ignored.
   std::vector<Vector2Int> CheckingAutoFill(std::span<const Vector2Int> cells);
   // The same over every row and every column of the board.
   std::vector<Vector2Int> CheckingAutoFillAllBoard();

@@ -82,6 +82,10 @@ TEST_F(RulesTest, OutOfBoardIndicesAreClampedOntoTheBoard) {
   Start("line", {"##..#"});
   controller->HandleFill({-3, 2}, {1, -1});
   EXPECT_THAT(Grid(), ElementsAre("##..."));
+  controller->HandleMark({9, 0}, {7, 4});
+  EXPECT_THAT(Grid(), ElementsAre("##..x"));
+  settings().autoFillX = true;
+  EXPECT_TRUE(controller->CheckingAutoFill(std::vector<Vector2Int>{{-1, 0}, {5, 0}, {0, 1}}).empty());
 }
 
 // ---------------------------------------------------------------- hearts, loss, continue
