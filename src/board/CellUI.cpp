@@ -1,0 +1,89 @@
+#include "board/CellUI.h"
+
+#include "engine/ui/Text.h"
+
+namespace game {
+
+engine::Image* CellUI::GetImage() const {
+  if (!_image) _image = Node()->GetComponent<engine::Image>();
+  return _image;
+}
+
+void CellUI::SetSprite(const std::shared_ptr<engine::Sprite>& spr) {
+  if (auto* image = GetImage(); image && image->sprite != spr) image->sprite = spr;
+}
+
+void CellUI::SetColor(const engine::Color& color) {
+  if (auto* image = GetImage()) image->color = color;
+}
+
+SelectingIndicatorUI::SelectingIndicatorUI(engine::Image* background, engine::ui::Text* text,
+                                           std::shared_ptr<engine::Sprite> sprNormal,
+                                           std::shared_ptr<engine::Sprite> sprCancel, float appearTime,
+                                           float pulseTime, float pulseScale)
+    : _background(background),
+      _text(text),
+      _sprNormal(std::move(sprNormal)),
+      _sprCancel(std::move(sprCancel)),
+      _appearTime(appearTime),
+      _pulseTime(pulseTime),
+      _pulseScale(pulseScale) {}
+
+const std::string& SelectingIndicatorUI::CurrentText() const { return _text->GetText(); }
+
+bool SelectingIndicatorUI::IsShowingNormal() const { return _background->sprite == _sprNormal; }
+
+void SelectingIndicatorUI::Show(const std::string& text, bool isFillColor) {
+  if (_text->GetText() != text) _text->SetText(text);
+  _background->sprite = isFillColor ? _sprNormal : _sprCancel;
+  if (!Node()->ActiveSelf()) {
+    Node()->SetActive(true);
+    AppearAnim();
+  }
+}
+
+void SelectingIndicatorUI::Hide() { Node()->SetActive(false); }
+
+void SelectingIndicatorUI::StopAnims() { engine::Tweens::KillNode(Node()); }
+
+void SelectingIndicatorUI::AppearAnim() {
+  StopAnims();
+  Rect().localScale = {0, 0};
+  engine::Tweens::Scale(Node(), 1.0f, _appearTime).SetEase(engine::Ease::OutBack);
+}
+
+void SelectingIndicatorUI::PulseAnim() {
+  StopAnims();
+  auto seq = engine::Tweens::NewSequence();
+  seq.Append(engine::Tweens::Scale(Node(), _pulseScale, _pulseTime / 2));
+  seq.Append(engine::Tweens::Scale(Node(), 1.0f, _pulseTime / 2));
+  seq.SetLink(Node());
+}
+
+void ZoomLineText::Setup(int value, bool isHorizontal, engine::Node* target) {
+  _isHorizontal = isHorizontal;
+  _target = target ? target->Handle() : engine::NodeHandle{};
+  _text->SetText(std::to_string(value));
+  Node()->SetActive(false);
+}
+
+bool ZoomLineText::Visible() const { return Node()->ActiveSelf(); }
+
+void ZoomLineText::UpdateVisible(float scale, engine::Vec2 horizontalOffset, engine::Vec2 verticalOffset) {
+  engine::Node* line = _target.Get();
+  engine::Node* parent = Node()->Parent();
+  if (line && parent) {
+    // The line's pivot in the label's parent space: row labels track its y, column labels its x.
+    engine::Vec2 at;
+    if (parent->Rect().WorldToLocal(line->Rect().Position(), &at)) {
+      engine::Vec2 local = Rect().LocalPosition();
+      // Offsets are layout units; the parent's local space is too (the viewport is never scaled).
+      if (_isHorizontal) local.y = at.y + horizontalOffset.y;
+      else local.x = at.x + verticalOffset.x;
+      Rect().SetLocalPosition(local);
+    }
+  }
+  Node()->SetActive(scale >= kMinVisibleScale);
+}
+
+}  // namespace game
