@@ -1,0 +1,77 @@
+// The content commands: check, export-json, clues and solve.
+#include <cstdio>
+#include <iostream>
+
+#include "Tool.h"
+#include "core/Log.h"
+#include "puzzle/CatalogueCheck.h"
+#include "puzzle/LevelRuntimeData.h"
+
+namespace levels {
+namespace {
+
+int CheckReport(const Args& args) {
+  Session session(args.assets, true);
+  if (!session.loaded) return 1;
+  // Catalogue problems were logged as "[Catalogue] ..." lines already.
+  int failing = static_cast<int>(session.problems.size());
+  int levels = 0;
+  game::CatalogueCheck::ForEachLevel(session.configs, [&](const game::LevelConfigPtr&, const std::string&) { ++levels; });
+  const auto failures = game::CatalogueCheck::CheckLevels(session.configs);
+  for (const auto& failure : failures) std::printf("%s: %s\n", failure.levelId.c_str(), failure.reason.c_str());
+  failing += static_cast<int>(failures.size());
+  std::printf("%d levels checked, %d problems\n", levels, failing);
+  return failing == 0 ? 0 : 1;
+}
+
+// The check's report is its output: log lines (the validator's warnings among them) go to stdout as
+// written, followed by one line per failing level.
+int Check(const Args& args) {
+  if (!args.rest.empty()) return Usage();
+  core::Log::SetStderr(false);
+  const auto sink = core::Log::AddSink([](const core::LogEntry& entry) {
+    std::fprintf(stdout, "%s\n", entry.message.c_str());
+    std::fflush(stdout);
+  });
+  const int status = CheckReport(args);
+  core::Log::RemoveSink(sink);
+  return status;
+}
+
+int ExportJson(const Args& args) {
+  if (!args.rest.empty()) return Usage();
+  Session session(args.assets, false);
+  if (!session.loaded) return 1;
+  std::cout << game::CatalogueCheck::ToJson(session.configs).dump(2) << "\n";
+  return 0;
+}
+
+int Clues(const Args& args) {
+  if (args.rest.size() != 1) return Usage();
+  Session session(args.assets, false);
+  if (!session.loaded) return 1;
+  auto level = FindLevelWithPicture(session, args.rest[0]);
+  if (!level) return 1;
+  std::cout << game::CatalogueCheck::CluesText(game::LevelRuntimeData(level));
+  return 0;
+}
+
+int Solve(const Args& args) {
+  if (args.rest.size() != 1) return Usage();
+  Session session(args.assets, false);
+  if (!session.loaded) return 1;
+  auto level = FindLevelWithPicture(session, args.rest[0]);
+  if (!level) return 1;
+  std::cout << game::CatalogueCheck::SolveText(game::LevelRuntimeData(level));
+  return 0;
+}
+
+const CommandRegistration kCheck{
+    {"check", "check", "validator report, then prove every level has exactly one solution", Check}};
+const CommandRegistration kExport{{"export-json", "export-json", "the loaded catalogue as JSON", ExportJson}};
+const CommandRegistration kClues{{"clues", "clues ID", "the level's size, row clues and column clues", Clues}};
+const CommandRegistration kSolve{
+    {"solve", "solve ID", "the solution found from the clues alone, and whether it is unique", Solve}};
+
+}  // namespace
+}  // namespace levels
