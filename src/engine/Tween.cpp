@@ -16,6 +16,9 @@
 namespace engine {
 namespace {
 
+// Frame times are sums of float steps; boundaries within this are treated as reached.
+constexpr float kTimeEpsilon = 1e-5f;
+
 struct SeqItem {
   float at = 0;
   std::uint64_t tween = 0;
@@ -41,7 +44,7 @@ struct TweenData {
   bool started = false;
   bool complete = false;
   std::int64_t createdFrame = 0;
-  float elapsed = 0;
+  double elapsed = 0;
   int completedLoops = 0;
   int lastLoop = 0;
   std::function<void()> capture;
@@ -143,15 +146,15 @@ float FullDuration(const TweenData& t) {
 
 bool IsLinkDead(const TweenData& t) { return t.link != 0 && detail::LookupObject(t.link) == nullptr; }
 
-void GotoAny(std::uint64_t id, float elapsed);
+void GotoAny(std::uint64_t id, double elapsed);
 
 // Moves a tween to `elapsed` seconds after its creation (delay included) and applies its value.
-void GotoTween(std::uint64_t id, float elapsed) {
+void GotoTween(std::uint64_t id, double elapsed) {
   TweenData* t = Find(id);
   if (!t) return;
   t->elapsed = elapsed;
-  if (elapsed < t->delay) return;
-  const float local = elapsed - t->delay;
+  if (elapsed + kTimeEpsilon < t->delay) return;
+  const float local = static_cast<float>(std::max(0.0, elapsed - t->delay));
   if (!t->started) {
     t->started = true;
     if (t->capture) t->capture();
@@ -166,7 +169,7 @@ void GotoTween(std::uint64_t id, float elapsed) {
     done = t->loops >= 0;
   } else {
     const double total = t->loops < 0 ? std::numeric_limits<double>::infinity() : double(t->duration) * t->loops;
-    if (local >= total - 1e-6) {
+    if (local >= total - kTimeEpsilon) {
       loop = t->loops - 1;
       done = true;
     } else {
@@ -194,12 +197,12 @@ void GotoTween(std::uint64_t id, float elapsed) {
   }
 }
 
-void GotoSequence(std::uint64_t id, float elapsed) {
+void GotoSequence(std::uint64_t id, double elapsed) {
   TweenData* t = Find(id);
   if (!t) return;
   t->elapsed = elapsed;
-  if (elapsed < t->delay) return;
-  const float local = elapsed - t->delay;
+  if (elapsed + kTimeEpsilon < t->delay) return;
+  const float local = static_cast<float>(std::max(0.0, elapsed - t->delay));
   if (!t->started) {
     t->started = true;
     Call(t->onStart, "OnStart");
@@ -214,7 +217,7 @@ void GotoSequence(std::uint64_t id, float elapsed) {
     done = t->loops >= 0;
   } else {
     const double total = t->loops < 0 ? std::numeric_limits<double>::infinity() : double(D) * t->loops;
-    if (local >= total - 1e-6) {
+    if (local >= total - kTimeEpsilon) {
       loop = t->loops - 1;
       done = true;
     } else {
@@ -227,7 +230,7 @@ void GotoSequence(std::uint64_t id, float elapsed) {
     for (std::size_t i = 0; i < t->items.size(); ++i) {
       SeqItem& item = t->items[i];
       if (item.callback) {
-        if (forward && !item.fired && pos >= item.at) {
+        if (forward && !item.fired && pos + kTimeEpsilon >= item.at) {
           item.fired = true;
           auto cb = item.callback;
           Call(cb, "sequence callback");
@@ -273,7 +276,7 @@ void GotoSequence(std::uint64_t id, float elapsed) {
   }
 }
 
-void GotoAny(std::uint64_t id, float elapsed) {
+void GotoAny(std::uint64_t id, double elapsed) {
   TweenData* t = Find(id);
   if (!t) return;
   if (t->isSequence)
@@ -305,7 +308,7 @@ void CompleteId(std::uint64_t id) {
   if (t->loops < 0) {
     // An endless tween completes at the end of its current loop.
     const float one = t->isSequence ? t->seqDuration : t->duration;
-    const float local = std::max(0.0f, t->elapsed - t->delay);
+    const float local = static_cast<float>(std::max(0.0, t->elapsed - t->delay));
     const float end = one > 0 ? (std::floor(local / one) + 1) * one : 0;
     GotoAny(id, t->delay + end);
     if ((t = Find(id)) && !t->complete) {
@@ -359,7 +362,7 @@ float Tween::Duration(bool includeLoops) const {
 }
 float Tween::Elapsed() const {
   const TweenData* t = Find(_id);
-  return t ? t->elapsed : 0;
+  return t ? static_cast<float>(t->elapsed) : 0;
 }
 
 Tween& Tween::SetEase(Ease ease, float overshoot) {
