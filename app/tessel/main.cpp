@@ -1,2 +1,166 @@
+// tessel: the game. See Usage() for the options; scripted headless runs drive tests and screenshots.
 #include <cstdio>
-int main() { std::puts("tessel"); return 0; }
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "BuildInfo.h"
+#include "core/Log.h"
+#include "engine/Application.h"
+#include "engine/Scene.h"
+#include "engine/Script.h"
+#include "platform/Files.h"
+#include "services/SplashScene.h"
+#include "services/StartScene.h"
+
+namespace {
+
+// A headless run without --frames or --script stops after this many frames rather than forever.
+constexpr int kDefaultHeadlessFrames = 600;
+
+void Usage(std::FILE* out) {
+  std::fprintf(out,
+               "usage: tessel [options]\n"
+               "  --headless            no window, silent audio, exactly 1/60 s per frame\n"
+               "  --data-dir DIR        folder of the player's records and preferences\n"
+               "  --assets DIR          content folder (default: %s)\n"
+               "  --screen WxH          simulated screen size in pixels (default 1080x1920)\n"
+               "  --safe-area X,Y,W,H   safe area in pixels, y from the bottom\n"
+               "  --script FILE         play a JSON Lines script (exit 2: malformed line, 3: failed step)\n"
+               "  --frames N            stop after N frames\n"
+               "  --scene NAME          open a registered scene instead of the start-up scene\n"
+               "  --authoring           content authoring mode\n",
+               tessel::build::kAssetsDir);
+}
+
+bool ParseSize(std::string_view s, int& w, int& h) {
+  return std::sscanf(std::string(s).c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+bool ParseRect(std::string_view s, engine::Rect& r) {
+  float x, y, w, h;
+  if (std::sscanf(std::string(s).c_str(), "%f,%f,%f,%f", &x, &y, &w, &h) != 4 || w < 0 || h < 0) return false;
+  r = {x, y, w, h};
+  return true;
+}
+
+bool ParseInt(std::string_view s, int& v) {
+  char* end = nullptr;
+  const std::string str(s);
+  const long n = std::strtol(str.c_str(), &end, 10);
+  if (str.empty() || *end != '\0' || n < 0 || n > 1000000000) return false;
+  v = static_cast<int>(n);
+  return true;
+}
+
+// 0: parsed; otherwise the exit code.
+int ParseArgs(int argc, char** argv, engine::LaunchOptions& o) {
+  o.assetsDir = tessel::build::kAssetsDir;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "tessel: %s needs a value\n", argv[i]);
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--help" || a == "-h") {
+      Usage(stdout);
+      return -1;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--authoring") {
+      o.authoring = true;
+    } else if (a == "--data-dir") {
+      if (!value(v)) return 1;
+      o.dataDir = v;
+    } else if (a == "--assets") {
+      if (!value(v)) return 1;
+      o.assetsDir = v;
+    } else if (a == "--script") {
+      if (!value(v)) return 1;
+      o.scriptPath = v;
+    } else if (a == "--scene") {
+      if (!value(v)) return 1;
+      o.sceneName = v;
+    } else if (a == "--screen") {
+      if (!value(v) || !ParseSize(v, o.width, o.height)) {
+        std::fprintf(stderr, "tessel: --screen wants WxH, e.g. 1080x1920\n");
+        return 1;
+      }
+    } else if (a == "--safe-area") {
+      if (!value(v) || !ParseRect(v, o.safeArea)) {
+        std::fprintf(stderr, "tessel: --safe-area wants X,Y,W,H\n");
+        return 1;
+      }
+      o.hasSafeArea = true;
+    } else if (a == "--frames") {
+      if (!value(v) || !ParseInt(v, o.frames)) {
+        std::fprintf(stderr, "tessel: --frames wants a whole number\n");
+        return 1;
+      }
+    } else {
+      std::fprintf(stderr, "tessel: unknown option %s\n", argv[i]);
+      Usage(stderr);
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int RunGame(const engine::LaunchOptions& o) {
+  if (o.headless) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  } else if (std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
+
+  engine::AppConfig config;
+  config.headless = o.headless;
+  config.width = o.width;
+  config.height = o.height;
+  if (o.hasSafeArea) config.safeArea = o.safeArea;
+  engine::Application app(config);
+
+  game::RegisterStartScene();
+  game::RegisterSplashScene();
+  const std::string first = o.sceneName.empty() ? std::string(game::kStartSceneName) : o.sceneName;
+  if (!engine::SceneManager::IsRegistered(first)) {
+    core::Log::Error("[Tessel] Unknown scene: {0}", first);
+    return 1;
+  }
+  app.Start(first);
+
+  if (!o.scriptPath.empty()) {
+    const int code = engine::ScriptRunner::RunFile(app, o.scriptPath, o.frames);
+    if (code != engine::kScriptOk || o.headless || app.QuitRequested()) return code;
+    // A windowed run stays open after its script until the window closes.
+  } else if (o.headless) {
+    app.RunFrames(o.frames >= 0 ? o.frames : kDefaultHeadlessFrames);
+    return app.ExitCode();
+  } else if (o.frames >= 0) {
+    app.RunFrames(o.frames);
+    return app.ExitCode();
+  }
+  return app.Run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  engine::LaunchOptions& options = engine::LaunchOptions::Current();
+  if (const int code = ParseArgs(argc, argv, options); code != 0) return code < 0 ? 0 : code;
+  try {
+    return RunGame(options);
+  } catch (...) {
+    // Bad input must not crash the game; whatever escaped is logged and reported.
+    core::Log::CurrentException("[Tessel] Unhandled failure");
+    return 1;
+  }
+}

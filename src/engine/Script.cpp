@@ -339,6 +339,11 @@ Node* FindByPath(std::string_view path, bool activeOnly) {
 }
 }  // namespace
 
+LaunchOptions& LaunchOptions::Current() {
+  static LaunchOptions options;
+  return options;
+}
+
 Node* ScriptRunner::FindNode(std::string_view nameOrPath) {
   const bool isPath = nameOrPath.find('/') != std::string_view::npos;
   Node* n = isPath ? FindByPath(nameOrPath, true) : FindByName(nameOrPath, true);

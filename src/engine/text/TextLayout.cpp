@@ -78,7 +78,8 @@ void TextLayouter::BuildAtoms(const std::vector<RichSpan>& spans, float fontSize
         prev = 0;
       } else {
         a.advance = font.Glyph(cp, span.bold, px).advance * inv;
-        if (prev != 0) a.advance += font.Kerning(prev, cp, span.bold, px) * inv;
+        // Kerning moves this glyph towards the previous one: it shortens the previous advance.
+        if (prev != 0) _atoms.back().advance += font.Kerning(prev, cp, span.bold, px) * inv;
         prev = cp;
       }
       _atoms.push_back(a);

@@ -167,6 +167,18 @@ TEST(TextLayout, RasterScaleKeepsLayoutUnits) {
   EXPECT_FLOAT_EQ(l.result.items[1].x, 5);
 }
 
+TEST(TextLayout, KerningPullsTheSecondGlyphCloser) {
+  struct KerningFont : FakeFont {
+    float Kerning(char32_t l, char32_t r, bool, int) override { return l == U'T' && r == U'e' ? -2.0f : 0.0f; }
+  } font;
+  TextLayouter layouter;
+  TextLayoutResult result;
+  layouter.Layout(ParseRichText("Tes"), Box(100, 20), font, result);
+  ASSERT_EQ(result.items.size(), 3u);
+  EXPECT_FLOAT_EQ(result.items[1].x, 3);  // 5 - 2
+  EXPECT_FLOAT_EQ(result.items[2].x, 8);  // 'e' keeps its own advance
+}
+
 TEST(TextLayout, PreferredSizes) {
   FakeFont font;
   TextLayouter layouter;

@@ -1,0 +1,169 @@
+#include "services/SplashScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "BuildInfo.h"
+#include "engine/Canvas.h"
+#include "engine/Graphic.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Texture.h"
+#include "engine/Time.h"
+#include "engine/ui/Text.h"
+
+namespace game {
+
+namespace {
+
+using engine::Color;
+using engine::Node;
+using engine::Vec2;
+
+constexpr Color kBackground{0.075f, 0.086f, 0.137f, 1};
+constexpr Color kInk{0.96f, 0.95f, 0.90f, 1};
+
+// The logo: a small solved nonogram, a mosaic tile in the game's colours ('.' empty).
+constexpr const char* kLogo[] = {
+    "..aaaa..",
+    ".abbbba.",
+    "abccccba",
+    "abcddcba",
+    "abcddcba",
+    "abccccba",
+    ".abbbba.",
+    "..aaaa..",
+};
+
+Color LogoColor(char c) {
+  switch (c) {
+    case 'a': return {0.16f, 0.62f, 0.60f, 1};
+    case 'b': return {0.98f, 0.75f, 0.30f, 1};
+    case 'c': return {0.93f, 0.38f, 0.36f, 1};
+    case 'd': return {0.99f, 0.96f, 0.88f, 1};
+    default: return {0, 0, 0, 0};
+  }
+}
+
+std::shared_ptr<engine::Sprite> LogoSprite() {
+  constexpr int kCells = 8, kCell = 8, kGap = 1;
+  constexpr int kSize = kCells * kCell;
+  std::vector<std::uint8_t> rgba(static_cast<size_t>(kSize * kSize * 4), 0);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const int cx = x / kCell, cy = y / kCell;
+      // A one-pixel gutter between tiles keeps the grid visible when scaled up.
+      if (x % kCell >= kCell - kGap || y % kCell >= kCell - kGap) continue;
+      const Color c = LogoColor(kLogo[cy][cx]);
+      std::uint8_t* p = &rgba[static_cast<size_t>((y * kSize + x) * 4)];
+      p[0] = static_cast<std::uint8_t>(c.r * 255);
+      p[1] = static_cast<std::uint8_t>(c.g * 255);
+      p[2] = static_cast<std::uint8_t>(c.b * 255);
+      p[3] = static_cast<std::uint8_t>(c.a * 255);
+    }
+  }
+  auto tex = engine::Texture::FromRgba(kSize, kSize, rgba.data(), "splash_logo");
+  tex->SetFilter(engine::FilterMode::Point);
+  return engine::Sprite::Create(tex, {}, "splash_logo");
+}
+
+// A soft round dot, white, for tinting.
+std::shared_ptr<engine::Sprite> DotSprite() {
+  constexpr int kSize = 32;
+  std::vector<std::uint8_t> rgba(static_cast<size_t>(kSize * kSize * 4), 255);
+  const float r = kSize / 2.0f;
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+      const float edge = r - std::sqrt(dx * dx + dy * dy);
+      rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
+          static_cast<std::uint8_t>(std::clamp(edge, 0.0f, 1.0f) * 255);
+    }
+  }
+  return engine::Sprite::Create(engine::Texture::FromRgba(kSize, kSize, rgba.data(), "splash_dot"), {}, "splash_dot");
+}
+
+Node* Child(const char* name, Node* parent, Vec2 anchor, Vec2 position, Vec2 size) {
+  Node* n = Node::Create(name, parent);
+  auto& rt = n->Rect();
+  rt.anchorMin = anchor;
+  rt.anchorMax = anchor;
+  rt.anchoredPosition = position;
+  rt.sizeDelta = size;
+  return n;
+}
+
+}  // namespace
+
+void LoadingIndicator::Update() {
+  _time += engine::Time::UnscaledDeltaTime();
+  if (_dots.empty()) return;
+  const double turn = std::fmod(_time / secondsPerTurn, 1.0);
+  const int n = static_cast<int>(_dots.size());
+  const double head = turn * n;
+  for (int i = 0; i < n; ++i) {
+    // Distance behind the head, 0..n: the trail fades out behind it.
+    double behind = head - i;
+    if (behind < 0) behind += n;
+    const float a = static_cast<float>(1.0 - 0.8 * (behind / n));
+    _dots[static_cast<size_t>(i)]->color.a = a;
+  }
+  // The whole ring breathes slowly.
+  const float pulse = 1.0f + 0.06f * static_cast<float>(std::sin(_time * 2 * 3.14159265358979));
+  Node()->Rect().localScale = {pulse, pulse};
+}
+
+Node* BuildSplashView() {
+  Node* root = Node::Create("SplashCanvas");
+  root->AddComponent<engine::Canvas>();
+  root->AddComponent<SplashSceneUI>();
+
+  Node* bg = Node::Create("Background", root);
+  bg->Rect().Stretch();
+  bg->AddComponent<engine::SolidRect>(kBackground);
+
+  Node* logo = Child("Logo", root, {0.5f, 0.5f}, {0, 330}, {400, 400});
+  logo->AddComponent<engine::Image>(LogoSprite());
+
+  Node* title = Child("Title", root, {0.5f, 0.5f}, {0, -20}, {900, 200});
+  auto* text = title->AddComponent<engine::ui::Text>("Tessel", 150, kInk);
+  text->bold = true;
+  text->alignment = engine::ui::TextAnchor::MiddleCenter;
+
+  Node* tagline = Child("Tagline", root, {0.5f, 0.5f}, {0, -140}, {900, 70});
+  auto* tag = tagline->AddComponent<engine::ui::Text>("Every puzzle hides a picture", 44, kInk.WithAlpha(0.7f));
+  tag->alignment = engine::ui::TextAnchor::MiddleCenter;
+
+  Node* loader = Child("LoadingIndicator", root, {0.5f, 0}, {0, 420}, {160, 160});
+  auto* spinner = loader->AddComponent<LoadingIndicator>();
+  auto dot = DotSprite();
+  constexpr int kDots = 8;
+  for (int i = 0; i < kDots; ++i) {
+    // Clockwise from the top.
+    const double angle = 3.14159265358979 / 2 - i * 2 * 3.14159265358979 / kDots;
+    Node* d = Child("Dot", loader, {0.5f, 0.5f},
+                    {static_cast<float>(60 * std::cos(angle)), static_cast<float>(60 * std::sin(angle))}, {30, 30});
+    d->SetName("Dot" + std::to_string(i));
+    spinner->Add(d->AddComponent<engine::Image>(dot, Color{0.98f, 0.75f, 0.30f, 1}));
+  }
+
+  Node* loading = Child("txt_loading", root, {0.5f, 0}, {0, 300}, {600, 60});
+  auto* lt = loading->AddComponent<engine::ui::Text>("Loading", 40, kInk.WithAlpha(0.6f));
+  lt->alignment = engine::ui::TextAnchor::MiddleCenter;
+
+  Node* version = Child("txt_version", root, {0.5f, 0}, {0, 80}, {600, 50});
+  auto* vt = version->AddComponent<engine::ui::Text>(std::string("v") + tessel::build::kVersionText, 32,
+                                                     kInk.WithAlpha(0.35f));
+  vt->alignment = engine::ui::TextAnchor::MiddleCenter;
+  return root;
+}
+
+void RegisterSplashScene() {
+  engine::SceneManager::Register(kSplashSceneName, [] { BuildSplashView(); });
+}
+
+}  // namespace game

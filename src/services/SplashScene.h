@@ -1,0 +1,35 @@
+#pragma once
+// "SplashScene": the title art (a pixel-mosaic logo and the game's name) and a loading indicator,
+// shown while the boot sequence runs.
+#include <vector>
+
+#include "engine/Component.h"
+
+namespace engine {
+class Graphic;
+}
+
+namespace game {
+
+inline constexpr const char* kSplashSceneName = "SplashScene";
+
+// A ring of dots that turns in steps while the dot at the head glows brightest.
+class LoadingIndicator : public engine::Component {
+ public:
+  float secondsPerTurn = 1.2f;
+  void Add(engine::Graphic* dot) { _dots.push_back(dot); }
+  void Update() override;
+
+ private:
+  std::vector<engine::Graphic*> _dots;
+  double _time = 0;
+};
+
+class SplashSceneUI : public engine::Component {};
+
+// Builds the splash view under a new root canvas; returns the view's root.
+engine::Node* BuildSplashView();
+// Registers "SplashScene" with the scene manager.
+void RegisterSplashScene();
+
+}  // namespace game
