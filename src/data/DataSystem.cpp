@@ -11,6 +11,22 @@ namespace game {
 namespace fs = std::filesystem;
 namespace Files = platform::Files;
 
+namespace {
+
+// A record's own load and save hooks must not turn a good file into a failed one.
+template <class F>
+void CallHook(const Data& record, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    core::Log::Exception(e, std::string("[DataSystem] ") + hook + " of " + record.FullName());
+  } catch (...) {
+    core::Log::CurrentException(std::string("[DataSystem] ") + hook + " of " + record.FullName());
+  }
+}
+
+}  // namespace
+
 DataSystem::DataSystem() : DataSystem(Files::DataRoot()) {}
 
 DataSystem::DataSystem(fs::path dataRoot)
@@ -112,7 +128,7 @@ Data& DataSystem::AddData(std::unique_ptr<Data> record) {
   slot = &ref;
   _groupData[ref.DataType()].push_back(&ref);
   _records.push_back(std::move(record));
-  if (ref.SerializationEvent()) ref.OnLoaded(*this);
+  if (ref.SerializationEvent()) CallHook(ref, "OnLoaded", [&] { ref.OnLoaded(*this); });
   return ref;
 }
 
@@ -171,7 +187,7 @@ void DataSystem::SaveSeparate(Data& record) {
     return;
   }
   if (SaveToFile(content, FolderPath(record.DataType()), record.FullName()) && record.SerializationEvent()) {
-    record.OnSaved(*this);
+    CallHook(record, "OnSaved", [&] { record.OnSaved(*this); });
   }
 }
 
@@ -186,7 +202,7 @@ void DataSystem::SaveCommon() {
   }
   if (!SaveToFile(content, FolderPath(game::DataType::CommonShared), kDefaultCommonFileName)) return;
   for (Data* record : group) {
-    if (record->SerializationEvent()) record->OnSaved(*this);
+    if (record->SerializationEvent()) CallHook(*record, "OnSaved", [&] { record->OnSaved(*this); });
   }
 }
 

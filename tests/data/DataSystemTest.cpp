@@ -28,13 +28,17 @@ class TypedData final : public DataRecord<TypedData<kType, kId>> {
                                            : kId == 1 ? "Game.Tests.CommonB"
                                            : kId == 2 ? "Game.Tests.ProfileData"
                                            : kId == 3 ? "Game.Tests.NotSaved"
-                                                      : "Game.Tests.Evented";
+                                           : kId == 4 ? "Game.Tests.Evented"
+                                                      : "Game.Tests.FailingHook";
   std::int32_t value = 0;
   int loadedCalls = 0;
   int savedCalls = 0;
   game::DataType DataType() const override { return kType; }
-  bool SerializationEvent() const override { return kId == 4; }
-  void OnLoaded(IDataSystem&) override { ++loadedCalls; }
+  bool SerializationEvent() const override { return kId >= 4; }
+  void OnLoaded(IDataSystem&) override {
+    ++loadedCalls;
+    if (kId == 5) throw std::runtime_error("hook failed");
+  }
   void OnSaved(IDataSystem&) override { ++savedCalls; }
   static const ObjectSchema<TypedData>& JsonSchema() {
     static const ObjectSchema<TypedData> schema{JsonField("value", &TypedData::value)};
@@ -46,6 +50,7 @@ using CommonB = TypedData<game::DataType::CommonShared, 1>;
 using ProfileData = TypedData<game::DataType::SeparatedProfile, 2>;
 using NotSaved = TypedData<game::DataType::DontSave, 3>;
 using Evented = TypedData<game::DataType::SeparatedShared, 4>;
+using FailingHook = TypedData<game::DataType::SeparatedShared, 5>;
 
 class DataSystemTest : public ::testing::Test {
  protected:
@@ -56,6 +61,7 @@ class DataSystemTest : public ::testing::Test {
     DataClasses::Of<CommonB>();
     DataClasses::Of<ProfileData>();
     DataClasses::Of<Evented>();
+    DataClasses::Of<FailingHook>();
   }
   void Write(const std::string& name, const std::string& text) {
     Files::CreateFolders(_root.Shared());
@@ -267,6 +273,18 @@ TEST_F(DataSystemTest, EventedRecordsHearLoadAndSave) {
   data.Load();
   EXPECT_EQ(data.Get<Evented>().loadedCalls, 1);
   EXPECT_EQ(data.Get<Evented>().Version, 1);
+}
+
+TEST_F(DataSystemTest, AFailingHookDoesNotMakeTheFileUnreadable) {
+  Write("Game.Tests.FailingHook", R"({"$type":"Game.Tests.FailingHook, Tessel","value":3})");
+  DataSystem data(_root.Path());
+  core::LogCapture capture;
+  data.Load();
+  EXPECT_EQ(capture.Count("[DataSystem] OnLoaded of Game.Tests.FailingHook", LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("", LogLevel::Warning), 0);
+  EXPECT_EQ(data.Get<FailingHook>().value, 3);
+  data.Get<FailingHook>().Save();
+  EXPECT_EQ(SharedFiles(), std::vector<std::string>{"Game.Tests.FailingHook"});  // nothing set aside
 }
 
 TEST_F(DataSystemTest, CustomFilesLiveBesideTheRecord) {
