@@ -1,0 +1,77 @@
+#include "popups/PopupStyle.h"
+
+#include <cmath>
+#include <vector>
+
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+namespace game::popup_style {
+
+std::shared_ptr<engine::Sprite> RoundedSprite() {
+  static std::shared_ptr<engine::Sprite> sprite = [] {
+    constexpr int kSize = 96;
+    constexpr float kRadius = 40;
+    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y) {
+      for (int x = 0; x < kSize; ++x) {
+        // Distance outside the rounded corner, antialiased over one pixel.
+        float cx = std::clamp(x + 0.5f, kRadius, kSize - kRadius);
+        float cy = std::clamp(y + 0.5f, kRadius, kSize - kRadius);
+        float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) - kRadius;
+        float a = std::clamp(0.5f - d, 0.0f, 1.0f);
+        std::uint8_t* p = &rgba[(y * kSize + x) * 4];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = static_cast<std::uint8_t>(std::lround(a * 255));
+      }
+    }
+    auto texture = engine::Texture::FromRgba(kSize, kSize, rgba.data(), "popup_rounded");
+    return engine::Sprite::Create(texture, engine::SpriteBorder{44, 44, 44, 44}, "popup_rounded");
+  }();
+  return sprite;
+}
+
+engine::Node* MakeRoot(const std::string& name, engine::Node* parent) {
+  auto* root = engine::Node::Create(name, parent);
+  root->Rect().Stretch();
+  return root;
+}
+
+engine::Node* MakePanel(engine::Node* parent, engine::Vec2 size, engine::Vec2 position) {
+  auto* panel = engine::Node::Create("panel", parent);
+  panel->Rect().sizeDelta = size;
+  panel->Rect().anchoredPosition = position;
+  auto* img = panel->AddComponent<engine::Image>(RoundedSprite(), kPanel);
+  img->type = engine::Image::Type::Sliced;
+  return panel;
+}
+
+engine::ui::Text* MakeText(engine::Node* parent, const std::string& name, const std::string& value, float size,
+                           engine::Color color) {
+  auto* node = engine::Node::Create(name, parent);
+  auto* text = node->AddComponent<engine::ui::Text>(value, size, color);
+  text->alignment = engine::ui::TextAnchor::MiddleCenter;
+  text->bestFit = true;
+  text->maxSize = size;
+  text->minSize = std::max(16.0f, size * 0.5f);
+  return text;
+}
+
+engine::ui::Button* MakeButton(engine::Node* parent, const std::string& name, const std::string& labelName,
+                               const std::string& label, engine::Color color, engine::Vec2 size) {
+  auto* node = engine::Node::Create(name, parent);
+  node->Rect().sizeDelta = size;
+  auto* img = node->AddComponent<engine::Image>(RoundedSprite(), color);
+  img->type = engine::Image::Type::Sliced;
+  auto* button = node->AddComponent<engine::ui::Button>();
+  button->SetTargetGraphic(img);
+  button->pressedScale = 0.96f;
+  auto* text = MakeText(node, labelName, label, 48, kOnButton);
+  text->bold = true;
+  text->Node()->Rect().Stretch();
+  return button;
+}
+
+}  // namespace game::popup_style

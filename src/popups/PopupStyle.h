@@ -1,0 +1,39 @@
+#pragma once
+// The look shared by our popups: rounded panels and pill buttons from one generated sprite, our
+// palette, and builders that name every node after what it is.
+#include <memory>
+#include <string>
+
+#include "engine/Math.h"
+#include "engine/Texture.h"
+
+namespace engine {
+class Node;
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+namespace game::popup_style {
+
+inline constexpr engine::Color kPanel{0.98f, 0.97f, 0.94f, 1};
+inline constexpr engine::Color kInk{0.16f, 0.17f, 0.23f, 1};
+inline constexpr engine::Color kPrimary{0.22f, 0.52f, 0.86f, 1};
+inline constexpr engine::Color kSecondary{0.62f, 0.64f, 0.70f, 1};
+inline constexpr engine::Color kOnButton{1, 1, 1, 1};
+
+// A white rounded rectangle with 9-slice borders, tinted by each image that uses it.
+std::shared_ptr<engine::Sprite> RoundedSprite();
+
+// A full-screen popup root under parent: stretched, named, ready for the popup component.
+engine::Node* MakeRoot(const std::string& name, engine::Node* parent);
+// A centred rounded panel of the given size.
+engine::Node* MakePanel(engine::Node* parent, engine::Vec2 size, engine::Vec2 position = {0, 0});
+engine::ui::Text* MakeText(engine::Node* parent, const std::string& name, const std::string& text, float size,
+                           engine::Color color = kInk);
+// A pill button whose label is a child named "txt_" + label name.
+engine::ui::Button* MakeButton(engine::Node* parent, const std::string& name, const std::string& labelName,
+                               const std::string& label, engine::Color color, engine::Vec2 size);
+
+}  // namespace game::popup_style
