@@ -101,7 +101,6 @@ std::vector<std::pair<std::string, int>> CsvUtil::ReadHeader(std::string_view li
     for (char ch : cell) {
       if (!IsSpace(ch)) name.push_back(Lower(ch));
     }
-    if (name.empty()) continue;
     bool replaced = false;
     for (auto& column : columns) {
       if (column.first == name) {

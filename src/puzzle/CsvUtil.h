@@ -32,7 +32,8 @@ class CsvUtil {
   static std::string UndoubleQuotes(std::string_view value);
 
   // Column name → position, in order of first appearance; a repeated name takes the later position.
-  // Names have all white space removed and are lower-cased; cells starting with "#" are skipped.
+  // Names have all white space removed and are lower-cased; cells starting with "#" are skipped. An
+  // empty header cell names the column "", which no field matches.
   static std::vector<std::pair<std::string, int>> ReadHeader(std::string_view line);
 
   static bool EqualsIgnoreCase(std::string_view a, std::string_view b);

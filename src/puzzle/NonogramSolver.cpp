@@ -103,6 +103,7 @@ class Solver {
  public:
   Solver(const NonogramClues& clues, const SolverOptions& options)
       : _clues(clues), _options(options), _w(clues.width), _h(clues.height) {
+    _options.maxSolutions = std::max(_options.maxSolutions, 1);
     _line.resize(std::max(_w, _h));
   }
 

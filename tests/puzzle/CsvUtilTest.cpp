@@ -92,7 +92,7 @@ TEST(CsvUtilTest, HeaderRemovesWhiteSpaceSkipsCommentsAndKeepsTheLaterDuplicate)
   EXPECT_EQ(CsvUtil::ReadHeader("id, Spr Name ,name,# notes,factTitle,factDesc"),
             (Columns{{"id", 0}, {"sprname", 1}, {"name", 2}, {"facttitle", 4}, {"factdesc", 5}}));
   EXPECT_EQ(CsvUtil::ReadHeader("name,id,NAME"), (Columns{{"name", 2}, {"id", 1}}));
-  EXPECT_EQ(CsvUtil::ReadHeader("  #id,,name"), (Columns{{"name", 2}}));
+  EXPECT_EQ(CsvUtil::ReadHeader("  #id,,name"), (Columns{{"", 1}, {"name", 2}}));
 }
 
 const char* kHeader = "id, Spr Name ,name,# notes,factTitle,factDesc\n";
