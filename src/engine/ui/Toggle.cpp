@@ -66,6 +66,9 @@ void Toggle::OnEnable() {
   ShowCheckmark();
 }
 
+// The checkmark is usually assigned after the component was added.
+void Toggle::Start() { ShowCheckmark(); }
+
 void Toggle::OnDestroy() {
   if (ToggleGroup* g = _group.Get()) g->Unregister(this);
   _group = nullptr;
