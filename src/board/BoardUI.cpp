@@ -326,6 +326,15 @@ void BoardUI::SetupHints() {
     config = cfg.FallbackHintConfig(rows);
   }
   const float hs = config.hintSpace;
+  // One font size per strip across the lines, so neighbouring clues read alike; a clue with too
+  // many numbers for its length still shrinks on its own.
+  HintUIConfig rowConfig = config, columnConfig = config;
+  int columnDigits = 1;
+  for (const auto& runs : _levelData->verticalHintData)
+    for (const auto& run : runs) columnDigits = std::max(columnDigits, run.length >= 10 ? 2 : 1);
+  const float clueSide = v.CellSize - 2 * hs;
+  rowConfig.fontSize = std::max(6, std::min(config.fontSize, static_cast<int>(clueSide * 0.92f)));
+  columnConfig.fontSize = std::max(6, std::min(config.fontSize, static_cast<int>(clueSide * 0.96f / (0.70f * columnDigits))));
 
   // Row strip: one clue per row, level with its cells; anchors split the contents evenly, so the
   // clues follow the contents when the zoom resizes them.
@@ -341,7 +350,7 @@ void BoardUI::SetupHints() {
     rt.SetOffsetMax({-kStripInnerInset, -hs});
     NoRaycast(node->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
     auto* hint = node->AddComponent<HintUI>(false);
-    hint->Setup(_levelData->horizontalHintData[y], config, cfg);
+    hint->Setup(_levelData->horizontalHintData[y], rowConfig, cfg);
     _horizontalHints.push_back(hint);
   }
 
@@ -357,7 +366,7 @@ void BoardUI::SetupHints() {
     rt.SetOffsetMax({-hs, -kStripOuterInset});
     NoRaycast(node->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
     auto* hint = node->AddComponent<HintUI>(true);
-    hint->Setup(_levelData->verticalHintData[x], config, cfg);
+    hint->Setup(_levelData->verticalHintData[x], columnConfig, cfg);
     _verticalHints.push_back(hint);
   }
 }
