@@ -125,6 +125,15 @@ engine::Routine DelayedAction(float seconds, Action action) {
 
 }  // namespace
 
+// Both runners exist before the first scene of every application loads.
+const bool kRunnersInstalled = [] {
+  engine::Application::AddStartupHook([] {
+    Runner::InitRunner();
+    AdRunner::InitRunner();
+  });
+  return true;
+}();
+
 void AdRunner::RunAction(float seconds, Action action) {
   if (seconds <= 0.0f) {
     if (action) action();

@@ -11,6 +11,10 @@
 // channels may schedule themselves at any time; nothing is called until the frame loop drives the
 // passes. Each call in a pass is guarded: a failing action is logged and the pass goes on.
 //
+// Both runners' scene objects are made by an engine start-up hook, before the first scene loads; the
+// main-thread pump holds its lock while actions run, so an action must never wait for a thread that
+// is itself handing work over.
+//
 // The ad layer has a second runner of the same design, core::AdRunner ("_OrbiRunner"), with
 // RunAction(seconds, action) for its delayed retries.
 #include <functional>

@@ -45,6 +45,16 @@ class RunnerTest : public ::testing::Test {
   std::unique_ptr<engine::HeadlessApp> app;
 };
 
+TEST(RunnerStartup, ApplicationStartMakesBothRunnersBeforeTheFirstScene) {
+  bool runnerSeenByScene = false;
+  engine::HeadlessApp app(360, 640);
+  engine::SceneManager::Register("RunnerFirstScene", [&] { runnerSeenByScene = Runner::Core().HasObject(); });
+  EXPECT_FALSE(Runner::Core().HasObject());  // the previous application took its object with it
+  app.Start("RunnerFirstScene");
+  EXPECT_TRUE(runnerSeenByScene);
+  EXPECT_TRUE(AdRunner::Core().HasObject());
+}
+
 TEST_F(RunnerTest, RunnerObjectsSurviveSceneLoads) {
   engine::SceneManager::Register("RunnerSceneA", [] { engine::Node::Create("a"); });
   engine::SceneManager::Register("RunnerSceneB", [] { engine::Node::Create("b"); });

@@ -140,6 +140,8 @@ TEST_F(SignalHubTest, ListenerBoundDuringEmitWaitsForTheNextEmit) {
   SignalHub::Emit(BindDuringEmitSignal{});
   EXPECT_EQ(calls.size(), 65u);
   EXPECT_EQ(calls.back(), "adder");
+  SignalHub::Unbind<BindDuringEmitSignal>(Signal<BindDuringEmitSignal>::Listener::ForKey(&added));
+  for (int i = 0; i < 64; ++i) SignalHub::Unbind<BindDuringEmitSignal>(+late);
 }
 
 TEST_F(SignalHubTest, UnbindingDuringEmitCallsEveryOtherListenerExactlyOnce) {
@@ -184,6 +186,7 @@ TEST_F(SignalHubTest, NestedEmitOfTheSameTypeDeliversToEveryoneAtEachLevel) {
   });
   SignalHub::Emit(NestedSignal{0});
   EXPECT_EQ(calls, (std::vector<std::string>{"inner0", "outer0", "inner1", "outer1"}));
+  for (int i = 0; i < 2; ++i) SignalHub::Unbind<NestedSignal>(Signal<NestedSignal>::Listener::ForKey(&calls));
 }
 
 TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
@@ -197,6 +200,10 @@ TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
   EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
   EXPECT_EQ(capture.Count("listener broke", LogLevel::Exception), 1);
   EXPECT_EQ(capture.Count("FailingSignal", LogLevel::Exception), 2);
+  for (const void* key : {static_cast<const void*>(&calls), static_cast<const void*>(&capture),
+                          static_cast<const void*>(&gCalls)}) {
+    SignalHub::Unbind<FailingSignal>(Signal<FailingSignal>::Listener::ForKey(key));
+  }
 }
 
 TEST_F(SignalHubTest, OnceListenerRunsAtTheNextEmitOnly) {
@@ -311,6 +318,7 @@ TEST_F(BatchedSignalTest, RecordsOfAFrameArriveAsOneBatchInItsLateUpdate) {
   SignalHub::UnbindIndirect<FillSignal>(&vibration, &BatchRecorder::OnFills);
 }
 
+// Needs a channel that does not exist yet, so it holds only once per process.
 TEST_F(BatchedSignalTest, RecordEmittedBeforeTheBatchedChannelExistedIsNeverBatched) {
   int batches = 0;
   std::size_t size = 0;
@@ -326,6 +334,7 @@ TEST_F(BatchedSignalTest, RecordEmittedBeforeTheBatchedChannelExistedIsNeverBatc
   StepEmittingInUpdate([] { SignalHub::Emit(EarlySignal{}); });
   EXPECT_EQ(batches, 1);
   EXPECT_EQ(size, 1u);
+  SignalHub::UnBind<EarlySignal>(SignalProxyIndirect<EarlySignal>::Listener::ForKey(&batches));
 }
 
 TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
@@ -339,6 +348,7 @@ TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
   EXPECT_EQ(batches, 0);
   app->Step();
   EXPECT_EQ(batches, 1);
+  SignalHub::UnBind<LateSignal>(SignalProxyIndirect<LateSignal>::Listener::ForKey(&batches));
 }
 
 TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
@@ -353,6 +363,8 @@ TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
     SignalHub::Emit(SecondProxySignal{});
   });
   EXPECT_EQ(calls, (std::vector<std::string>{"second", "first"}));
+  SignalHub::UnBind<FirstProxySignal>(SignalProxyIndirect<FirstProxySignal>::Listener::ForKey(&calls));
+  SignalHub::UnBind<SecondProxySignal>(SignalProxyIndirect<SecondProxySignal>::Listener::ForKey(&calls));
 }
 
 TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillClears) {
@@ -367,6 +379,8 @@ TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillCl
   EXPECT_EQ(good, 1);
   EXPECT_EQ(capture.Count("batch broke", LogLevel::Exception), 1);
   EXPECT_TRUE(SignalProxyIndirect<BatchFailSignal>::Instance().Pending().empty());
+  SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&good));
+  SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&capture));
 }
 
 }  // namespace
