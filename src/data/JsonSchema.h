@@ -294,4 +294,16 @@ struct JsonValue<T> {
   }
 };
 
+// A value received as text (remote configuration) read into a freshly made T, so absent members keep
+// T's defaults rather than earlier values. Nothing for a JSON null; throws for malformed text or a
+// value of the wrong shape.
+template <class T>
+std::optional<T> ParseJsonValue(std::string_view text) {
+  Json json = Json::parse(text);
+  if (json.is_null()) return std::nullopt;
+  T value{};
+  JsonValue<T>::Read(json, value, kJsonNone);
+  return value;
+}
+
 }  // namespace game
