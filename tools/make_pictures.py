@@ -17,7 +17,8 @@ Commands (run from anywhere):
     make_pictures.py suggest NAME     single-cell edits that make an ambiguous picture unique
     make_pictures.py sheet OUT NAMES  a scaled-up contact sheet of the named pictures
     make_pictures.py set NAME X Y C   paint one cell of a source ('.' clears it)
-    make_pictures.py nin FILE         solve a public .nin clue file (to test the solver)
+    make_pictures.py nin FILES        solve public .nin clue files (to test the solver against
+                                      the counts in a neighbouring answers.csv)
 
 Standard library only: PNGs are written and read with zlib + struct.
 """
@@ -473,8 +474,25 @@ def cmd_nin(args):
         s = Solver(rows, cols)
         sols, line = s.solve(2)
         verdict = "none" if not sols else ("one" if len(sols) == 1 else "several")
-        print(f"{os.path.basename(path)} {w}x{h} {verdict} branches={s.branches}")
-    return bad
+        expected = known_answer(path)
+        mark = "" if expected is None else (" ok" if expected == verdict else f" WRONG, expected {expected}")
+        bad += bool(expected is not None and expected != verdict)
+        print(f"{os.path.basename(path)} {w}x{h} {verdict} branches={s.branches}{mark}")
+    return 1 if bad else 0
+
+
+def known_answer(path):
+    """The solution count listed in an answers.csv one folder up, if there is one."""
+    folder = os.path.dirname(os.path.abspath(path))
+    answers = os.path.join(os.path.dirname(folder), "answers.csv")
+    if not os.path.isfile(answers):
+        return None
+    key = os.path.basename(folder) + "/" + os.path.basename(path)
+    with open(answers, encoding="utf-8") as f:
+        for row in csv.reader(f):
+            if row and row[0] == key:
+                return row[-1]
+    return None
 
 
 # ---------------------------------------------------------------- catalogue
