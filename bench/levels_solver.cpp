@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "BuildInfo.h"
@@ -60,13 +61,20 @@ void SolveAll(benchmark::State& state, const std::vector<const NonogramClues*>& 
       benchmark::Counter::kIs1000);
 }
 
-// Levels of the shipped catalogue whose picture is state.range(0) pixels wide.
+// Levels of the shipped catalogue whose picture is state.range(0) pixels wide; the label lists
+// their sizes.
 void BM_SolveShippedByWidth(benchmark::State& state) {
   std::vector<const NonogramClues*> set;
+  std::set<std::pair<int, int>> sizes;
   for (const auto& level : ShippedLevels()) {
-    if (level.clues.width == state.range(0)) set.push_back(&level.clues);
+    if (level.clues.width != state.range(0)) continue;
+    set.push_back(&level.clues);
+    sizes.insert({level.clues.width, level.clues.height});
   }
   SolveAll(state, set);
+  std::string label;
+  for (const auto& [w, h] : sizes) label += (label.empty() ? "" : " ") + std::to_string(w) + "x" + std::to_string(h);
+  state.SetLabel(label);
 }
 BENCHMARK(BM_SolveShippedByWidth)->Arg(5)->Arg(10)->Arg(15)->Arg(20)->Arg(25)->Arg(30)->Unit(benchmark::kMicrosecond);
 
@@ -81,6 +89,7 @@ BENCHMARK(BM_SolveShippedCatalogue)->Unit(benchmark::kMillisecond);
 const std::vector<NonogramClues>& PublicPuzzles() {
   static const std::vector<NonogramClues> puzzles = [] {
     std::vector<NonogramClues> out;
+    // The shared test data sits beside the source tree, as for the tests.
     const std::filesystem::path dir = std::filesystem::path(tessel::build::kAssetsDir) / "../../shared/puzzles";
     std::ifstream answers(dir / "answers.csv");
     std::string line;
