@@ -57,7 +57,7 @@ const DataClass& JsonDataSerializer::ClassOf(const Json& object) {
     module = Trim(rest.substr(0, rest.find(',')));
   }
   const DataClass* cls = module == kDataModuleName ? DataClasses::Find(name) : nullptr;
-  if (!cls) throw JsonReadError("Type specified in JSON '" + tag + "' was not resolved");
+  if (!cls) throw JsonReadError("\"$type\" names no record class: '" + tag + "'");
   return *cls;
 }
 

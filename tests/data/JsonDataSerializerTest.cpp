@@ -146,7 +146,7 @@ TEST(JsonDataSerializerTest, BrokenRecordsThrow) {
   try {
     s.Deserialize(R"({"$type":"Game.NoSuchData, Tessel"})");
   } catch (const std::exception& e) {
-    EXPECT_STREQ(e.what(), "Type specified in JSON 'Game.NoSuchData, Tessel' was not resolved");
+    EXPECT_STREQ(e.what(), "\"$type\" names no record class: 'Game.NoSuchData, Tessel'");
   }
   try {
     s.Deserialize(inv + R"("hint":"7"})");
