@@ -125,6 +125,8 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
   const engine::Rect view = ViewBounds();
   const engine::Rect cb = ContentBounds();
   const float hidden = At(cb.size(), axis) - At(view.size(), axis);
+  // Content that fits the view has one resting place; the bounds keep it there.
+  if (hidden <= 0) return;
   const float wantedMin = At(view.min(), axis) - value * hidden;
   const float delta = wantedMin - At(cb.min(), axis);
   if (std::fabs(delta) <= 0.0001f) return;
