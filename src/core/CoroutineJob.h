@@ -9,7 +9,8 @@
 //   };
 //   core::CoroutineJob wait([]() -> engine::Routine { co_await engine::WaitSeconds{1}; });
 //
-// The routine's first step runs inside Start. Another routine waits for the job with
+// A factory may be a coroutine lambda with captures: the job keeps the lambda alive while its routine
+// runs. The routine's first step runs inside Start. Another routine waits for the job with
 // `co_await job.StartAndWait();`. Destroying a job stops its routine.
 #include <functional>
 #include <optional>

@@ -24,6 +24,15 @@ engine::Component* ObjectPoolByType::GetComponent(std::type_index type) {
   return nullptr;
 }
 
+const engine::Component* ObjectPoolByType::GetTemplateComponent(std::type_index type) const {
+  const engine::Node* source = GetTemplate(type).Source();
+  if (!source) return nullptr;
+  for (const auto& component : source->Components()) {
+    if (std::type_index(typeid(*component)) == type) return component.get();
+  }
+  return nullptr;
+}
+
 std::string ObjectPoolByType::KeyText(const std::type_index& id) const {
   return SimpleTypeName(id);
 }

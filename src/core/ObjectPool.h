@@ -139,6 +139,12 @@ class ObjectPoolByType : public BasicObjectPool<std::type_index> {
     if (component) Register(std::type_index(typeid(*component)), PoolTemplate(component->Node()));
   }
 
+  // A template (builder or prototype) whose instances carry a T.
+  template <class T>
+  void Register(PoolTemplate tmpl) {
+    Register(std::type_index(typeid(T)), std::move(tmpl));
+  }
+
   template <class T>
   T* Get() {
     engine::Node* node = Get(std::type_index(typeid(T)));
@@ -146,6 +152,9 @@ class ObjectPoolByType : public BasicObjectPool<std::type_index> {
   }
   // The component of exactly that type on a pooled object.
   engine::Component* GetComponent(std::type_index type);
+
+  // The template's component of exactly that type; null for builder templates.
+  const engine::Component* GetTemplateComponent(std::type_index type) const;
 
   template <class T>
   T* GetTemplate() const {

@@ -133,14 +133,34 @@ TEST_F(ObjectPoolTest, PoolByTypeKeysTemplatesByTheirComponentType) {
   EXPECT_EQ(first->Node()->Parent(), parent);
   EXPECT_EQ(byType.GetTemplate<CoinUI>(), coinTemplate->GetComponent<CoinUI>());
 
+  EXPECT_EQ(byType.GetTemplateComponent(typeid(CoinUI)), coinTemplate->GetComponent<CoinUI>());
+
   byType.Return(first);
   EXPECT_EQ(byType.Get<CoinUI>(), first);
 
+  // A builder template registered for a type.
+  byType.Register<GemUI>(engine::Template([](engine::Node* p) {
+    engine::Node* gem = engine::Node::Create("gem", p);
+    gem->AddComponent<GemUI>();
+    return gem;
+  }));
+  GemUI* gem = byType.Get<GemUI>();
+  ASSERT_NE(gem, nullptr);
+  EXPECT_EQ(gem->Node()->Name(), "gem");
+  EXPECT_EQ(byType.GetTemplate<GemUI>(), nullptr);
+  byType.Clear<GemUI>();
+
   try {
-    byType.Get<GemUI>();
+    byType.Get<GemUI>();  // cleared above: its template is gone
     FAIL() << "no failure";
   } catch (const Failure& e) {
     EXPECT_STREQ(e.what(), "Can not found template with id: GemUI");
+  }
+  try {
+    ObjectPoolByType().Get<CoinUI>();
+    FAIL() << "no failure";
+  } catch (const Failure& e) {
+    EXPECT_STREQ(e.what(), "Can not found template with id: CoinUI");
   }
   byType.Clear<CoinUI>();
   EXPECT_THROW(byType.Get<CoinUI>(), Failure);
