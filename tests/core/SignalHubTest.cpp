@@ -32,6 +32,7 @@ struct EarlySignal {};
 struct BatchFailSignal {};
 struct FirstProxySignal {};
 struct SecondProxySignal {};
+struct EchoSignal { int generation = 0; };
 
 std::vector<std::string>* gCalls = nullptr;
 
@@ -381,6 +382,27 @@ TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillCl
   EXPECT_TRUE(SignalProxyIndirect<BatchFailSignal>::Instance().Pending().empty());
   SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&good));
   SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&capture));
+}
+
+TEST_F(BatchedSignalTest, RecordEmittedByABatchedListenerOfItsOwnTypeWaitsForTheNextFrame) {
+  // The listener reads the batch after emitting into the same channel: the batch must not change
+  // (or move) under it.
+  std::vector<std::vector<int>> seen;
+  SignalHub::BindIndirect<EchoSignal>(&seen, [&](const std::vector<EchoSignal>& batch) {
+    for (int i = 0; i < 100 && batch.front().generation == 0; ++i) SignalHub::Emit(EchoSignal{1});
+    std::vector<int> generations;
+    for (const auto& record : batch) generations.push_back(record.generation);
+    seen.push_back(generations);
+  });
+  StepEmittingInUpdate([] { SignalHub::Emit(EchoSignal{0}); });
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], std::vector<int>{0});
+  app->Step();
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1], std::vector<int>(100, 1));
+  app->Step();
+  EXPECT_EQ(seen.size(), 2u);
+  SignalHub::UnBind<EchoSignal>(SignalProxyIndirect<EchoSignal>::Listener::ForKey(&seen));
 }
 
 }  // namespace
