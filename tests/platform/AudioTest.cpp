@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+
 #include "BuildInfo.h"
 #include "core/Log.h"
 
@@ -57,6 +63,55 @@ TEST(AudioDeviceTest, HeadlessIsSilentAndDesktopNeverFails) {
   auto player = device->CreatePlayer();
   player->Play();
   EXPECT_FALSE(player->IsPlaying());
+}
+
+// Half a second of silence, 16-bit mono at 22050 Hz.
+std::filesystem::path WriteWav() {
+  auto path = std::filesystem::temp_directory_path() / ("tessel-audio-" + std::to_string(::getpid()) + ".wav");
+  const std::uint32_t rate = 22050, samples = rate / 2, dataBytes = samples * 2;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + dataBytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(dataBytes);
+  std::string silence(dataBytes, '\0');
+  out.write(silence.data(), static_cast<std::streamsize>(silence.size()));
+  return path;
+}
+
+TEST(AudioDeviceTest, MixerPlaysAndPausesAClip) {
+  auto device = CreateAudioDevice(false);
+  if (device->IsSilent()) GTEST_SKIP() << "no audio driver here";
+  auto file = WriteWav();
+  auto clip = device->LoadClip(file);
+  std::filesystem::remove(file);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_NEAR(clip->Seconds(), 0.5, 0.01);
+  auto music = device->CreatePlayer();
+  auto effects = device->CreatePlayer();
+  music->SetClip(clip);
+  music->SetLoop(true);
+  music->Play();
+  EXPECT_TRUE(music->IsPlaying());
+  effects->PlayOneShot(clip, 0.5f);
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_FALSE(effects->IsPlaying());  // a one-shot is not the player's clip
+  music->Pause();
+  EXPECT_FALSE(music->IsPlaying());
+  music->Resume();
+  EXPECT_TRUE(music->IsPlaying());
+  music->Stop();
+  EXPECT_FALSE(music->IsPlaying());
 }
 
 }  // namespace
