@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "UiFixture.h"
 #include "engine/ui/LayoutCalc.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
 
 namespace engine::ui {
 namespace {
@@ -86,6 +89,70 @@ TEST(LayoutCalc, CrossAxisClampsToPreferredUnlessFlexible) {
   EXPECT_FLOAT_EQ(out[2].size, 120);  // never below its minimum
   s.forceExpand = true;
   EXPECT_FLOAT_EQ(Lay({{10, 30, 0}}, 100, s, false)[0].size, 80);
+}
+
+
+class LayoutGroupTest : public testing::UiTest {};
+
+TEST_F(LayoutGroupTest, VerticalGroupStacksChildrenFromTheTopWithElementsAndIgnoredOnes) {
+  Node* box = Place("Hints", 540, 960, 200, 600);  // top edge at y = 1260
+  auto* group = box->AddComponent<VerticalLayoutGroup>();
+  group->padding = {10, 10, 20, 20};
+  group->spacing = 5;
+  group->childControlWidth = true;
+  group->childControlHeight = true;
+  group->childForceExpandWidth = true;
+  group->childForceExpandHeight = false;
+  Node* a = Node::Create("A", box);
+  a->AddComponent<LayoutElement>()->preferredHeight = 100;
+  Node* hidden = Node::Create("Hidden", box);
+  hidden->AddComponent<LayoutElement>()->preferredHeight = 1000;
+  hidden->SetActive(false);
+  Node* free = Node::Create("Free", box);
+  free->AddComponent<LayoutElement>()->ignoreLayout = true;
+  free->Rect().sizeDelta = {33, 33};
+  Node* b = Node::Create("B", box);
+  auto* be = b->AddComponent<LayoutElement>();
+  be->preferredHeight = 50;
+  be->flexibleHeight = 1;
+  app.Step();
+  // A: below the top padding, full inner width.
+  EXPECT_EQ(a->Rect().WorldRect(), engine::Rect(450, 1260 - 20 - 100, 180, 100));
+  // B takes the rest of the height: 600 - 40 padding - 100 - 5 spacing.
+  EXPECT_EQ(b->Rect().WorldRect(), engine::Rect(450, 680, 180, 455));
+  EXPECT_EQ(free->Rect().sizeDelta, Vec2(33, 33));
+  // The group reports its own preferred size to a parent.
+  EXPECT_FLOAT_EQ(group->LayoutPreferred(1), 20 + 100 + 5 + 50 + 20);
+}
+
+TEST_F(LayoutGroupTest, HorizontalGroupSizesTextsByTheirPreferredWidth) {
+  Node* row = Place("RowHint_0", 540, 960, 1000, 80);
+  auto* group = row->AddComponent<HorizontalLayoutGroup>();
+  group->spacing = 10;
+  group->childAlignment = Alignment::MiddleRight;
+  group->childControlWidth = true;
+  group->childControlHeight = true;
+  group->childForceExpandWidth = false;
+  group->childForceExpandHeight = false;
+  Text* texts[3];
+  const char* numbers[] = {"1", "12", "3"};
+  for (int i = 0; i < 3; ++i) {
+    Node* n = Node::Create("Number", row);
+    texts[i] = n->AddComponent<Text>(numbers[i], 40);
+    texts[i]->horizontalOverflow = HorizontalWrap::Overflow;
+  }
+  app.Step(2);
+  const float w0 = texts[0]->PreferredWidth(), w1 = texts[1]->PreferredWidth();
+  EXPECT_GT(w1, w0 * 1.5f);
+  // Right-aligned: the last number ends at the group's right edge; widths follow the texts.
+  const engine::Rect r2 = texts[2]->Node()->Rect().WorldRect();
+  EXPECT_NEAR(r2.xMax(), 1040, 0.01);
+  const engine::Rect r1 = texts[1]->Node()->Rect().WorldRect();
+  EXPECT_NEAR(r1.width, w1, 0.01);
+  EXPECT_NEAR(r2.x - r1.xMax(), 10, 0.01);
+  // Vertically centred at the text's own height.
+  EXPECT_NEAR(r1.center().y, 960, 0.01);
+  EXPECT_NEAR(r1.height, texts[1]->PreferredHeight(), 0.01);
 }
 
 }  // namespace

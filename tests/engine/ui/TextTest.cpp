@@ -1,0 +1,73 @@
+#include "engine/ui/Text.h"
+
+#include "UiFixture.h"
+#include "engine/text/Font.h"
+
+namespace engine::ui {
+namespace {
+
+struct LaidItemsCheck {
+  std::size_t count;
+  float firstX;
+};
+
+class TextTest : public testing::UiTest {
+ protected:
+  // Counts bright pixels of the last frame in a screen rectangle.
+  int Bright(int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y += 2) {
+      for (int x = x0; x < x1; x += 2) n += app.ReadPixel(x, y).r > 128;
+    }
+    return n;
+  }
+};
+
+TEST_F(TextTest, DrawsWhereItsAlignmentPutsItAndReusesItsLayout) {
+  Node* bg = Node::Create("Background", canvas);
+  bg->Rect().Stretch();
+  bg->AddComponent<SolidRect>(Color(0, 0, 0, 1));
+  Node* n = Place("Label", 540, 960, 800, 400);
+  auto* text = n->AddComponent<Text>("Tessel", 100, Color(1, 1, 1, 1));
+  text->alignment = TextAnchor::UpperLeft;
+  app.Step();
+  // Upper-left of the 800 x 400 box that spans x 140..940, y 760..1160.
+  EXPECT_GT(Bright(140, 1040, 540, 1160), 100);
+  EXPECT_EQ(Bright(540, 760, 940, 1040), 0);
+
+  text->alignment = TextAnchor::LowerRight;
+  app.Step();
+  EXPECT_EQ(Bright(140, 1040, 540, 1160), 0);
+  EXPECT_GT(Bright(540, 760, 940, 880), 100);
+
+  // Unchanged frames add no glyphs and keep the same layout.
+  const auto generation = text::FontLibrary::Default().Generation();
+  const LaidItemsCheck before{text->Layout().items.size(), text->Layout().items[0].x};
+  app.Step(3);
+  EXPECT_EQ(text::FontLibrary::Default().Generation(), generation);
+  EXPECT_EQ(text->Layout().items.size(), before.count);
+  EXPECT_FLOAT_EQ(text->Layout().items[0].x, before.firstX);
+}
+
+TEST_F(TextTest, BestFitShrinksLongTextAndPlainTextDropsTags) {
+  Node* n = Place("Title", 540, 960, 300, 60);
+  auto* text = n->AddComponent<Text>("A rather long title for a small box", 60);
+  text->bestFit = true;
+  text->minSize = 10;
+  text->maxSize = 60;
+  text->horizontalOverflow = HorizontalWrap::Overflow;
+  EXPECT_LT(text->UsedFontSize(), 20);
+  EXPECT_GE(text->UsedFontSize(), 10);
+  EXPECT_LE(text->Layout().contentWidth, 300.01f);
+  text->SetText("Hi");
+  // Bounded by the 60-unit height (a line is taller than the size), not by the maximum.
+  EXPECT_GT(text->UsedFontSize(), 40);
+  EXPECT_LT(text->UsedFontSize(), 60);
+  EXPECT_LE(text->Layout().contentHeight, 60.01f);
+  EXPECT_EQ(text->PlainText(), "Hi");
+  text->SetText("<b>12</b> <size=50%>x</size>");
+  EXPECT_EQ(text->PlainText(), "12 x");
+}
+
+}  // namespace
+}  // namespace engine::ui
