@@ -6,6 +6,8 @@
 // and the closure that is running is never destroyed under it. Entries added during a reverse walk are
 // not reached by it; a forward walk reaches them (the runner's passes rely on that).
 // Every call is guarded: a failure is logged as an exception and the walk goes on.
+// A list must outlive its walks: a listener may not destroy the object that owns the list it is
+// being called from.
 #include <algorithm>
 #include <cstddef>
 #include <exception>
