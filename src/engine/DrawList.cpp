@@ -37,7 +37,6 @@ void DrawList::AddQuad(Texture* texture, const Vec2 corners[4], Vec2 uv0, Vec2 u
 
 void DrawList::AddQuadUv(Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], const Color& color) {
   if (color.a <= 0) return;
-  if (!texture) texture = Texture::White().get();
   // Renderer space is y-down from the top-left.
   const float h = static_cast<float>(platform::Screen::Height());
   const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);

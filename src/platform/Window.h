@@ -18,6 +18,8 @@ struct RenderVertex {
   float u = 0, v = 0;
 };
 
+// Vertices come as quads of four corners (bottom-left, top-left, top-right, bottom-right on screen)
+// with indices 0 1 2 0 2 3 per quad.
 struct RenderBatch {
   int texture = 0;  // 0: untextured (vertex colours only)
   bool clip = false;

@@ -2,6 +2,8 @@
 // in parallel without a display; input comes only from injection.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Log.h"
@@ -14,6 +16,7 @@ namespace {
 class HeadlessWindow final : public sdl::SdlRendererWindow {
  public:
   HeadlessWindow(int width, int height) {
+    _keepPixels = true;
     _width = width;
     _height = height;
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
@@ -48,7 +51,150 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     return true;
   }
 
+  // SDL's software fills and blits cost microseconds per call, too slow for a board of 900 cells, so
+  // axis-aligned quads of one colour are drawn here straight into the surface; anything else
+  // (rotated quads, triangles) goes to SDL's rasteriser.
+  void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip) override {
+    SDL_RenderFlush(_renderer);
+    int tw = 0, th = 0;
+    bool linear = false;
+    const std::vector<std::uint8_t>* texels = textureId ? TexturePixels(textureId, &tw, &th, &linear) : nullptr;
+    if (textureId && !texels) {
+      sdl::SdlRendererWindow::DrawQuads(textureId, v, count, clip);
+      return;
+    }
+    for (int q = 0; q + 3 < count; q += 4) {
+      const RenderVertex* c = v + q;
+      // Large scaled pictures (backgrounds) are faster through SDL's stretch blit.
+      const bool large = texels && linear && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
+      if (!Aligned(c) || large) {
+        sdl::SdlRendererWindow::DrawQuads(textureId, c, 4, clip);
+        SDL_RenderFlush(_renderer);
+        continue;
+      }
+      Fill(c, texels, tw, th, linear, clip);
+    }
+  }
+
  private:
+  static bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+  static bool Aligned(const RenderVertex* c) {
+    auto sameColor = [](const RenderVertex& a, const RenderVertex& b) {
+      return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+    };
+    return Near(c[0].x, c[1].x) && Near(c[2].x, c[3].x) && Near(c[1].y, c[2].y) && Near(c[0].y, c[3].y) &&
+           Near(c[0].u, c[1].u) && Near(c[2].u, c[3].u) && Near(c[1].v, c[2].v) && Near(c[0].v, c[3].v) &&
+           sameColor(c[0], c[1]) && sameColor(c[0], c[2]) && sameColor(c[0], c[3]);
+  }
+
+  // Exact x / 255 rounded, for x in 0 .. 65535.
+  static std::uint32_t Div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+  // Source-over blending, the same as SDL_BLENDMODE_BLEND.
+  static void Blend(std::uint8_t* d, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    if (a == 0) return;
+    if (a == 255) {
+      d[0] = static_cast<std::uint8_t>(r);
+      d[1] = static_cast<std::uint8_t>(g);
+      d[2] = static_cast<std::uint8_t>(b);
+      d[3] = 255;
+      return;
+    }
+    const std::uint32_t ia = 255 - a;
+    d[0] = static_cast<std::uint8_t>(Div255(r * a + d[0] * ia));
+    d[1] = static_cast<std::uint8_t>(Div255(g * a + d[1] * ia));
+    d[2] = static_cast<std::uint8_t>(Div255(b * a + d[2] * ia));
+    d[3] = static_cast<std::uint8_t>(a + Div255(d[3] * ia));
+  }
+
+  void Fill(const RenderVertex* c, const std::vector<std::uint8_t>* texels, int tw, int th, bool linear,
+            const IntRect* clip) {
+    const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+    const float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
+    // Pixels whose centres lie inside the quad.
+    int px0 = static_cast<int>(std::ceil(x0 - 0.5f)), px1 = static_cast<int>(std::ceil(x1 - 0.5f));
+    int py0 = static_cast<int>(std::ceil(y0 - 0.5f)), py1 = static_cast<int>(std::ceil(y1 - 0.5f));
+    int cx0 = 0, cy0 = 0, cx1 = _width, cy1 = _height;
+    if (clip) {
+      cx0 = std::max(cx0, clip->x);
+      cy0 = std::max(cy0, clip->y);
+      cx1 = std::min(cx1, clip->x + clip->width);
+      cy1 = std::min(cy1, clip->y + clip->height);
+    }
+    const int sx0 = std::max(px0, cx0), sx1 = std::min(px1, cx1);
+    const int sy0 = std::max(py0, cy0), sy1 = std::min(py1, cy1);
+    if (sx0 >= sx1 || sy0 >= sy1) return;
+    auto* pixels = static_cast<std::uint8_t*>(_surface->pixels);
+    const int pitch = _surface->pitch;
+    const std::uint32_t cr = c[0].r, cg = c[0].g, cb = c[0].b, ca = c[0].a;
+    if (!texels && ca == 255) {
+      const std::uint32_t value = cr | (cg << 8) | (cb << 16) | (0xFFu << 24);  // RGBA32 byte order
+      for (int y = sy0; y < sy1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
+        std::fill(row + sx0, row + sx1, value);
+      }
+      return;
+    }
+    if (!texels) {
+      for (int y = sy0; y < sy1; ++y) {
+        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+        for (int x = sx0; x < sx1; ++x) Blend(row + x * 4, cr, cg, cb, ca);
+      }
+      return;
+    }
+    const bool leftIsFirst = c[0].x <= c[2].x;
+    const float uL = leftIsFirst ? c[0].u : c[2].u, uR = leftIsFirst ? c[2].u : c[0].u;
+    const bool topIsTl = c[1].y <= c[0].y;
+    const float vT = topIsTl ? c[1].v : c[0].v, vB = topIsTl ? c[0].v : c[1].v;
+    const float w = std::max(x1 - x0, 1e-6f), h = std::max(y1 - y0, 1e-6f);
+    const std::uint8_t* tex = texels->data();
+    // Bilinear only when the texture is scaled; a texel per pixel samples exactly.
+    const bool scaled = std::fabs(std::fabs(uR - uL) * tw - w) > 0.5f || std::fabs(std::fabs(vB - vT) * th - h) > 0.5f;
+    const bool bilinear = linear && scaled;
+    // Per-column texel indices and weights (8-bit fixed point), computed once per quad.
+    const int cols = sx1 - sx0;
+    _colIndex0.resize(cols);
+    _colIndex1.resize(cols);
+    _colWeight.resize(cols);
+    for (int i = 0; i < cols; ++i) {
+      const float u = uL + (uR - uL) * ((sx0 + i + 0.5f - x0) / w);
+      const float tx = u * tw - (bilinear ? 0.5f : 0.0f);
+      const int ix = static_cast<int>(std::floor(tx));
+      _colIndex0[i] = std::clamp(ix, 0, tw - 1) * 4;
+      _colIndex1[i] = std::clamp(ix + 1, 0, tw - 1) * 4;
+      _colWeight[i] = bilinear ? static_cast<int>((tx - ix) * 256.0f) : 0;
+    }
+    for (int y = sy0; y < sy1; ++y) {
+      std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch + sx0 * 4;
+      const float v = vT + (vB - vT) * ((y + 0.5f - y0) / h);
+      const float ty = v * th - (bilinear ? 0.5f : 0.0f);
+      const int iy = static_cast<int>(std::floor(ty));
+      const std::uint8_t* r0 = tex + static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw * 4;
+      const std::uint8_t* r1 = tex + static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw * 4;
+      const int wy = bilinear ? static_cast<int>((ty - iy) * 256.0f) : 0;
+      for (int i = 0; i < cols; ++i) {
+        std::uint32_t px[4];
+        if (!bilinear) {
+          const std::uint8_t* t = r0 + _colIndex0[i];
+          px[0] = t[0], px[1] = t[1], px[2] = t[2], px[3] = t[3];
+        } else {
+          const std::uint8_t* a0 = r0 + _colIndex0[i];
+          const std::uint8_t* a1 = r0 + _colIndex1[i];
+          const std::uint8_t* b0 = r1 + _colIndex0[i];
+          const std::uint8_t* b1 = r1 + _colIndex1[i];
+          const int wx = _colWeight[i];
+          for (int k = 0; k < 4; ++k) {
+            const int top = a0[k] * 256 + (a1[k] - a0[k]) * wx;
+            const int bottom = b0[k] * 256 + (b1[k] - b0[k]) * wx;
+            px[k] = static_cast<std::uint32_t>((top * 256 + (bottom - top) * wy + 32768) >> 16);
+          }
+        }
+        Blend(row + i * 4, Div255(px[0] * cr), Div255(px[1] * cg), Div255(px[2] * cb), Div255(px[3] * ca));
+      }
+    }
+  }
+
+  std::vector<int> _colIndex0, _colIndex1, _colWeight;
   SDL_Surface* _surface = nullptr;
 };
 

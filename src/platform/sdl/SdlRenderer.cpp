@@ -2,7 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "core/Log.h"
 
@@ -42,7 +44,9 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
   SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (rgba) SDL_UpdateTexture(t, nullptr, rgba, width * 4);
   const int id = _nextId++;
-  _textures[id] = {t, width, height};
+  Tex& tex = _textures[id];
+  tex = {t, width, height, linear, {}};
+  if (_keepPixels && rgba) tex.pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
   return id;
 }
 
@@ -50,11 +54,14 @@ void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba) {
   auto it = _textures.find(id);
   if (it == _textures.end() || !rgba) return;
   SDL_UpdateTexture(it->second.texture, nullptr, rgba, it->second.width * 4);
+  if (_keepPixels) it->second.pixels.assign(rgba, rgba + static_cast<std::size_t>(it->second.width) * it->second.height * 4);
 }
 
 void SdlRendererWindow::SetTextureFilter(int id, bool linear) {
   auto it = _textures.find(id);
-  if (it != _textures.end()) SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (it == _textures.end()) return;
+  SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  it->second.linear = linear;
 }
 
 void SdlRendererWindow::DestroyTexture(int id) {
@@ -85,15 +92,75 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
       SDL_RenderSetClipRect(_renderer, nullptr);
       clipped = false;
     }
-    SDL_Texture* tex = nullptr;
-    if (b.texture != 0) {
-      auto it = _textures.find(b.texture);
-      if (it != _textures.end()) tex = it->second.texture;
-    }
-    SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices + b.firstVertex), b.vertexCount,
-                       indices + b.firstIndex, b.indexCount);
+    DrawQuads(b.texture, vertices + b.firstVertex, b.vertexCount, b.clip ? &b.clipRect : nullptr);
   }
   if (clipped) SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+namespace {
+bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+bool SameColor(const RenderVertex& a, const RenderVertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+}  // namespace
+
+// Axis-aligned quads of one colour (nearly everything the UI draws) go through the renderer's blits,
+// which the software renderer does far faster than its triangle rasteriser; the rest are triangles.
+const std::vector<std::uint8_t>* SdlRendererWindow::TexturePixels(int id, int* width, int* height, bool* linear) const {
+  auto it = _textures.find(id);
+  if (it == _textures.end() || it->second.pixels.empty()) return nullptr;
+  *width = it->second.width;
+  *height = it->second.height;
+  *linear = it->second.linear;
+  return &it->second.pixels;
+}
+
+void SdlRendererWindow::DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* /*clip*/) {
+  static const int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_Texture* tex = nullptr;
+  int tw = 1, th = 1;
+  if (textureId != 0) {
+    auto it = _textures.find(textureId);
+    if (it != _textures.end()) {
+      tex = it->second.texture;
+      tw = it->second.width;
+      th = it->second.height;
+    }
+  }
+  for (int q = 0; q + 3 < count; q += 4) {
+    const RenderVertex* c = v + q;  // bl, tl, tr, br
+    const bool aligned = Same(c[0].x, c[1].x) && Same(c[2].x, c[3].x) && Same(c[1].y, c[2].y) && Same(c[0].y, c[3].y) &&
+                         Same(c[0].u, c[1].u) && Same(c[2].u, c[3].u) && Same(c[1].v, c[2].v) && Same(c[0].v, c[3].v) &&
+                         SameColor(c[0], c[1]) && SameColor(c[0], c[2]) && SameColor(c[0], c[3]);
+    if (!aligned) {
+      SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(c), 4, kQuadIndices, 6);
+      continue;
+    }
+    const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+    const float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
+    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+    if (dst.w <= 0 || dst.h <= 0) continue;
+    if (!tex) {
+      SDL_SetRenderDrawBlendMode(_renderer, c[0].a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(_renderer, c[0].r, c[0].g, c[0].b, c[0].a);
+      SDL_RenderFillRectF(_renderer, &dst);
+      continue;
+    }
+    // Texture coordinates: u of the left and right edges, v of the top and bottom edges on screen.
+    const bool leftIsBl = c[0].x <= c[2].x;
+    const float uLeft = leftIsBl ? c[0].u : c[2].u, uRight = leftIsBl ? c[2].u : c[0].u;
+    const bool topIsTl = c[1].y <= c[0].y;
+    const float vTop = topIsTl ? c[1].v : c[0].v, vBottom = topIsTl ? c[0].v : c[1].v;
+    int flip = SDL_FLIP_NONE;
+    if (uLeft > uRight) flip |= SDL_FLIP_HORIZONTAL;
+    if (vTop > vBottom) flip |= SDL_FLIP_VERTICAL;
+    const float su0 = std::min(uLeft, uRight) * tw, su1 = std::max(uLeft, uRight) * tw;
+    const float sv0 = std::min(vTop, vBottom) * th, sv1 = std::max(vTop, vBottom) * th;
+    SDL_Rect src{static_cast<int>(std::lround(su0)), static_cast<int>(std::lround(sv0)), 0, 0};
+    src.w = std::max(1, static_cast<int>(std::lround(su1)) - src.x);
+    src.h = std::max(1, static_cast<int>(std::lround(sv1)) - src.y);
+    SDL_SetTextureColorMod(tex, c[0].r, c[0].g, c[0].b);
+    SDL_SetTextureAlphaMod(tex, c[0].a);
+    SDL_RenderCopyExF(_renderer, tex, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  }
 }
 
 bool SdlRendererWindow::SavePng(const std::string& path) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Window.h"
 
@@ -21,6 +22,11 @@ class SdlRendererWindow : public Window {
  protected:
   ~SdlRendererWindow() override;
   void DestroyAllTextures();
+  // Draws one batch's quads; the headless surface overrides it with its own rasteriser.
+  virtual void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip);
+  // Pixels of a texture as uploaded, when kept (headless).
+  const std::vector<std::uint8_t>* TexturePixels(int id, int* width, int* height, bool* linear) const;
+  bool _keepPixels = false;
   SDL_Renderer* _renderer = nullptr;
   int _width = 0, _height = 0;
 
@@ -28,6 +34,8 @@ class SdlRendererWindow : public Window {
   struct Tex {
     SDL_Texture* texture;
     int width, height;
+    bool linear;
+    std::vector<std::uint8_t> pixels;
   };
   std::unordered_map<int, Tex> _textures;
   int _nextId = 1;
