@@ -1,8 +1,42 @@
 #include "board/TouchDispatcher.h"
 
 #include "board/VisualHelper.h"
+#include "engine/EventSystem.h"
+#include "platform/Screen.h"
 
 namespace game {
+
+namespace {
+platform::Key KeyOf(PointerKey key) { return key == PointerKey::Z ? 'z' : 'x'; }
+constexpr int kMousePointer = -1;
+}  // namespace
+
+int EngineTouchInput::TouchCount() const { return platform::Input::TouchCount(); }
+TouchPoint EngineTouchInput::GetTouch(int index) const {
+  const platform::Touch& t = platform::Input::GetTouch(index);
+  return {t.fingerId, t.position, t.phase};
+}
+bool EngineTouchInput::IsOverControl(const TouchPoint& touch) const {
+  return engine::EventSystem::IsPointerOverControl(touch.fingerId);
+}
+float EngineTouchInput::ScreenWidth() const { return static_cast<float>(platform::Screen::Width()); }
+engine::Vec2 EngineTouchInput::MousePosition() const { return platform::Input::MousePosition(); }
+bool EngineTouchInput::MouseButtonDown(int button) const { return platform::Input::GetMouseButtonDown(button); }
+bool EngineTouchInput::MouseButtonUp(int button) const { return platform::Input::GetMouseButtonUp(button); }
+bool EngineTouchInput::KeyDown(PointerKey key) const { return platform::Input::GetKeyDown(KeyOf(key)); }
+bool EngineTouchInput::KeyHeld(PointerKey key) const { return platform::Input::GetKey(KeyOf(key)); }
+bool EngineTouchInput::KeyUp(PointerKey key) const { return platform::Input::GetKeyUp(KeyOf(key)); }
+bool EngineTouchInput::IsPointerOverControl() const { return engine::EventSystem::IsPointerOverControl(kMousePointer); }
+
+TouchDispatcher::TouchDispatcher(const VisualHelper& visualHelper)
+    : TouchDispatcher(visualHelper, nullptr) {
+  _ownInput = std::make_unique<EngineTouchInput>();
+  _input = _ownInput.get();
+  platform::Input::SetMultiTouchEnabled(true);
+  platform::Input::SetSimulateTouchesFromMouse(true);
+}
+
+TouchDispatcher::~TouchDispatcher() = default;
 
 TouchDispatcher::TouchDispatcher(const VisualHelper& visualHelper, ITouchInput* input)
     : _visualHelper(&visualHelper), _input(input) {

@@ -5,8 +5,11 @@
 // A plain object: the game controller owns one per level and calls Update from its own frame step.
 #include <cstdint>
 
+#include <memory>
+
 #include "core/DelegateList.h"
 #include "engine/Math.h"
+#include "platform/Input.h"
 
 namespace game {
 
@@ -26,7 +29,7 @@ struct MultiTouchEvent {
   engine::Vec2 delta;       // pos2 - pos1 at the latest move
 };
 
-enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended, Canceled };
+using TouchPhase = platform::TouchPhase;
 
 // One active touch as the platform reports it, in screen pixels from the bottom-left corner.
 struct TouchPoint {
@@ -57,6 +60,23 @@ class ITouchInput {
   virtual bool IsPointerOverControl() const { return false; }
 };
 
+// The engine's input: platform touches, the mouse, the Z and X keys, and the event system's answer
+// to "is this over a control".
+class EngineTouchInput : public ITouchInput {
+ public:
+  int TouchCount() const override;
+  TouchPoint GetTouch(int index) const override;
+  bool IsOverControl(const TouchPoint& touch) const override;
+  float ScreenWidth() const override;
+  engine::Vec2 MousePosition() const override;
+  bool MouseButtonDown(int button) const override;
+  bool MouseButtonUp(int button) const override;
+  bool KeyDown(PointerKey key) const override;
+  bool KeyHeld(PointerKey key) const override;
+  bool KeyUp(PointerKey key) const override;
+  bool IsPointerOverControl() const override;
+};
+
 class TouchDispatcher {
  public:
   using TouchList = core::DelegateList<void(TouchEvent)>;
@@ -72,8 +92,12 @@ class TouchDispatcher {
   MultiTouchList OnMultiTouchMoved;
   MultiTouchList OnMultiTouchEnded;
 
-  // input may be null until SetInput; neither is owned.
+  // Reads the engine's touches, mouse and keys; switches on multi-touch tracking and touches
+  // simulated from the mouse.
+  explicit TouchDispatcher(const VisualHelper& visualHelper);
+  // Reads `input` instead (not owned; may be null until SetInput).
   TouchDispatcher(const VisualHelper& visualHelper, ITouchInput* input);
+  ~TouchDispatcher();
 
   void SetInput(ITouchInput* input) { _input = input; }
 
@@ -110,6 +134,7 @@ class TouchDispatcher {
   float _dragThreshold = 0.1f;
   const VisualHelper* _visualHelper;
   ITouchInput* _input;
+  std::unique_ptr<ITouchInput> _ownInput;
   bool _isTouching = false;
   bool _isDragging = false;
   engine::Vec2 _lastPosition;

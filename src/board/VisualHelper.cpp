@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "board/VisualConfigs.h"
+#include "platform/Screen.h"
 
 namespace game {
+
+ScreenMetrics ScreenMetrics::Current() {
+  const float w = static_cast<float>(platform::Screen::Width());
+  const float h = static_cast<float>(platform::Screen::Height());
+  ScreenMetrics m{w, h, platform::Screen::SafeArea()};
+  if (m.safeArea.width <= 0 || m.safeArea.height <= 0) m.safeArea = {0, 0, w, h};
+  return m;
+}
+
+VisualHelper::VisualHelper(const VisualConfigs& configs) : VisualHelper(configs, ScreenMetrics::Current()) {}
 
 VisualHelper::VisualHelper(const VisualConfigs& configs, const ScreenMetrics& screen) : _configs(&configs) {
   InitSafeArea(screen);

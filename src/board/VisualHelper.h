@@ -19,6 +19,8 @@ struct ScreenMetrics {
   engine::Rect safeArea{0, 0, 1080, 1920};
 
   static ScreenMetrics Full(float w, float h) { return {w, h, {0, 0, w, h}}; }
+  // The platform's screen now.
+  static ScreenMetrics Current();
 };
 
 class VisualHelper {
@@ -27,6 +29,8 @@ class VisualHelper {
   // Side of the square result picture frame.
   static constexpr float kResultFrameSize = 800;
 
+  // From the current screen. The settings asset must outlive the helper.
+  explicit VisualHelper(const VisualConfigs& configs);
   VisualHelper(const VisualConfigs& configs, const ScreenMetrics& screen);
 
   // Screen-dependent values; computed once at construction.

@@ -282,3 +282,62 @@ TEST_F(TouchDispatcherTest, PointerDragAndKeyPinches) {
 
 }  // namespace
 }  // namespace game
+
+// ---- on the engine's real input --------------------------------------------------------------------
+
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/Graphic.h"
+#include "engine/Node.h"
+
+namespace game {
+namespace {
+
+TEST(TouchDispatcherEngineTest, InjectedTouchesAndAControlUnderTheFinger) {
+  core::Log::SetStderr(false);
+  engine::HeadlessApp app(540, 960);  // half the design: positions double in layout units
+  VisualConfigs configs;
+  VisualHelper helper(configs);
+  EXPECT_FLOAT_EQ(helper.CanvasSize.x, 1080);
+  helper.InitBoardSizes({15, 15});
+  auto* root = engine::Node::Create("Canvas");
+  root->AddComponent<engine::Canvas>();
+  auto* button = engine::Node::Create("btn_test", root);
+  button->Rect().anchorMin = button->Rect().anchorMax = {0, 0};
+  button->Rect().pivot = {0, 0};
+  button->Rect().sizeDelta = {200, 200};
+  button->AddComponent<engine::SolidRect>();  // takes touches
+
+  TouchDispatcher dispatcher(helper);
+  std::vector<std::string> log;
+  dispatcher.OnTouchBegan.Add([&](TouchEvent e) { log.push_back("Began(" + V(e.pos) + ")"); });
+  dispatcher.OnTouchEnded.Add([&](TouchEvent e) { log.push_back("Ended(" + V(e.pos) + ")"); });
+  dispatcher.OnDragBegan.Add([&](TouchEvent e) { log.push_back("DragBegan(" + V(e.pos) + ")"); });
+  dispatcher.OnDragEnded.Add([&](TouchEvent e) { log.push_back("DragEnded(" + V(e.pos) + ")"); });
+  const int hook = app.AddHook(engine::FramePhase::Update, [&] { dispatcher.Update(); });
+
+  app.TouchDown(0, {300, 500});
+  app.Step();
+  app.TouchUp(0, {300, 500});
+  app.Step(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"Began(600,1000)", "Ended(600,1000)"}));
+
+  // Pressed on the button (100 × 100 px at the corner): nothing until the finger leaves it.
+  log.clear();
+  app.TouchDown(0, {50, 50});
+  app.Step();
+  app.TouchMove(0, {60, 60});
+  app.Step();
+  EXPECT_TRUE(log.empty());
+  app.TouchMove(0, {150, 60});
+  app.Step();
+  app.TouchMove(0, {200, 60});
+  app.Step();
+  app.TouchUp(0, {200, 60});
+  app.Step(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"Began(300,120)", "DragBegan(400,120)", "DragEnded(400,120)"}));
+  app.RemoveHook(hook);
+}
+
+}  // namespace
+}  // namespace game
