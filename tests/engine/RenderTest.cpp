@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/Log.h"
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Graphic.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/RectMask.h"
+#include "platform/Screen.h"
+
+namespace {
+
+using engine::Color;
+using engine::Pixel;
+using engine::Vec2;
+
+// A small scene on a 540 × 960 screen (half a pixel per layout unit), probed at known pixels.
+class RenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    core::Log::SetStderr(false);
+    canvas = engine::Node::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto* bg = engine::Node::Create("Background", canvas);
+    bg->Rect().Stretch();
+    bg->AddComponent<engine::SolidRect>(Color(1, 0, 0, 1));
+  }
+
+  engine::Node* Box(const char* name, engine::Node* parent, Vec2 anchor, Vec2 pivot, Vec2 pos, Vec2 size) {
+    auto* n = engine::Node::Create(name, parent);
+    n->Rect().SetAnchors(anchor, anchor);
+    n->Rect().pivot = pivot;
+    n->Rect().anchoredPosition = pos;
+    n->Rect().sizeDelta = size;
+    return n;
+  }
+  // Pixel at screen (x, y) from the bottom-left.
+  Pixel At(int x, int y) { return app.ReadPixel(x, y); }
+  static void ExpectColor(Pixel p, int r, int g, int b, const char* what, int tolerance = 2) {
+    EXPECT_NEAR(p.r, r, tolerance) << what;
+    EXPECT_NEAR(p.g, g, tolerance) << what;
+    EXPECT_NEAR(p.b, b, tolerance) << what;
+  }
+
+  engine::HeadlessApp app{540, 960};
+  engine::Node* canvas = nullptr;
+};
+
+TEST_F(RenderTest, SceneDrawsAtKnownPixels) {
+  // A 2 × 2 generated texture, bottom row first: green, blue / white, black; drawn 200 units square
+  // in the top-left corner with point sampling.
+  const Color px[4] = {Color(0, 1, 0), Color(0, 0, 1), Color(1, 1, 1), Color(0, 0, 0)};
+  auto tex = engine::Texture::FromColors(2, 2, px, "quad");
+  tex->SetFilter(engine::FilterMode::Point);
+  Box("Picture", canvas, {0, 1}, {0, 1}, {0, 0}, {200, 200})->AddComponent<engine::Image>(engine::Sprite::Create(tex));
+
+  // Half-transparent white through a canvas group over the red background.
+  auto* faded = Box("Faded", canvas, {1, 1}, {1, 1}, {0, 0}, {200, 200});
+  faded->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+  Box("White", faded, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200})->AddComponent<engine::SolidRect>(Color(1, 1, 1));
+
+  // A 100-unit mask at the centre clipping a 400-unit blue child.
+  auto* mask = Box("Mask", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
+  mask->AddComponent<engine::RectMask>();
+  Box("Big", mask, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400})->AddComponent<engine::SolidRect>(Color(0, 0, 1));
+
+  // A tall bar rotated a quarter turn lies flat.
+  auto* bar = Box("Bar", canvas, {0.5f, 0}, {0.5f, 0.5f}, {0, 300}, {40, 400});
+  bar->Rect().localRotation = 90;
+  bar->AddComponent<engine::SolidRect>(Color(1, 1, 0));
+
+  // Hidden nodes and inactive graphics draw nothing.
+  auto* hidden = Box("Hidden", canvas, {0, 0}, {0, 0}, {0, 0}, {200, 200});
+  hidden->AddComponent<engine::SolidRect>(Color(0, 1, 1));
+  hidden->SetActive(false);
+
+  app.Step();
+  ExpectColor(At(25, 960 - 75), 0, 255, 0, "picture bottom-left texel");
+  ExpectColor(At(75, 960 - 75), 0, 0, 255, "picture bottom-right texel");
+  ExpectColor(At(25, 960 - 25), 255, 255, 255, "picture top-left texel");
+  ExpectColor(At(75, 960 - 25), 0, 0, 0, "picture top-right texel");
+  ExpectColor(At(110, 960 - 50), 255, 0, 0, "right of the picture");
+  ExpectColor(At(540 - 50, 960 - 50), 255, 128, 128, "white at half alpha over red");
+  ExpectColor(At(270, 480), 0, 0, 255, "inside the mask");
+  ExpectColor(At(270 + 30, 480), 255, 0, 0, "clipped outside the mask");
+  ExpectColor(At(270 + 90, 150), 255, 255, 0, "rotated bar, along its length");
+  ExpectColor(At(270, 150 + 20), 255, 0, 0, "rotated bar is only 20 px high");
+  ExpectColor(At(50, 50), 255, 0, 0, "inactive node");
+}
+
+TEST_F(RenderTest, SlicedAndFilledImages) {
+  // 3 × 3 texture with a one-pixel border: grey border, green centre.
+  Color px[9];
+  for (auto& c : px) c = Color(0.5f, 0.5f, 0.5f);
+  px[4] = Color(0, 1, 0);
+  auto tex = engine::Texture::FromColors(3, 3, px, "panel");
+  tex->SetFilter(engine::FilterMode::Point);
+  auto sprite = std::make_shared<engine::Sprite>(tex, engine::Rect(0, 0, 3, 3), engine::SpriteBorder{1, 1, 1, 1}, "panel");
+  auto* sliced = Box("Sliced", canvas, {0, 0}, {0, 0}, {0, 0}, {400, 200});
+  auto* image = sliced->AddComponent<engine::Image>(sprite);
+  image->type = engine::Image::Type::Sliced;
+  image->pixelsPerUnitMultiplier = 0.05f;  // borders of 20 units = 10 px
+
+  auto* bar = Box("Bar", canvas, {1, 0}, {1, 0}, {0, 0}, {400, 100});
+  auto* fill = bar->AddComponent<engine::Image>();
+  fill->color = Color(0, 0, 1);
+  fill->type = engine::Image::Type::Filled;
+  fill->fillAmount = 0.25f;
+
+  app.Step();
+  ExpectColor(At(5, 50), 128, 128, 128, "left border, 10 px wide");
+  ExpectColor(At(15, 50), 0, 255, 0, "centre stretched");
+  ExpectColor(At(195, 95), 128, 128, 128, "top-right corner");
+  ExpectColor(At(540 - 200 + 20, 25), 0, 0, 255, "filled part starts at the left");
+  ExpectColor(At(540 - 200 + 60, 25), 255, 0, 0, "past a quarter: unfilled");
+}
+
+TEST_F(RenderTest, CaptureWritesThePngThatLoadsBack) {
+  Box("Green", canvas, {0, 0}, {0, 0}, {0, 0}, {100, 100})->AddComponent<engine::SolidRect>(Color(0, 1, 0));
+  app.Step();
+  const auto path = std::filesystem::path(TESSEL_BINARY_DIR) / "engine_render_capture.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(platform::Screen::Capture(path.string()));
+  engine::Texture::ClearCache();
+  auto loaded = engine::Texture::Load(path.string());
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Width(), 540);
+  EXPECT_EQ(loaded->Height(), 960);
+  const Color c = loaded->GetPixel(10, 10);  // bottom-left origin, as drawn
+  EXPECT_NEAR(c.g, 1, 0.01f);
+  EXPECT_NEAR(c.r, 0, 0.01f);
+  const Color r = loaded->GetPixel(300, 300);
+  EXPECT_NEAR(r.r, 1, 0.01f);
+
+  // The capture as a sprite, drawn with bilinear filtering, shows the same colours.
+  engine::Texture::ClearCache();
+  auto sprite = engine::Sprite::Load(path.string());
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->Name(), "engine_render_capture");
+  auto* again = Box("Again", canvas, {1, 1}, {1, 1}, {0, 0}, {540, 960});
+  again->AddComponent<engine::Image>(sprite);
+  app.Step();
+  ExpectColor(At(540 - 270 + 5, 960 - 480 + 5), 0, 255, 0, "green corner of the copy");
+
+  core::LogCapture capture;
+  EXPECT_EQ(engine::Texture::Load("/nonexistent/missing.png"), nullptr);
+  EXPECT_TRUE(capture.Contains("[Texture] Can not load /nonexistent/missing.png"));
+}
+
+}  // namespace
