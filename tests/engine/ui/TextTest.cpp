@@ -69,5 +69,20 @@ TEST_F(TextTest, BestFitShrinksLongTextAndPlainTextDropsTags) {
   EXPECT_EQ(text->PlainText(), "12 x");
 }
 
+
+TEST_F(TextTest, InlineSpritesDrawFromTheLabelsSpriteList) {
+  const std::uint8_t red[4] = {255, 0, 0, 255};
+  auto sheet = Sprite::Create(Texture::FromRgba(1, 1, red, "heart"), {}, "heart");
+  Node* n = Place("txt_hearts", 540, 960, 600, 200);
+  auto* text = n->AddComponent<Text>("<sprite=0><sprite=4>", 100, Color(0, 0, 1, 1));
+  text->sprites = {sheet};
+  app.Step();
+  // One 100-unit square from the label's left edge (x 240); the unknown index draws nothing.
+  const Pixel inside = app.ReadPixel(290, 1000);
+  EXPECT_EQ(inside.r, 255);
+  EXPECT_EQ(inside.b, 0);
+  EXPECT_EQ(app.ReadPixel(390, 1000).r, 0);
+}
+
 }  // namespace
 }  // namespace engine::ui
