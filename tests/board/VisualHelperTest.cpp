@@ -186,3 +186,25 @@ TEST(VisualConfigsTest, ReadsValuesAndKeepsDefaultsForBadOnes) {
 
 }  // namespace
 }  // namespace game
+
+#include "board/SafeAreaSpace.h"
+
+namespace game {
+namespace {
+
+TEST(SafeAreaSpaceTest, SpacersAgreeWithTheBoardInsets) {
+  const VisualConfigs cfg;
+  for (const ScreenMetrics& screen : {ScreenMetrics{1080, 2400, {0, 60, 1080, 2240}}, ScreenMetrics{1536, 2048, {48, 30, 1440, 1918}}}) {
+    const VisualHelper v(cfg, screen);
+    EXPECT_FLOAT_EQ(SafeAreaSpace::Compute(SafeAreaPosition::Top, screen).preferredHeight, v.SafeAreaTop);
+    EXPECT_FLOAT_EQ(SafeAreaSpace::Compute(SafeAreaPosition::Top, screen).minHeight, v.SafeAreaTop);
+    EXPECT_FLOAT_EQ(SafeAreaSpace::Compute(SafeAreaPosition::Bottom, screen).preferredHeight, v.SafeAreaBottom);
+    EXPECT_FLOAT_EQ(SafeAreaSpace::Compute(SafeAreaPosition::Left, screen).preferredWidth, v.SafeAreaLeft);
+    EXPECT_FLOAT_EQ(SafeAreaSpace::Compute(SafeAreaPosition::Right, screen).preferredWidth, v.SafeAreaRight);
+    const auto none = SafeAreaSpace::Compute(SafeAreaPosition::None, screen);
+    EXPECT_EQ(none.preferredWidth + none.preferredHeight, 0);
+  }
+}
+
+}  // namespace
+}  // namespace game
