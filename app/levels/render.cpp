@@ -1,6 +1,7 @@
 #include "render.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -22,7 +23,8 @@ namespace levels {
 namespace {
 
 int RenderUsage() {
-  std::fputs("usage: tessel-levels render ID OUT.png [--state solved|empty|GRID_FILE] [--screen WxH]\n", stderr);
+  std::fputs("usage: tessel-levels render ID OUT.png [--state solved|empty|GRID_FILE] [--screen WxH] [--zoom S]\n"
+             "  --zoom S  pinch the board to scale S about its centre (boards of more than 10 columns)\n", stderr);
   return 2;
 }
 
@@ -82,7 +84,7 @@ bool ParseScreen(const std::string& text, int* w, int* h) {
 
 int Render(const Args& args) { return RunRenderCommand(args.assets, args.rest); }
 
-const CommandRegistration kRender{{"render", "render ID OUT.png [--state solved|empty|GRID_FILE] [--screen WxH]",
+const CommandRegistration kRender{{"render", "render ID OUT.png [--state solved|empty|GRID_FILE] [--screen WxH] [--zoom S]",
                                    "the level's board, clues and line numbers as a PNG", Render}};
 
 }  // namespace
@@ -91,12 +93,19 @@ int RunRenderCommand(const std::filesystem::path& assets, const std::vector<std:
   std::vector<std::string> positional;
   std::string state = "empty";
   int width = 1080, height = 1920;
+  float zoom = 1;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--state" && i + 1 < args.size()) {
       state = args[++i];
     } else if (args[i] == "--screen" && i + 1 < args.size()) {
       if (!ParseScreen(args[++i], &width, &height)) {
         std::fprintf(stderr, "bad --screen '%s' (WxH, 64 to 8192 pixels)\n", args[i].c_str());
+        return 2;
+      }
+    } else if (args[i] == "--zoom" && i + 1 < args.size()) {
+      zoom = std::strtof(args[++i].c_str(), nullptr);
+      if (!(zoom >= 1 && zoom <= 10)) {
+        std::fprintf(stderr, "bad --zoom '%s' (1 to 10)\n", args[i].c_str());
         return 2;
       }
     } else if (!args[i].empty() && args[i][0] == '-') {
@@ -146,6 +155,21 @@ int RunRenderCommand(const std::filesystem::path& assets, const std::vector<std:
   services.assetsDir = assets;
   game::BoardUI* board = game::BoardUI::Create(root, services);
   board->Setup(level, game);
+  if (zoom > 1) {
+    // A pinch about the board's centre, as the game's gesture source would report it.
+    const engine::Vec2 c{visualHelper.BoardStartPos.x + visualHelper.BoardSize.x / 2,
+                         visualHelper.CanvasSize.y + visualHelper.BoardStartPos.y - visualHelper.BoardSize.y / 2};
+    game::MultiTouchEvent e;
+    e.pos1 = c - engine::Vec2{250, 0};
+    e.pos2 = c + engine::Vec2{250, 0};
+    e.baseCenter = c;
+    e.baseDelta = e.pos2 - e.pos1;
+    board->OnZoomBegan(e);
+    for (int i = 0; i < 60; ++i) {
+      e.delta = e.baseDelta * zoom;
+      board->OnZoomMoved(e);
+    }
+  }
   app.Step(3);
   if (!app.SaveFrame(out)) {
     std::fprintf(stderr, "can not write '%s'\n", out.c_str());
