@@ -253,6 +253,13 @@ void Application::Draw() {
   _drawList.ResolveTextures();
   _window->Render(_config.clearColor, _drawList.Vertices().data(), _drawList.Indices().data(),
                   _drawList.Batches().data(), _drawList.Batches().size());
+  if (!_pendingCaptures.empty()) {
+    // A window's back buffer is only readable before it is shown.
+    for (const auto& path : _pendingCaptures)
+      if (!_window->SavePng(path)) core::Log::Error("[Screen] Capture failed: {0}", path);
+    _pendingCaptures.clear();
+    if (_window->ReadPixels(_pixels)) _pixelsFrame = Time::FrameCount();
+  }
   _window->Present();
 }
 
@@ -321,7 +328,11 @@ Pixel Application::ReadPixel(int x, int y) {
   return {_pixels[i], _pixels[i + 1], _pixels[i + 2], _pixels[i + 3]};
 }
 
-bool Application::SaveFrame(const std::string& path) { return _window->SavePng(path); }
+bool Application::SaveFrame(const std::string& path) {
+  if (_window->Headless()) return _window->SavePng(path);
+  _pendingCaptures.push_back(path);
+  return true;
+}
 
 // ---- HeadlessApp --------------------------------------------------------------------------------
 

@@ -79,6 +79,8 @@ class Application {
   const DrawList& LastDrawList() const { return _drawList; }
   // Reads a pixel of the last frame, (0, 0) at the bottom-left like touches.
   Pixel ReadPixel(int x, int y);
+  // Writes the last frame as PNG. With a real window the frame is read back while it is drawn, so
+  // the file appears after the next frame (true means queued there).
   bool SaveFrame(const std::string& path);
 
  protected:
@@ -90,6 +92,7 @@ class Application {
   DrawList _drawList;
   std::vector<std::uint8_t> _pixels;
   std::int64_t _pixelsFrame = -1;
+  std::vector<std::string> _pendingCaptures;
   bool _quit = false;
   int _exitCode = 0;
   bool _paused = false;
