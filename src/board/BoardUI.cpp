@@ -374,6 +374,9 @@ void BoardUI::SetupHints() {
 // ---- cells -----------------------------------------------------------------------------------------
 
 Color BoardUI::FillColor(Vector2Int index) const {
+  // Blind fills never take the picture's colour: over an empty pixel that colour is transparent,
+  // which would give paper-mode mistakes away at once.
+  if (_userGameData->cellStates[index.y][index.x] == CellState::BlindFilled) return _userSettingData->highlightColor;
   return _userSettingData->colorMode ? _levelData->GetColor(index.x, index.y) : _userSettingData->highlightColor;
 }
 

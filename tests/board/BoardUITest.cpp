@@ -40,7 +40,7 @@ TEST(BoardUITest, Rendered15x15ShowsFillsMarksWrongCellsAndThickLines) {
   f.app.Step(1);
   const float a = f.helper.CellSize;
   ExpectPixel(At(f, f.CellCentre(3, 2) + engine::Vec2{a / 4, 0}), {0.2f, 0.6f, 0.3f}, "filled cell in the picture's colour");
-  ExpectPixel(At(f, f.CellCentre(6, 9) + engine::Vec2{a / 4, 0}), {0.2f, 0.6f, 0.3f}, "blind fill looks like a fill");
+  ExpectPixel(At(f, f.CellCentre(6, 9) + engine::Vec2{a / 4, 0}), f.settings.highlightColor, "blind fill in the highlight colour");
   ExpectPixel(At(f, f.CellCentre(0, 4)), {0.42f, 0.47f, 0.56f}, "mark's X crosses at the centre", 12);
   ExpectPixel(At(f, f.CellCentre(0, 4) + engine::Vec2{a / 4, 0}), engine::Color::White(), "mark's X leaves the sides open", 12);
   ExpectPixel(At(f, f.CellCentre(0, 7)), {0.80f, 0.16f, 0.18f}, "wrong cell's red X", 12);
@@ -68,7 +68,12 @@ TEST(BoardUITest, CellViewsFollowStatesAndColourSettings) {
   EXPECT_FALSE(b.GetCellUI({5, 5})->Node()->ActiveSelf());
   EXPECT_EQ(b.GetCellUI({3, 2})->Node()->Name(), "Cell_3_2");
   EXPECT_EQ(b.GetCellUI({3, 2})->GetImage()->sprite, b.GetCellUI({4, 2})->GetImage()->sprite);
-  EXPECT_EQ(b.GetCellUI({4, 2})->GetImage()->color, (engine::Color{0.2f, 0.6f, 0.3f, 1}));
+  EXPECT_EQ(b.GetCellUI({3, 2})->GetImage()->color, (engine::Color{0.2f, 0.6f, 0.3f, 1}));
+  // A blind fill shows the highlight colour even in colour mode, right or wrong.
+  EXPECT_EQ(b.GetCellUI({4, 2})->GetImage()->color, f.settings.highlightColor);
+  f.Set(0, 3, CellState::BlindFilled);  // column 0 is empty in the picture
+  b.UpdateCellUI({0, 3}, false);
+  EXPECT_EQ(b.GetCellUI({0, 3})->GetImage()->color, f.settings.highlightColor);
 
   f.settings.colorMode = false;
   f.settings.highlightColor = {0.1f, 0.3f, 0.9f, 1};
