@@ -72,7 +72,9 @@ ScriptStep ParseStep(const json& j) {
     }
   }
   ScriptStep s;
-  const auto& [key, v] = *j.items().begin();
+  const auto first = j.begin();
+  const std::string key = first.key();
+  const json& v = first.value();
   if (j.contains("key")) {
     s.kind = ScriptStep::Kind::Key;
     s.name = String(j.at("key"), "key");
