@@ -178,3 +178,42 @@ void BM_BoardIdleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardIdleFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
+
+namespace {
+// A two-finger pinch and pan on the 30 × 30 board: scale, pan bounds, clue strips and line numbers
+// follow every frame.
+void BM_BoardPinchFrame(benchmark::State& state) {
+  DragScene scene;
+  const auto& h = scene.helper;
+  const engine::Vec2 c{h.BoardStartPos.x + h.BoardSize.x / 2, h.CanvasSize.y + h.BoardStartPos.y - h.BoardSize.y / 2};
+  game::MultiTouchEvent e;
+  e.pos1 = c - engine::Vec2{250, 0};
+  e.pos2 = c + engine::Vec2{250, 0};
+  e.baseDelta = e.pos2 - e.pos1;
+  scene.board->OnZoomBegan(e);
+  int i = 0;
+  // Spread to ×2.5 and back while drifting, so scale and pan change every frame.
+  auto pinch = [&] {
+    const float t = static_cast<float>(i % 120) / 60.0f;
+    const float spread = 1.0f + 1.5f * (t < 1 ? t : 2 - t);
+    const engine::Vec2 drift{40.0f * (t - 1), 30.0f * (1 - t)};
+    e.pos1 = c - engine::Vec2{250 * spread, 0} + drift;
+    e.pos2 = c + engine::Vec2{250 * spread, 0} + drift;
+    e.delta = e.pos2 - e.pos1;
+    scene.board->OnZoomMoved(e);
+    scene.app.Step();
+    ++i;
+  };
+  // One whole cycle first: line numbers are laid out the first time they show.
+  for (int k = 0; k < 120; ++k) pinch();
+  long long allocs = 0, frames = 0;
+  for (auto _ : state) {
+    const long long before = gAllocations.load();
+    pinch();
+    allocs += gAllocations.load() - before;
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_BoardPinchFrame)->Unit(benchmark::kMillisecond);
+}  // namespace

@@ -73,18 +73,18 @@ void HintUI::Setup(std::span<const HintData> hintData, const HintUIConfig& confi
     text->verticalOverflow = engine::ui::VerticalOverflow::Overflow;
     if (_isVertical) {
       const float h = f * kLineHeight;
-      rt.anchorMin = {0, 0};
-      rt.anchorMax = {1, 0};
+      // Fixed sizes on a point anchor: when the zoom resizes the clue the numbers move with it but
+      // are never laid out again.
+      rt.anchorMin = rt.anchorMax = {0.5f, 0};
       rt.pivot = {0.5f, 0};
-      rt.sizeDelta = {0, h};
+      rt.sizeDelta = {size.x, h};
       rt.anchoredPosition = {0, offset};
       offset += h + spacing;
     } else {
       const float w = f * kDigitWidth * Digits(length) + 2;
-      rt.anchorMin = {1, 0};
-      rt.anchorMax = {1, 1};
+      rt.anchorMin = rt.anchorMax = {1, 0.5f};
       rt.pivot = {1, 0.5f};
-      rt.sizeDelta = {w, 0};
+      rt.sizeDelta = {w, size.y};
       rt.anchoredPosition = {-offset, 0};
       offset += w + spacing - 2;
     }
