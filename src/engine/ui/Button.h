@@ -8,6 +8,9 @@ namespace engine::ui {
 class Button : public Selectable, public IPointerClickHandler {
  public:
   Event<> onClick;
+  // Finger down on the button / lifted again (wherever it is then): for hold-to-repeat controls.
+  Event<> onPress;
+  Event<> onRelease;
 
   Button() = default;
   Button(const Button&) = default;
@@ -15,6 +18,11 @@ class Button : public Selectable, public IPointerClickHandler {
   // Clicks from code (keyboard shortcuts, scripts); ignored when not interactable.
   void Click();
   void OnPointerClick(PointerEventData& e) override;
+  void OnPointerDown(PointerEventData& e) override;
+  void OnPointerUp(PointerEventData& e) override;
+
+ private:
+  bool _down = false;
 };
 
 }  // namespace engine::ui

@@ -1,5 +1,7 @@
 #include "engine/ui/Button.h"
 
+#include <string>
+
 #include "UiFixture.h"
 #include "engine/CanvasGroup.h"
 #include "engine/EventSystem.h"
@@ -24,8 +26,13 @@ class ButtonTest : public testing::UiTest {
 };
 
 TEST_F(ButtonTest, TapInsideClicksOnce) {
+  std::string events;
+  button->onPress.AddListener([&] { events += "press "; });
+  button->onRelease.AddListener([&] { events += "release "; });
+  button->onClick.AddListener([&] { events += "click "; });
   app.Tap({540, 960});
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(events, "press release click ");
   app.Tap({100, 100});  // outside
   app.Tap({689, 1019});  // just inside the top-right corner
   EXPECT_EQ(clicks, 2);

@@ -155,5 +155,22 @@ TEST_F(LayoutGroupTest, HorizontalGroupSizesTextsByTheirPreferredWidth) {
   EXPECT_NEAR(r1.height, texts[1]->PreferredHeight(), 0.01);
 }
 
+
+TEST_F(LayoutGroupTest, ContentSizeFitterGrowsAListToItsRows) {
+  Node* content = Place("Content", 540, 960, 500, 10);
+  content->Rect().pivot = {0.5f, 1};
+  auto* group = content->AddComponent<VerticalLayoutGroup>();
+  group->spacing = 10;
+  group->padding.top = 5;
+  group->childControlHeight = true;
+  group->childForceExpandHeight = false;
+  auto* fitter = content->AddComponent<ContentSizeFitter>();
+  fitter->verticalFit = ContentSizeFitter::Fit::PreferredSize;
+  for (int i = 0; i < 4; ++i) Node::Create("Row", content)->AddComponent<LayoutElement>()->preferredHeight = 100;
+  app.Step();
+  EXPECT_FLOAT_EQ(content->Rect().Size().y, 5 + 4 * 100 + 3 * 10);
+  EXPECT_FLOAT_EQ(content->Rect().Size().x, 500);  // unconstrained axis untouched
+}
+
 }  // namespace
 }  // namespace engine::ui
