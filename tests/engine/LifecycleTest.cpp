@@ -57,4 +57,77 @@ TEST_F(LifecycleTest, HooksRunInOrderAcrossFrames) {
   EXPECT_EQ(gCalls, (std::vector<std::string>{"a.Update", "a.OnDisable", "a.OnDestroy"}));
 }
 
+TEST_F(LifecycleTest, ActivationRunsParentsFirstAndAwakeBeforeEnablePerComponent) {
+  auto* parent = engine::Node::Create("P");
+  parent->SetActive(false);
+  parent->AddComponent<Recorder>("p1");
+  parent->AddComponent<Recorder>("p2");
+  auto* child = engine::Node::Create("C", parent);
+  child->AddComponent<Recorder>("c");
+  auto* hiddenChild = engine::Node::Create("H", parent);
+  hiddenChild->SetActive(false);
+  hiddenChild->AddComponent<Recorder>("h");
+  EXPECT_TRUE(gCalls.empty());  // nothing wakes below an inactive node
+  parent->SetActive(true);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"p1.Awake", "p1.OnEnable", "p2.Awake", "p2.OnEnable", "c.Awake",
+                                               "c.OnEnable"}));
+  gCalls.clear();
+  parent->SetActive(false);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"p1.OnDisable", "p2.OnDisable", "c.OnDisable"}));
+  gCalls.clear();
+  // A node destroyed before it ever woke gets no hooks at all.
+  engine::Destroy(hiddenChild);
+  app.Step();
+  EXPECT_TRUE(gCalls.empty());
+}
+
+struct Spawner : engine::Component {
+  bool spawned = false;
+  void Update() override {
+    gCalls.push_back("spawner.Update");
+    if (!spawned) {
+      spawned = true;
+      Node()->AddComponent<Recorder>("new");
+    }
+  }
+};
+
+struct Thrower : engine::Component {
+  void Update() override { throw std::runtime_error("update failed"); }
+};
+
+TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrameAndEnableToggles) {
+  auto* node = engine::Node::Create("S");
+  node->AddComponent<Spawner>();
+  app.Step();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"spawner.Update", "new.Awake", "new.OnEnable"}));
+  gCalls.clear();
+  app.Step();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"new.Start", "spawner.Update", "new.Update", "new.LateUpdate"}));
+  gCalls.clear();
+  auto* rec = node->GetComponent<Recorder>();
+  rec->SetEnabled(false);
+  app.Step();
+  rec->SetEnabled(true);
+  app.Step();
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"new.OnDisable", "spawner.Update", "new.OnEnable", "spawner.Update",
+                                               "new.Update", "new.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, AFailingHookIsLoggedAndTheFrameGoesOn) {
+  core::LogCapture capture;
+  engine::Node::Create("Bad")->AddComponent<Thrower>();
+  engine::Node::Create("Good")->AddComponent<Recorder>("good");
+  app.Step();
+  EXPECT_TRUE(capture.Contains("update failed"));
+  EXPECT_EQ(gCalls.back(), "good.LateUpdate");
+
+  std::vector<bool> pauses;
+  app.AddPauseListener([&](bool paused) { pauses.push_back(paused); });
+  app.SetPaused(true);
+  app.SetPaused(true);
+  app.SetPaused(false);
+  EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+}
+
 }  // namespace
