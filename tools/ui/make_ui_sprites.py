@@ -121,7 +121,7 @@ def main():
             d = sd_round_box(x, y, 103.5, 103.5, 103.5, 103.5, 26)
             if d > 0:
                 return (0, 0, 0, 0)
-            if d > -16:
+            if d > -22:
                 return (*color, 1)
             return (*color, fill_alpha)
 
