@@ -148,9 +148,27 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const float vT = topIsTl ? c[1].v : c[0].v, vB = topIsTl ? c[0].v : c[1].v;
     const float w = std::max(x1 - x0, 1e-6f), h = std::max(y1 - y0, 1e-6f);
     const std::uint8_t* tex = texels->data();
-    // Bilinear only when the texture is scaled; a texel per pixel samples exactly.
-    const bool scaled = std::fabs(std::fabs(uR - uL) * tw - w) > 0.5f || std::fabs(std::fabs(vB - vT) * th - h) > 0.5f;
-    const bool bilinear = linear && scaled;
+    // Bilinear only when the picture is magnified: shrinking without mipmaps gains little from it
+    // and a texel per pixel samples exactly.
+    const float texW = std::fabs(uR - uL) * tw, texH = std::fabs(vB - vT) * th;
+    const bool bilinear = linear && (w > texW + 0.5f || h > texH + 0.5f);
+    if (tw == 1 && th == 1) {
+      // A one-pixel texture is a tinted solid colour.
+      RenderVertex solid = c[0];
+      solid.r = static_cast<std::uint8_t>(Div255(tex[0] * cr));
+      solid.g = static_cast<std::uint8_t>(Div255(tex[1] * cg));
+      solid.b = static_cast<std::uint8_t>(Div255(tex[2] * cb));
+      solid.a = static_cast<std::uint8_t>(Div255(tex[3] * ca));
+      RenderVertex quad[4] = {c[0], c[1], c[2], c[3]};
+      for (auto& q : quad) {
+        q.r = solid.r;
+        q.g = solid.g;
+        q.b = solid.b;
+        q.a = solid.a;
+      }
+      Fill(quad, nullptr, 0, 0, false, clip);
+      return;
+    }
     // Per-column texel indices and weights (8-bit fixed point), computed once per quad.
     const int cols = sx1 - sx0;
     _colIndex0.resize(cols);
