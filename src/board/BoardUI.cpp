@@ -186,6 +186,15 @@ void BoardUI::Setup(const LevelRuntimeData& levelData, const UserGameData& userG
   }
   LoadSprites();
   ClearBoard();
+  bool fits = static_cast<int>(userGameData.cellStates.size()) == levelData.size.y;
+  for (const auto& row : userGameData.cellStates) fits = fits && static_cast<int>(row.size()) == levelData.size.x;
+  if (!fits || levelData.horizontalHintData.size() != userGameData.cellStates.size() ||
+      static_cast<int>(levelData.verticalHintData.size()) != levelData.size.x) {
+    core::Log::Error("[BoardUI] The game record's grid does not fit the level {0}x{1}; board left empty", levelData.size.x,
+                     levelData.size.y);
+    _levelData = nullptr;
+    return;
+  }
 
   // A new level starts unzoomed.
   RectTransform& board = _rootTFScalableBoard->Rect();
@@ -380,7 +389,13 @@ Color BoardUI::FillColor(Vector2Int index) const {
   return _userSettingData->colorMode ? _levelData->GetColor(index.x, index.y) : _userSettingData->highlightColor;
 }
 
+bool BoardUI::InBoard(Vector2Int index) const {
+  return _levelData && index.x >= 0 && index.y >= 0 && index.y < static_cast<int>(_cellUIs.size()) &&
+         index.x < static_cast<int>(_cellUIs[index.y].size());
+}
+
 void BoardUI::UpdateCellUI(Vector2Int index, bool anim) {
+  if (!InBoard(index)) return;
   CellUI* cell = _cellUIs[index.y][index.x];
   engine::Node* node = cell->Node();
   const CellState state = _userGameData->cellStates[index.y][index.x];
@@ -416,21 +431,23 @@ void BoardUI::UpdateCellUI(std::span<const Vector2Int> indice, bool updateHints,
 
 void BoardUI::UpdateCellUIPaperMode(std::span<const Vector2Int> indice) {
   for (const Vector2Int& index : indice) UpdateCellUI(index, false);
+  if (!_levelData) return;
   std::fill(_rowSeen.begin(), _rowSeen.end(), false);
   std::fill(_columnSeen.begin(), _columnSeen.end(), false);
   for (const Vector2Int& index : indice) {
-    if (_rowSeen[index.y]) continue;
+    if (!InBoard(index) || _rowSeen[index.y]) continue;
     _rowSeen[index.y] = true;
     UpdateHorizontalHintUIPaperMode(index);
   }
   for (const Vector2Int& index : indice) {
-    if (_columnSeen[index.x]) continue;
+    if (!InBoard(index) || _columnSeen[index.x]) continue;
     _columnSeen[index.x] = true;
     UpdateVerticalHintUIPaperMode(index);
   }
 }
 
 void BoardUI::UpdateAllCellUIs() {
+  if (!_levelData) return;
   for (int y = 0; y < _levelData->size.y; ++y)
     for (int x = 0; x < _levelData->size.x; ++x) UpdateCellUI({x, y}, false);
 }
@@ -455,6 +472,7 @@ void BoardUI::SwitchColor() {
 void BoardUI::OnHighlightColorChanged(const HighlightColorChangedSignal&) { UpdateBoardColor(); }
 
 void BoardUI::ShowLoseHeartAnim(Vector2Int index) {
+  if (!InBoard(index)) return;
   engine::Node* heart = _loseHeartUI;
   engine::Tweens::KillNode(heart);
   heart->Rect().localScale = {0, 0};
@@ -471,6 +489,7 @@ void BoardUI::ShowLoseHeartAnim(Vector2Int index) {
 // ---- selection -------------------------------------------------------------------------------------
 
 void BoardUI::ShowFillSelection(Vector2Int start, Vector2Int end, bool isFill) {
+  if (!_levelData) return;
   const bool endFirst = end.x < start.x || end.y < start.y;
   const Vector2Int first = endFirst ? end : start;
   const Vector2Int last = endFirst ? start : end;
@@ -494,6 +513,7 @@ void BoardUI::ShowFillSelection(Vector2Int start, Vector2Int end, bool isFill) {
 }
 
 void BoardUI::HideFillSelection() {
+  if (!_selectionUI) return;
   _selectionUI->Node()->SetActive(false);
   _selectingIndicatorUI->Hide();
   ResetHintUIStates();
@@ -524,15 +544,16 @@ void BoardUI::SetSelectingIndicatorPos(Vec2 pos) {
 // ---- clues -----------------------------------------------------------------------------------------
 
 void BoardUI::UpdateHintUI(std::span<const Vector2Int> indice) {
+  if (!_levelData) return;
   std::fill(_rowSeen.begin(), _rowSeen.end(), false);
   std::fill(_columnSeen.begin(), _columnSeen.end(), false);
   for (const Vector2Int& index : indice) {
-    if (_rowSeen[index.y]) continue;
+    if (!InBoard(index) || _rowSeen[index.y]) continue;
     _rowSeen[index.y] = true;
     UpdateHorizontalHintUI(index);
   }
   for (const Vector2Int& index : indice) {
-    if (_columnSeen[index.x]) continue;
+    if (!InBoard(index) || _columnSeen[index.x]) continue;
     _columnSeen[index.x] = true;
     UpdateVerticalHintUI(index);
   }
@@ -561,21 +582,25 @@ void RefreshPaper(HintChecks& checks, HintUI& hint, std::span<const HintData> ru
 }  // namespace
 
 void BoardUI::UpdateHorizontalHintUI(Vector2Int index) {
+  if (!InBoard(index)) return;
   RefreshNormal(*_horizontalHints[index.y], _levelData->horizontalHintData[index.y],
                 BoardLine(_userGameData->cellStates, false, index.y), _userSettingData->autoCheck);
 }
 
 void BoardUI::UpdateVerticalHintUI(Vector2Int index) {
+  if (!InBoard(index)) return;
   RefreshNormal(*_verticalHints[index.x], _levelData->verticalHintData[index.x],
                 BoardLine(_userGameData->cellStates, true, index.x), _userSettingData->autoCheck);
 }
 
 void BoardUI::UpdateHorizontalHintUIPaperMode(Vector2Int index) {
+  if (!InBoard(index)) return;
   RefreshPaper(_hintChecks, *_horizontalHints[index.y], _levelData->horizontalHintData[index.y],
                BoardLine(_userGameData->cellStates, false, index.y));
 }
 
 void BoardUI::UpdateVerticalHintUIPaperMode(Vector2Int index) {
+  if (!InBoard(index)) return;
   RefreshPaper(_hintChecks, *_verticalHints[index.x], _levelData->verticalHintData[index.x],
                BoardLine(_userGameData->cellStates, true, index.x));
 }

@@ -124,6 +124,8 @@ class BoardUI : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // A cell of the board that Setup built (views only exist after it).
+  bool InBoard(Vector2Int index) const;
   void ResolveServices();
   void LoadSprites();
   void SetupCellUIs();
