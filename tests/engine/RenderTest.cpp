@@ -111,7 +111,18 @@ TEST_F(RenderTest, SlicedAndFilledImages) {
   fill->type = engine::Image::Type::Filled;
   fill->fillAmount = 0.25f;
 
+  // A radial fill from the bottom, clockwise, a quarter: the bottom-left quadrant only.
+  auto* dial = Box("Dial", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+  auto* radial = dial->AddComponent<engine::Image>(engine::Sprite::Create(tex));
+  radial->color = Color(0, 0, 0);
+  radial->type = engine::Image::Type::Filled;
+  radial->fillMethod = engine::Image::FillMethod::Radial360;
+  radial->fillAmount = 0.25f;
+
   app.Step();
+  ExpectColor(At(270 - 25, 480 - 25), 0, 0, 0, "radial: bottom-left quadrant filled");
+  ExpectColor(At(270 + 25, 480 - 25), 255, 0, 0, "radial: bottom-right empty");
+  ExpectColor(At(270 - 25, 480 + 25), 255, 0, 0, "radial: top-left empty");
   ExpectColor(At(5, 50), 128, 128, 128, "left border, 10 px wide");
   ExpectColor(At(15, 50), 0, 255, 0, "centre stretched");
   ExpectColor(At(195, 95), 128, 128, 128, "top-right corner");
