@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <new>
 
+// The replaced operator new below is malloc-based; GCC cannot see that through the library's inlined
+// allocators and warns about every free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 #include "core/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
@@ -26,7 +30,14 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) {
+  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {

@@ -78,7 +78,9 @@ TEST_F(TweenTest, LoopTypes) {
     EXPECT_NEAR(X(), c.at025, 1e-4f) << static_cast<int>(c.type);
     Seconds(0.25);
     // At the loop boundary a restart begins again from the start.
-    if (c.type != LoopType::Restart) EXPECT_NEAR(X(), c.at05, 1e-4f) << static_cast<int>(c.type);
+    if (c.type != LoopType::Restart) {
+      EXPECT_NEAR(X(), c.at05, 1e-4f) << static_cast<int>(c.type);
+    }
     Seconds(0.25);
     EXPECT_NEAR(X(), c.at075, 1e-4f) << static_cast<int>(c.type);
     Seconds(0.25);

@@ -71,7 +71,7 @@ void SdlRendererWindow::DestroyTexture(int id) {
   _textures.erase(it);
 }
 
-void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices, const int* indices,
+void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices, const int* /*indices: quads*/,
                                const RenderBatch* batches, std::size_t batchCount) {
   if (!_renderer) return;
   auto byte = [](float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
