@@ -80,7 +80,7 @@ class BoardFixture {
 
   void Set(int x, int y, CellState s) { game.cellStates[y][x] = s; }
 
-  // Screen pixel at the centre of a cell of the unzoomed board (1080-wide screens: 1 unit = 1 px).
+  // Centre of a cell of the unzoomed board in layout units (screen pixels on 1080-wide screens).
   engine::Vec2 CellCentre(int x, int y) const {
     const float a = helper.CellSize;
     return {helper.BoardStartPos.x + a * (x + 0.5f), helper.CanvasSize.y + helper.BoardStartPos.y - a * (y + 0.5f)};
