@@ -21,8 +21,11 @@ Urls& DefaultUrls() {
 }  // namespace
 
 std::string RateConfig::RateUrl() const {
-  const auto& url = platform::AppInfo::IsAndroid() ? rateAndroidUrl : rateIOSUrl;
-  return url.value_or(std::string());
+  const bool android = platform::AppInfo::IsAndroid();
+  const auto& url = android ? rateAndroidUrl : rateIOSUrl;
+  // Records saved before the store pages were configured hold empty links; the setting stands in.
+  if (url && !url->empty()) return *url;
+  return android ? DefaultAndroidUrl() : DefaultIOSUrl();
 }
 
 void RateConfig::SetDefaultUrls(const std::string& iosUrl, const std::string& androidUrl) {
