@@ -6,8 +6,10 @@
 namespace game {
 
 void AssetRefs::BuildCache() {
-  if (_built && _caches.size() == sprites.size()) return;
+  // Pictures added since the last build (not duplicate names) make it stale.
+  if (_built && _builtFor == sprites.size()) return;
   _caches.clear();
+  _builtFor = sprites.size();
   for (const auto& sprite : sprites) {
     if (sprite) _caches[sprite->name] = sprite;  // a later picture of the same name wins
   }

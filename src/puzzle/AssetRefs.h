@@ -23,6 +23,7 @@ class AssetRefs {
  private:
   std::unordered_map<std::string, PicturePtr> _caches;
   bool _built = false;
+  std::size_t _builtFor = 0;
 };
 
 }  // namespace game
