@@ -2,6 +2,21 @@
 
 #include "engine/Script.h"
 
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "UiFixture.h"
+#include "engine/CanvasGroup.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Toggle.h"
+#include "platform/Input.h"
+
 namespace engine {
 namespace {
 
@@ -72,6 +87,101 @@ TEST(ScriptParse, MalformedLinesReportTheirNumber) {
     EXPECT_EQ(error.line, 3) << line;
     EXPECT_FALSE(error.message.empty()) << line;
   }
+}
+
+
+// Records what the input layer reports each frame.
+class InputProbe : public Component {
+ public:
+  std::map<int, std::string> phases;  // finger id → phases seen, as letters
+  int maxTouches = 0;
+  bool zDown = false, mouseDown = false;
+  void Update() override {
+    const auto touches = platform::Input::Touches();
+    maxTouches = std::max(maxTouches, static_cast<int>(touches.size()));
+    for (const auto& t : touches) phases[t.fingerId] += "BMSEC"[static_cast<int>(t.phase)];
+    zDown = zDown || platform::Input::GetKeyDown('z');
+    mouseDown = mouseDown || platform::Input::GetMouseButtonDown(0);
+  }
+};
+
+class ScriptRunnerTest : public ui::testing::UiTest {
+ protected:
+  int RunScript(const std::string& text) {
+    std::vector<ScriptStep> steps;
+    ScriptError error;
+    EXPECT_TRUE(ParseScript(text, steps, error)) << error.message;
+    ScriptRunner runner(app, std::move(steps));
+    const int code = runner.Run(10000);
+    message = runner.Message();
+    return code;
+  }
+  std::string message;
+};
+
+TEST_F(ScriptRunnerTest, GeneratedTouchSequencesKeysAndMouse) {
+  auto* probe = Node::Create("Probe", canvas)->AddComponent<InputProbe>();
+  ASSERT_EQ(RunScript("{\"drag\": {\"from\": [100, 100], \"to\": [300, 100], \"seconds\": 0.05}}\n"
+                      "{\"pinch\": {\"from\": [[0, 0], [50, 50]], \"to\": [[10, 10], [40, 40]], \"seconds\": 0.05}}\n"
+                      "{\"key\": \"z\", \"down\": true}\n"
+                      "{\"mouse\": {\"x\": 5, \"y\": 5, \"left\": true}}\n"
+                      "{\"frames\": 1}\n"),
+            kScriptOk)
+      << message;
+  // Finger 0: the drag (began, three moves, ended), the pinch's first finger the same way, then the
+  // held left mouse button, which desktops report as touch 0.
+  EXPECT_EQ(probe->phases[0], "BMMMEBMMMEBS");
+  EXPECT_EQ(probe->phases[1], "BMMME");
+  EXPECT_EQ(probe->maxTouches, 2);
+  EXPECT_TRUE(probe->zDown);
+  EXPECT_TRUE(probe->mouseDown);
+}
+
+TEST_F(ScriptRunnerTest, TapNodeByPathExpectationsAndTheDump) {
+  Node* panel = Place("Panel", 540, 960, 600, 600);
+  Node* yes = Place("btn_yes", panel, 300, 300, 200, 100);
+  yes->AddComponent<SolidRect>();
+  int clicks = 0;
+  yes->AddComponent<ui::Button>()->onClick.AddListener([&] { ++clicks; });
+  Node* other = Place("btn_yes", 100, 100, 50, 50);  // same name elsewhere, inactive
+  other->SetActive(false);
+  Node* sound = Node::Create("tgl_sound", panel);
+  sound->AddComponent<ui::Toggle>()->SetIsOnWithoutNotify(true);
+  Node* volume = Node::Create("sld_volume", panel);
+  volume->AddComponent<ui::Slider>()->SetValueWithoutNotify(0.25f);
+  panel->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  const std::string dump = (std::filesystem::temp_directory_path() / "tessel_runner_dump.json").string();
+
+  EXPECT_EQ(RunScript("{\"tapNode\": \"Panel/btn_yes\"}\n{\"tapNode\": \"btn_yes\"}\n"
+                      "{\"expect\": {\"node\": \"Canvas/btn_yes\", \"active\": false}}\n"
+                      "{\"dump\": \"" + dump + "\"}\n"),
+            kScriptOk)
+      << message;
+  EXPECT_EQ(clicks, 2);
+  std::ifstream in(dump);
+  const auto tree = nlohmann::json::parse(in);
+  std::map<std::string, nlohmann::json> widgets;
+  std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+    if (n.contains("widgets")) widgets[n["path"]] = n["widgets"];
+    if (n.contains("children"))
+      for (const auto& c : n["children"]) walk(c);
+  };
+  for (const auto& scene : tree["scenes"])
+    for (const auto& root : scene["roots"]) walk(root);
+  EXPECT_EQ(widgets["Canvas/Panel/tgl_sound"][0]["isOn"], true);
+  EXPECT_FLOAT_EQ(widgets["Canvas/Panel/sld_volume"][0]["value"].get<float>(), 0.25f);
+  EXPECT_FLOAT_EQ(widgets["Canvas/Panel"][0]["alpha"].get<float>(), 0.5f);
+  EXPECT_EQ(widgets["Canvas/Panel/btn_yes"][1]["type"], "Button");
+  std::filesystem::remove(dump);
+
+  EXPECT_EQ(RunScript("{\"expect\": {\"node\": \"Panel/btn_yes\", \"active\": false}}\n"), kScriptFailed);
+  EXPECT_NE(message.find("line 1"), std::string::npos) << message;
+  other->SetActive(true);
+  yes->SetActive(false);
+  // The active one of two namesakes is the one tapped.
+  EXPECT_EQ(RunScript("{\"tapNode\": \"btn_yes\"}\n{\"tapNode\": \"Panel/btn_yes\"}\n"), kScriptFailed);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_NE(message.find("line 2"), std::string::npos) << message;
 }
 
 }  // namespace
