@@ -2,7 +2,8 @@
 // Behaviour attached to a node. The engine calls the hooks in this order: Awake (once, when the node is
 // first active), OnEnable (each time it becomes active and enabled), Start (once, before its first
 // Update, at the beginning of the next update phase), Update / LateUpdate (every frame while active and
-// enabled), OnDisable, OnDestroy. Deactivating the node stops the component's routines.
+// enabled), OnDisable, OnDestroy. Deactivating (or destroying) the node stops the component's
+// routines; disabling the component alone does not.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,8 +40,8 @@ class Component {
   template <class T>
   T* GetComponent() const;
 
-  // Routines of this component stop when it is disabled, its node deactivated or destroyed. Starting
-  // one on an inactive component logs a warning and returns an empty handle.
+  // Routines of this component stop when its node is deactivated or destroyed. Starting one while the
+  // node is inactive logs a warning and returns an empty handle; from Awake on it works.
   RoutineHandle StartRoutine(Routine routine);
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();

@@ -112,7 +112,8 @@ struct ComponentAccess {
       Guard(c, "OnEnable", [c] { c->OnEnable(); });
     } else if (!want && c->_enabledState) {
       c->_enabledState = false;
-      RoutineScheduler::StopAll(c);
+      // Routines stop with the node's activation, not with the component's enabled flag.
+      if (!n->ActiveInHierarchy()) RoutineScheduler::StopAll(c);
       Guard(c, "OnDisable", [c] { c->OnDisable(); });
     }
   }
@@ -181,7 +182,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-  if (!_enabledState) {
+  if (!_node || _destroyed || !_node->ActiveInHierarchy()) {
     core::Log::Warning("[Routine] Routine not started: {0} is inactive", _node ? _node->Path() : std::string("?"));
     return {};
   }

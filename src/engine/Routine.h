@@ -113,7 +113,8 @@ class Routine {
 // The scheduler behind Component::StartRoutine; the frame loop drives it.
 class RoutineScheduler {
  public:
-  // owner may be null (a routine of no object); routines of an owner stop when it is disabled or destroyed.
+  // owner may be null (a routine of no object); routines of an owner stop when its node is deactivated
+  // or the owner destroyed.
   static RoutineHandle Start(Routine routine, const Component* owner);
   static void Stop(RoutineHandle handle);
   static void StopAll(const Component* owner);

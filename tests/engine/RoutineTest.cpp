@@ -166,9 +166,13 @@ TEST_F(RoutineTest, StoppingByHandleDisableAndDestroy) {
   EXPECT_TRUE(waiterDone);  // a stopped routine counts as ended for those awaiting it
 
   host->StartRoutine(Forever(&b));
+  host->SetEnabled(false);  // a disabled component keeps its routines running
+  app.Step();
+  EXPECT_EQ(b, 2);
+  host->SetEnabled(true);
   host->Node()->SetActive(false);  // deactivation stops the node's routines
   app.Step();
-  EXPECT_EQ(b, 1);
+  EXPECT_EQ(b, 2);
   EXPECT_FALSE(host->StartRoutine(Forever(&b)).IsRunning());  // not on an inactive node
   host->Node()->SetActive(true);
 
@@ -211,6 +215,23 @@ TEST_F(RoutineTest, AwaitsTheEndOfATween) {
   app.Step();  // tweens advance after routines, so the end is seen in the next frame's step
   EXPECT_EQ(frames, (std::vector<std::int64_t>{32}));
   EXPECT_FLOAT_EQ(host->Node()->Rect().localScale.x, 2);
+}
+
+struct StartsInAwake : engine::Component {
+  int ticks = 0;
+  static engine::Routine Tick(int* n) {
+    for (;;) {
+      ++*n;
+      co_await engine::NextFrame{};
+    }
+  }
+  void Awake() override { StartRoutine(Tick(&ticks)); }
+};
+
+TEST_F(RoutineTest, ARoutineMayStartInAwake) {
+  auto* c = engine::Node::Create("A")->AddComponent<StartsInAwake>();
+  app.Step(2);
+  EXPECT_EQ(c->ticks, 3);
 }
 
 }  // namespace
