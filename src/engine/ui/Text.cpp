@@ -39,7 +39,7 @@ bool Text::Key::operator==(const Key& o) const {
          a.height == b.height && a.alignment == b.alignment && a.horizontal == b.horizontal &&
          a.vertical == b.vertical && a.lineSpacing == b.lineSpacing && a.bestFit == b.bestFit &&
          a.minSize == b.minSize && a.maxSize == b.maxSize && bold == o.bold && rich == o.rich &&
-         version == o.version && spriteCount == o.spriteCount;
+         version == o.version && spriteCount == o.spriteCount && spriteIds == o.spriteIds;
 }
 
 void Text::SetText(std::string value) {
@@ -89,6 +89,12 @@ text::TextLayoutSettings Text::CurrentSettings() const {
   return s;
 }
 
+Text::Key Text::CurrentKey() const {
+  std::uintptr_t ids = 0;
+  for (const auto& sp : sprites) ids = ids * 31 + reinterpret_cast<std::uintptr_t>(sp.get());
+  return Key{CurrentSettings(), bold, richText, _version, sprites.size(), ids};
+}
+
 void Text::Parse() const {
   if (_parsedVersion == _version && _parsedBold == bold && _parsedRich == richText) return;
   _spans = text::ParseRichText(_text, richText);
@@ -101,7 +107,7 @@ void Text::Parse() const {
 }
 
 void Text::Refresh() const {
-  const Key key{CurrentSettings(), bold, richText, _version, sprites.size()};
+  const Key key = CurrentKey();
   if (_laidOut && key == _key) return;
   Parse();
   _key = key;
@@ -112,11 +118,13 @@ void Text::Refresh() const {
   // Resolve every glyph to its atlas region once, so drawing is a copy of quads.
   const float inv = 1.0f / key.settings.pixelsPerUnit;
   _quads.clear();
+  _spriteTextures.clear();
   for (const text::LaidItem& item : _result.items) {
     if (item.sprite >= 0) {
       if (static_cast<std::size_t>(item.sprite) >= sprites.size() || !sprites[static_cast<std::size_t>(item.sprite)]) continue;
       const Sprite& sp = *sprites[static_cast<std::size_t>(item.sprite)];
       const engine::Rect uv = sp.UvRect();
+      _spriteTextures.push_back(sp.GetTexture());
       // The picture stands on the descender line and is as tall as the font size.
       const float bottom = -(item.baseline + 0.2f * item.size);
       _quads.push_back({sp.GetTexture().get(), engine::Rect{item.x, bottom, item.size, item.size},
@@ -145,7 +153,7 @@ float Text::PreferredWidth() const { return LayoutPreferred(0); }
 float Text::PreferredHeight() const { return LayoutPreferred(1); }
 
 float Text::LayoutPreferred(int axis) const {
-  const Key key{CurrentSettings(), bold, richText, _version, sprites.size()};
+  const Key key = CurrentKey();
   if (!_prefValid || !(key == _prefKey)) {
     Refresh();
     text::TextLayoutSettings s = key.settings;

@@ -73,9 +73,11 @@ class Text : public Graphic, public ILayoutSize {
     bool bold, rich;
     std::uint64_t version;
     std::size_t spriteCount;
+    std::uintptr_t spriteIds;  // the sprites themselves: a replaced sprite must not leave a stale texture
     bool operator==(const Key& o) const;
   };
   text::TextLayoutSettings CurrentSettings() const;
+  Key CurrentKey() const;
   float RasterScale() const;
   text::FontLibrary& Fonts() const;
   void Parse() const;
@@ -90,6 +92,7 @@ class Text : public Graphic, public ILayoutSize {
   mutable text::TextLayouter _layouter;
   mutable text::TextLayoutResult _result;
   mutable std::vector<Quad> _quads;
+  mutable std::vector<std::shared_ptr<Texture>> _spriteTextures;  // keeps the quads' sprite textures alive
   mutable Key _key{};
   mutable bool _laidOut = false;
   mutable Key _prefKey{};

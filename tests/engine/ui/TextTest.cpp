@@ -82,6 +82,12 @@ TEST_F(TextTest, InlineSpritesDrawFromTheLabelsSpriteList) {
   EXPECT_EQ(inside.r, 255);
   EXPECT_EQ(inside.b, 0);
   EXPECT_EQ(app.ReadPixel(390, 1000).r, 0);
+  // Swapping the picture redraws with the new one.
+  const std::uint8_t green[4] = {0, 255, 0, 255};
+  text->sprites[0] = Sprite::Create(Texture::FromRgba(1, 1, green, "leaf"), {}, "leaf");
+  app.Step();
+  EXPECT_EQ(app.ReadPixel(290, 1000).g, 255);
+  EXPECT_EQ(app.ReadPixel(290, 1000).r, 0);
 }
 
 }  // namespace
