@@ -24,6 +24,9 @@ namespace {
 
 int RenderUsage() {
   std::fputs("usage: tessel-levels render ID OUT.png [--state solved|empty|GRID_FILE] [--screen WxH] [--zoom S]\n"
+             "  --state   solved: the picture filled; empty (default); or a grid file, one line per row:\n"
+             "            . unfilled  # filled  x marked  a auto-marked  ! wrong  b blind-filled\n"
+             "  --screen  screen size in pixels (default 1080x1920)\n"
              "  --zoom S  pinch the board to scale S about its centre (boards of more than 10 columns)\n", stderr);
   return 2;
 }
@@ -84,8 +87,8 @@ bool ParseScreen(const std::string& text, int* w, int* h) {
 
 int Render(const Args& args) { return RunRenderCommand(args.assets, args.rest); }
 
-const CommandRegistration kRender{{"render", "render ID OUT.png [--state solved|empty|GRID_FILE] [--screen WxH] [--zoom S]",
-                                   "the level's board, clues and line numbers as a PNG", Render}};
+const CommandRegistration kRender{{"render", "render ID OUT.png",
+                                   "the board as players see it, as a PNG (render -h for options)", Render}};
 
 }  // namespace
 
@@ -109,7 +112,7 @@ int RunRenderCommand(const std::filesystem::path& assets, const std::vector<std:
         return 2;
       }
     } else if (!args[i].empty() && args[i][0] == '-') {
-      return RenderUsage();
+      return RenderUsage();  // -h and anything unknown
     } else {
       positional.push_back(args[i]);
     }
