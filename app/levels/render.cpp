@@ -88,7 +88,7 @@ bool ParseScreen(const std::string& text, int* w, int* h) {
 int Render(const Args& args) { return RunRenderCommand(args.assets, args.rest); }
 
 const CommandRegistration kRender{{"render", "render ID OUT.png",
-                                   "the board as players see it, as a PNG (render -h for options)", Render}};
+                                   "the board as players see it, as a PNG (render alone lists its options)", Render}};
 
 }  // namespace
 
