@@ -23,6 +23,8 @@
 #include "engine/ui/Text.h"
 
 // ---- counting allocator ---------------------------------------------------------------------------
+// GCC cannot see that these new and delete pair up through malloc and free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 std::atomic<long long> gAllocations{0};
 }  // namespace
