@@ -49,7 +49,7 @@ void AddTriangle(const DrawContext& ctx, Texture* tex, Vec2 a, Vec2 b, Vec2 c, c
 
 void Image::Populate(DrawContext& ctx) {
   engine::Rect r = ctx.rect;
-  if (!sprite || !sprite->GetTexture()) {
+  if ((!sprite || !sprite->GetTexture()) && !(type == Type::Filled && fillMethod == FillMethod::Radial360)) {
     if (type == Type::Filled) {
       // A solid fill still honours the amount.
       const float f = std::clamp(fillAmount, 0.0f, 1.0f);
@@ -64,8 +64,9 @@ void Image::Populate(DrawContext& ctx) {
     ctx.AddSolid(r, color);
     return;
   }
-  Texture* tex = sprite->GetTexture().get();
-  const Uv uv = SpriteUv(*sprite);
+  // A radial fill without a sprite fans out a white texture in the image's colour.
+  Texture* tex = sprite && sprite->GetTexture() ? sprite->GetTexture().get() : Texture::White().get();
+  const Uv uv = sprite && sprite->GetTexture() ? SpriteUv(*sprite) : Uv{0, 1, 1, 0};
 
   switch (type) {
     case Type::Simple: {

@@ -65,11 +65,18 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     }
     for (int q = 0; q + 3 < count; q += 4) {
       const RenderVertex* c = v + q;
+      const bool aligned = Aligned(c);
       // Large scaled pictures (backgrounds) are faster through SDL's stretch blit.
-      const bool large = texels && linear && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
-      if (!Aligned(c) || large) {
+      const bool large = texels && linear && aligned && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
+      if (large) {
         sdl::SdlRendererWindow::DrawQuads(textureId, c, 4, clip);
         SDL_RenderFlush(_renderer);
+        continue;
+      }
+      if (!aligned) {
+        // SDL's triangle blitter loses one-texel regions (9-slice borders); rasterise here instead.
+        Triangle(c[0], c[1], c[2], texels, tw, th, clip);
+        Triangle(c[0], c[2], c[3], texels, tw, th, clip);
         continue;
       }
       Fill(c, texels, tw, th, linear, clip);
@@ -105,6 +112,66 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     d[1] = static_cast<std::uint8_t>(Div255(g * a + d[1] * ia));
     d[2] = static_cast<std::uint8_t>(Div255(b * a + d[2] * ia));
     d[3] = static_cast<std::uint8_t>(a + Div255(d[3] * ia));
+  }
+
+  // A triangle with interpolated colour and texture coordinates (nearest texel), pixel centres
+  // sampled with the top-left rule so the two halves of a quad never both cover a pixel.
+  void Triangle(RenderVertex a, RenderVertex b, RenderVertex c, const std::vector<std::uint8_t>* texels, int tw, int th,
+                const IntRect* clip) {
+    auto edge = [](const RenderVertex& p, const RenderVertex& q, float x, float y) {
+      return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+    };
+    float area = edge(a, b, c.x, c.y);
+    if (std::fabs(area) < 1e-6f) return;
+    if (area < 0) {
+      std::swap(b, c);
+      area = -area;
+    }
+    // With y down and this winding, an edge is "top" when flat and going right, "left" when going up.
+    auto topLeft = [](const RenderVertex& p, const RenderVertex& q) {
+      const float dx = q.x - p.x, dy = q.y - p.y;
+      return (dy == 0 && dx < 0) || dy > 0;
+    };
+    const bool tl0 = topLeft(b, c), tl1 = topLeft(c, a), tl2 = topLeft(a, b);
+    int cx0 = 0, cy0 = 0, cx1 = _width, cy1 = _height;
+    if (clip) {
+      cx0 = std::max(cx0, clip->x);
+      cy0 = std::max(cy0, clip->y);
+      cx1 = std::min(cx1, clip->x + clip->width);
+      cy1 = std::min(cy1, clip->y + clip->height);
+    }
+    const int x0 = std::max(cx0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+    const int x1 = std::min(cx1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+    const int y0 = std::max(cy0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+    const int y1 = std::min(cy1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+    auto* pixels = static_cast<std::uint8_t*>(_surface->pixels);
+    const int pitch = _surface->pitch;
+    for (int y = y0; y < y1; ++y) {
+      std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+      const float py = y + 0.5f;
+      for (int x = x0; x < x1; ++x) {
+        const float px = x + 0.5f;
+        const float w0 = edge(b, c, px, py), w1 = edge(c, a, px, py), w2 = edge(a, b, px, py);
+        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+        if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
+        const float l0 = w0 / area, l1 = w1 / area, l2 = w2 / area;
+        auto lerp = [&](float va, float vb, float vc) { return va * l0 + vb * l1 + vc * l2; };
+        std::uint32_t r = static_cast<std::uint32_t>(lerp(a.r, b.r, c.r) + 0.5f);
+        std::uint32_t g = static_cast<std::uint32_t>(lerp(a.g, b.g, c.g) + 0.5f);
+        std::uint32_t bl = static_cast<std::uint32_t>(lerp(a.b, b.b, c.b) + 0.5f);
+        std::uint32_t al = static_cast<std::uint32_t>(lerp(a.a, b.a, c.a) + 0.5f);
+        if (texels) {
+          const int ix = std::clamp(static_cast<int>(std::floor(lerp(a.u, b.u, c.u) * tw)), 0, tw - 1);
+          const int iy = std::clamp(static_cast<int>(std::floor(lerp(a.v, b.v, c.v) * th)), 0, th - 1);
+          const std::uint8_t* t = texels->data() + (static_cast<std::size_t>(iy) * tw + ix) * 4;
+          r = Div255(r * t[0]);
+          g = Div255(g * t[1]);
+          bl = Div255(bl * t[2]);
+          al = Div255(al * t[3]);
+        }
+        Blend(row + x * 4, r, g, bl, al);
+      }
+    }
   }
 
   void Fill(const RenderVertex* c, const std::vector<std::uint8_t>* texels, int tw, int th, bool linear,
