@@ -58,6 +58,11 @@ TEST_F(RenderTest, SceneDrawsAtKnownPixels) {
   tex->SetFilter(engine::FilterMode::Point);
   Box("Picture", canvas, {0, 1}, {0, 1}, {0, 0}, {200, 200})->AddComponent<engine::Image>(engine::Sprite::Create(tex));
 
+  // The same picture turned a quarter counter-clockwise in the bottom-left corner.
+  auto* turned = Box("Turned", canvas, {0, 0}, {0.5f, 0.5f}, {100, 100}, {200, 200});
+  turned->Rect().localRotation = 90;
+  turned->AddComponent<engine::Image>(engine::Sprite::Create(tex));
+
   // Half-transparent white through a canvas group over the red background.
   auto* faded = Box("Faded", canvas, {1, 1}, {1, 1}, {0, 0}, {200, 200});
   faded->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
@@ -74,7 +79,7 @@ TEST_F(RenderTest, SceneDrawsAtKnownPixels) {
   bar->AddComponent<engine::SolidRect>(Color(1, 1, 0));
 
   // Hidden nodes and inactive graphics draw nothing.
-  auto* hidden = Box("Hidden", canvas, {0, 0}, {0, 0}, {0, 0}, {200, 200});
+  auto* hidden = Box("Hidden", canvas, {1, 0}, {1, 0}, {0, 0}, {200, 200});
   hidden->AddComponent<engine::SolidRect>(Color(0, 1, 1));
   hidden->SetActive(false);
 
@@ -84,12 +89,16 @@ TEST_F(RenderTest, SceneDrawsAtKnownPixels) {
   ExpectColor(At(25, 960 - 25), 255, 255, 255, "picture top-left texel");
   ExpectColor(At(75, 960 - 25), 0, 0, 0, "picture top-right texel");
   ExpectColor(At(110, 960 - 50), 255, 0, 0, "right of the picture");
+  ExpectColor(At(75, 25), 0, 255, 0, "turned: green moved to the bottom-right");
+  ExpectColor(At(75, 75), 0, 0, 255, "turned: blue to the top-right");
+  ExpectColor(At(25, 25), 255, 255, 255, "turned: white to the bottom-left");
+  ExpectColor(At(25, 75), 0, 0, 0, "turned: black to the top-left");
   ExpectColor(At(540 - 50, 960 - 50), 255, 128, 128, "white at half alpha over red");
   ExpectColor(At(270, 480), 0, 0, 255, "inside the mask");
   ExpectColor(At(270 + 30, 480), 255, 0, 0, "clipped outside the mask");
   ExpectColor(At(270 + 90, 150), 255, 255, 0, "rotated bar, along its length");
   ExpectColor(At(270, 150 + 20), 255, 0, 0, "rotated bar is only 20 px high");
-  ExpectColor(At(50, 50), 255, 0, 0, "inactive node");
+  ExpectColor(At(540 - 50, 50), 255, 0, 0, "inactive node");
 }
 
 TEST_F(RenderTest, SlicedAndFilledImages) {
