@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "engine/Script.h"
 #include "platform/Files.h"
+#include "platform/Url.h"
 #include "services/SplashScene.h"
 #include "services/StartScene.h"
 
@@ -120,6 +121,8 @@ int RunGame(const engine::LaunchOptions& o) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
   }
   if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
+  // Links only reach a real browser from a real window; headless runs record them.
+  platform::Url::SetUseSystemBrowser(!o.headless);
 
   engine::AppConfig config;
   config.headless = o.headless;
