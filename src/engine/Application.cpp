@@ -76,8 +76,13 @@ IntRect ToClip(const Affine2D& world, const Rect& local, int screenHeight) {
     y0 = std::min(y0, q.y);
     y1 = std::max(y1, q.y);
   }
-  const int ix0 = static_cast<int>(std::lround(x0)), ix1 = static_cast<int>(std::lround(x1));
-  const int top = static_cast<int>(std::lround(screenHeight - y1)), bottom = static_cast<int>(std::lround(screenHeight - y0));
+  // Far-off or degenerate masks clip to nothing rather than overflow.
+  auto px = [](float v) {
+    if (!(v == v)) return 0;
+    return static_cast<int>(std::lround(std::clamp(v, -1e6f, 1e6f)));
+  };
+  const int ix0 = px(x0), ix1 = px(x1);
+  const int top = px(screenHeight - y1), bottom = px(screenHeight - y0);
   return {ix0, top, std::max(0, ix1 - ix0), std::max(0, bottom - top)};
 }
 

@@ -65,6 +65,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     }
     for (int q = 0; q + 3 < count; q += 4) {
       const RenderVertex* c = v + q;
+      if (!OnScreenish(c)) continue;
       const bool aligned = Aligned(c);
       // Large scaled pictures (backgrounds) are faster through SDL's stretch blit.
       const bool large = texels && linear && aligned && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
@@ -85,6 +86,15 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
 
  private:
   static bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+  // Corners far outside any screen (or not numbers) would overflow the pixel maths; such quads are
+  // invisible anyway.
+  static bool OnScreenish(const RenderVertex* c) {
+    constexpr float kLimit = 1e6f;
+    for (int i = 0; i < 4; ++i)
+      if (!(std::fabs(c[i].x) < kLimit && std::fabs(c[i].y) < kLimit) || !std::isfinite(c[i].u) || !std::isfinite(c[i].v))
+        return false;
+    return true;
+  }
   static bool Aligned(const RenderVertex* c) {
     auto sameColor = [](const RenderVertex& a, const RenderVertex& b) {
       return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
