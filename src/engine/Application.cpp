@@ -111,7 +111,13 @@ void DrawNode(const DrawState& st, Node* n, const Affine2D& parentWorld, const R
     ctx.world = world;
     ctx.rect = r;
     ctx.alpha = alpha;
-    gr->Populate(ctx);
+    try {
+      gr->Populate(ctx);
+    } catch (...) {
+      // Switched off so one broken widget does not fail (and log) every frame.
+      core::Log::CurrentException("[Renderer] Drawing " + n->Path() + " failed; it is hidden");
+      gr->SetEnabled(false);
+    }
   }
   if (const RectMask* m = n->GetRectMask(); m && m->IsActiveAndEnabled()) {
     const IntRect mine = ToClip(world, m->ClipRect(), st.screenHeight);

@@ -134,6 +134,17 @@ std::uint64_t Allocate(Routine::Handle h, const Component* owner, std::uint64_t 
   return id;
 }
 
+// A predicate that throws ends the wait (logged) rather than the frame.
+bool Check(const std::function<bool()>& predicate, bool expected) {
+  if (!predicate) return true;
+  try {
+    return predicate() == expected;
+  } catch (...) {
+    core::Log::CurrentException("[Routine] A wait condition failed");
+    return true;
+  }
+}
+
 bool Ready(const Routine::promise_type& p, std::int64_t frame) {
   switch (p.wait) {
     case RoutineWait::None:
@@ -144,9 +155,9 @@ bool Ready(const Routine::promise_type& p, std::int64_t frame) {
     case RoutineWait::RealSeconds:
       return p.suspendFrame < frame && Time::RealtimeSinceStartup() + kTimeEpsilon >= p.until;
     case RoutineWait::Until:
-      return p.suspendFrame < frame && (!p.predicate || p.predicate());
+      return p.suspendFrame < frame && Check(p.predicate, true);
     case RoutineWait::While:
-      return p.suspendFrame < frame && (!p.predicate || !p.predicate());
+      return p.suspendFrame < frame && Check(p.predicate, false);
     case RoutineWait::Condition:
       return p.suspendFrame < frame && (!p.condition.done || p.condition.done(p.condition.arg));
     case RoutineWait::Routine:

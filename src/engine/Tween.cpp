@@ -157,7 +157,13 @@ void GotoTween(std::uint64_t id, double elapsed) {
   const float local = static_cast<float>(std::max(0.0, elapsed - t->delay));
   if (!t->started) {
     t->started = true;
-    if (t->capture) t->capture();
+    try {
+      if (t->capture) t->capture();
+    } catch (...) {
+      core::Log::CurrentException("[Tween] Reading the start value failed");
+      KillId(id, false);
+      return;
+    }
     Call(t->onStart, "OnStart");
     if (!(t = Find(id))) return;
   }
@@ -185,7 +191,13 @@ void GotoTween(std::uint64_t id, double elapsed) {
   float dirP = p;
   if (t->loopType == LoopType::Yoyo && (loop % 2) == 1) dirP = 1 - p;
   const float eased = Evaluate(t->ease, dirP, t->overshoot);
-  if (t->apply) t->apply(eased, t->loopType == LoopType::Incremental ? loop : 0);
+  try {
+    if (t->apply) t->apply(eased, t->loopType == LoopType::Incremental ? loop : 0);
+  } catch (...) {
+    core::Log::CurrentException("[Tween] Setting the value failed");
+    KillId(id, false);
+    return;
+  }
   Call(t->onUpdate, "OnUpdate");
   if (!(t = Find(id))) return;
   if (done && !t->complete) {
