@@ -111,6 +111,16 @@ class Application {
 };
 
 // An application for tests: headless, offscreen, deterministic frames, input injected directly.
+//
+//   engine::HeadlessApp app(540, 960);            // screen pixels; the canvas is 1080 × 1920 units
+//   auto* canvas = engine::Node::Create("Canvas");
+//   canvas->AddComponent<engine::Canvas>();
+//   ... build nodes ...
+//   app.Step();                                   // one frame of exactly 1/60 s
+//   app.Tap(engine::HeadlessApp::ScreenCenterOf(button));
+//   engine::Pixel p = app.ReadPixel(10, 10);     // from the bottom-left, like touches
+//
+// Only one application exists at a time; destroying it unloads every scene, routine and tween.
 class HeadlessApp : public Application {
  public:
   explicit HeadlessApp(int width = 1080, int height = 1920, std::optional<Rect> safeArea = std::nullopt);
