@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,12 @@
 #include "engine/Application.h"
 #include "engine/Scene.h"
 #include "engine/Script.h"
+#include "core/Locator.h"
+#include "data/RateConfig.h"
+#include "platform/AppInfo.h"
 #include "platform/Files.h"
 #include "platform/Url.h"
+#include "services/DeploymentSettings.h"
 #include "services/SplashScene.h"
 #include "services/StartScene.h"
 
@@ -113,6 +118,18 @@ int ParseArgs(int argc, char** argv, engine::LaunchOptions& o) {
   return 0;
 }
 
+// Every run also writes its log beside the player's records.
+void OpenLogFile() {
+  try {
+    const std::filesystem::path root = platform::Files::DataRoot();
+    std::filesystem::create_directories(root);
+    if (!core::Log::OpenFile((root / "tessel.log").string()))
+      core::Log::Warning("[Tessel] cannot write the log file in {0}", root.string());
+  } catch (const std::exception& e) {
+    core::Log::Exception(e, "[Tessel] cannot open the log file");
+  }
+}
+
 int RunGame(const engine::LaunchOptions& o) {
   if (o.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -121,6 +138,13 @@ int RunGame(const engine::LaunchOptions& o) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
   }
   if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
+  platform::AppInfo::SetHeadless(o.headless);
+  OpenLogFile();
+  // Deployment values (store pages, privacy page, service addresses) come from the settings file.
+  static game::DeploymentSettings settings =
+      game::DeploymentSettings::Load(std::filesystem::path(o.assetsDir) / "config/settings.json");
+  core::Locator<game::DeploymentSettings>::Set(&settings);
+  game::RateConfig::SetDefaultUrls(settings.iosStoreUrl, settings.androidStoreUrl);
   // Links only reach a real browser from a real window; headless runs record them.
   platform::Url::SetUseSystemBrowser(!o.headless);
 

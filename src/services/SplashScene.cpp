@@ -14,7 +14,12 @@
 #include "engine/Scene.h"
 #include "engine/Texture.h"
 #include "engine/Time.h"
+#include "core/Locator.h"
+#include "core/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "platform/Url.h"
+#include "services/DeploymentSettings.h"
 
 namespace game {
 
@@ -99,6 +104,15 @@ Node* Child(const char* name, Node* parent, Vec2 anchor, Vec2 position, Vec2 siz
 
 }  // namespace
 
+void SplashSceneUI::OpenWeb() {
+  const auto* settings = core::Locator<DeploymentSettings>::Instance();
+  if (!settings || settings->privacyUrl.empty()) {
+    core::Log::Warning("[Splash] no privacy-policy page is configured");
+    return;
+  }
+  platform::Url::Open(settings->privacyUrl);
+}
+
 void LoadingIndicator::Update() {
   _time += engine::Time::UnscaledDeltaTime();
   if (_dots.empty()) return;
@@ -159,6 +173,13 @@ Node* BuildSplashView() {
   auto* vt = version->AddComponent<engine::ui::Text>(std::string("v") + tessel::build::kVersionText, 32,
                                                      kInk.WithAlpha(0.35f));
   vt->alignment = engine::ui::TextAnchor::MiddleCenter;
+
+  Node* privacy = Child("btn_privacy", root, {0.5f, 0}, {0, 150}, {600, 60});
+  auto* pt = privacy->AddComponent<engine::ui::Text>("Privacy policy", 34, kInk.WithAlpha(0.55f));
+  pt->alignment = engine::ui::TextAnchor::MiddleCenter;
+  pt->raycastTarget = true;
+  auto* ui = root->GetComponent<SplashSceneUI>();
+  privacy->AddComponent<engine::ui::Button>()->onClick.AddListener([ui] { ui->OpenWeb(); });
   return root;
 }
 

@@ -25,7 +25,11 @@ class LoadingIndicator : public engine::Component {
   double _time = 0;
 };
 
-class SplashSceneUI : public engine::Component {};
+class SplashSceneUI : public engine::Component {
+ public:
+  // The privacy-policy link: opens the page named by the deployment settings in the system browser.
+  void OpenWeb();
+};
 
 // Builds the splash view under a new root canvas; returns the view's root.
 engine::Node* BuildSplashView();

@@ -1,0 +1,54 @@
+#include "services/DeploymentSettings.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/Log.h"
+
+namespace game {
+namespace {
+
+void ReadString(const nlohmann::json& root, const char* key, std::string& out) {
+  auto it = root.find(key);
+  if (it == root.end()) return;
+  if (it->is_string()) {
+    out = it->get<std::string>();
+  } else {
+    core::Log::Warning("[Settings] {0} is not text; left empty", key);
+  }
+}
+
+}  // namespace
+
+DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
+  DeploymentSettings settings;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    core::Log::Warning("[Settings] no deployment settings at {0}", file.string());
+    return settings;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!root.is_object()) {
+    core::Log::Warning("[Settings] unreadable deployment settings {0}", file.string());
+    return settings;
+  }
+  ReadString(root, "cloudSaveBaseUrl", settings.cloudSaveBaseUrl);
+  ReadString(root, "iosStoreUrl", settings.iosStoreUrl);
+  ReadString(root, "androidStoreUrl", settings.androidStoreUrl);
+  ReadString(root, "shareLink", settings.shareLink);
+  ReadString(root, "supportEmail", settings.supportEmail);
+  ReadString(root, "website", settings.website);
+  ReadString(root, "privacyUrl", settings.privacyUrl);
+  ReadString(root, "adSdkKey", settings.adSdkKey);
+  if (auto ids = root.find("adUnitIds"); ids != root.end() && ids->is_object()) {
+    for (const auto& [name, value] : ids->items()) {
+      if (value.is_string()) settings.adUnitIds[name] = value.get<std::string>();
+    }
+  }
+  return settings;
+}
+
+}  // namespace game
