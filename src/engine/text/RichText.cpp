@@ -8,6 +8,12 @@ namespace engine::text {
 
 std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
+  DecodeUtf8Into(s, out);
+  return out;
+}
+
+void DecodeUtf8Into(std::string_view s, std::u32string& out) {
+  out.clear();
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
@@ -57,7 +63,6 @@ std::u32string DecodeUtf8(std::string_view s) {
     out.push_back(cp);
     i += static_cast<size_t>(extra) + 1;
   }
-  return out;
 }
 
 std::string EncodeUtf8(std::u32string_view text) {
@@ -131,19 +136,42 @@ std::optional<RichColor> ParseColor(std::u32string_view v) {
 }  // namespace
 
 std::vector<RichSpan> ParseRichText(std::string_view utf8, bool rich) {
-  const std::u32string s = DecodeUtf8(utf8);
   std::vector<RichSpan> spans;
+  ParseRichText(utf8, rich, spans);
+  return spans;
+}
+
+void ParseRichText(std::string_view utf8, bool rich, std::vector<RichSpan>& spans) {
+  // Labels re-parse whenever their text changes (a counter every frame): reuse every buffer.
+  thread_local std::u32string s;
+  DecodeUtf8Into(utf8, s);
+  size_t used = 0;
+  // The next span, reusing an element (and its text's storage) left from the last parse.
+  auto next = [&]() -> RichSpan& {
+    if (used == spans.size()) spans.emplace_back();
+    RichSpan& span = spans[used++];
+    span.text.clear();
+    span.bold = false;
+    span.sizeScale = 1.0f;
+    span.absoluteSize = 0;
+    span.hasColor = false;
+    span.color = RichColor{};
+    span.sprite = -1;
+    return span;
+  };
   if (!rich) {
-    if (!s.empty()) spans.push_back(RichSpan{s});
-    return spans;
+    if (!s.empty()) next().text = s;
+    spans.resize(used);
+    return;
   }
   Style style;
-  std::vector<std::pair<TagKind, Style>> stack;  // the style to restore when the tag closes
+  thread_local std::vector<std::pair<TagKind, Style>> stack;  // the style to restore when the tag closes
+  stack.clear();
 
   auto append = [&](std::u32string_view text) {
     if (text.empty()) return;
-    if (!spans.empty()) {
-      RichSpan& last = spans.back();
+    if (used > 0) {
+      RichSpan& last = spans[used - 1];
       if (last.sprite < 0 && last.bold == style.bold && last.sizeScale == style.sizeScale &&
           last.absoluteSize == style.absoluteSize && last.hasColor == style.hasColor &&
           last.color == style.color) {
@@ -151,14 +179,13 @@ std::vector<RichSpan> ParseRichText(std::string_view utf8, bool rich) {
         return;
       }
     }
-    RichSpan span;
-    span.text = text;
+    RichSpan& span = next();
+    span.text.assign(text);
     span.bold = style.bold;
     span.sizeScale = style.sizeScale;
     span.absoluteSize = style.absoluteSize;
     span.hasColor = style.hasColor;
     span.color = style.color;
-    spans.push_back(std::move(span));
   };
 
   // Closes the innermost open tag of this kind (and, as browsers do, any opened inside it).
@@ -226,14 +253,13 @@ std::vector<RichSpan> ParseRichText(std::string_view utf8, bool rich) {
     } else if (tag.starts_with(U"sprite=")) {
       auto n = ParseNumber(tag.substr(7));
       if (n && *n >= 0 && *n == static_cast<float>(static_cast<int>(*n))) {
-        RichSpan span;
+        RichSpan& span = next();
         span.bold = style.bold;
         span.sizeScale = style.sizeScale;
         span.absoluteSize = style.absoluteSize;
         span.hasColor = style.hasColor;
         span.color = style.color;
         span.sprite = static_cast<int>(*n);
-        spans.push_back(std::move(span));
         handled = true;
       }
     }
@@ -244,7 +270,7 @@ std::vector<RichSpan> ParseRichText(std::string_view utf8, bool rich) {
       i = gt + 1;
     }
   }
-  return spans;
+  spans.resize(used);
 }
 
 std::u32string PlainText(const std::vector<RichSpan>& spans) {

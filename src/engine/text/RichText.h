@@ -26,11 +26,16 @@ struct RichSpan {
 
 // Decodes UTF-8; invalid sequences become U+FFFD.
 std::u32string DecodeUtf8(std::string_view utf8);
+// The same into a buffer whose storage is reused.
+void DecodeUtf8Into(std::string_view utf8, std::u32string& out);
 std::string EncodeUtf8(std::u32string_view text);
 
 // Splits markup into spans of uniform style. Adjacent text of the same style shares one span.
 // With rich == false the whole string is one plain span.
 std::vector<RichSpan> ParseRichText(std::string_view utf8, bool rich = true);
+// The same into `out`, reusing its elements: re-parsing a label allocates nothing once it has seen
+// text of that length.
+void ParseRichText(std::string_view utf8, bool rich, std::vector<RichSpan>& out);
 
 // The visible characters without markup (sprites become U+FFFC).
 std::u32string PlainText(const std::vector<RichSpan>& spans);

@@ -97,7 +97,7 @@ Text::Key Text::CurrentKey() const {
 
 void Text::Parse() const {
   if (_parsedVersion == _version && _parsedBold == bold && _parsedRich == richText) return;
-  _spans = text::ParseRichText(_text, richText);
+  text::ParseRichText(_text, richText, _spans);
   if (bold) {
     for (auto& span : _spans) span.bold = true;
   }

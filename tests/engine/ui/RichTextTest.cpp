@@ -62,6 +62,16 @@ TEST(RichText, ParsesTagsAndKeepsMalformedMarkupAsText) {
   for (const Case& c : cases) {
     EXPECT_EQ(Describe(ParseRichText(c.markup)), c.expected) << "markup: " << c.markup;
   }
+  // Parsing into a list left from other markup (as a label does) must give exactly the same spans.
+  std::vector<RichSpan> reused;
+  for (const Case& c : cases) {
+    ParseRichText(c.markup, true, reused);
+    EXPECT_EQ(Describe(reused), c.expected) << "reused, markup: " << c.markup;
+  }
+  for (auto it = std::rbegin(cases); it != std::rend(cases); ++it) {
+    ParseRichText(it->markup, true, reused);
+    EXPECT_EQ(Describe(reused), it->expected) << "reused backwards, markup: " << it->markup;
+  }
 }
 
 TEST(RichText, PlainModeIgnoresTags) {
