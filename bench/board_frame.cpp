@@ -30,6 +30,8 @@ namespace {
 std::atomic<long long> gAllocations{0};
 }
 
+// The replacements below pair malloc with free; GCC cannot see that through inlining.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;

@@ -42,30 +42,6 @@ std::vector<Canvas*>& CanvasList() {
   return list;
 }
 
-void CollectCanvases(std::vector<Canvas*>& out) {
-  out.clear();
-  auto add = [&out](Scene* s) {
-    if (!s) return;
-    for (const auto& root : s->Roots()) {
-      Canvas* c = root->GetCanvas();
-      if (c && c->IsActiveAndEnabled()) out.push_back(c);
-    }
-  };
-  add(SceneManager::ActiveScene());
-  // Objects kept across loads (popups, fades) draw above the scene at equal sorting order.
-  add(SceneManager::PersistentSceneIfLoaded());
-  // Insertion sort: stable, no allocation, and there are only a few canvases.
-  for (std::size_t i = 1; i < out.size(); ++i) {
-    Canvas* c = out[i];
-    std::size_t j = i;
-    while (j > 0 && out[j - 1]->sortingOrder > c->sortingOrder) {
-      out[j] = out[j - 1];
-      --j;
-    }
-    out[j] = c;
-  }
-}
-
 IntRect ToClip(const Affine2D& world, const Rect& local, int screenHeight) {
   const Vec2 p[4] = {world.Apply({local.xMin(), local.yMin()}), world.Apply({local.xMin(), local.yMax()}),
                      world.Apply({local.xMax(), local.yMax()}), world.Apply({local.xMax(), local.yMin()})};
@@ -245,7 +221,7 @@ void Application::Poll() {
   if (!_window->PollEvents()) Quit(0);
   platform::Input::BeginFrame(dt);
   auto& canvases = CanvasList();
-  CollectCanvases(canvases);
+  Canvas::CollectRootCanvases(canvases);
   for (Canvas* c : canvases) c->Refresh();
   EventSystem::Process();
 }
@@ -253,7 +229,7 @@ void Application::Poll() {
 void Application::Draw() {
   _drawList.Clear();
   auto& canvases = CanvasList();
-  CollectCanvases(canvases);
+  Canvas::CollectRootCanvases(canvases);
   const int w = platform::Screen::Width(), h = platform::Screen::Height();
   const DrawState st{&_drawList, h};
   const Rect screen(0, 0, static_cast<float>(w), static_cast<float>(h));

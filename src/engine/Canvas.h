@@ -2,6 +2,8 @@
 // A root canvas: lays its children out in units of a 1080 × 1920 design, stretched on one axis to the
 // screen's proportions (the design fits inside the screen and the longer side grows), mapped onto the
 // screen by one uniform factor. Canvases draw in sortingOrder (then scene) order, higher on top.
+#include <vector>
+
 #include "engine/Component.h"
 #include "engine/Math.h"
 
@@ -31,6 +33,10 @@ class Canvas : public Component {
 
   static float ScaleFactorFor(int screenWidth, int screenHeight, Vec2 reference = kDesignResolution);
   static Vec2 SizeFor(int screenWidth, int screenHeight, Vec2 reference = kDesignResolution);
+
+  // The active root canvases of the loaded scenes in drawing order: by sortingOrder, and at equal
+  // order the scene's first, then the objects kept across loads (popups, fades). Reuses `out`.
+  static void CollectRootCanvases(std::vector<Canvas*>& out);
 
   // Fits the node's rect to the screen; run every frame before the update phase and on Awake.
   void Refresh();

@@ -40,28 +40,6 @@ EventState& S() {
   return s;
 }
 
-void CollectCanvases(std::vector<Canvas*>& out) {
-  out.clear();
-  auto add = [&out](Scene* s) {
-    if (!s) return;
-    for (const auto& root : s->Roots()) {
-      Canvas* c = root->GetCanvas();
-      if (c && c->IsActiveAndEnabled()) out.push_back(c);
-    }
-  };
-  add(SceneManager::ActiveScene());
-  add(SceneManager::PersistentSceneIfLoaded());
-  for (std::size_t i = 1; i < out.size(); ++i) {
-    Canvas* c = out[i];
-    std::size_t j = i;
-    while (j > 0 && out[j - 1]->sortingOrder > c->sortingOrder) {
-      out[j] = out[j - 1];
-      --j;
-    }
-    out[j] = c;
-  }
-}
-
 // Topmost hit below n: children last to first, then n itself (the reverse of drawing order).
 Node* RaycastNode(Node* n, const Affine2D& parentWorld, const Rect& parentRect, Vec2 screen) {
   if (!n->ActiveSelf()) return nullptr;
@@ -197,7 +175,7 @@ void EventSystem::SetEnabled(bool enabled) { S().enabled = enabled; }
 
 Node* EventSystem::Raycast(Vec2 screen) {
   auto& canvases = S().canvases;
-  CollectCanvases(canvases);
+  Canvas::CollectRootCanvases(canvases);
   const Rect screenRect(0, 0, static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height()));
   for (std::size_t i = canvases.size(); i-- > 0;)
     if (Node* hit = RaycastNode(canvases[i]->Node(), Affine2D{}, screenRect, screen)) return hit;

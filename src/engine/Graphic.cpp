@@ -7,6 +7,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
 #include "engine/RectMask.h"
+#include "engine/Scene.h"
 #include "platform/Screen.h"
 
 namespace engine {
@@ -102,6 +103,29 @@ void Canvas::Refresh() {
   rt.anchoredPosition = {platform::Screen::Width() * 0.5f, platform::Screen::Height() * 0.5f};
   rt.localScale = {f, f};
   rt.localRotation = 0;
+}
+
+void Canvas::CollectRootCanvases(std::vector<Canvas*>& out) {
+  out.clear();
+  auto add = [&out](Scene* s) {
+    if (!s) return;
+    for (const auto& root : s->Roots()) {
+      Canvas* c = root->GetCanvas();
+      if (c && c->IsActiveAndEnabled()) out.push_back(c);
+    }
+  };
+  add(SceneManager::ActiveScene());
+  add(SceneManager::PersistentSceneIfLoaded());
+  // Insertion sort: stable, no allocation, and there are only a few canvases.
+  for (std::size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    std::size_t j = i;
+    while (j > 0 && out[j - 1]->sortingOrder > c->sortingOrder) {
+      out[j] = out[j - 1];
+      --j;
+    }
+    out[j] = c;
+  }
 }
 
 }  // namespace engine
