@@ -97,45 +97,35 @@ class RunnerCore {
   friend class CoroutineRunner;
 };
 
-class Runner {
+// The static face of one runner: every call goes to Self::Core().
+template <class Self>
+class RunnerFacade {
+ public:
+  static void InitRunner() { Self::Core().Init(); }
+  static engine::RoutineHandle StartCoroutine(engine::Routine routine) {
+    return Self::Core().StartCoroutine(std::move(routine));
+  }
+  static void StopCoroutine(const engine::RoutineHandle& handle) { Self::Core().StopCoroutine(handle); }
+  static void CallOnMainThread(Action action) { Self::Core().CallOnMainThread(std::move(action)); }
+  static void ScheduleUpdate(Action action) { Self::Core().ScheduleUpdate(std::move(action)); }
+  static void UnscheduleUpdate(const Action& action) { Self::Core().UnscheduleUpdate(action); }
+  static void ScheduleLateUpdate(Action action) { Self::Core().ScheduleLateUpdate(std::move(action)); }
+  static void UnscheduleLateUpdate(const Action& action) { Self::Core().UnscheduleLateUpdate(action); }
+  static DelegateList<void()>& OnAppPause() { return Self::Core().OnAppPause(); }
+  static DelegateList<void()>& OnAppResume() { return Self::Core().OnAppResume(); }
+  static void AppPause() { Self::Core().AppPause(); }
+  static void AppResume() { Self::Core().AppResume(); }
+};
+
+class Runner : public RunnerFacade<Runner> {
  public:
   static RunnerCore& Core();
-
-  static void InitRunner() { Core().Init(); }
-  static engine::RoutineHandle StartCoroutine(engine::Routine routine) {
-    return Core().StartCoroutine(std::move(routine));
-  }
-  static void StopCoroutine(const engine::RoutineHandle& handle) { Core().StopCoroutine(handle); }
-  static void CallOnMainThread(Action action) { Core().CallOnMainThread(std::move(action)); }
-  static void ScheduleUpdate(Action action) { Core().ScheduleUpdate(std::move(action)); }
-  static void UnscheduleUpdate(const Action& action) { Core().UnscheduleUpdate(action); }
-  static void ScheduleLateUpdate(Action action) { Core().ScheduleLateUpdate(std::move(action)); }
-  static void UnscheduleLateUpdate(const Action& action) { Core().UnscheduleLateUpdate(action); }
-  static DelegateList<void()>& OnAppPause() { return Core().OnAppPause(); }
-  static DelegateList<void()>& OnAppResume() { return Core().OnAppResume(); }
-  static void AppPause() { Core().AppPause(); }
-  static void AppResume() { Core().AppResume(); }
 };
 
 // The ad layer's runner: same lists and behaviour on its own scene object, "_OrbiRunner".
-class AdRunner {
+class AdRunner : public RunnerFacade<AdRunner> {
  public:
   static RunnerCore& Core();
-
-  static void InitRunner() { Core().Init(); }
-  static engine::RoutineHandle StartCoroutine(engine::Routine routine) {
-    return Core().StartCoroutine(std::move(routine));
-  }
-  static void StopCoroutine(const engine::RoutineHandle& handle) { Core().StopCoroutine(handle); }
-  static void CallOnMainThread(Action action) { Core().CallOnMainThread(std::move(action)); }
-  static void ScheduleUpdate(Action action) { Core().ScheduleUpdate(std::move(action)); }
-  static void UnscheduleUpdate(const Action& action) { Core().UnscheduleUpdate(action); }
-  static void ScheduleLateUpdate(Action action) { Core().ScheduleLateUpdate(std::move(action)); }
-  static void UnscheduleLateUpdate(const Action& action) { Core().UnscheduleLateUpdate(action); }
-  static DelegateList<void()>& OnAppPause() { return Core().OnAppPause(); }
-  static DelegateList<void()>& OnAppResume() { return Core().OnAppResume(); }
-  static void AppPause() { Core().AppPause(); }
-  static void AppResume() { Core().AppResume(); }
 
   // Calls `action` after `seconds` of game time; at once, inside this call, when seconds <= 0.
   // An empty action is allowed and does nothing.
