@@ -113,8 +113,15 @@ void NoticePopup::Awake() {
 }
 
 void NoticePopup::OnWillShow() {
-  const std::string* message = Setting() ? Setting()->DataAs<std::string>() : nullptr;
-  SetText(Node(), "panel/txt_message", message ? *message : std::string());
+  std::string message;
+  if (const auto* text = Setting() ? Setting()->DataAs<std::string>() : nullptr) {
+    message = *text;
+  } else if (const auto* literal = Setting() ? Setting()->DataAs<const char*>() : nullptr; literal && *literal) {
+    message = *literal;
+  } else {
+    core::Log::Warning("[Popup] NoticePopup shown without its message");
+  }
+  SetText(Node(), "panel/txt_message", message);
 }
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "core/Log.h"
 #include "core/TypeName.h"
+#include "engine/CanvasGroup.h"
 #include "engine/Node.h"
 
 namespace game {
@@ -129,6 +130,12 @@ engine::Routine PopupSystem::ShowRoutine(engine::Ref<Popup> popup) {
 void PopupSystem::PopTo(int index) {
   if (index < 0 || index >= static_cast<int>(_stack.size())) return;
   std::vector<engine::Ref<Popup>> closed = _stack.PopTo(index);
+  // A closing popup stays on screen for its close animation; its buttons must not answer again
+  // (a second tap on "Yes" would run the confirm callback twice). TransitionIn makes it live again.
+  for (auto& popup : closed) {
+    if (!popup) continue;
+    if (auto* group = popup->Node()->GetComponent<engine::CanvasGroup>()) group->interactable = false;
+  }
   engine::Ref<Popup> newTop = _stack.empty() ? engine::Ref<Popup>() : _stack.back();
   engine::Ref<PopupSystem> self(this);
   _uiWorker->Enqueue([this, self, closed = std::move(closed), newTop]() { return PopRoutine(self, closed, newTop); });

@@ -21,9 +21,9 @@ engine::Routine SimplePopupTransition::TransitionIn(Popup* popup) {
   engine::Node* node = popup->Node();
   auto* group = OpacityGroup(node);
   group->alpha = 0;
+  group->interactable = true;
   node->Rect().localScale = {_scaleFrom, _scaleFrom};
   node->SetActive(true);
-  engine::Tweens::KillNode(node);
   auto fade = engine::Tweens::Fade(group, 1, _durationIn);
   auto scale = engine::Tweens::Scale(node, 1.0f, _durationIn).SetEase(_easeIn);
   co_await fade.WaitForCompletion();
@@ -35,7 +35,6 @@ engine::Routine SimplePopupTransition::TransitionOut(Popup* popup) {
   if (!ref) co_return;
   engine::Node* node = popup->Node();
   auto* group = OpacityGroup(node);
-  engine::Tweens::KillNode(node);
   auto fade = engine::Tweens::Fade(group, 0, _durationOut);
   auto scale = engine::Tweens::Scale(node, _scaleFrom, _durationOut).SetEase(_easeOut);
   co_await fade.WaitForCompletion();

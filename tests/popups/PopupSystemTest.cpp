@@ -288,5 +288,31 @@ TEST_F(PopupSystemTest, ShownConfirmPopupIsDrawnOverTheDimmedScreen) {
   EXPECT_GT(inside.r, 230) << "the panel is light";
 }
 
+TEST_F(PopupSystemTest, TapsOnAClosingConfirmPopupDoNotAnswerAgain) {
+  int yes = 0;
+  system->Show<ConfirmPopup>().data = ConfirmPopup::Data{.message = "Clear all progress?", .onYes = [&] { ++yes; }};
+  Settle();
+  engine::Node* root = system->Top()->Node();
+  const engine::Vec2 button = engine::HeadlessApp::ScreenCenterOf(root->Find("panel/buttons/btn_yes"));
+  app.Tap(button);
+  ASSERT_TRUE(root->ActiveSelf()) << "still animating out";
+  app.Tap(button);
+  app.Tap(button);
+  EXPECT_EQ(yes, 1);
+  Settle();
+  // Shown again, the same instance answers again.
+  system->Show<ConfirmPopup>().data = ConfirmPopup::Data{.message = "Again?", .onYes = [&] { ++yes; }};
+  Settle();
+  ASSERT_EQ(system->Top()->Node(), root);
+  app.Tap(button);
+  EXPECT_EQ(yes, 2);
+}
+
+TEST_F(PopupSystemTest, NoticeAcceptsALiteralMessage) {
+  system->Show<NoticePopup>().data = "Signed in";
+  Settle();
+  EXPECT_EQ(system->Top()->Node()->Find("panel/txt_message")->GetComponent<engine::ui::Text>()->GetText(), "Signed in");
+}
+
 }  // namespace
 }  // namespace game
