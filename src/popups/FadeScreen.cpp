@@ -31,29 +31,32 @@ void FadeScreen::Stop() {
   _tween = {};
 }
 
-void FadeScreen::FadeIn(std::function<void()> onComplete, float seconds) {
+engine::Image* FadeScreen::Begin(float alpha) {
   Stop();
   engine::Image* img = _img.Get();
+  if (!img) return nullptr;
+  img->SetEnabled(true);
+  img->color = engine::Color{0, 0, 0, alpha};
+  return img;
+}
+
+void FadeScreen::FadeIn(std::function<void()> onComplete, float seconds) {
+  engine::Image* img = Begin(0);
   if (!img) {
     if (onComplete) onComplete();
     return;
   }
-  img->SetEnabled(true);
-  img->color = engine::Color{0, 0, 0, 0};
   _tween = engine::Tweens::Fade(img, 1, seconds).OnComplete([done = std::move(onComplete)] {
     if (done) done();
   });
 }
 
 void FadeScreen::FadeOut(std::function<void()> onComplete, float seconds) {
-  Stop();
-  engine::Image* img = _img.Get();
+  engine::Image* img = Begin(1);
   if (!img) {
     if (onComplete) onComplete();
     return;
   }
-  img->SetEnabled(true);
-  img->color = engine::Color{0, 0, 0, 1};
   engine::Ref<engine::Image> ref(img);
   _tween = engine::Tweens::Fade(img, 0, seconds).OnComplete([ref, done = std::move(onComplete)] {
     if (ref) ref->SetEnabled(false);

@@ -36,6 +36,8 @@ class FadeScreen : public engine::Component {
 
  private:
   void Stop();
+  // Stops any fade and shows the black image at this opacity; null when the image is gone.
+  engine::Image* Begin(float alpha);
   engine::Ref<engine::Image> _img;
   engine::Tween _tween;
 };
