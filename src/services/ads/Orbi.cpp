@@ -75,7 +75,11 @@ const bool kAutoInitializeInstalled = [] {
 }  // namespace
 
 platform::IAdSdk& Orbi::Sdk() {
-  if (!_sdk) _sdk = std::make_unique<platform::LocalAdSdk>(&ScheduleOnAdRunner);
+  if (!_sdk) {
+    const OrbiConfiguration* config = OrbiConfiguration::Instance();
+    _sdk = std::make_unique<platform::LocalAdSdk>(&ScheduleOnAdRunner,
+                                                  config ? config->localSdk : platform::LocalAdSdkSettings());
+  }
   return *_sdk;
 }
 

@@ -57,6 +57,48 @@ void ReadWaits(const nlohmann::json& root, std::vector<float>& out) {
   out = std::move(waits);
 }
 
+void ReadSeconds(const nlohmann::json& root, const char* key, double& out) {
+  auto it = root.find(key);
+  if (it == root.end()) return;
+  if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 0) {
+    out = it->get<double>();
+  } else {
+    core::Log::Warning("[Orbi] localSdk.{0} must be seconds; kept {1}", key, out);
+  }
+}
+
+void ReadLocalSdk(const nlohmann::json& root, platform::LocalAdSdkSettings& out) {
+  auto it = root.find("localSdk");
+  if (it == root.end()) return;
+  if (!it->is_object()) {
+    core::Log::Warning("[Orbi] localSdk is not an object; kept the defaults");
+    return;
+  }
+  ReadSeconds(*it, "initSeconds", out.initSeconds);
+  ReadSeconds(*it, "loadSeconds", out.loadSeconds);
+  ReadSeconds(*it, "videoSeconds", out.videoSeconds);
+  if (auto f = it->find("failLoads"); f != it->end()) {
+    if (f->is_number_integer() && f->get<int>() >= 0) {
+      out.failLoads = f->get<int>();
+    } else {
+      core::Log::Warning("[Orbi] localSdk.failLoads must be a whole number; kept {0}", out.failLoads);
+    }
+  }
+  ReadBool(*it, "failAllLoads", out.failAllLoads);
+  if (auto o = it->find("showOutcome"); o != it->end()) {
+    const std::string name = o->is_string() ? o->get<std::string>() : std::string();
+    if (name == "Rewarded") {
+      out.showOutcome = platform::LocalAdShowOutcome::Rewarded;
+    } else if (name == "ClosedEarly") {
+      out.showOutcome = platform::LocalAdShowOutcome::ClosedEarly;
+    } else if (name == "DisplayFailed") {
+      out.showOutcome = platform::LocalAdShowOutcome::DisplayFailed;
+    } else {
+      core::Log::Warning("[Orbi] localSdk.showOutcome must be Rewarded, ClosedEarly or DisplayFailed");
+    }
+  }
+}
+
 std::string UnitId(const DeploymentSettings& settings, const char* name) {
   auto it = settings.adUnitIds.find(name);
   return it == settings.adUnitIds.end() ? std::string() : it->second;
@@ -92,6 +134,7 @@ OrbiConfiguration OrbiConfiguration::Load(const std::filesystem::path& asset, co
     ReadBool(root, "autoInit", config.autoInit);
     ReadBool(root, "logging", config.logging);
     ReadWaits(root, config.retryWaitTimes);
+    ReadLocalSdk(root, config.localSdk);
   } catch (const std::exception& e) {
     core::Log::Exception(e, "[Orbi] Can not read the ad configuration");
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/desktop/LocalAdSdk.h"
+
 namespace game {
 
 struct DeploymentSettings;
@@ -34,6 +36,8 @@ struct OrbiConfiguration {
   std::string sdkKey;
   AdConfiguration androidAdConfig;
   AdConfiguration iOSAdConfig;
+  // How the local stand-in SDK behaves (delays, scripted failures); unused by a real SDK.
+  platform::LocalAdSdkSettings localSdk;
 
   // The wait before the retry after `numRetry` failed loads in a row (1 = the first retry).
   float RetryWait(int numRetry) const;

@@ -78,6 +78,29 @@ TEST_F(OrbiConfigurationTest, BadAssetsKeepTheDefaults) {
   EXPECT_TRUE(log.Contains("[Orbi] No ad configuration at"));
 }
 
+TEST_F(OrbiConfigurationTest, LocalSdkBehaviourComesFromTheAsset) {
+  core::LogCapture log;
+  const auto config = OrbiConfiguration::Load(
+      Write(R"({"localSdk": {"initSeconds": 0, "loadSeconds": 2.5, "videoSeconds": 1, "failLoads": 3,
+                            "failAllLoads": true, "showOutcome": "ClosedEarly"}})"),
+      nullptr);
+  EXPECT_EQ(config.localSdk.initSeconds, 0.0);
+  EXPECT_EQ(config.localSdk.loadSeconds, 2.5);
+  EXPECT_EQ(config.localSdk.videoSeconds, 1.0);
+  EXPECT_EQ(config.localSdk.failLoads, 3);
+  EXPECT_TRUE(config.localSdk.failAllLoads);
+  EXPECT_EQ(config.localSdk.showOutcome, platform::LocalAdShowOutcome::ClosedEarly);
+  EXPECT_EQ(log.Count("[Orbi]"), 0);
+
+  const auto bad = OrbiConfiguration::Load(
+      Write(R"({"localSdk": {"loadSeconds": -1, "failLoads": 1.5, "showOutcome": "Sometimes"}})"), nullptr);
+  const platform::LocalAdSdkSettings defaults;
+  EXPECT_EQ(bad.localSdk.loadSeconds, defaults.loadSeconds);
+  EXPECT_EQ(bad.localSdk.failLoads, defaults.failLoads);
+  EXPECT_EQ(bad.localSdk.showOutcome, defaults.showOutcome);
+  EXPECT_EQ(log.Count("[Orbi] localSdk.", core::LogLevel::Warning), 3);
+}
+
 TEST_F(OrbiConfigurationTest, RetryWaitFollowsTheListAndRepeatsItsLastEntry) {
   const OrbiConfiguration config;
   const std::vector<std::pair<int, float>> cases = {{1, 30}, {2, 60}, {3, 90}, {4, 180}, {5, 180}, {50, 180}, {0, 30}};
