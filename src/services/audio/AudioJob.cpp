@@ -1,0 +1,106 @@
+#include "services/audio/AudioJob.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "BuildInfo.h"
+#include "core/Locator.h"
+#include "core/Log.h"
+#include "data/DataSystem.h"
+#include "data/UserSettingData.h"
+#include "platform/Audio.h"
+#include "services/ads/Orbi.h"
+#include "services/audio/AudioInfo.h"
+#include "services/audio/AudioSystem.h"
+
+namespace game {
+
+AudioJob::AudioJob(std::shared_ptr<platform::IAudioDevice> device, std::shared_ptr<const AudioList> audioList,
+                   UserSettingData* settings)
+    : _device(std::move(device)), _audioList(std::move(audioList)), _settings(settings) {}
+
+AudioJob::~AudioJob() {
+  // The game keeps the job for the process; a shorter-lived one (tests) must not leave listeners behind.
+  if (!_bound) return;
+  SignalHub::UnBind<ButtonPressedSignal>(this, &AudioJob::OnButtonPressed);
+  SignalHub::UnBind<FillCorrectSignal>(this, &AudioJob::OnFillCorrect);
+  SignalHub::UnBind<MarkSignal>(this, &AudioJob::OnMark);
+  SignalHub::UnBind<FillIncorrectSignal>(this, &AudioJob::OnFillIncorrect);
+  SignalHub::UnBind<WinGameSignal>(this, &AudioJob::OnWinGame);
+  SignalHub::UnBind<LoseGameSignal>(this, &AudioJob::OnLoseGame);
+  SignalHub::Unbind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
+  Orbi::OnRewardedShown.Remove(core::Action(this, &AudioJob::PauseBGMusic));
+  Orbi::OnRewardedClosed.Remove(core::Action(this, &AudioJob::ResumeBGMusic));
+}
+
+std::unique_ptr<AudioJob> AudioJob::FromAssets(bool headless) {
+  std::shared_ptr<platform::IAudioDevice> device = platform::CreateAudioDevice(headless);
+  const std::filesystem::path assets = tessel::build::kAssetsDir;
+  auto list = std::make_shared<AudioList>(AudioList::Load(assets / "config" / "audio_list.json", assets, *device));
+  return std::make_unique<AudioJob>(std::move(device), std::move(list));
+}
+
+void AudioJob::Execute() {
+  AudioSystem* system = AudioSystem::Create(_device);
+  _audioSystem = system;
+  system->Initialize(_audioList);
+
+  const UserSettingData* settings = _settings;
+  if (!settings) {
+    if (auto* data = core::Locator<DataSystem>::Instance()) settings = &data->Get<UserSettingData>();
+  }
+  if (settings) {
+    system->SetEnableSound(settings->enableSound);
+    system->SetEnableMusic(settings->enableMusic);
+  } else {
+    core::Log::Warning("[AudioJob] No data system; sound and music stay on");
+  }
+  system->PlayMusic("music_bg");
+  core::Locator<IAudioSystem>::Set(system);
+
+  SignalHub::BindIndirect<ButtonPressedSignal>(this, &AudioJob::OnButtonPressed);
+  SignalHub::BindIndirect<FillCorrectSignal>(this, &AudioJob::OnFillCorrect);
+  SignalHub::BindIndirect<MarkSignal>(this, &AudioJob::OnMark);
+  SignalHub::BindIndirect<FillIncorrectSignal>(this, &AudioJob::OnFillIncorrect);
+  SignalHub::BindIndirect<WinGameSignal>(this, &AudioJob::OnWinGame);
+  SignalHub::BindIndirect<LoseGameSignal>(this, &AudioJob::OnLoseGame);
+  SignalHub::Bind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
+  Orbi::OnRewardedShown.Add(core::Action(this, &AudioJob::PauseBGMusic));
+  Orbi::OnRewardedClosed.Add(core::Action(this, &AudioJob::ResumeBGMusic));
+  _bound = true;
+}
+
+void AudioJob::Play(const char* name) {
+  if (auto* system = _audioSystem.Get()) system->PlayEffect(name);
+}
+
+void AudioJob::OnButtonPressed(const std::vector<ButtonPressedSignal>& signals) {
+  if (_isUsingDpad) {
+    const bool silenced = std::any_of(signals.begin(), signals.end(), [&](const ButtonPressedSignal& s) {
+      return std::find(_dpadDisableButtonSounds.begin(), _dpadDisableButtonSounds.end(), s.buttonName) !=
+             _dpadDisableButtonSounds.end();
+    });
+    if (silenced) return;
+  }
+  Play("button_press");
+}
+
+void AudioJob::OnFillCorrect(const std::vector<FillCorrectSignal>&) { Play("fill_correct"); }
+void AudioJob::OnMark(const std::vector<MarkSignal>&) { Play("fill_correct"); }
+void AudioJob::OnFillIncorrect(const std::vector<FillIncorrectSignal>&) { Play("fill_incorrect"); }
+void AudioJob::OnWinGame(const std::vector<WinGameSignal>&) { Play("win_game"); }
+void AudioJob::OnLoseGame(const std::vector<LoseGameSignal>&) { Play("lose_game"); }
+
+void AudioJob::OnInteractionModeChanged(const InteractionModeChangedSignal& signal) {
+  _isUsingDpad = signal.mode == InteractionMode::Dpad;
+}
+
+// Back to full volume, not the music's own: what the game has always done after a video.
+void AudioJob::PauseBGMusic() {
+  if (auto* system = _audioSystem.Get()) system->SetMusicVolume(0.0f);
+}
+void AudioJob::ResumeBGMusic() {
+  if (auto* system = _audioSystem.Get()) system->SetMusicVolume(1.0f);
+}
+
+}  // namespace game
