@@ -12,11 +12,13 @@
 #include "engine/Scene.h"
 #include "engine/Script.h"
 #include "core/Locator.h"
+#include "core/MemCache.h"
 #include "data/RateConfig.h"
 #include "platform/AppInfo.h"
 #include "platform/Files.h"
 #include "platform/Url.h"
 #include "services/DeploymentSettings.h"
+#include "services/DevPlayScene.h"
 #include "services/SplashScene.h"
 #include "services/StartScene.h"
 
@@ -36,7 +38,8 @@ void Usage(std::FILE* out) {
                "  --script FILE         play a JSON Lines script (exit 2: malformed line, 3: failed step)\n"
                "  --frames N            stop after N frames\n"
                "  --scene NAME          open a registered scene instead of the start-up scene\n"
-               "  --authoring           content authoring mode\n",
+               "  --authoring           content authoring mode\n"
+               "  --level ID            the level to open (with --scene DevPlay, the development board)\n",
                tessel::build::kAssetsDir);
 }
 
@@ -87,6 +90,9 @@ int ParseArgs(int argc, char** argv, engine::LaunchOptions& o) {
     } else if (a == "--assets") {
       if (!value(v)) return 1;
       o.assetsDir = v;
+    } else if (a == "--level") {
+      if (!value(v)) return 1;
+      core::MemCache::Set(core::MemCache::kSelectLevelId, std::string(v));
     } else if (a == "--script") {
       if (!value(v)) return 1;
       o.scriptPath = v;
@@ -157,6 +163,7 @@ int RunGame(const engine::LaunchOptions& o) {
 
   game::RegisterStartScene();
   game::RegisterSplashScene();
+  game::RegisterDevPlayScene();
   const std::string first = o.sceneName.empty() ? std::string(game::kStartSceneName) : o.sceneName;
   if (!engine::SceneManager::IsRegistered(first)) {
     core::Log::Error("[Tessel] Unknown scene: {0}", first);
