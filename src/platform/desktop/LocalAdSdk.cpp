@@ -122,6 +122,7 @@ void LocalAdSdk::StartVideo(const std::string& adUnitId) {
     if (_callbacks.hidden) _callbacks.hidden(adUnitId);
     return;
   }
+  if (onVideoStarted) onVideoStarted();
   if (_callbacks.displayed) _callbacks.displayed(adUnitId);
   if (_settings.clickDuringShow && _callbacks.clicked) _callbacks.clicked(adUnitId);
   const bool early = _settings.showOutcome == ShowOutcome::ClosedEarly;
@@ -138,6 +139,7 @@ void LocalAdSdk::StartVideo(const std::string& adUnitId) {
 
 void LocalAdSdk::EndVideo(const std::string& adUnitId) {
   _showing = false;
+  if (onVideoEnded) onVideoEnded();
   if (_callbacks.hidden) _callbacks.hidden(adUnitId);
 }
 

@@ -50,6 +50,10 @@ class LocalAdSdk final : public IAdSdk {
 
   Settings& Options() { return _settings; }
 
+  // While a video "plays" (between displayed and hidden): lets the game draw something in its place.
+  std::function<void()> onVideoStarted;
+  std::function<void()> onVideoEnded;
+
   void SetVerboseLogging(bool enabled) override;
   void SetSdkKey(const std::string& key) override;
   void SetInitializedCallback(std::function<void()> callback) override;

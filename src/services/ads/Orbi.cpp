@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "platform/Preferences.h"
 #include "platform/desktop/LocalAdSdk.h"
+#include "services/ads/RewardedVideoOverlay.h"
 
 namespace game {
 namespace {
@@ -77,8 +78,11 @@ const bool kAutoInitializeInstalled = [] {
 platform::IAdSdk& Orbi::Sdk() {
   if (!_sdk) {
     const OrbiConfiguration* config = OrbiConfiguration::Instance();
-    _sdk = std::make_unique<platform::LocalAdSdk>(&ScheduleOnAdRunner,
-                                                  config ? config->localSdk : platform::LocalAdSdkSettings());
+    auto local = std::make_unique<platform::LocalAdSdk>(&ScheduleOnAdRunner,
+                                                        config ? config->localSdk : platform::LocalAdSdkSettings());
+    local->onVideoStarted = &RewardedVideoOverlay::Show;
+    local->onVideoEnded = &RewardedVideoOverlay::Hide;
+    _sdk = std::move(local);
   }
   return *_sdk;
 }
@@ -258,6 +262,7 @@ void Orbi::ResetForTests() {
   _onCompleted = nullptr;
   _onFailed = nullptr;
   _sdk.reset();
+  RewardedVideoOverlay::Hide();
   OnRewardedLoaded.Clear();
   OnRewardedFailed.Clear();
   OnRewardedFailedToPlay.Clear();

@@ -11,9 +11,14 @@
 #include "core/Locator.h"
 #include "core/Log.h"
 #include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/RectTransform.h"
 #include "engine/Scene.h"
 #include "platform/Preferences.h"
 #include "platform/desktop/LocalAdSdk.h"
+#include "services/ads/RewardedVideoOverlay.h"
 #include "services/ads/MemoryPreferences.h"
 
 namespace game {
@@ -347,6 +352,29 @@ TEST_F(OrbiTest, FailingListenersAndCallbacksAreLoggedAndTheRestRuns) {
   EXPECT_TRUE(log.Contains("callback broke"));
   EXPECT_EQ(Count("closed"), 1);
   EXPECT_TRUE(Orbi::IsRewardedReady());
+}
+
+TEST_F(OrbiTest, TheStandInCoversTheScreenWhileItsVideoPlays) {
+  auto* game = engine::Node::Create("GameScreen");
+  game->AddComponent<engine::Canvas>();
+  auto* white = engine::Node::Create("img_white", game);
+  white->Rect().Stretch();
+  white->AddComponent<engine::Image>();
+  StartReady();
+  // Near a corner, away from the label.
+  auto brightness = [&] {
+    const engine::Pixel p = app.ReadPixel(5, 5);
+    return p.r + p.g + p.b;
+  };
+  EXPECT_GT(brightness(), 700);
+  Orbi::ShowRewarded(nullptr, nullptr);
+  app.Step(2);
+  ASSERT_NE(engine::SceneManager::FindNode(RewardedVideoOverlay::kNodeName), nullptr);
+  EXPECT_LT(brightness(), 150);
+  app.StepSeconds(5.0);
+  EXPECT_EQ(engine::SceneManager::FindNode(RewardedVideoOverlay::kNodeName), nullptr);
+  EXPECT_GT(brightness(), 700);
+  EXPECT_EQ(Count("closed"), 1);
 }
 
 TEST_F(OrbiTest, ConsentIsAStoredFlag) {
