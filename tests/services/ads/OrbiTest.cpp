@@ -16,6 +16,7 @@
 #include "engine/Node.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
+#include "engine/ui/Button.h"
 #include "platform/Preferences.h"
 #include "platform/desktop/LocalAdSdk.h"
 #include "services/ads/RewardedVideoOverlay.h"
@@ -360,6 +361,8 @@ TEST_F(OrbiTest, TheStandInCoversTheScreenWhileItsVideoPlays) {
   auto* white = engine::Node::Create("img_white", game);
   white->Rect().Stretch();
   white->AddComponent<engine::Image>();
+  int taps = 0;
+  white->AddComponent<engine::ui::Button>()->onClick.AddListener([&] { ++taps; });
   StartReady();
   // Near a corner, away from the label.
   auto brightness = [&] {
@@ -371,10 +374,14 @@ TEST_F(OrbiTest, TheStandInCoversTheScreenWhileItsVideoPlays) {
   app.Step(2);
   ASSERT_NE(engine::SceneManager::FindNode(RewardedVideoOverlay::kNodeName), nullptr);
   EXPECT_LT(brightness(), 150);
+  app.Tap({20, 20});
+  EXPECT_EQ(taps, 0);  // the game under the video takes no touches
   app.StepSeconds(5.0);
   EXPECT_EQ(engine::SceneManager::FindNode(RewardedVideoOverlay::kNodeName), nullptr);
   EXPECT_GT(brightness(), 700);
   EXPECT_EQ(Count("closed"), 1);
+  app.Tap({20, 20});
+  EXPECT_EQ(taps, 1);
 }
 
 TEST_F(OrbiTest, ConsentIsAStoredFlag) {
