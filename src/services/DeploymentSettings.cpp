@@ -19,6 +19,26 @@ void ReadString(const nlohmann::json& root, const char* key, std::string& out) {
   }
 }
 
+void ReadBool(const nlohmann::json& root, const char* key, bool& out) {
+  auto it = root.find(key);
+  if (it == root.end()) return;
+  if (it->is_boolean()) {
+    out = it->get<bool>();
+  } else {
+    core::Log::Warning("[Settings] {0} is not true or false; default kept", key);
+  }
+}
+
+void ReadNumber(const nlohmann::json& root, const char* key, double& out) {
+  auto it = root.find(key);
+  if (it == root.end()) return;
+  if (it->is_number()) {
+    out = it->get<double>();
+  } else {
+    core::Log::Warning("[Settings] {0} is not a number; default kept", key);
+  }
+}
+
 }  // namespace
 
 DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
@@ -43,6 +63,10 @@ DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
   ReadString(root, "website", settings.website);
   ReadString(root, "privacyUrl", settings.privacyUrl);
   ReadString(root, "adSdkKey", settings.adSdkKey);
+  ReadString(root, "signInSilentResult", settings.signInSilentResult);
+  ReadString(root, "signInInteractiveResult", settings.signInInteractiveResult);
+  ReadBool(root, "signInLocalUser", settings.signInLocalUser);
+  ReadNumber(root, "signInDelaySeconds", settings.signInDelaySeconds);
   if (auto ids = root.find("adUnitIds"); ids != root.end() && ids->is_object()) {
     for (const auto& [name, value] : ids->items()) {
       if (value.is_string()) settings.adUnitIds[name] = value.get<std::string>();

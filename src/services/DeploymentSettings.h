@@ -17,6 +17,13 @@ struct DeploymentSettings {
   std::string privacyUrl;
   std::string adSdkKey;
   std::map<std::string, std::string> adUnitIds;
+  // The desktop games sign-in stand-in: status names its silent and interactive sign-ins answer with
+  // (an empty silent result: succeed only for a player who signed in before), whether a local games
+  // user exists, and the seconds each answer takes.
+  std::string signInSilentResult;
+  std::string signInInteractiveResult = "Success";
+  bool signInLocalUser = true;
+  double signInDelaySeconds = 0.5;
 
   // A missing or unreadable file, or a value of the wrong type, is logged; what cannot be read stays empty.
   static DeploymentSettings Load(const std::filesystem::path& file);

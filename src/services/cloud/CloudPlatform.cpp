@@ -1,0 +1,71 @@
+#include "services/cloud/CloudPlatform.h"
+
+#include "core/Locator.h"
+#include "core/Log.h"
+#include "core/Runner.h"
+#include "engine/Routine.h"
+#include "services/DeploymentSettings.h"
+
+namespace game {
+namespace {
+
+engine::Routine AnswerLater(double seconds, std::function<void()> work) {
+  // Never inside the call that asked, as on the phones.
+  co_await engine::NextFrame{};
+  if (seconds > 0) co_await engine::WaitRealSeconds{seconds};
+  work();
+}
+
+void PostToMain(std::function<void()> work) { core::Runner::CallOnMainThread(core::Action(std::move(work))); }
+
+template <class T>
+void Register(T* instance) {
+  core::Locator<T>::Set(instance);
+}
+template <class T>
+void Unregister(T* instance) {
+  if (core::Locator<T>::Instance() == instance) core::Locator<T>::Reset();
+}
+
+}  // namespace
+
+platform::LocalSignIn::Config CloudPlatform::SignInConfig(const DeploymentSettings* settings) {
+  platform::LocalSignIn::Config config;
+  if (!settings) return config;
+  if (!settings->signInSilentResult.empty()) {
+    if (auto status = platform::ParseSignInStatus(settings->signInSilentResult)) {
+      config.silentResult = status;
+    } else {
+      core::Log::Warning("[Settings] Unknown sign-in status '{0}'", settings->signInSilentResult);
+    }
+  }
+  if (auto status = platform::ParseSignInStatus(settings->signInInteractiveResult)) {
+    config.interactiveResult = *status;
+  } else {
+    core::Log::Warning("[Settings] Unknown sign-in status '{0}'", settings->signInInteractiveResult);
+  }
+  config.hasLocalUser = settings->signInLocalUser;
+  config.delaySeconds = settings->signInDelaySeconds >= 0 ? settings->signInDelaySeconds : 0;
+  return config;
+}
+
+CloudPlatform::CloudPlatform(platform::IPreferences& preferences, const DeploymentSettings* settings)
+    : _web(std::make_unique<platform::CurlWeb>(&PostToMain)),
+      _signIn(std::make_unique<platform::LocalSignIn>(
+          preferences, SignInConfig(settings), [](double seconds, std::function<void()> work) {
+            core::Runner::StartCoroutine(AnswerLater(seconds, std::move(work)));
+          })) {
+  Register<platform::IWeb>(_web.get());
+  Register<platform::IGamesSignIn>(_signIn.get());
+  Register<platform::ILocalGamesUser>(_signIn.get());
+  if (!core::Locator<ICrashReport>::Instance()) Register<ICrashReport>(&_crashReport);
+}
+
+CloudPlatform::~CloudPlatform() {
+  Unregister<platform::IWeb>(_web.get());
+  Unregister<platform::IGamesSignIn>(_signIn.get());
+  Unregister<platform::ILocalGamesUser>(_signIn.get());
+  Unregister<ICrashReport>(&_crashReport);
+}
+
+}  // namespace game

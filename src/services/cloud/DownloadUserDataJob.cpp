@@ -1,0 +1,42 @@
+#include "services/cloud/DownloadUserDataJob.h"
+
+#include "core/Locator.h"
+#include "core/Log.h"
+#include "data/DataSystem.h"
+#include "data/UserSettingData.h"
+#include "services/cloud/CrashReport.h"
+#include "services/cloud/WebCall.h"
+
+namespace game {
+
+engine::Routine DownloadUserDataJob::ExecuteCoroutine() {
+  auto* data = core::Locator<DataSystem>::Instance();
+  const std::string userId = data ? data->Get<UserSettingData>().userStoreId.value_or("") : std::string();
+  cloud::WebCall call;
+  const auto base = cloud::ServiceBaseUrl();
+  if (userId.empty()) {
+    // Nobody to ask for; a request with an empty id would only ever fetch someone else's record.
+    core::Log::Warning("[DownloadUserDataJob] No account id, nothing to download");
+    call.Fail("no account id");
+  } else if (!base) {
+    call.Fail("no service address");
+  } else {
+    core::Log::Info("[Server] Send request: {0}", cloud::DownloadUrl(*base, "") + cloud::MaskedId(userId));
+    call.Send(platform::WebRequest::Get(cloud::DownloadUrl(*base, userId), timeoutSeconds));
+  }
+  if (!call.Done()) co_await call.Wait();
+
+  const platform::WebResponse& r = call.Response();
+  core::Log::Info("[Server] Receive data: {0}", r.status);
+  if (!r.error.empty()) core::Log::Warning("[DownloadUserDataJob] No answer: {0}", r.error);
+  if (r.status != 200) co_return;
+  try {
+    Response = cloud::ParseDownloadResponse(r.body);
+  } catch (const std::exception& e) {
+    Response.reset();
+    if (auto* crash = core::Locator<ICrashReport>::Instance()) crash->Log("[DownloadUserDataJob] Error Parse: " + r.body);
+    core::Log::Exception(e, "[DownloadUserDataJob] Error Parse");
+  }
+}
+
+}  // namespace game

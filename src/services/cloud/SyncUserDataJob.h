@@ -1,0 +1,51 @@
+#pragma once
+// Keeps the inventory in step with its cloud copy: download, merge, save, upload — once when the job
+// runs (it completes after the merge; the upload is not awaited) and again after every win that raises
+// the number of completed levels. Nothing happens while no account id is stored. The job stays bound to
+// WinGameSignal until it is destroyed; the boot keeps it for the process.
+#include <memory>
+#include <vector>
+
+#include "core/CoroutineJob.h"
+#include "core/Signals.h"
+#include "engine/Routine.h"
+
+namespace game {
+
+class DataSystem;
+class UserInventoryData;
+class UserSettingData;
+
+class SyncUserDataJob : public core::CoroutineJob {
+ public:
+  SyncUserDataJob() = default;
+  ~SyncUserDataJob() override;
+
+  std::string Name() const override { return "SyncUserDataJob"; }
+
+  // Seconds the download may take; tests shorten it.
+  double downloadTimeoutSeconds = 10.0;
+
+  // Download and upload jobs still referenced by a synchronisation, for tests.
+  std::size_t RunningJobs() const;
+
+ protected:
+  engine::Routine ExecuteCoroutine() override;
+
+ private:
+  void OnGameWon(const WinGameSignal& signal);
+  engine::Routine _SyncUserData();
+  // Jobs are kept here rather than in routine frames, so stopping a routine never destroys a job from
+  // inside the scheduler.
+  template <class T>
+  std::shared_ptr<T> Keep(std::shared_ptr<T> job);
+
+  UserSettingData* _settings = nullptr;
+  UserInventoryData* _inventory = nullptr;
+  int _completedLevelCount = 0;
+  bool _bound = false;
+  std::vector<std::shared_ptr<core::CoroutineJob>> _jobs;
+  std::vector<engine::RoutineHandle> _syncs;
+};
+
+}  // namespace game

@@ -1,0 +1,68 @@
+#include "services/cloud/UploadUserDataJob.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Locator.h"
+#include "core/Log.h"
+#include "data/DataSystem.h"
+#include "data/UserSettingData.h"
+#include "services/cloud/CrashReport.h"
+#include "services/cloud/WebCall.h"
+
+namespace game {
+
+UploadUserDataJob& UploadUserDataJob::StartDetached(bool override) {
+  // Constructed after the routine scheduler, so destroyed before it at exit.
+  static std::vector<std::unique_ptr<UploadUserDataJob>> running;
+  std::erase_if(running, [](const auto& job) { return job->IsComplete(); });
+  running.push_back(std::make_unique<UploadUserDataJob>(override));
+  UploadUserDataJob& job = *running.back();
+  job.Start();
+  return job;
+}
+
+engine::Routine UploadUserDataJob::ExecuteCoroutine() {
+  core::Log::Info("[Server] Start upload data");
+  auto* data = core::Locator<DataSystem>::Instance();
+  cloud::WebCall call;
+  std::string requestBody;
+  std::string loggedRequest;
+  const auto base = cloud::ServiceBaseUrl();
+  if (!data) {
+    core::Log::Warning("[UploadUserDataJob] No records to upload");
+    call.Fail("no data system");
+  } else if (!base) {
+    call.Fail("no service address");
+  } else {
+    const auto& userId = data->Get<UserSettingData>().userStoreId;
+    const auto& inventory = data->Get<UserInventoryData>();
+    requestBody = cloud::UploadRequestJson(userId, _override, inventory).dump();
+    std::optional<std::string> masked;
+    if (userId) masked = cloud::MaskedId(*userId);
+    loggedRequest = cloud::UploadRequestJson(masked, _override, inventory).dump();
+
+    auto request = platform::WebRequest::Post(cloud::UploadUrl(*base), requestBody);
+    request.headers.emplace_back("Content-Type", "application/json");
+    request.timeoutSeconds = timeoutSeconds;
+    core::Log::Info("[Server] Send request: {0}", request.url);
+    call.Send(std::move(request));
+  }
+  if (!call.Done()) co_await call.Wait();
+
+  const platform::WebResponse& r = call.Response();
+  core::Log::Info("[Server] Uploaded data: {0}", r.status);
+  if (!r.error.empty()) core::Log::Warning("[UploadUserDataJob] No answer: {0}", r.error);
+  if (r.status != 200) co_return;
+  try {
+    Response = cloud::ParseUploadResponse(r.body);
+  } catch (const std::exception& e) {
+    Response.reset();
+    if (auto* crash = core::Locator<ICrashReport>::Instance()) {
+      crash->Log("[UploadUserDataJob] Exception: " + r.body + " - " + loggedRequest);
+    }
+    core::Log::Exception(e, "[UploadUserDataJob] Exception");
+  }
+}
+
+}  // namespace game

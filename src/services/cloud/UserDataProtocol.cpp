@@ -1,0 +1,109 @@
+#include "services/cloud/UserDataProtocol.h"
+
+#include "core/Locator.h"
+#include "core/Log.h"
+#include "data/JsonDataSerializer.h"
+#include "platform/Web.h"
+#include "services/DeploymentSettings.h"
+
+namespace game::cloud {
+namespace {
+
+// Members that are "not read" by the client are taken when they have the expected type and ignored
+// otherwise, so a service that changes them never costs a merge.
+template <class T>
+void ReadLoose(const Json& object, const char* name, T& out) {
+  auto it = object.find(name);
+  if (it == object.end()) return;
+  if constexpr (std::is_same_v<T, bool>) {
+    if (it->is_boolean()) out = it->template get<bool>();
+  } else if constexpr (std::is_same_v<T, int>) {
+    if (it->is_number_integer()) out = it->template get<int>();
+  } else {
+    if (it->is_string()) out = it->template get<std::string>();
+  }
+}
+
+std::optional<UserInventoryData> ReadData(const Json& object) {
+  auto it = object.find("data");
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  return InventoryFromJson(*it);
+}
+
+Json ParseObject(const std::string& body) {
+  Json json = Json::parse(body);
+  if (!json.is_object()) throw JsonReadError("the response is not a JSON object");
+  return json;
+}
+
+}  // namespace
+
+Json InventoryToJson(const UserInventoryData& inventory) {
+  Json out = Json::object();
+  inventory.WriteFields(out);
+  out["UpdatedAt"] = inventory.UpdatedAt;
+  out["Version"] = inventory.Version;
+  return out;
+}
+
+UserInventoryData InventoryFromJson(const Json& object) {
+  if (!object.is_object()) throw JsonReadError("data is not an inventory object");
+  UserInventoryData inventory;
+  JsonDataSerializer::ReadInto(object, inventory);
+  return inventory;
+}
+
+DownloadUserDataResponse ParseDownloadResponse(const std::string& body) {
+  const Json json = ParseObject(body);
+  DownloadUserDataResponse response;
+  ReadLoose(json, "success", response.success);
+  ReadLoose(json, "errorCode", response.errorCode);
+  response.data = ReadData(json);
+  return response;
+}
+
+UploadUserDataResponse ParseUploadResponse(const std::string& body) {
+  const Json json = ParseObject(body);
+  UploadUserDataResponse response;
+  ReadLoose(json, "success", response.success);
+  ReadLoose(json, "errorCode", response.errorCode);
+  ReadLoose(json, "message", response.message);
+  response.data = ReadData(json);
+  return response;
+}
+
+Json UploadRequestJson(const std::optional<std::string>& userId, bool override, const UserInventoryData& inventory) {
+  Json out = Json::object();
+  if (userId) {
+    out["userId"] = *userId;
+  } else {
+    out["userId"] = nullptr;
+  }
+  out["override"] = override;
+  out["data"] = InventoryToJson(inventory);
+  return out;
+}
+
+std::optional<std::string> ServiceBaseUrl() {
+  const auto* settings = core::Locator<DeploymentSettings>::Instance();
+  std::string base = settings ? settings->cloudSaveBaseUrl : std::string();
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  if (!platform::IsHttpUrl(base) || base.find_first_of("?#") != std::string::npos) {
+    core::Log::Warning("[Server] No usable cloud-save address in the settings: '{0}'", base);
+    return std::nullopt;
+  }
+  return base;
+}
+
+std::string DownloadUrl(const std::string& baseUrl, std::string_view userId) {
+  return baseUrl + kDownloadPath + "?userId=" + platform::UrlEncodeQueryValue(userId);
+}
+
+std::string UploadUrl(const std::string& baseUrl) { return baseUrl + kUploadPath; }
+
+std::string MaskedId(std::string_view id) {
+  if (id.size() <= 8) return "****";
+  return "****" + std::string(id.substr(id.size() - 4));
+}
+
+}  // namespace game::cloud

@@ -1,0 +1,91 @@
+#include "services/cloud/DownloadUserDataJob.h"
+
+#include "services/cloud/CloudFixture.h"
+
+namespace game::testing {
+namespace {
+
+class DownloadUserDataJobTest : public CloudTest {
+ protected:
+  void RunToEnd(DownloadUserDataJob& job) {
+    job.Start();
+    ASSERT_TRUE(StepUntil([&] { return job.IsComplete(); }));
+  }
+};
+
+TEST_F(DownloadUserDataJobTest, ReadsTheStoredInventoryOfTheAccount) {
+  const std::string id = "g:42&userId=someone else";
+  SignIn(id);
+  server.Store(id, R"({"hint":40,"completedLevelIds":["b","c"],"milestones":[10],"UpdatedAt":5,"Version":9})");
+  DownloadUserDataJob job;
+  RunToEnd(job);
+  EXPECT_EQ(server.QueriedIds(), std::vector<std::string>{id});
+  ASSERT_TRUE(job.Response);
+  ASSERT_TRUE(job.Response->data);
+  EXPECT_EQ(job.Response->data->completedLevelIds, (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(job.Response->data->hint, 40);
+  EXPECT_EQ(job.Response->data->Version, 9);
+  EXPECT_TRUE(Logged("[Server] Send request: " + server.BaseUrl() + "/user_data/download?userId=****else"));
+  EXPECT_TRUE(Logged("[Server] Receive data: 200"));
+  for (const auto& entry : log.Entries()) EXPECT_EQ(entry.message.find("g:42"), std::string::npos) << entry.message;
+}
+
+TEST_F(DownloadUserDataJobTest, FailuresLeaveNoResponse) {
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    std::chrono::milliseconds delay;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"not found", 404, "", 0ms, "[Server] Receive data: 404"},
+      {"server error", 500, "", 0ms, "[Server] Receive data: 500"},
+      {"time-out", 200, "", 1200ms, "[Server] Receive data: 0"},
+      {"no data", 200, R"({"success":false,"errorCode":1,"data":null})", 0ms, "[Server] Receive data: 200"},
+  };
+  SignIn("player-0001");
+  server.Store("player-0001", R"({"completedLevelIds":["x"]})");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log.Clear();
+    server.Configure([&](FakeCloudServer& s) {
+      s.downloadStatus = c.status;
+      s.downloadBody = c.body;
+      s.downloadDelay = c.delay;
+    });
+    DownloadUserDataJob job;
+    job.timeoutSeconds = 0.25;
+    RunToEnd(job);
+    EXPECT_TRUE(Logged(c.logged));
+    EXPECT_TRUE(!job.Response || !job.Response->data);
+    EXPECT_TRUE(crash.Lines().empty());
+  }
+}
+
+TEST_F(DownloadUserDataJobTest, AnUnreadableBodyGoesToTheCrashLog) {
+  SignIn("player-0001");
+  const std::string body = R"({"data":{"completedLevelIds":"oops"}})";
+  server.Configure([&](FakeCloudServer& s) { s.downloadBody = body; });
+  DownloadUserDataJob job;
+  RunToEnd(job);
+  EXPECT_FALSE(job.Response);
+  EXPECT_EQ(crash.Lines(), std::vector<std::string>{"[DownloadUserDataJob] Error Parse: " + body});
+  EXPECT_EQ(log.Count("[DownloadUserDataJob] Error Parse", core::LogLevel::Exception), 1);
+}
+
+TEST_F(DownloadUserDataJobTest, NothingIsAskedWithoutAnAccountOrAnAddress) {
+  DownloadUserDataJob anonymous;
+  RunToEnd(anonymous);
+  SignIn("player-0001");
+  settings.cloudSaveBaseUrl = "file:///tmp";
+  DownloadUserDataJob unaddressed;
+  RunToEnd(unaddressed);
+  EXPECT_EQ(server.downloads.load(), 0);
+  EXPECT_FALSE(anonymous.Response);
+  EXPECT_FALSE(unaddressed.Response);
+  EXPECT_EQ(log.Count("[Server] Receive data: 0"), 2);
+}
+
+}  // namespace
+}  // namespace game::testing

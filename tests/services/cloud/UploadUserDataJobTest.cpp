@@ -1,0 +1,78 @@
+#include "services/cloud/UploadUserDataJob.h"
+
+#include "services/cloud/CloudFixture.h"
+
+namespace game::testing {
+namespace {
+
+class UploadUserDataJobTest : public CloudTest {
+ protected:
+  void RunToEnd(UploadUserDataJob& job) {
+    job.Start();
+    ASSERT_TRUE(StepUntil([&] { return job.IsComplete(); }));
+  }
+};
+
+TEST_F(UploadUserDataJobTest, PostsTheLocalInventoryAsJson) {
+  SignIn("player-0001");
+  Inventory().completedLevelIds = {"a", "b"};
+  Inventory().hint = 9;
+  Inventory().Save();
+  UploadUserDataJob job(true);
+  RunToEnd(job);
+
+  ASSERT_EQ(server.uploads.load(), 1);
+  EXPECT_EQ(server.UploadContentTypes(), std::vector<std::string>{"application/json"});
+  const auto body = nlohmann::ordered_json::parse(server.UploadBodies().at(0));
+  std::vector<std::string> names;
+  for (auto it = body.begin(); it != body.end(); ++it) names.push_back(it.key());
+  EXPECT_EQ(names, (std::vector<std::string>{"userId", "override", "data"}));
+  EXPECT_EQ(body["userId"], "player-0001");
+  EXPECT_EQ(body["override"], true);
+  EXPECT_EQ(body["data"]["completedLevelIds"], nlohmann::ordered_json::array({"a", "b"}));
+  EXPECT_EQ(body["data"]["hint"], 9);
+  EXPECT_EQ(body["data"]["Version"], Inventory().Version);
+  EXPECT_FALSE(body["data"].contains("$type"));
+
+  ASSERT_TRUE(job.Response);
+  EXPECT_EQ(job.Response->message, "saved");
+  EXPECT_TRUE(Logged("[Server] Start upload data"));
+  EXPECT_TRUE(Logged("[Server] Send request: " + server.BaseUrl() + "/user_data/upload"));
+  EXPECT_TRUE(Logged("[Server] Uploaded data: 200"));
+}
+
+TEST_F(UploadUserDataJobTest, AnUnreadableAnswerIsLoggedWithTheRequestButNotTheId) {
+  SignIn("player-0001");
+  server.Configure([](FakeCloudServer& s) { s.uploadBody = "Service Unavailable"; });
+  UploadUserDataJob job(true);
+  RunToEnd(job);
+  EXPECT_FALSE(job.Response);
+  const auto lines = crash.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].starts_with("[UploadUserDataJob] Exception: Service Unavailable - {\"userId\":\"****0001\""))
+      << lines[0];
+  EXPECT_EQ(lines[0].find("player-0001"), std::string::npos);
+  EXPECT_EQ(log.Count("[UploadUserDataJob] Exception", core::LogLevel::Exception), 1);
+}
+
+TEST_F(UploadUserDataJobTest, WithoutAnAccountTheIdIsNull) {
+  // The clear-data action uploads whether or not anyone signed in.
+  UploadUserDataJob job(true);
+  RunToEnd(job);
+  ASSERT_EQ(server.uploads.load(), 1);
+  EXPECT_TRUE(nlohmann::json::parse(server.UploadBodies().at(0))["userId"].is_null());
+}
+
+TEST_F(UploadUserDataJobTest, ADetachedUploadFinishesOnItsOwn) {
+  SignIn("player-0001");
+  UploadUserDataJob* job = &UploadUserDataJob::StartDetached(true);
+  EXPECT_FALSE(job->IsComplete());
+  ASSERT_TRUE(StepUntil([&] { return server.uploads.load() == 1 && web->Pending() == 0; }));
+  app.Step();
+  app.Step();
+  EXPECT_TRUE(job->IsComplete());
+  EXPECT_TRUE(Logged("[Server] Uploaded data: 200"));
+}
+
+}  // namespace
+}  // namespace game::testing
