@@ -11,6 +11,8 @@
 //   game::Orbi::OnRewardedClosed.Add(core::Action(this, &Music::Restore));
 //   game::Orbi::OnRewardedReceivedReward.Add(
 //       game::Orbi::RewardHandler(this, [this](const std::string& label, float amount) { ... }));
+//   game::Orbi::OnRewardedShown.Remove(core::Action(this, &Music::Silence));   // when done
+//   game::Orbi::OnRewardedReceivedReward.Remove(game::Orbi::RewardHandler::ForKey(this));
 //
 // Nothing loads before the SDK has finished starting and the player's consent is recorded. Failed
 // loads retry for ever after the configuration's retryWaitTimes (seconds, last one repeating). The
