@@ -9,6 +9,7 @@
 #include "core/Locator.h"
 #include "core/Log.h"
 #include "core/Runner.h"
+#include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
@@ -66,6 +67,24 @@ TEST_F(AudioJobTest, BootStartsTheMusicAndRegistersTheSystem) {
   EXPECT_EQ(device->Plays()[0].clip, "music_bg");
   EXPECT_TRUE(device->Plays()[0].loop);
   EXPECT_FLOAT_EQ(device->Plays()[0].volume, 0.6f);  // the list's music volume
+}
+
+TEST_F(AudioJobTest, WithoutGivenSettingsTheDataSystemsRecordIsRead) {
+  const auto root = std::filesystem::path(TESSEL_BINARY_DIR) / "audio_job_test_data";
+  std::filesystem::remove_all(root);
+  DataSystem data(root);
+  data.Load();
+  data.Get<UserSettingData>().enableMusic = false;
+  data.Get<UserSettingData>().enableSound = false;
+  core::Locator<DataSystem>::Set(&data);
+  auto list = std::make_shared<AudioList>(AudioList::Load(kAssets / "config/audio_list.json", kAssets, *device));
+  job = std::make_unique<AudioJob>(device, list);
+  job->Start();
+  core::Locator<DataSystem>::Reset();
+  EXPECT_FALSE(job->System()->EnableMusic());
+  EXPECT_FALSE(job->System()->EnableSound());
+  EXPECT_TRUE(device->Plays().empty());
+  std::filesystem::remove_all(root);
 }
 
 TEST_F(AudioJobTest, SoundAndMusicSwitchesAreIndependent) {
