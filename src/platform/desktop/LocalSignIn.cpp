@@ -38,11 +38,13 @@ std::string LocalSignIn::EnsureId() {
 }
 
 void LocalSignIn::Answer(std::function<void()> work) {
-  if (_schedule) {
-    _schedule(_config.delaySeconds, std::move(work));
-  } else {
+  if (!_schedule) {
     work();
+    return;
   }
+  _schedule(_config.delaySeconds, [alive = std::weak_ptr<bool>(_alive), work = std::move(work)] {
+    if (!alive.expired()) work();
+  });
 }
 
 void LocalSignIn::SignInSilently(Callback callback) {

@@ -9,6 +9,7 @@
 // interactively before), as the real service does; a configured silent result overrides that. Each
 // request is logged. Without a scheduler answers come inside the call.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -53,6 +54,8 @@ class LocalSignIn final : public IGamesSignIn, public ILocalGamesUser {
   Scheduler _schedule;
   bool _signedIn = false;
   int _requests = 0;
+  // Answers still scheduled when the stand-in goes away find this expired and do nothing.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace platform

@@ -150,6 +150,14 @@ TEST_F(LoginJobsTest, LocalGamesUser) {
   ExpectIdNeverLogged(id);
 }
 
+TEST_F(LoginJobsTest, AnAnswerForAStandInThatIsGoneIsDropped) {
+  bool called = false;
+  cloud->SignIn().SignInInteractively([&](SignInStatus) { called = true; });
+  Reopen();
+  for (int i = 0; i < 60; ++i) app.Step();
+  EXPECT_FALSE(called);
+}
+
 TEST_F(LoginJobsTest, SettingsConfigureTheStandIn) {
   DeploymentSettings s;
   s.signInSilentResult = "Bogus";

@@ -155,6 +155,22 @@ TEST_F(SyncUserDataJobTest, OverlappingSynchronisationsMergeOnce) {
   EXPECT_EQ(Reloaded().completedLevelIds, (std::vector<std::string>{"a", "b", "d", "e", "c"}));
 }
 
+TEST_F(SyncUserDataJobTest, DestroyingTheJobWhileItsDownloadIsOnTheWayIsHarmless) {
+  SignIn(kPlayer);
+  server.Store(kPlayer, R"({"completedLevelIds":["c"]})");
+  server.Configure([](FakeCloudServer& s) { s.downloadDelay = 100ms; });
+  {
+    SyncUserDataJob job;
+    job.Start();
+    Inventory().AddCompletedLevel("d");
+    core::SignalHub::Emit(WinGameSignal{10, "d"});
+    app.Step();
+  }
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(server.uploads.load(), 0);
+  EXPECT_EQ(Inventory().completedLevelIds, (std::vector<std::string>{"a", "b", "d"}));
+}
+
 TEST_F(SyncUserDataJobTest, ADestroyedJobStopsListening) {
   SignIn(kPlayer);
   {
