@@ -67,6 +67,11 @@ DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
   ReadString(root, "signInInteractiveResult", settings.signInInteractiveResult);
   ReadBool(root, "signInLocalUser", settings.signInLocalUser);
   ReadNumber(root, "signInDelaySeconds", settings.signInDelaySeconds);
+  ReadString(root, "vibratorPlatform", settings.vibratorPlatform);
+  double apiLevel = settings.vibratorApiLevel;
+  ReadNumber(root, "vibratorApiLevel", apiLevel);
+  settings.vibratorApiLevel = static_cast<int>(apiLevel);
+  ReadBool(root, "vibratorPresent", settings.vibratorPresent);
   if (auto ids = root.find("adUnitIds"); ids != root.end() && ids->is_object()) {
     for (const auto& [name, value] : ids->items()) {
       if (value.is_string()) settings.adUnitIds[name] = value.get<std::string>();

@@ -24,6 +24,11 @@ struct DeploymentSettings {
   std::string signInInteractiveResult = "Success";
   bool signInLocalUser = true;
   double signInDelaySeconds = 0.5;
+  // The desktop vibrator stand-in: the phone it acts as ("Android", "iOS" or "None"), the Android API
+  // level it reports, and whether that phone has a vibrator at all.
+  std::string vibratorPlatform = "Android";
+  int vibratorApiLevel = 34;
+  bool vibratorPresent = true;
 
   // A missing or unreadable file, or a value of the wrong type, is logged; what cannot be read stays empty.
   static DeploymentSettings Load(const std::filesystem::path& file);

@@ -2,7 +2,10 @@
 
 #include <charconv>
 
+#include "core/Log.h"
 #include "platform/Vibrator.h"
+#include "platform/desktop/LocalVibrator.h"
+#include "services/DeploymentSettings.h"
 
 namespace game {
 
@@ -27,6 +30,20 @@ int Vibration::ParseAndroidVersion(std::string_view osDescription) {
 int Vibration::AndroidVersion() {
   if (!IsAndroid()) return 0;
   return ParseAndroidVersion(platform::Vibrator().OsDescription());
+}
+
+void Vibration::UseLocalVibrator(const DeploymentSettings& settings) {
+  platform::LocalVibrator::Config config;
+  config.apiLevel = settings.vibratorApiLevel;
+  config.hasVibrator = settings.vibratorPresent;
+  if (settings.vibratorPlatform == "iOS") {
+    config.platform = platform::VibratorPlatform::IOS;
+  } else if (settings.vibratorPlatform == "None") {
+    config.platform = platform::VibratorPlatform::None;
+  } else if (settings.vibratorPlatform != "Android") {
+    core::Log::Warning("[Vibration] Unknown vibrator platform {0}; Android is used", settings.vibratorPlatform);
+  }
+  platform::SetVibrator(std::make_unique<platform::LocalVibrator>(config));
 }
 
 void Vibration::Init() {

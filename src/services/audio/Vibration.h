@@ -9,6 +9,8 @@
 
 namespace game {
 
+struct DeploymentSettings;
+
 class Vibration {
  public:
   // Connects to the vibrator service (and the one-shot effects from API 26); again only after the
@@ -24,6 +26,9 @@ class Vibration {
   // the text has none.
   static int AndroidVersion();
   static int ParseAndroidVersion(std::string_view osDescription);
+
+  // Desktop and headless builds: the stand-in vibrator acts as the phone the settings describe.
+  static void UseLocalVibrator(const DeploymentSettings& settings);
 
   static bool IsMobile();
   static bool IsAndroid();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/Log.h"
+#include "services/DeploymentSettings.h"
 #include "platform/desktop/LocalVibrator.h"
 
 namespace game {
@@ -99,6 +100,42 @@ TEST_F(VibrationTest, VibrateBeforeInitStillConnectsAndADeviceWithoutVibratorIgn
   EXPECT_TRUE(vibrator.IsConnected());
   ASSERT_EQ(vibrator.Requests().size(), 1u);
   EXPECT_FALSE(vibrator.Requests()[0].felt);
+}
+
+TEST_F(VibrationTest, TheStandInActsAsThePhoneTheSettingsDescribe) {
+  struct Case {
+    const char* platform;
+    int apiLevel;
+    bool present;
+    Kind kind;
+    bool felt;
+    int warnings;
+  };
+  const Case cases[] = {
+      {"Android", 24, true, Kind::Vibrate, true, 0},
+      {"Android", 31, false, Kind::OneShot, false, 0},
+      {"iOS", 0, true, Kind::HapticPop, true, 0},
+      {"Windows Phone", 29, true, Kind::OneShot, true, 1},  // unknown: Android
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.platform);
+    core::LogCapture log;
+    DeploymentSettings settings;
+    settings.vibratorPlatform = c.platform;
+    settings.vibratorApiLevel = c.apiLevel;
+    settings.vibratorPresent = c.present;
+    Vibration::UseLocalVibrator(settings);
+    auto& vibrator = static_cast<platform::LocalVibrator&>(platform::Vibrator());
+    Vibration::Vibrate(5);
+    Vibration::VibratePop();
+    ASSERT_EQ(vibrator.Requests().size(), 1u);
+    EXPECT_EQ(vibrator.Requests()[0].kind, c.kind);
+    EXPECT_EQ(vibrator.Requests()[0].felt, c.felt);
+    EXPECT_EQ(log.Count("", core::LogLevel::Warning), c.warnings);
+  }
+  // The shipped settings describe a phone that vibrates.
+  Vibration::UseLocalVibrator(DeploymentSettings::Load(TESSEL_SOURCE_DIR "/assets/config/settings.json"));
+  EXPECT_TRUE(Vibration::IsMobile());
 }
 
 // The stand-in refuses what the real service refuses, so a wrong call shows up in tests.
