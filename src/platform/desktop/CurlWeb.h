@@ -2,10 +2,11 @@
 // Web requests over libcurl: one worker thread drives every transfer at once (a slow upload never holds
 // up a download), and each answer is handed to the poster given at construction.
 //
-//   platform::CurlWeb web([](std::function<void()> f) { core::Runner::CallOnMainThread(std::move(f)); });
+//   platform::CurlWeb web([](std::function<void()> f) { core::Runner::CallOnMainThread(core::Action(std::move(f))); });
 //
 // Without a poster the callback runs on the worker thread. Destroying the service stops the worker
-// and drops the transfers still running without calling their callbacks.
+// and drops the transfers still running without calling their callbacks (answers already handed to
+// the poster still arrive).
 #include <atomic>
 #include <memory>
 #include <mutex>

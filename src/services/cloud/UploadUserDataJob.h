@@ -15,7 +15,8 @@ class UploadUserDataJob : public core::CoroutineJob {
 
   std::string Name() const override { return "UploadUserDataJob"; }
 
-  // Starts a new upload owned by cloud save itself (the settings popup's clear-data action).
+  // Starts a new upload owned by cloud save itself (the settings popup's clear-data action). The
+  // reference stays valid until a later StartDetached call finds the job complete.
   static UploadUserDataJob& StartDetached(bool override);
 
   std::optional<cloud::UploadUserDataResponse> Response;
