@@ -1,5 +1,7 @@
 #include "board/BoardUI.h"
 
+#include "engine/Script.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -144,7 +146,7 @@ void BoardUI::ResolveServices() {
 
 void BoardUI::LoadSprites() {
   if (_sprFill) return;
-  const std::filesystem::path dir = _services.assetsDir.empty() ? std::filesystem::path(tessel::build::kAssetsDir) : _services.assetsDir;
+  const std::filesystem::path dir = _services.assetsDir.empty() ? engine::LaunchOptions::AssetsPath() : _services.assetsDir;
   const VisualConfigs fallback;
   const VisualConfigs& cfg = _visualConfigs ? *_visualConfigs : fallback;
   auto load = [&](const std::string& rel, engine::SpriteBorder border = {}) {

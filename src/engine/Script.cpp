@@ -1,5 +1,7 @@
 #include "engine/Script.h"
 
+#include "BuildInfo.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -340,6 +342,11 @@ Node* FindByPath(std::string_view path, bool activeOnly) {
   return found;
 }
 }  // namespace
+
+std::filesystem::path LaunchOptions::AssetsPath() {
+  const std::string& dir = Current().assetsDir;
+  return dir.empty() ? std::filesystem::path(tessel::build::kAssetsDir) : std::filesystem::path(dir);
+}
 
 LaunchOptions& LaunchOptions::Current() {
   static LaunchOptions options;

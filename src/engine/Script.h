@@ -3,6 +3,7 @@
 // frame loop. Used by `tessel --script`, by store screenshots and by the whole-game tests.
 #include <cstdint>
 #include <functional>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ struct LaunchOptions {
   int frames = -1;         // stop after this many frames; negative: no limit
 
   static LaunchOptions& Current();
+  // The content folder of this run: --assets, or the build's own assets folder.
+  static std::filesystem::path AssetsPath();
 };
 
 // Exit codes of a scripted run.

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <optional>
 
-#include "BuildInfo.h"
 #include "board/BoardUI.h"
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
@@ -37,11 +36,6 @@ namespace {
 
 constexpr const char* kDefaultLevel = "four-leaf";
 
-std::filesystem::path AssetsDir() {
-  const std::string& dir = engine::LaunchOptions::Current().assetsDir;
-  return dir.empty() ? std::filesystem::path(tessel::build::kAssetsDir) : std::filesystem::path(dir);
-}
-
 // What the boot sequence will provide once it exists: found in the locator when registered, made
 // here (once per process, the popup system once per application) when not.
 struct DevServices {
@@ -63,14 +57,14 @@ struct DevServices {
       core::Locator<DataSystem>::Set(data.get());
     }
     if (!core::Locator<GameLevelConfigs>::Instance()) {
-      levels = CatalogueLoader::Load(AssetsDir());
+      levels = CatalogueLoader::Load(engine::LaunchOptions::AssetsPath());
       if (levels) {
         LevelTables::LoadAll(*levels);
         core::Locator<GameLevelConfigs>::Set(&*levels);
       }
     }
     if (!core::Locator<VisualConfigs>::Instance()) {
-      visualConfigs = std::make_unique<VisualConfigs>(VisualConfigs::Load(AssetsDir() / "config/visual_configs.json"));
+      visualConfigs = std::make_unique<VisualConfigs>(VisualConfigs::Load(engine::LaunchOptions::AssetsPath() / "config/visual_configs.json"));
       core::Locator<VisualConfigs>::Set(visualConfigs.get());
     }
     // The screen can differ between runs in one process (tests), so the layout helper is made anew.
@@ -78,7 +72,7 @@ struct DevServices {
     core::Locator<VisualHelper>::Set(visualHelper.get());
     PopupSystem* current = core::Locator<PopupSystem>::Instance();
     if (!current || current != popups.Get()) {
-      PopupSystemJob job(PopupConfig::Load(AssetsDir() / "config/popups.json"), PopupSystemJob::CommonPopups());
+      PopupSystemJob job(PopupConfig::Load(engine::LaunchOptions::AssetsPath() / "config/popups.json"), PopupSystemJob::CommonPopups());
       job.Start();
       popups = job.System();
     }

@@ -20,11 +20,6 @@ std::unique_ptr<OrbiConfiguration>& Stored() {
   return instance;
 }
 
-std::filesystem::path AssetsDir() {
-  const std::string& launched = engine::LaunchOptions::Current().assetsDir;
-  return launched.empty() ? std::filesystem::path(tessel::build::kAssetsDir) : std::filesystem::path(launched);
-}
-
 void ReadBool(const nlohmann::json& root, const char* key, bool& out) {
   auto it = root.find(key);
   if (it == root.end()) return;
@@ -147,10 +142,10 @@ const OrbiConfiguration* OrbiConfiguration::Instance() {
     const DeploymentSettings* settings = core::Locator<DeploymentSettings>::Instance();
     DeploymentSettings loaded;
     if (!settings) {
-      loaded = DeploymentSettings::Load(AssetsDir() / "config/settings.json");
+      loaded = DeploymentSettings::Load(engine::LaunchOptions::AssetsPath() / "config/settings.json");
       settings = &loaded;
     }
-    stored = std::make_unique<OrbiConfiguration>(Load(AssetsDir() / kAssetPath, settings));
+    stored = std::make_unique<OrbiConfiguration>(Load(engine::LaunchOptions::AssetsPath() / kAssetPath, settings));
   }
   return stored.get();
 }

@@ -1,5 +1,7 @@
 #include "services/audio/AudioJob.h"
 
+#include "engine/Script.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -35,7 +37,7 @@ AudioJob::~AudioJob() {
 
 std::unique_ptr<AudioJob> AudioJob::FromAssets(bool headless) {
   std::shared_ptr<platform::IAudioDevice> device = platform::CreateAudioDevice(headless);
-  const std::filesystem::path assets = tessel::build::kAssetsDir;
+  const std::filesystem::path assets = engine::LaunchOptions::AssetsPath();
   auto list = std::make_shared<AudioList>(AudioList::Load(assets / "config" / "audio_list.json", assets, *device));
   return std::make_unique<AudioJob>(std::move(device), std::move(list));
 }
