@@ -202,7 +202,7 @@ TEST_F(TweenTest, CallbackMayKillAndCreateTweens) {
 TEST_F(TweenTest, AThrowingSetterEndsOnlyItsTween) {
   core::LogCapture capture;
   auto bad = Tweens::To([] { return 0.0f; }, [](float) { throw std::runtime_error("setter broke"); }, 1.0f, 0.5f);
-  auto good = Tweens::AnchorPosX(node, 1, 0.5f).SetEase(Ease::Linear);
+  [[maybe_unused]] auto good = Tweens::AnchorPosX(node, 1, 0.5f).SetEase(Ease::Linear);
   Seconds(0.5);
   EXPECT_FALSE(bad.IsActive());
   EXPECT_TRUE(capture.Contains("setter broke"));

@@ -49,7 +49,9 @@ TEST(NonogramSolverTest, DecidesUniquenessOfSmallPictures) {
         EXPECT_TRUE(SameClues(NonogramClues::FromText(solution), clues));
       }
       if (c.outcome == SolveOutcome::Unique) {
-        if (std::string(c.name) == "needs search") EXPECT_FALSE(result.lineSolved);
+        if (std::string(c.name) == "needs search") {
+          EXPECT_FALSE(result.lineSolved);
+        }
         ASSERT_EQ(result.solutions.size(), 1u);
         EXPECT_EQ(CompareSolutions(result.solutions[0], c.picture).cells, 0);
       }

@@ -141,7 +141,9 @@ TEST_F(LocalAdSdkTest, ShowsPlayOutAndUseTheVideoUp) {
     EXPECT_FALSE(sdk->IsRewardedAdReady("u"));
     EXPECT_TRUE(events.empty());
     clock.Advance(sdk->Options().videoSeconds - 0.01);
-    if (c.outcome == LocalAdShowOutcome::Rewarded) EXPECT_TRUE(sdk->IsShowing());
+    if (c.outcome == LocalAdShowOutcome::Rewarded) {
+      EXPECT_TRUE(sdk->IsShowing());
+    }
     clock.Advance(0.02);
     EXPECT_EQ(events, c.events);
     EXPECT_FALSE(sdk->IsShowing());

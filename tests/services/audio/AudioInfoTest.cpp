@@ -64,7 +64,9 @@ TEST_F(AudioListTest, BadInputIsLoggedAndLeftOut) {
     core::LogCapture log;
     auto list = Parse(c.text);
     ASSERT_EQ(list.audioInfos.size(), c.entries);
-    if (c.entries > 0) EXPECT_EQ(list.audioInfos[0].clips.size(), c.clipsOfFirst);
+    if (c.entries > 0) {
+      EXPECT_EQ(list.audioInfos[0].clips.size(), c.clipsOfFirst);
+    }
     EXPECT_EQ(log.Count(c.warning, core::LogLevel::Warning), c.warnings);
   }
 }

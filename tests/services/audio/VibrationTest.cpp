@@ -83,7 +83,9 @@ TEST_F(VibrationTest, EachPlatformGetsItsOwnCall) {
     if (c.vibrates) {
       EXPECT_EQ(requests[0].kind, c.vibrateKind);
       EXPECT_EQ(requests[0].milliseconds, 5);
-      if (c.vibrateKind == Kind::OneShot) EXPECT_EQ(requests[0].amplitude, -1);
+      if (c.vibrateKind == Kind::OneShot) {
+        EXPECT_EQ(requests[0].amplitude, -1);
+      }
       EXPECT_TRUE(requests[0].felt);
     }
     if (c.taps) {
