@@ -433,19 +433,7 @@ void BoardUI::UpdateCellUI(std::span<const Vector2Int> indice, bool updateHints,
 
 void BoardUI::UpdateCellUIPaperMode(std::span<const Vector2Int> indice) {
   for (const Vector2Int& index : indice) UpdateCellUI(index, false);
-  if (!_levelData) return;
-  std::fill(_rowSeen.begin(), _rowSeen.end(), false);
-  std::fill(_columnSeen.begin(), _columnSeen.end(), false);
-  for (const Vector2Int& index : indice) {
-    if (!InBoard(index) || _rowSeen[index.y]) continue;
-    _rowSeen[index.y] = true;
-    UpdateHorizontalHintUIPaperMode(index);
-  }
-  for (const Vector2Int& index : indice) {
-    if (!InBoard(index) || _columnSeen[index.x]) continue;
-    _columnSeen[index.x] = true;
-    UpdateVerticalHintUIPaperMode(index);
-  }
+  ForEachLineOnce(indice, &BoardUI::UpdateHorizontalHintUIPaperMode, &BoardUI::UpdateVerticalHintUIPaperMode);
 }
 
 void BoardUI::UpdateAllCellUIs() {
@@ -546,18 +534,24 @@ void BoardUI::SetSelectingIndicatorPos(Vec2 pos) {
 // ---- clues -----------------------------------------------------------------------------------------
 
 void BoardUI::UpdateHintUI(std::span<const Vector2Int> indice) {
+  ForEachLineOnce(indice, &BoardUI::UpdateHorizontalHintUI, &BoardUI::UpdateVerticalHintUI);
+}
+
+void BoardUI::ForEachLineOnce(std::span<const Vector2Int> indice, void (BoardUI::*row)(Vector2Int),
+                              void (BoardUI::*column)(Vector2Int)) {
   if (!_levelData) return;
+  // Rows first, then columns, each line once however many of its cells changed.
   std::fill(_rowSeen.begin(), _rowSeen.end(), false);
   std::fill(_columnSeen.begin(), _columnSeen.end(), false);
   for (const Vector2Int& index : indice) {
     if (!InBoard(index) || _rowSeen[index.y]) continue;
     _rowSeen[index.y] = true;
-    UpdateHorizontalHintUI(index);
+    (this->*row)(index);
   }
   for (const Vector2Int& index : indice) {
     if (!InBoard(index) || _columnSeen[index.x]) continue;
     _columnSeen[index.x] = true;
-    UpdateVerticalHintUI(index);
+    (this->*column)(index);
   }
 }
 

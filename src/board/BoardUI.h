@@ -178,6 +178,9 @@ class BoardUI : public engine::Component {
 
   // Scratch space for refreshes during play.
   HintChecks _hintChecks;
+  // Calls row / column for each distinct line of the cells (rows first).
+  void ForEachLineOnce(std::span<const Vector2Int> indice, void (BoardUI::*row)(Vector2Int),
+                       void (BoardUI::*column)(Vector2Int));
   std::vector<bool> _rowSeen, _columnSeen;
 };
 

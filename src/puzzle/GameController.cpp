@@ -154,11 +154,7 @@ void GameController::HandleFillNormal(bool hitWrong) {
   _view->RefreshCells(_refresh);
 }
 
-void GameController::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
-  _changed.clear();
-  const bool erase = State(start) == CellState::BlindFilled;
-  const CellState from = erase ? CellState::BlindFilled : CellState::Unfilled;
-  const CellState to = erase ? CellState::Unfilled : CellState::BlindFilled;
+void GameController::ReplaceInRange(Vector2Int start, Vector2Int end, CellState from, CellState to) {
   GameUtils::WalkRange(start, end, [&](Vector2Int c) {
     CellState& state = State(c);
     if (state == from) {
@@ -167,6 +163,14 @@ void GameController::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
     }
     return true;
   });
+}
+
+void GameController::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
+  _changed.clear();
+  const bool erase = State(start) == CellState::BlindFilled;
+  const CellState from = erase ? CellState::BlindFilled : CellState::Unfilled;
+  const CellState to = erase ? CellState::Unfilled : CellState::BlindFilled;
+  ReplaceInRange(start, end, from, to);
 }
 
 void GameController::HandleFillPaperMode() {
@@ -190,14 +194,7 @@ void GameController::HandleMark(Vector2Int start, Vector2Int end) {
   const bool unmark = first == CellState::UserMarked || first == CellState::AutoMarked;
   const CellState from = unmark ? CellState::UserMarked : CellState::Unfilled;
   const CellState to = unmark ? CellState::Unfilled : CellState::UserMarked;
-  GameUtils::WalkRange(start, end, [&](Vector2Int c) {
-    CellState& state = State(c);
-    if (state == from) {
-      state = to;
-      _changed.push_back(c);
-    }
-    return true;
-  });
+  ReplaceInRange(start, end, from, to);
   if (!_changed.empty()) SaveGame();
   SignalHub::Emit(MarkSignal{});
   _view->RefreshMarkedCells(_changed);

@@ -104,6 +104,8 @@ class GameController {
   bool FillCells(Vector2Int start, Vector2Int end);
   void HandleFillNormal(bool hitWrong);
   void FillCellsPaperMode(Vector2Int start, Vector2Int end);
+  // Every cell of the range in state `from` becomes `to` and joins the changed list.
+  void ReplaceInRange(Vector2Int start, Vector2Int end, CellState from, CellState to);
   void HandleFillPaperMode();
   void MarkRowAuto(int y, std::vector<Vector2Int>& changed);
   void MarkColumnAuto(int x, std::vector<Vector2Int>& changed);
