@@ -137,18 +137,26 @@ class MixerPlayer final : public IAudioPlayer {
     }
     Mix_Volume(used, MixVolume(_volume));
     _active = used;
+    _paused = false;
   }
+  // The mixer marks a pause with the tick count, which reads 0 in the first millisecond after start,
+  // so the player keeps its own flag.
   void Pause() override {
-    if (Active() >= 0 && Mix_Playing(Active())) Mix_Pause(Active());
+    if (Active() >= 0 && OwnsActive() && Mix_Playing(Active())) {
+      Mix_Pause(Active());
+      _paused = true;
+    }
   }
   void Resume() override {
-    if (Active() >= 0 && Mix_Paused(Active())) Mix_Resume(Active());
+    if (Active() >= 0 && _paused) Mix_Resume(Active());
+    _paused = false;
   }
   void Stop() override {
     if (Active() >= 0 && OwnsActive()) Mix_HaltChannel(Active());
+    _paused = false;
   }
   bool IsPlaying() const override {
-    return Active() >= 0 && OwnsActive() && Mix_Playing(Active()) && !Mix_Paused(Active());
+    return Active() >= 0 && OwnsActive() && Mix_Playing(Active()) && !_paused && !Mix_Paused(Active());
   }
   void PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScale) override {
     auto* mixerClip = dynamic_cast<MixerClip*>(clip.get());
@@ -172,6 +180,7 @@ class MixerPlayer final : public IAudioPlayer {
   int _active = -1;
   float _volume = 1.0f;
   bool _loop = false;
+  bool _paused = false;
 };
 
 class MixerDevice final : public IAudioDevice {
