@@ -15,7 +15,7 @@
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
 #include "BuildInfo.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
@@ -69,7 +69,7 @@ struct DragScene {
   game::Vector2Int start{0, 12};
 
   DragScene() {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     helper.InitBoardSizes(level.size);
     game.cellStates.assign(30, std::vector<game::CellState>(30, game::CellState::Unfilled));
     // A board in play: a third filled, some marks.

@@ -18,8 +18,8 @@ void BM_RunnerFrame(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
   std::vector<Ticker> update(count), late(count);
   for (std::size_t i = 0; i < count; ++i) {
-    runner.ScheduleUpdate(core::Action(&update[i], &Ticker::Tick));
-    runner.ScheduleLateUpdate(core::Action(&late[i], &Ticker::Tick));
+    runner.ScheduleUpdate(base::Action(&update[i], &Ticker::Tick));
+    runner.ScheduleLateUpdate(base::Action(&late[i], &Ticker::Tick));
   }
   for (auto _ : state) {
     runner.UpdatePass();
@@ -34,10 +34,10 @@ BENCHMARK(BM_RunnerFrame)->Arg(100);
 void BM_RunnerFrameWithHandOver(benchmark::State& state) {
   core::RunnerCore runner("_BenchRunner2");
   std::vector<Ticker> update(100);
-  for (auto& t : update) runner.ScheduleUpdate(core::Action(&t, &Ticker::Tick));
+  for (auto& t : update) runner.ScheduleUpdate(base::Action(&t, &Ticker::Tick));
   Ticker handed;
   for (auto _ : state) {
-    runner.CallOnMainThread(core::Action(&handed, &Ticker::Tick));
+    runner.CallOnMainThread(base::Action(&handed, &Ticker::Tick));
     runner.UpdatePass();
     runner.LateUpdatePass();
     runner.PumpMainThread();

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <random>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/DataSystem.h"
 #include "data/JsonDataSerializer.h"
 #include "data/RemoteConfigData.h"
@@ -24,7 +24,7 @@ using namespace game;
 class Root {
  public:
   Root() {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     path = fs::temp_directory_path() /
            ("tessel-bench-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
     fs::create_directories(path);

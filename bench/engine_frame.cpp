@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
@@ -131,7 +131,7 @@ void BuildBoard() {
 struct Scene {
   BenchApp app;
   Scene() {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     BuildBoard();
     app.Step(5);  // starts, layout settled, glyphs rastered, draw list grown
     // TESSEL_BENCH_SHOT=board.png writes the scene, to look at what is measured.
@@ -171,7 +171,7 @@ BENCHMARK(BM_BoardDraw)->Unit(benchmark::kMicrosecond);
 
 // The software rasteriser's fixed cost: clearing and presenting an empty 1080 x 1920 frame.
 void BM_EmptyDraw(benchmark::State& state) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   BenchApp app;
   app.Step(2);
   for (auto _ : state) app.Draw();

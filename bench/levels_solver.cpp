@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "BuildInfo.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "puzzle/CatalogueLoader.h"
 #include "puzzle/ClueFiles.h"
 #include "puzzle/LevelRuntimeData.h"
@@ -27,7 +27,7 @@ struct Level {
 
 const std::vector<Level>& ShippedLevels() {
   static const std::vector<Level> levels = [] {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     std::vector<Level> out;
     auto configs = CatalogueLoader::Load(tessel::build::kAssetsDir);
     if (!configs) return out;

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "Tool.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "puzzle/CatalogueCheck.h"
 #include "puzzle/LevelRuntimeData.h"
 
@@ -28,13 +28,13 @@ int CheckReport(const Args& args) {
 // written, followed by one line per failing level.
 int Check(const Args& args) {
   if (!args.rest.empty()) return Usage();
-  core::Log::SetStderr(false);
-  const auto sink = core::Log::AddSink([](const core::LogEntry& entry) {
+  base::Log::SetStderr(false);
+  const auto sink = base::Log::AddSink([](const base::LogEntry& entry) {
     std::fprintf(stdout, "%s\n", entry.message.c_str());
     std::fflush(stdout);
   });
   const int status = CheckReport(args);
-  core::Log::RemoveSink(sink);
+  base::Log::RemoveSink(sink);
   return status;
 }
 

@@ -10,7 +10,7 @@
 #include "board/BoardUI.h"
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"

@@ -7,20 +7,15 @@
 #include <string_view>
 
 #include "BuildInfo.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
 #include "engine/Script.h"
-#include "core/Locator.h"
 #include "core/MemCache.h"
-#include "data/RateConfig.h"
-#include "platform/AppInfo.h"
 #include "platform/Files.h"
-#include "platform/Url.h"
-#include "services/DeploymentSettings.h"
-#include "services/DevPlayScene.h"
-#include "services/SplashScene.h"
-#include "services/StartScene.h"
+#include "scenes/LaunchOptions.h"
+#include "scenes/Scenes.h"
+#include "scenes/StartScene.h"
 
 namespace {
 
@@ -64,7 +59,7 @@ bool ParseInt(std::string_view s, int& v) {
 }
 
 // 0: parsed; otherwise the exit code.
-int ParseArgs(int argc, char** argv, engine::LaunchOptions& o) {
+int ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
   o.assetsDir = tessel::build::kAssetsDir;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
@@ -92,6 +87,7 @@ int ParseArgs(int argc, char** argv, engine::LaunchOptions& o) {
       o.assetsDir = v;
     } else if (a == "--level") {
       if (!value(v)) return 1;
+      o.levelId = v;
       core::MemCache::Set(core::MemCache::kSelectLevelId, std::string(v));
     } else if (a == "--script") {
       if (!value(v)) return 1;
@@ -129,14 +125,14 @@ void OpenLogFile() {
   try {
     const std::filesystem::path root = platform::Files::DataRoot();
     std::filesystem::create_directories(root);
-    if (!core::Log::OpenFile((root / "tessel.log").string()))
-      core::Log::Warning("[Tessel] cannot write the log file in {0}", root.string());
+    if (!base::Log::OpenFile((root / "tessel.log").string()))
+      base::Log::Warning("[Tessel] cannot write the log file in {0}", root.string());
   } catch (const std::exception& e) {
-    core::Log::Exception(e, "[Tessel] cannot open the log file");
+    base::Log::Exception(e, "[Tessel] cannot open the log file");
   }
 }
 
-int RunGame(const engine::LaunchOptions& o) {
+int RunGame(const game::LaunchOptions& o) {
   if (o.headless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -144,15 +140,8 @@ int RunGame(const engine::LaunchOptions& o) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
   }
   if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
-  platform::AppInfo::SetHeadless(o.headless);
   OpenLogFile();
-  // Deployment values (store pages, privacy page, service addresses) come from the settings file.
-  static game::DeploymentSettings settings =
-      game::DeploymentSettings::Load(std::filesystem::path(o.assetsDir) / "config/settings.json");
-  core::Locator<game::DeploymentSettings>::Set(&settings);
-  game::RateConfig::SetDefaultUrls(settings.iosStoreUrl, settings.androidStoreUrl);
-  // Links only reach a real browser from a real window; headless runs record them.
-  platform::Url::SetUseSystemBrowser(!o.headless);
+  game::RegisterProcessServices(o);
 
   engine::AppConfig config;
   config.headless = o.headless;
@@ -161,12 +150,10 @@ int RunGame(const engine::LaunchOptions& o) {
   if (o.hasSafeArea) config.safeArea = o.safeArea;
   engine::Application app(config);
 
-  game::RegisterStartScene();
-  game::RegisterSplashScene();
-  game::RegisterDevPlayScene();
+  game::RegisterScenes();
   const std::string first = o.sceneName.empty() ? std::string(game::kStartSceneName) : o.sceneName;
   if (!engine::SceneManager::IsRegistered(first)) {
-    core::Log::Error("[Tessel] Unknown scene: {0}", first);
+    base::Log::Error("[Tessel] Unknown scene: {0}", first);
     return 1;
   }
   app.Start(first);
@@ -188,13 +175,13 @@ int RunGame(const engine::LaunchOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  engine::LaunchOptions& options = engine::LaunchOptions::Current();
+  game::LaunchOptions& options = game::LaunchOptions::Current();
   if (const int code = ParseArgs(argc, argv, options); code != 0) return code < 0 ? 0 : code;
   try {
     return RunGame(options);
   } catch (...) {
     // Bad input must not crash the game; whatever escaped is logged and reported.
-    core::Log::CurrentException("[Tessel] Unhandled failure");
+    base::Log::CurrentException("[Tessel] Unhandled failure");
     return 1;
   }
 }

@@ -1,6 +1,6 @@
 #include "board/BoardUI.h"
 
-#include "engine/Script.h"
+#include "platform/Assets.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -10,8 +10,8 @@
 #include "BuildInfo.h"
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/Signals.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
@@ -135,23 +135,23 @@ void BoardUI::OnDestroy() {
 }
 
 void BoardUI::ResolveServices() {
-  _visualHelper = _services.visualHelper ? _services.visualHelper : core::Locator<VisualHelper>::Instance();
-  _visualConfigs = _services.visualConfigs ? _services.visualConfigs : core::Locator<VisualConfigs>::Instance();
+  _visualHelper = _services.visualHelper ? _services.visualHelper : base::Locator<VisualHelper>::Instance();
+  _visualConfigs = _services.visualConfigs ? _services.visualConfigs : base::Locator<VisualConfigs>::Instance();
   if (!_visualConfigs && _visualHelper) _visualConfigs = &_visualHelper->Configs();
   _userSettingData = _services.settings;
   if (!_userSettingData) {
-    if (auto* data = core::Locator<DataSystem>::Instance()) _userSettingData = &data->Get<UserSettingData>();
+    if (auto* data = base::Locator<DataSystem>::Instance()) _userSettingData = &data->Get<UserSettingData>();
   }
 }
 
 void BoardUI::LoadSprites() {
   if (_sprFill) return;
-  const std::filesystem::path dir = _services.assetsDir.empty() ? engine::LaunchOptions::AssetsPath() : _services.assetsDir;
+  const std::filesystem::path dir = _services.assetsDir.empty() ? platform::AssetsRoot() : _services.assetsDir;
   const VisualConfigs fallback;
   const VisualConfigs& cfg = _visualConfigs ? *_visualConfigs : fallback;
   auto load = [&](const std::string& rel, engine::SpriteBorder border = {}) {
     auto spr = engine::Sprite::Load((dir / rel).string(), border);
-    if (!spr) core::Log::Warning("[BoardUI] Missing sprite {0}; drawing a plain quad", rel);
+    if (!spr) base::Log::Warning("[BoardUI] Missing sprite {0}; drawing a plain quad", rel);
     return spr;
   };
   _sprFill = load(cfg.sprFill);
@@ -183,7 +183,7 @@ void BoardUI::Setup(const LevelRuntimeData& levelData, const UserGameData& userG
   _userGameData = &userGameData;
   ResolveServices();
   if (!_visualHelper || !_visualConfigs || !_userSettingData) {
-    core::Log::Error("[BoardUI] Setup without layout, settings asset or settings record; board left empty");
+    base::Log::Error("[BoardUI] Setup without layout, settings asset or settings record; board left empty");
     return;
   }
   LoadSprites();
@@ -192,7 +192,7 @@ void BoardUI::Setup(const LevelRuntimeData& levelData, const UserGameData& userG
   for (const auto& row : userGameData.cellStates) fits = fits && static_cast<int>(row.size()) == levelData.size.x;
   if (!fits || levelData.horizontalHintData.size() != userGameData.cellStates.size() ||
       static_cast<int>(levelData.verticalHintData.size()) != levelData.size.x) {
-    core::Log::Error("[BoardUI] The game record's grid does not fit the level {0}x{1}; board left empty", levelData.size.x,
+    base::Log::Error("[BoardUI] The game record's grid does not fit the level {0}x{1}; board left empty", levelData.size.x,
                      levelData.size.y);
     _levelData = nullptr;
     return;
@@ -333,7 +333,7 @@ void BoardUI::SetupHints() {
   if (const HintUIConfig* found = cfg.GetHintConfig(rows)) {
     config = *found;
   } else {
-    core::Log::Error("[BoardUI] No hintFontConfigs entry for boards of {0} rows; clue sizes are estimated", rows);
+    base::Log::Error("[BoardUI] No hintFontConfigs entry for boards of {0} rows; clue sizes are estimated", rows);
     config = cfg.FallbackHintConfig(rows);
   }
   const float hs = config.hintSpace;

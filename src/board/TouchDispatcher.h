@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/DelegateList.h"
+#include "base/DelegateList.h"
 #include "engine/Math.h"
 #include "platform/Input.h"
 
@@ -79,8 +79,8 @@ class EngineTouchInput : public ITouchInput {
 
 class TouchDispatcher {
  public:
-  using TouchList = core::DelegateList<void(TouchEvent)>;
-  using MultiTouchList = core::DelegateList<void(MultiTouchEvent)>;
+  using TouchList = base::DelegateList<void(TouchEvent)>;
+  using MultiTouchList = base::DelegateList<void(MultiTouchEvent)>;
 
   TouchList OnTouchBegan;
   TouchList OnTouchEnded;

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/ColorConverter.h"
 
 namespace game {
@@ -59,7 +59,7 @@ class Reader {
     auto it = _obj.find(key);
     return it == _obj.end() ? nullptr : &*it;
   }
-  static void Bad(const char* key) { core::Log::Warning("[VisualConfigs] Bad value of {0}, default kept", key); }
+  static void Bad(const char* key) { base::Log::Warning("[VisualConfigs] Bad value of {0}, default kept", key); }
 
  private:
   const json& _obj;
@@ -127,7 +127,7 @@ VisualConfigs VisualConfigs::FromJson(std::string_view text) {
   VisualConfigs c;
   json root = json::parse(text, nullptr, false);
   if (!root.is_object()) {
-    core::Log::Error("[VisualConfigs] Not a JSON object; using defaults");
+    base::Log::Error("[VisualConfigs] Not a JSON object; using defaults");
     return c;
   }
   Reader r(root);
@@ -172,7 +172,7 @@ VisualConfigs VisualConfigs::FromJson(std::string_view text) {
     } else {
       for (std::size_t i = 0; i < list->size(); ++i) {
         if (auto h = ReadHintConfig((*list)[i])) c.hintFontConfigs.push_back(*h);
-        else core::Log::Warning("[VisualConfigs] hintFontConfigs[{0}] is not a usable entry, skipped", i);
+        else base::Log::Warning("[VisualConfigs] hintFontConfigs[{0}] is not a usable entry, skipped", i);
       }
     }
   }
@@ -185,7 +185,7 @@ VisualConfigs VisualConfigs::FromJson(std::string_view text) {
 VisualConfigs VisualConfigs::Load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    core::Log::Error("[VisualConfigs] Can not read {0}; using defaults", file.string());
+    base::Log::Error("[VisualConfigs] Can not read {0}; using defaults", file.string());
     return VisualConfigs{};
   }
   std::ostringstream text;

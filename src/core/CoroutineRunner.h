@@ -1,7 +1,7 @@
 #pragma once
 // The component on a runner's scene object: turns the frame loop's hooks into the runner's passes.
 // Each callback is raised only when bound.
-#include "core/Delegate.h"
+#include "base/Delegate.h"
 #include "engine/Component.h"
 
 namespace core {
@@ -10,10 +10,10 @@ class CoroutineRunner : public engine::Component {
  public:
   CoroutineRunner() = default;
 
-  Action OnUpdate;
-  Action OnLateUpdate;
-  Action OnAppPause;
-  Action OnAppResume;
+  base::Action OnUpdate;
+  base::Action OnLateUpdate;
+  base::Action OnAppPause;
+  base::Action OnAppResume;
 
   // Called by the application's pause and resume notifications.
   void RaiseAppPause() {

@@ -44,7 +44,7 @@ class BaseGroupJob : public CoroutineJob {
  protected:
   virtual void AddJob(std::unique_ptr<Job> job);
   virtual void OnProgressUpdated(Job& job, float value);
-  Delegate<void(Job&, float)> ProgressListener() { return {this, &BaseGroupJob::OnProgressUpdated}; }
+  base::Delegate<void(Job&, float)> ProgressListener() { return {this, &BaseGroupJob::OnProgressUpdated}; }
 
   std::vector<std::unique_ptr<Job>> _jobs;
 };

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <typeinfo>
 
-#include "core/Log.h"
-#include "core/TypeName.h"
+#include "base/Log.h"
+#include "base/TypeName.h"
 #include "engine/Time.h"
 
 namespace core {
@@ -22,7 +22,7 @@ const char* JobStateName(JobState state) {
 }
 
 std::string Job::Name() const {
-  return SimpleTypeName(typeid(*this));
+  return base::SimpleTypeName(typeid(*this));
 }
 
 void Job::SetProgress(float value) {
@@ -46,14 +46,14 @@ void Job::Complete() {
 
 void Job::LogStart() {
   _trackTiming = engine::Time::RealtimeSinceStartup();
-  Log::Info("[Job, {0}] Start", LogName());
+  base::Log::Info("[Job, {0}] Start", LogName());
 }
 
 void Job::LogComplete() {
   const double elapsed = engine::Time::RealtimeSinceStartup() - _trackTiming;
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", elapsed);
-  Log::Info("[Job, {0}] Completed - {1}", LogName(), text);
+  base::Log::Info("[Job, {0}] Completed - {1}", LogName(), text);
 }
 
 }  // namespace core

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "core/Delegate.h"
-#include "core/DelegateList.h"
+#include "base/Delegate.h"
+#include "base/DelegateList.h"
 
 namespace core {
 
@@ -35,9 +35,9 @@ class Job {
 
   // Called in binding order. OnStart comes after the state is Running and before Execute;
   // OnCompleted after the state is Complete; OnProgressed every time Progress is set.
-  DelegateList<void(Job&)> OnStart;
-  DelegateList<void(Job&)> OnCompleted;
-  DelegateList<void(Job&, float)> OnProgressed;
+  base::DelegateList<void(Job&)> OnStart;
+  base::DelegateList<void(Job&)> OnCompleted;
+  base::DelegateList<void(Job&, float)> OnProgressed;
 
   virtual float Weight() const { return 1.0f; }
   virtual bool CompleteAfterExecution() const { return true; }

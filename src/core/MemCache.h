@@ -18,7 +18,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include "core/Failure.h"
+#include "base/Failure.h"
 
 namespace core {
 
@@ -54,7 +54,7 @@ class MemCache {
     if (it == Data().end()) return std::nullopt;
     const T* value = std::any_cast<T>(&it->second.data);
     if (!value) {
-      throw Failure::Make("[MemCache] Data of key {0} is not of the requested type", key);
+      throw base::Failure::Make("[MemCache] Data of key {0} is not of the requested type", key);
     }
     std::optional<T> result(*value);
     if (isRemove) Data().erase(it);

@@ -1,6 +1,6 @@
 #include "core/ObjectPool.h"
 
-#include "core/TypeName.h"
+#include "base/TypeName.h"
 
 namespace core {
 
@@ -34,7 +34,7 @@ const engine::Component* ObjectPoolByType::GetTemplateComponent(std::type_index 
 }
 
 std::string ObjectPoolByType::KeyText(const std::type_index& id) const {
-  return SimpleTypeName(id);
+  return base::SimpleTypeName(id);
 }
 
 }  // namespace core

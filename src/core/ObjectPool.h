@@ -18,7 +18,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/Failure.h"
+#include "base/Failure.h"
 #include "engine/Node.h"
 
 namespace core {
@@ -61,13 +61,13 @@ class BasicObjectPool {
 
   const PoolTemplate& GetTemplate(const Key& id) const {
     auto it = _templates.find(id);
-    if (it == _templates.end()) throw Failure::Make(kTemplateNotFound, KeyText(id));
+    if (it == _templates.end()) throw base::Failure::Make(base::kTemplateNotFound, KeyText(id));
     return it->second;
   }
 
   engine::Node* Get(const Key& id) {
     auto pool = _pools.find(id);
-    if (pool == _pools.end()) throw Failure::Make(kTemplateNotFound, KeyText(id));
+    if (pool == _pools.end()) throw base::Failure::Make(base::kTemplateNotFound, KeyText(id));
     engine::Node* node = nullptr;
     auto& spares = pool->second;
     while (!node && !spares.empty()) {
@@ -112,8 +112,8 @@ class BasicObjectPool {
   virtual std::string KeyText(const Key& id) const {
     if constexpr (std::is_convertible_v<const Key&, std::string>) {
       return std::string(id);
-    } else if constexpr (requires { ToLogString(id); }) {
-      return ToLogString(id);
+    } else if constexpr (requires { base::ToLogString(id); }) {
+      return base::ToLogString(id);
     } else {
       return "?";
     }

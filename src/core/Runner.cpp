@@ -1,8 +1,8 @@
 #include "core/Runner.h"
 
 #include "core/CoroutineRunner.h"
-#include "core/Failure.h"
-#include "core/Log.h"
+#include "base/Failure.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -34,8 +34,8 @@ RunnerCore::RunnerCore(std::string objectName)
 
 RunnerCore::~RunnerCore() = default;
 
-void RunnerCore::CallOnMainThread(Action action) {
-  if (!action) throw Failure(std::string(kFunctionNull));
+void RunnerCore::CallOnMainThread(base::Action action) {
+  if (!action) throw base::Failure(std::string(base::kFunctionNull));
   std::lock_guard lock(_lockCall);
   _mainThreadActionQueue.push_back(std::move(action));
 }
@@ -50,13 +50,13 @@ void RunnerCore::PumpMainThread() {
   // By index: an action may queue another, which lands at the end and runs in this pass.
   for (std::size_t i = 0; i < _mainThreadActionQueue.size(); ++i) {
     // Moved out first: the queue may grow (and move its elements) while the action runs.
-    Action action = std::move(_mainThreadActionQueue[i]);
+    base::Action action = std::move(_mainThreadActionQueue[i]);
     try {
       action();
     } catch (const std::exception& e) {
-      Log::Exception(e, _pumpContext);
+      base::Log::Exception(e, _pumpContext);
     } catch (...) {
-      Log::CurrentException(_pumpContext);
+      base::Log::CurrentException(_pumpContext);
     }
   }
   _mainThreadActionQueue.clear();
@@ -76,10 +76,10 @@ void RunnerCore::Init() {
   if (HasObject()) return;
   engine::Node* node = engine::Node::Create(_objectName);
   auto* runner = node->AddComponent<CoroutineRunner>();
-  runner->OnUpdate = Action(this, &RunnerCore::UpdatePass);
-  runner->OnLateUpdate = Action(this, &RunnerCore::LateUpdatePass);
-  runner->OnAppPause = Action(this, &RunnerCore::AppPause);
-  runner->OnAppResume = Action(this, &RunnerCore::AppResume);
+  runner->OnUpdate = base::Action(this, &RunnerCore::UpdatePass);
+  runner->OnLateUpdate = base::Action(this, &RunnerCore::LateUpdatePass);
+  runner->OnAppPause = base::Action(this, &RunnerCore::AppPause);
+  runner->OnAppResume = base::Action(this, &RunnerCore::AppResume);
   _binding->node = node->Handle();
   _binding->component = engine::Ref<CoroutineRunner>(runner);
   runner->StartRoutine(MainThreadPump(this));
@@ -118,7 +118,7 @@ RunnerCore& AdRunner::Core() {
 
 namespace {
 
-engine::Routine DelayedAction(float seconds, Action action) {
+engine::Routine DelayedAction(float seconds, base::Action action) {
   co_await engine::WaitSeconds{seconds};
   if (action) action();
 }
@@ -134,7 +134,7 @@ const bool kRunnersInstalled = [] {
   return true;
 }();
 
-void AdRunner::RunAction(float seconds, Action action) {
+void AdRunner::RunAction(float seconds, base::Action action) {
   if (seconds <= 0.0f) {
     if (action) action();
     return;

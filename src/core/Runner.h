@@ -1,9 +1,9 @@
 #pragma once
 // The bridge between plain objects and the frame loop.
 //
-//   core::Runner::ScheduleUpdate(core::Action(this, &Audio::Tick));      // every frame, update phase
-//   core::Runner::ScheduleLateUpdate(core::Action(this, &Proxy::Flush)); // every late-update phase
-//   core::Runner::UnscheduleUpdate(core::Action(this, &Audio::Tick));    // removal by an equal action
+//   core::Runner::ScheduleUpdate(base::Action(this, &Audio::Tick));      // every frame, update phase
+//   core::Runner::ScheduleLateUpdate(base::Action(this, &Proxy::Flush)); // every late-update phase
+//   core::Runner::UnscheduleUpdate(base::Action(this, &Audio::Tick));    // removal by an equal action
 //   core::Runner::CallOnMainThread([=] { ... });                         // any thread; end of frame
 //   auto h = core::Runner::StartCoroutine(MyRoutine());                   // survives scene loads
 //
@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Delegate.h"
-#include "core/DelegateList.h"
+#include "base/Delegate.h"
+#include "base/DelegateList.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -47,13 +47,13 @@ class RunnerCore {
 
   const std::string& ObjectName() const { return _objectName; }
 
-  void ScheduleUpdate(Action action) { _updateActionQueue.Add(std::move(action)); }
-  void UnscheduleUpdate(const Action& action) { _updateActionQueue.Remove(action); }
-  void ScheduleLateUpdate(Action action) { _lateUpdateActionQueue.Add(std::move(action)); }
-  void UnscheduleLateUpdate(const Action& action) { _lateUpdateActionQueue.Remove(action); }
+  void ScheduleUpdate(base::Action action) { _updateActionQueue.Add(std::move(action)); }
+  void UnscheduleUpdate(const base::Action& action) { _updateActionQueue.Remove(action); }
+  void ScheduleLateUpdate(base::Action action) { _lateUpdateActionQueue.Add(std::move(action)); }
+  void UnscheduleLateUpdate(const base::Action& action) { _lateUpdateActionQueue.Remove(action); }
 
   // Throws Failure("Function can not be null") for an empty action. Safe from any thread.
-  void CallOnMainThread(Action action);
+  void CallOnMainThread(base::Action action);
 
   // The passes the scene object drives; public so tests and benchmarks can drive them directly.
   void UpdatePass();
@@ -63,8 +63,8 @@ class RunnerCore {
   // itself may queue more, which run in this pass.
   void PumpMainThread();
 
-  DelegateList<void()>& OnAppPause() { return _onAppPause; }
-  DelegateList<void()>& OnAppResume() { return _onAppResume; }
+  base::DelegateList<void()>& OnAppPause() { return _onAppPause; }
+  base::DelegateList<void()>& OnAppResume() { return _onAppResume; }
   void AppPause();
   void AppResume();
 
@@ -86,11 +86,11 @@ class RunnerCore {
   std::string _updateContext;
   std::string _lateContext;
   std::string _pumpContext;
-  DelegateList<void()> _updateActionQueue;
-  DelegateList<void()> _lateUpdateActionQueue;
-  DelegateList<void()> _onAppPause;
-  DelegateList<void()> _onAppResume;
-  std::vector<Action> _mainThreadActionQueue;
+  base::DelegateList<void()> _updateActionQueue;
+  base::DelegateList<void()> _lateUpdateActionQueue;
+  base::DelegateList<void()> _onAppPause;
+  base::DelegateList<void()> _onAppResume;
+  std::vector<base::Action> _mainThreadActionQueue;
   std::recursive_mutex _lockCall;
   struct Binding;
   std::unique_ptr<Binding> _binding;  // checked references to the scene object, see Runner.cpp
@@ -106,13 +106,13 @@ class RunnerFacade {
     return Self::Core().StartCoroutine(std::move(routine));
   }
   static void StopCoroutine(const engine::RoutineHandle& handle) { Self::Core().StopCoroutine(handle); }
-  static void CallOnMainThread(Action action) { Self::Core().CallOnMainThread(std::move(action)); }
-  static void ScheduleUpdate(Action action) { Self::Core().ScheduleUpdate(std::move(action)); }
-  static void UnscheduleUpdate(const Action& action) { Self::Core().UnscheduleUpdate(action); }
-  static void ScheduleLateUpdate(Action action) { Self::Core().ScheduleLateUpdate(std::move(action)); }
-  static void UnscheduleLateUpdate(const Action& action) { Self::Core().UnscheduleLateUpdate(action); }
-  static DelegateList<void()>& OnAppPause() { return Self::Core().OnAppPause(); }
-  static DelegateList<void()>& OnAppResume() { return Self::Core().OnAppResume(); }
+  static void CallOnMainThread(base::Action action) { Self::Core().CallOnMainThread(std::move(action)); }
+  static void ScheduleUpdate(base::Action action) { Self::Core().ScheduleUpdate(std::move(action)); }
+  static void UnscheduleUpdate(const base::Action& action) { Self::Core().UnscheduleUpdate(action); }
+  static void ScheduleLateUpdate(base::Action action) { Self::Core().ScheduleLateUpdate(std::move(action)); }
+  static void UnscheduleLateUpdate(const base::Action& action) { Self::Core().UnscheduleLateUpdate(action); }
+  static base::DelegateList<void()>& OnAppPause() { return Self::Core().OnAppPause(); }
+  static base::DelegateList<void()>& OnAppResume() { return Self::Core().OnAppResume(); }
   static void AppPause() { Self::Core().AppPause(); }
   static void AppResume() { Self::Core().AppResume(); }
 };
@@ -129,7 +129,7 @@ class AdRunner : public RunnerFacade<AdRunner> {
 
   // Calls `action` after `seconds` of game time; at once, inside this call, when seconds <= 0.
   // An empty action is allowed and does nothing.
-  static void RunAction(float seconds, Action action);
+  static void RunAction(float seconds, base::Action action);
 };
 
 }  // namespace core

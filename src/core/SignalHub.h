@@ -22,17 +22,17 @@
 #include <utility>
 #include <vector>
 
-#include "core/Delegate.h"
-#include "core/DelegateList.h"
+#include "base/Delegate.h"
+#include "base/DelegateList.h"
 #include "core/Runner.h"
-#include "core/TypeName.h"
+#include "base/TypeName.h"
 
 namespace core {
 
 template <class T>
 class Signal {
  public:
-  using Listener = Delegate<void(const T&)>;
+  using Listener = base::Delegate<void(const T&)>;
 
   static Signal& Instance() {
     static Signal instance;
@@ -45,15 +45,15 @@ class Signal {
   std::size_t Count() const { return _subscribers.Count(); }
 
  private:
-  Signal() : _context("[SignalHub] Listener of " + DemangledTypeName(typeid(T)) + " failed") {}
-  DelegateList<void(const T&)> _subscribers;
+  Signal() : _context("[SignalHub] Listener of " + base::DemangledTypeName(typeid(T)) + " failed") {}
+  base::DelegateList<void(const T&)> _subscribers;
   std::string _context;
 };
 
 template <class T>
 class SignalProxyIndirect {
  public:
-  using Listener = Delegate<void(const std::vector<T>&)>;
+  using Listener = base::Delegate<void(const std::vector<T>&)>;
 
   static SignalProxyIndirect& Instance() {
     static SignalProxyIndirect instance;
@@ -80,12 +80,12 @@ class SignalProxyIndirect {
   const std::vector<T>& Pending() const { return _signals; }
 
  private:
-  SignalProxyIndirect() : _context("[SignalHub] Batched listener of " + DemangledTypeName(typeid(T)) + " failed") {
+  SignalProxyIndirect() : _context("[SignalHub] Batched listener of " + base::DemangledTypeName(typeid(T)) + " failed") {
     Signal<T>::Instance().Bind(typename Signal<T>::Listener(this, &SignalProxyIndirect::OnSignalReceived));
-    Runner::ScheduleLateUpdate(Action(this, &SignalProxyIndirect::Dispatch));
+    Runner::ScheduleLateUpdate(base::Action(this, &SignalProxyIndirect::Dispatch));
   }
 
-  DelegateList<void(const std::vector<T>&)> _subscribers;
+  base::DelegateList<void(const std::vector<T>&)> _subscribers;
   std::vector<T> _signals;
   std::vector<T> _deferred;
   bool _dispatching = false;
@@ -95,7 +95,7 @@ class SignalProxyIndirect {
 template <class T>
 class SignalProxyOnce {
  public:
-  using Listener = Delegate<void(const T&)>;
+  using Listener = base::Delegate<void(const T&)>;
 
   static SignalProxyOnce& Instance() {
     static SignalProxyOnce instance;
@@ -115,11 +115,11 @@ class SignalProxyOnce {
   std::size_t Count() const { return _subscribers.Count(); }
 
  private:
-  SignalProxyOnce() : _context("[SignalHub] Once listener of " + DemangledTypeName(typeid(T)) + " failed") {
+  SignalProxyOnce() : _context("[SignalHub] Once listener of " + base::DemangledTypeName(typeid(T)) + " failed") {
     Signal<T>::Instance().Bind(typename Signal<T>::Listener(this, &SignalProxyOnce::OnSignalReceived));
   }
 
-  DelegateList<void(const T&)> _subscribers;
+  base::DelegateList<void(const T&)> _subscribers;
   int _delivering = 0;
   std::string _context;
 };

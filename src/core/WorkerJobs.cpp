@@ -1,11 +1,11 @@
 #include "core/WorkerJobs.h"
 
-#include "core/Failure.h"
+#include "base/Failure.h"
 
 namespace core {
 
 Job& WorkerJobs::Enqueue(std::unique_ptr<Job> job) {
-  if (!job) throw Failure("Job can not be null");
+  if (!job) throw base::Failure("Job can not be null");
   Job& ref = *job;
   _jobs.push_back(std::move(job));
   return ref;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/JsonSchema.h"
 
 namespace game {
@@ -70,7 +70,7 @@ void JsonValue<engine::Color>::Read(const Json& in, engine::Color& c, unsigned f
     c = *parsed;
   } else {
     // One odd colour is no reason to throw the player's settings away: keep the default.
-    core::Log::Warning("[DataSystem] Unreadable colour {0}, keeping {1}", text, ColorConverter::ToHex(c));
+    base::Log::Warning("[DataSystem] Unreadable colour {0}, keeping {1}", text, ColorConverter::ToHex(c));
   }
 }
 

@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "core/DateTimeExt.h"
-#include "core/Failure.h"
+#include "base/Failure.h"
 #include "data/RemoteConfigData.h"
 #include "data/UserInventoryData.h"
 #include "data/UserRateData.h"
 #include "data/UserSettingData.h"
-#include "puzzle/UserGameData.h"
 
 namespace game {
 namespace {
@@ -26,10 +25,10 @@ void Builtin(Registry& r) {
 }
 
 Registry& Classes() {
-  // The game's records are known before any of them is used, so a file can name one at first load.
+  // The data module's records are known before any of them is used, so a file can name one at first
+  // load; records of higher modules join through DataClasses::Of<T>() before the data system loads.
   static Registry* registry = [] {
     auto* r = new Registry();
-    Builtin<UserGameData>(*r);
     Builtin<UserInventoryData>(*r);
     Builtin<UserSettingData>(*r);
     Builtin<UserRateData>(*r);
@@ -64,7 +63,7 @@ const DataClass& DataClasses::Add(DataClass cls) {
   std::lock_guard lock(r.mutex);
   for (const auto& known : r.classes) {
     if (known->type == cls.type) return *known;
-    if (known->fullName == cls.fullName) throw core::Failure("Two record classes named " + cls.fullName);
+    if (known->fullName == cls.fullName) throw base::Failure("Two record classes named " + cls.fullName);
   }
   r.classes.push_back(std::make_unique<DataClass>(std::move(cls)));
   return *r.classes.back();

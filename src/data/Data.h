@@ -12,8 +12,8 @@
 #include <string_view>
 #include <typeindex>
 
-#include "core/Delegate.h"
-#include "core/DelegateList.h"
+#include "base/Delegate.h"
+#include "base/DelegateList.h"
 #include "data/DataType.h"
 #include "data/JsonSchema.h"
 
@@ -35,8 +35,8 @@ struct DataClass {
   std::string TypeTag() const { return fullName + ", " + kDataModuleName; }
 };
 
-// Every record class the serializer can name. The game's records are known from the start; any other
-// class (tests) joins on first use through Of<T>().
+// Every record class the serializer can name. This module's records are known from the start; records
+// of higher modules (the game record) and of tests join through Of<T>(), which boot calls before loading.
 class DataClasses {
  public:
   static const DataClass* Find(std::string_view fullName);
@@ -48,7 +48,7 @@ class DataClasses {
 
  private:
   static const DataClass* Find(std::type_index type);
-  // Throws core::Failure when another class already has the name.
+  // Throws base::Failure when another class already has the name.
   static const DataClass& Add(DataClass cls);
 };
 
@@ -81,12 +81,12 @@ class Data {
   void DeleteCustom(const std::string& fileName);
   std::string LoadCustom(const std::string& fileName);
 
-  core::DelegateList<void(Data&)> OnSaveRequest;
-  core::DelegateList<void(Data&, const std::string&, const std::string&)> OnSaveCustomRequest;
-  core::DelegateList<void(Data&, const std::string&)> OnDeleteCustomRequest;
-  core::Delegate<std::string(Data&, const std::string&)> OnLoadCustomRequest;
+  base::DelegateList<void(Data&)> OnSaveRequest;
+  base::DelegateList<void(Data&, const std::string&, const std::string&)> OnSaveCustomRequest;
+  base::DelegateList<void(Data&, const std::string&)> OnDeleteCustomRequest;
+  base::Delegate<std::string(Data&, const std::string&)> OnLoadCustomRequest;
   // Views refresh here; listeners run in the order they were added.
-  core::DelegateList<void()> OnDataChanged;
+  base::DelegateList<void()> OnDataChanged;
 
   virtual const DataClass& Class() const = 0;
   const std::string& FullName() const { return Class().fullName; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/DateTimeExt.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/JsonDataSerializer.h"
 #include "platform/Files.h"
 
@@ -19,9 +19,9 @@ void CallHook(const Data& record, const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    core::Log::Exception(e, std::string("[DataSystem] ") + hook + " of " + record.FullName());
+    base::Log::Exception(e, std::string("[DataSystem] ") + hook + " of " + record.FullName());
   } catch (...) {
-    core::Log::CurrentException(std::string("[DataSystem] ") + hook + " of " + record.FullName());
+    base::Log::CurrentException(std::string("[DataSystem] ") + hook + " of " + record.FullName());
   }
 }
 
@@ -60,7 +60,7 @@ void DataSystem::Load() {
     try {
       for (fs::path& p : Files::ListFiles(folder)) paths.push_back(std::move(p));
     } catch (const std::exception& e) {
-      core::Log::Warning("[DataSystem] Can not list {0}: {1}", folder.string(), e.what());
+      base::Log::Warning("[DataSystem] Can not list {0}: {1}", folder.string(), e.what());
     }
   }
   std::erase_if(paths, [](const fs::path& p) {
@@ -71,7 +71,7 @@ void DataSystem::Load() {
       try {
         Files::Delete(p);
       } catch (const std::exception& e) {
-        core::Log::Warning("[DataSystem] Can not delete {0}: {1}", p.string(), e.what());
+        base::Log::Warning("[DataSystem] Can not delete {0}: {1}", p.string(), e.what());
       }
     }
     return true;
@@ -79,7 +79,7 @@ void DataSystem::Load() {
 
   for (const fs::path& path : paths) {
     try {
-      core::Log::Info("Load File: " + path.string());
+      base::Log::Info("Load File: " + path.string());
       std::string text = LoadFromFile(path);
       if (path.filename() == kDefaultCommonFileName) {
         for (auto& record : _serializer->DeserializeList(text)) AddData(std::move(record));
@@ -88,10 +88,10 @@ void DataSystem::Load() {
       }
       _unreadable.erase(path);
     } catch (const std::exception& e) {
-      core::Log::Warning("[DataSystem] Can not load {0}: {1}", path.string(), e.what());
+      base::Log::Warning("[DataSystem] Can not load {0}: {1}", path.string(), e.what());
       _unreadable.insert(path);
     } catch (...) {
-      core::Log::Warning("[DataSystem] Can not load {0}: unknown failure", path.string());
+      base::Log::Warning("[DataSystem] Can not load {0}: unknown failure", path.string());
       _unreadable.insert(path);
     }
   }
@@ -112,11 +112,11 @@ void DataSystem::Switch(const std::string& profileId, bool saveCurrentProfile) {
 Data& DataSystem::AddData(std::unique_ptr<Data> record) {
   Data& ref = *record;
   ref._system = this;
-  ref.OnSaveRequest.Add(core::Delegate<void(Data&)>(this, &DataSystem::Save));
+  ref.OnSaveRequest.Add(base::Delegate<void(Data&)>(this, &DataSystem::Save));
   ref.OnSaveCustomRequest.Add(
-      core::Delegate<void(Data&, const std::string&, const std::string&)>(this, &DataSystem::SaveCustomFile));
-  ref.OnDeleteCustomRequest.Add(core::Delegate<void(Data&, const std::string&)>(this, &DataSystem::DeleteCustomFile));
-  ref.OnLoadCustomRequest = core::Delegate<std::string(Data&, const std::string&)>(this, &DataSystem::LoadCustomFile);
+      base::Delegate<void(Data&, const std::string&, const std::string&)>(this, &DataSystem::SaveCustomFile));
+  ref.OnDeleteCustomRequest.Add(base::Delegate<void(Data&, const std::string&)>(this, &DataSystem::DeleteCustomFile));
+  ref.OnLoadCustomRequest = base::Delegate<std::string(Data&, const std::string&)>(this, &DataSystem::LoadCustomFile);
 
   Data*& slot = _dataMap[ref.FullName()];
   if (slot) {
@@ -142,9 +142,9 @@ Data& DataSystem::GetData(const DataClass& cls) {
       if (auto record = _serializer->Deserialize(text->second, cls)) return AddData(std::move(record));
     }
   } catch (const std::exception& e) {
-    core::Log::Exception(e, "[DataSystem] Can not read the default of " + cls.fullName);
+    base::Log::Exception(e, "[DataSystem] Can not read the default of " + cls.fullName);
   } catch (...) {
-    core::Log::CurrentException("[DataSystem] Can not read the default of " + cls.fullName);
+    base::Log::CurrentException("[DataSystem] Can not read the default of " + cls.fullName);
   }
   return AddData(cls.create());
 }
@@ -160,7 +160,7 @@ void DataSystem::SetListDefault(const std::string& text) {
       _defaultSerializedString[record->FullName()] = _serializer->Serialize(*record);
     }
   } catch (const std::exception& e) {
-    core::Log::Exception(e, "[DataSystem] Can not read the list of defaults");
+    base::Log::Exception(e, "[DataSystem] Can not read the list of defaults");
   }
 }
 
@@ -183,7 +183,7 @@ void DataSystem::SaveSeparate(Data& record) {
   try {
     content = _serializer->Serialize(record);
   } catch (const std::exception& e) {
-    core::Log::Warning("[DataSystem] Can not serialise {0}: {1}", record.FullName(), e.what());
+    base::Log::Warning("[DataSystem] Can not serialise {0}: {1}", record.FullName(), e.what());
     return;
   }
   if (SaveToFile(content, FolderPath(record.DataType()), record.FullName()) && record.SerializationEvent()) {
@@ -197,7 +197,7 @@ void DataSystem::SaveCommon() {
   try {
     content = _serializer->SerializeList(std::vector<const Data*>(group.begin(), group.end()));
   } catch (const std::exception& e) {
-    core::Log::Warning("[DataSystem] Can not serialise the common records: {0}", e.what());
+    base::Log::Warning("[DataSystem] Can not serialise the common records: {0}", e.what());
     return;
   }
   if (!SaveToFile(content, FolderPath(game::DataType::CommonShared), kDefaultCommonFileName)) return;
@@ -233,11 +233,11 @@ bool DataSystem::KeepUnreadable(const fs::path& path) {
     Files::Rename(path, backup);
   } catch (const std::exception& e) {
     // Better to keep the old bytes and lose this save than the other way round.
-    core::Log::Warning("[DataSystem] Can not keep the unreadable {0}, not saving over it: {1}", path.string(),
+    base::Log::Warning("[DataSystem] Can not keep the unreadable {0}, not saving over it: {1}", path.string(),
                        e.what());
     return false;
   }
-  core::Log::Warning("[DataSystem] Kept the unreadable {0} as {1}", path.filename().string(),
+  base::Log::Warning("[DataSystem] Kept the unreadable {0} as {1}", path.filename().string(),
                      backup.filename().string());
   _unreadable.erase(path);
   return true;
@@ -252,12 +252,12 @@ bool DataSystem::SaveToFile(const std::string& content, const fs::path& folder, 
       std::vector<std::uint8_t> bytes = _crypto->Encrypt(content);
       Files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     } else {
-      core::Log::Info("--- Save file: " + fileName);
+      base::Log::Info("--- Save file: " + fileName);
       Files::WriteAtomic(path, content);
     }
     return true;
   } catch (const std::exception& e) {
-    core::Log::Warning("[DataSystem] Can not save {0}: {1}", fileName, e.what());
+    base::Log::Warning("[DataSystem] Can not save {0}: {1}", fileName, e.what());
     return false;
   }
 }
@@ -279,7 +279,7 @@ void DataSystem::DeleteCustomFile(Data& record, const std::string& fileName) {
   try {
     Files::Delete(CustomFolder(record) / fileName);
   } catch (const std::exception& e) {
-    core::Log::Warning("[DataSystem] Can not delete {0}: {1}", fileName, e.what());
+    base::Log::Warning("[DataSystem] Can not delete {0}: {1}", fileName, e.what());
   }
 }
 
@@ -287,7 +287,7 @@ std::string DataSystem::LoadCustomFile(Data& record, const std::string& fileName
   try {
     return LoadFromFile(CustomFolder(record) / fileName);
   } catch (const std::exception& e) {
-    core::Log::Warning("[DataSystem] Can not read {0}: {1}", fileName, e.what());
+    base::Log::Warning("[DataSystem] Can not read {0}: {1}", fileName, e.what());
     return {};
   }
 }

@@ -1,6 +1,6 @@
 #include "data/GameDataJob.h"
 
-#include "core/Locator.h"
+#include "base/Locator.h"
 #include "data/JsonDataSerializer.h"
 #include "platform/Files.h"
 
@@ -12,7 +12,7 @@ GameDataJob::GameDataJob(std::filesystem::path dataRoot) : _dataRoot(std::move(d
 
 GameDataJob::~GameDataJob() {
   // Never leave the locator pointing at a system that is gone.
-  if (_system && core::Locator<DataSystem>::Instance() == _system.get()) core::Locator<DataSystem>::Reset();
+  if (_system && base::Locator<DataSystem>::Instance() == _system.get()) base::Locator<DataSystem>::Reset();
 }
 
 void GameDataJob::Execute() {
@@ -20,7 +20,7 @@ void GameDataJob::Execute() {
   _system->SetDataSerializer(std::make_unique<JsonDataSerializer>());
   _system->SetDataCrypto(nullptr);
   _system->Load();
-  core::Locator<DataSystem>::Set(_system.get());
+  base::Locator<DataSystem>::Set(_system.get());
 }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/DelegateList.h"
+#include "base/DelegateList.h"
 #include "data/Data.h"
 #include "data/IDataCrypto.h"
 #include "data/IDataSerializer.h"
@@ -19,7 +19,7 @@ class IDataSystem {
   virtual ~IDataSystem() = default;
 
   // Raised at the end of every Load.
-  core::DelegateList<void()> OnLoaded;
+  base::DelegateList<void()> OnLoaded;
 
   virtual const std::string& CurrentProfileId() const = 0;
   // Null when records are stored as plain text.

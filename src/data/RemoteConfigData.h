@@ -6,8 +6,8 @@
 #include "data/CrossPromoConfig.h"
 #include "data/Data.h"
 #include "data/RateConfig.h"
-#include "puzzle/InGameHeartConfig.h"
-#include "puzzle/InGameHintConfig.h"
+#include "data/InGameHeartConfig.h"
+#include "data/InGameHintConfig.h"
 
 namespace game {
 

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "core/DateTimeExt.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/IDataSystem.h"
 #include "data/RateConfig.h"
 #include "data/RemoteConfigData.h"
@@ -28,19 +28,19 @@ bool UserRateData::CanShowRate() const {
 
 bool UserRateData::CanShowRate(const RateConfig& rate, std::int64_t now) const {
   if (status == RateStatus::WaiveOnThisVersion || status == RateStatus::Rated) {
-    core::Log::Info(std::string("[Rate] Failed: Status is ") + RateStatusName(status));
+    base::Log::Info(std::string("[Rate] Failed: Status is ") + RateStatusName(status));
     return false;
   }
   if (winGame < rate.minWinGame) {
-    core::Log::Info("[Rate] Failed: winGame [{0}] < kMinWinGame [{1}]", winGame, rate.minWinGame);
+    base::Log::Info("[Rate] Failed: winGame [{0}] < kMinWinGame [{1}]", winGame, rate.minWinGame);
     return false;
   }
   const std::int64_t diff = now - lastShowTime;
   if (diff >= minTimeToShow) {
-    core::Log::Info("[Rate] Success!");
+    base::Log::Info("[Rate] Success!");
     return true;
   }
-  core::Log::Info("[Rate] Failed: currentTime [{0}] - lastShowTime [{1}] = [{2}] < kMinTimeToShow [{3}]", now,
+  base::Log::Info("[Rate] Failed: currentTime [{0}] - lastShowTime [{1}] = [{2}] < kMinTimeToShow [{3}]", now,
                   lastShowTime, diff, minTimeToShow);
   return false;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/EventSystem.h"
@@ -91,7 +91,7 @@ void DrawNode(const DrawState& st, Node* n, const Affine2D& parentWorld, const R
       gr->Populate(ctx);
     } catch (...) {
       // Switched off so one broken widget does not fail (and log) every frame.
-      core::Log::CurrentException("[Renderer] Drawing " + n->Path() + " failed; it is hidden");
+      base::Log::CurrentException("[Renderer] Drawing " + n->Path() + " failed; it is hidden");
       gr->SetEnabled(false);
     }
   }
@@ -155,7 +155,7 @@ void Application::Start(const std::string& firstScene) {
       try {
         hook();
       } catch (...) {
-        core::Log::CurrentException("[Application] Start-up hook");
+        base::Log::CurrentException("[Application] Start-up hook");
       }
     }
   }
@@ -185,7 +185,7 @@ void Application::RunHooks(FramePhase phase) {
     try {
       _hooks[i].fn();
     } catch (...) {
-      core::Log::CurrentException("[Application] Frame hook");
+      base::Log::CurrentException("[Application] Frame hook");
     }
   }
   if (dead)
@@ -211,7 +211,7 @@ void Application::SetPaused(bool paused) {
     try {
       _pauseListeners[i].second(paused);
     } catch (...) {
-      core::Log::CurrentException("[Application] Pause listener");
+      base::Log::CurrentException("[Application] Pause listener");
     }
   }
 }
@@ -243,7 +243,7 @@ void Application::Draw() {
   if (!_pendingCaptures.empty()) {
     // A window's back buffer is only readable before it is shown.
     for (const auto& path : _pendingCaptures)
-      if (!_window->SavePng(path)) core::Log::Error("[Screen] Capture failed: {0}", path);
+      if (!_window->SavePng(path)) base::Log::Error("[Screen] Capture failed: {0}", path);
     _pendingCaptures.clear();
     if (_window->ReadPixels(_pixels)) _pixelsFrame = Time::FrameCount();
   }

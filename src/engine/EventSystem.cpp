@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
@@ -89,7 +89,7 @@ Node* Execute(Node* target, F&& call) {
   try {
     call(*h);
   } catch (...) {
-    core::Log::CurrentException("[EventSystem] Pointer handler");
+    base::Log::CurrentException("[EventSystem] Pointer handler");
   }
   return handlerNode;
 }

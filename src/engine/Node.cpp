@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
@@ -135,7 +135,7 @@ struct ComponentAccess {
     try {
       f();
     } catch (...) {
-      core::Log::CurrentException(std::string("[Node] ") + hook + " of " + (c->_node ? c->_node->Name() : "?"));
+      base::Log::CurrentException(std::string("[Node] ") + hook + " of " + (c->_node ? c->_node->Name() : "?"));
     }
   }
 
@@ -183,7 +183,7 @@ void Component::SetEnabled(bool enabled) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
   if (!_node || _destroyed || !_node->ActiveInHierarchy()) {
-    core::Log::Warning("[Routine] Routine not started: {0} is inactive", _node ? _node->Path() : std::string("?"));
+    base::Log::Warning("[Routine] Routine not started: {0} is inactive", _node ? _node->Path() : std::string("?"));
     return {};
   }
   return RoutineScheduler::Start(std::move(routine), this);
@@ -311,7 +311,7 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c, std::unique_ptr<C
   raw->_hasLateUpdate = hasLateUpdate;
   raw->_instanceId = RegisterObject(raw);
   if (auto* g = dynamic_cast<Graphic*>(raw)) {
-    if (_graphic) core::Log::Warning("[Node] {0} has two graphics; only the first is drawn", Path());
+    if (_graphic) base::Log::Warning("[Node] {0} has two graphics; only the first is drawn", Path());
     else _graphic = g;
   }
   if (auto* cg = dynamic_cast<CanvasGroup*>(raw); cg && !_canvasGroup) _canvasGroup = cg;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -140,7 +140,7 @@ bool Check(const std::function<bool()>& predicate, bool expected) {
   try {
     return predicate() == expected;
   } catch (...) {
-    core::Log::CurrentException("[Routine] A wait condition failed");
+    base::Log::CurrentException("[Routine] A wait condition failed");
     return true;
   }
 }
@@ -171,7 +171,7 @@ bool Ready(const Routine::promise_type& p, std::int64_t frame) {
 
 }  // namespace
 
-void Routine::promise_type::unhandled_exception() { core::Log::CurrentException("[Routine] A routine failed"); }
+void Routine::promise_type::unhandled_exception() { base::Log::CurrentException("[Routine] A routine failed"); }
 
 Routine::promise_type::Suspend Routine::promise_type::await_transform(NextFrame) {
   wait = RoutineWait::NextFrame;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Lifecycle.h"
 #include "engine/Node.h"
 
@@ -38,7 +38,7 @@ bool SceneManager::IsRegistered(std::string_view name) { return S().builders.fin
 
 void SceneManager::Load(std::string name) {
   if (!IsRegistered(name)) {
-    core::Log::Error("[SceneManager] Scene is not registered: {0}", name);
+    base::Log::Error("[SceneManager] Scene is not registered: {0}", name);
     return;
   }
   S().pending = std::move(name);
@@ -58,7 +58,7 @@ bool SceneManager::LoadImmediate(const std::string& name) {
   auto& s = S();
   auto it = s.builders.find(name);
   if (it == s.builders.end()) {
-    core::Log::Error("[SceneManager] Scene is not registered: {0}", name);
+    base::Log::Error("[SceneManager] Scene is not registered: {0}", name);
     return false;
   }
   if (s.active) {
@@ -73,15 +73,15 @@ bool SceneManager::LoadImmediate(const std::string& name) {
   try {
     builder();
   } catch (...) {
-    core::Log::CurrentException("[SceneManager] Building scene " + name);
+    base::Log::CurrentException("[SceneManager] Building scene " + name);
   }
   s.building = nullptr;
-  core::Log::Info("[SceneManager] Loaded scene {0}", name);
+  base::Log::Info("[SceneManager] Loaded scene {0}", name);
   for (std::size_t i = 0; i < s.listeners.size(); ++i) {
     try {
       s.listeners[i].second(name);
     } catch (...) {
-      core::Log::CurrentException("[SceneManager] Scene-loaded listener");
+      base::Log::CurrentException("[SceneManager] Scene-loaded listener");
     }
   }
   return true;

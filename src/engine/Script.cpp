@@ -1,6 +1,5 @@
 #include "engine/Script.h"
 
-#include "BuildInfo.h"
 
 #include <nlohmann/json.hpp>
 
@@ -206,7 +205,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptEr
 #include <fstream>
 #include <sstream>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -275,7 +274,7 @@ json WidgetsJson(const Node& node) {
       try {
         d->DumpState(w);
       } catch (...) {
-        core::Log::CurrentException("[Script] DumpState failed");
+        base::Log::CurrentException("[Script] DumpState failed");
       }
       if (!w.contains("type")) w["type"] = "Component";
     }
@@ -343,16 +342,6 @@ Node* FindByPath(std::string_view path, bool activeOnly) {
 }
 }  // namespace
 
-std::filesystem::path LaunchOptions::AssetsPath() {
-  const std::string& dir = Current().assetsDir;
-  return dir.empty() ? std::filesystem::path(tessel::build::kAssetsDir) : std::filesystem::path(dir);
-}
-
-LaunchOptions& LaunchOptions::Current() {
-  static LaunchOptions options;
-  return options;
-}
-
 Node* ScriptRunner::FindNode(std::string_view nameOrPath) {
   const bool isPath = nameOrPath.find('/') != std::string_view::npos;
   Node* n = isPath ? FindByPath(nameOrPath, true) : FindByName(nameOrPath, true);
@@ -378,7 +367,7 @@ ScriptRunner::ScriptRunner(Application& app, std::vector<ScriptStep> steps) : _a
 ScriptRunner::Status ScriptRunner::Fail(const ScriptStep& step, const std::string& why, int code) {
   _code = code;
   _message = "Script step on line " + std::to_string(step.line) + " failed: " + why + " (" + step.source + ")";
-  core::Log::Error("[Script] {0}", _message);
+  base::Log::Error("[Script] {0}", _message);
   return Status::Failed;
 }
 
@@ -497,7 +486,7 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
         // Needs a drawn frame.
         if (_frames == 0) return Status::Continue;
         if (!_app.SaveFrame(s.name)) return Fail(s, "can not write " + s.name);
-        core::Log::Info("[Script] Screenshot: {0}", s.name);
+        base::Log::Info("[Script] Screenshot: {0}", s.name);
         next();
         continue;
       case K::Dump: {
@@ -505,7 +494,7 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
         std::ofstream out(s.name, std::ios::binary);
         out << DumpScenes() << "\n";
         if (!out) return Fail(s, "can not write " + s.name);
-        core::Log::Info("[Script] Dump: {0}", s.name);
+        base::Log::Info("[Script] Dump: {0}", s.name);
         next();
         continue;
       }
@@ -551,7 +540,7 @@ int ScriptRunner::RunFile(Application& app, const std::string& path, int maxFram
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     const std::string m = "Can not read script: " + path;
-    core::Log::Error("[Script] {0}", m);
+    base::Log::Error("[Script] {0}", m);
     if (message) *message = m;
     return kScriptMalformed;
   }
@@ -561,7 +550,7 @@ int ScriptRunner::RunFile(Application& app, const std::string& path, int maxFram
   ScriptError error;
   if (!ParseScript(buf.str(), steps, error)) {
     const std::string m = "Malformed script line " + std::to_string(error.line) + ": " + error.message;
-    core::Log::Error("[Script] {0}", m);
+    base::Log::Error("[Script] {0}", m);
     if (message) *message = m;
     return kScriptMalformed;
   }

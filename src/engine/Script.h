@@ -3,7 +3,6 @@
 // frame loop. Used by `tessel --script`, by store screenshots and by the whole-game tests.
 #include <cstdint>
 #include <functional>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,24 +49,6 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptEr
 
 class Application;
 class Node;
-
-// How the executable was started (`tessel --help`), readable by game code: e.g. authoring mode.
-struct LaunchOptions {
-  bool headless = false;
-  bool authoring = false;  // designer tools and extra logging for content work
-  int width = 1080, height = 1920;
-  bool hasSafeArea = false;
-  Rect safeArea;           // pixels, y from the bottom
-  std::string dataDir;     // empty: the platform's default
-  std::string assetsDir;
-  std::string scriptPath;
-  std::string sceneName;   // empty: the start-up scene
-  int frames = -1;         // stop after this many frames; negative: no limit
-
-  static LaunchOptions& Current();
-  // The content folder of this run: --assets, or the build's own assets folder.
-  static std::filesystem::path AssetsPath();
-};
 
 // Exit codes of a scripted run.
 inline constexpr int kScriptOk = 0;

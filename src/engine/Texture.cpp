@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <map>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Window.h"
 
 namespace engine {
@@ -38,13 +38,13 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
     if (auto t = it->second.lock()) return t;
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) {
-    core::Log::Error("[Texture] Can not load {0}: {1}", path, IMG_GetError());
+    base::Log::Error("[Texture] Can not load {0}: {1}", path, IMG_GetError());
     return nullptr;
   }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (!rgba) {
-    core::Log::Error("[Texture] Can not convert {0}: {1}", path, SDL_GetError());
+    base::Log::Error("[Texture] Can not convert {0}: {1}", path, SDL_GetError());
     return nullptr;
   }
   auto t = std::make_shared<Texture>(rgba->w, rgba->h, std::filesystem::path(path).stem().string());

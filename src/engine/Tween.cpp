@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
 #include "engine/Image.h"
@@ -132,7 +132,7 @@ void Call(const F& f, const char* what) {
   try {
     f();
   } catch (...) {
-    core::Log::CurrentException(std::string("[Tween] ") + what);
+    base::Log::CurrentException(std::string("[Tween] ") + what);
   }
 }
 
@@ -160,7 +160,7 @@ void GotoTween(std::uint64_t id, double elapsed) {
     try {
       if (t->capture) t->capture();
     } catch (...) {
-      core::Log::CurrentException("[Tween] Reading the start value failed");
+      base::Log::CurrentException("[Tween] Reading the start value failed");
       KillId(id, false);
       return;
     }
@@ -194,7 +194,7 @@ void GotoTween(std::uint64_t id, double elapsed) {
   try {
     if (t->apply) t->apply(eased, t->loopType == LoopType::Incremental ? loop : 0);
   } catch (...) {
-    core::Log::CurrentException("[Tween] Setting the value failed");
+    base::Log::CurrentException("[Tween] Setting the value failed");
     KillId(id, false);
     return;
   }

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 namespace {
@@ -38,26 +38,26 @@ unsigned char ToByte(float v) {
 
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const std::string& name) {
   if (bytes.empty()) {
-    core::Log::Error("[Pictures] Empty picture data: {0}", name);
+    base::Log::Error("[Pictures] Empty picture data: {0}", name);
     return std::nullopt;
   }
   int w = 0, h = 0, channels = 0;
   unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   if (!data) {
-    core::Log::Error("[Pictures] Can not decode picture {0}: {1}", name, stbi_failure_reason());
+    base::Log::Error("[Pictures] Can not decode picture {0}: {1}", name, stbi_failure_reason());
     return std::nullopt;
   }
   std::optional<Picture> pic;
   if (w > 0 && h > 0) pic = FromRgba8(data, w, h, name);
   stbi_image_free(data);
-  if (!pic) core::Log::Error("[Pictures] Picture has no pixels: {0}", name);
+  if (!pic) base::Log::Error("[Pictures] Picture has no pixels: {0}", name);
   return pic;
 }
 
 std::optional<Picture> LoadPicture(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    core::Log::Error("[Pictures] Can not open picture: {0}", path.string());
+    base::Log::Error("[Pictures] Can not open picture: {0}", path.string());
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -71,7 +71,7 @@ std::optional<Picture> LoadPicture(const std::filesystem::path& path) {
 bool SavePicture(const Picture& picture, const std::filesystem::path& path) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height) {
-    core::Log::Error("[Pictures] Can not save an empty picture: {0}", path.string());
+    base::Log::Error("[Pictures] Can not save an empty picture: {0}", path.string());
     return false;
   }
   std::vector<unsigned char> rgba(picture.pixels.size() * 4);
@@ -92,13 +92,13 @@ bool SavePicture(const Picture& picture, const std::filesystem::path& path) {
     out->insert(out->end(), bytes, bytes + size);
   };
   if (!stbi_write_png_to_func(sink, &encoded, picture.width, picture.height, 4, rgba.data(), picture.width * 4)) {
-    core::Log::Error("[Pictures] Can not encode picture: {0}", path.string());
+    base::Log::Error("[Pictures] Can not encode picture: {0}", path.string());
     return false;
   }
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
   if (!out) {
-    core::Log::Error("[Pictures] Can not write picture: {0}", path.string());
+    base::Log::Error("[Pictures] Can not write picture: {0}", path.string());
     return false;
   }
   return true;

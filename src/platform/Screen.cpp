@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 namespace {
@@ -29,14 +29,14 @@ Rect Screen::SafeArea() {
 bool Screen::Capture(const std::string& path) {
   auto& s = S();
   if (!s.capture) {
-    core::Log::Error("[Screen] Capture failed, no frame: {0}", path);
+    base::Log::Error("[Screen] Capture failed, no frame: {0}", path);
     return false;
   }
   const bool ok = s.capture(path);
   if (ok)
-    core::Log::Info("[Screen] Capture: {0}", path);
+    base::Log::Info("[Screen] Capture: {0}", path);
   else
-    core::Log::Error("[Screen] Capture failed: {0}", path);
+    base::Log::Error("[Screen] Capture failed: {0}", path);
   return ok;
 }
 

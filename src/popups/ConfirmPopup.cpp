@@ -1,16 +1,16 @@
 #include "popups/ConfirmPopup.h"
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
-#include "popups/PopupStyle.h"
+#include "style/Style.h"
 
 namespace game {
 namespace {
 
-namespace style = popup_style;
+namespace style = style;
 
 void SetText(engine::Node* root, std::string_view path, const std::string& value) {
   if (engine::Node* node = root->Find(path)) {
@@ -45,7 +45,7 @@ void Bind(engine::Node* root, std::string_view path, std::function<void()> actio
   engine::Node* node = root->Find(path);
   auto* button = node ? node->GetComponent<engine::ui::Button>() : nullptr;
   if (!button) {
-    core::Log::Error("[Popup] missing button {0} in {1}", std::string(path), root->Name());
+    base::Log::Error("[Popup] missing button {0} in {1}", std::string(path), root->Name());
     return;
   }
   button->onClick.RemoveAllListeners();
@@ -75,7 +75,7 @@ void ConfirmPopup::OnWillShow() {
   const Data* data = GetData();
   Data fallback;
   if (!data) {
-    core::Log::Warning("[Popup] ConfirmPopup shown without its data");
+    base::Log::Warning("[Popup] ConfirmPopup shown without its data");
     data = &fallback;
   }
   const std::string no = data->noString.value_or("");
@@ -119,7 +119,7 @@ void NoticePopup::OnWillShow() {
   } else if (const auto* literal = Setting() ? Setting()->DataAs<const char*>() : nullptr; literal && *literal) {
     message = *literal;
   } else {
-    core::Log::Warning("[Popup] NoticePopup shown without its message");
+    base::Log::Warning("[Popup] NoticePopup shown without its message");
   }
   SetText(Node(), "panel/txt_message", message);
 }

@@ -1,6 +1,6 @@
 #include "popups/FadeScreen.h"
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Canvas.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"

@@ -2,7 +2,7 @@
 
 #include <typeindex>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace game {
 namespace {
@@ -12,7 +12,7 @@ void Guarded(const std::function<void()>& f, const char* what) {
   try {
     f();
   } catch (...) {
-    core::Log::CurrentException(std::string("[Popup] ") + what);
+    base::Log::CurrentException(std::string("[Popup] ") + what);
   }
 }
 }  // namespace

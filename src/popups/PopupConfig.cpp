@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/ColorConverter.h"
 
 namespace game {
@@ -34,7 +34,7 @@ void ReadFloat(const json& obj, const char* key, float& out, float min, float ma
   auto it = obj.find(key);
   if (it == obj.end()) return;
   if (!it->is_number() || it->get<double>() < min || it->get<double>() > max) {
-    core::Log::Warning("[Popup] bad value of {0} in popup settings; keeping {1}", key, out);
+    base::Log::Warning("[Popup] bad value of {0} in popup settings; keeping {1}", key, out);
     return;
   }
   out = it->get<float>();
@@ -45,7 +45,7 @@ void ReadColor(const json& obj, const char* key, engine::Color& out) {
   if (it == obj.end()) return;
   auto c = it->is_string() ? ColorConverter::Parse(it->get<std::string>()) : std::nullopt;
   if (!c) {
-    core::Log::Warning("[Popup] bad colour {0} in popup settings", key);
+    base::Log::Warning("[Popup] bad colour {0} in popup settings", key);
     return;
   }
   out = *c;
@@ -55,7 +55,7 @@ void ReadEase(const json& obj, const char* key, engine::Ease& out) {
   auto it = obj.find(key);
   if (it == obj.end()) return;
   if (!it->is_string() || !ParseEase(it->get<std::string>(), out))
-    core::Log::Warning("[Popup] unknown easing {0} in popup settings", key);
+    base::Log::Warning("[Popup] unknown easing {0} in popup settings", key);
 }
 
 }  // namespace
@@ -64,14 +64,14 @@ PopupConfig PopupConfig::Load(const std::filesystem::path& file) {
   PopupConfig config;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    core::Log::Warning("[Popup] no popup settings at {0}; using defaults", file.string());
+    base::Log::Warning("[Popup] no popup settings at {0}; using defaults", file.string());
     return config;
   }
   std::stringstream text;
   text << in.rdbuf();
   json root = json::parse(text.str(), nullptr, false);
   if (!root.is_object()) {
-    core::Log::Warning("[Popup] unreadable popup settings {0}; using defaults", file.string());
+    base::Log::Warning("[Popup] unreadable popup settings {0}; using defaults", file.string());
     return config;
   }
   if (auto t = root.find("transition"); t != root.end() && t->is_object()) {

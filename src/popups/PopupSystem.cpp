@@ -1,8 +1,8 @@
 #include "popups/PopupSystem.h"
 
-#include "core/Failure.h"
-#include "core/Log.h"
-#include "core/TypeName.h"
+#include "base/Failure.h"
+#include "base/Log.h"
+#include "base/TypeName.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
 
@@ -53,7 +53,7 @@ PopupSetting& PopupSystem::Show(std::type_index type) {
       if (std::type_index(typeid(*c)) == type) popup = dynamic_cast<const Popup*>(c.get());
     }
   }
-  if (!popup) throw core::Failure(kPopupNotFound + core::SimpleTypeName(type));
+  if (!popup) throw base::Failure(kPopupNotFound + base::SimpleTypeName(type));
   _waiting.push_back(popup->CloneSetting());
   return *_waiting.back();
 }
@@ -84,7 +84,7 @@ void PopupSystem::Push(const std::shared_ptr<PopupSetting>& setting) {
     node = _pool.Get(setting->popupType);
   } catch (const std::exception& e) {
     // Deregistered between Show and now.
-    core::Log::Exception(e, "[Popup] cannot show popup");
+    base::Log::Exception(e, "[Popup] cannot show popup");
     return;
   }
   Popup* popup = nullptr;
@@ -92,11 +92,11 @@ void PopupSystem::Push(const std::shared_ptr<PopupSetting>& setting) {
     if (std::type_index(typeid(*c)) == setting->popupType) popup = dynamic_cast<Popup*>(c.get());
   }
   if (!popup) {
-    core::Log::Error("[Popup] {0}{1}", kPopupNotFound, core::SimpleTypeName(setting->popupType));
+    base::Log::Error("[Popup] {0}{1}", kPopupNotFound, base::SimpleTypeName(setting->popupType));
     return;
   }
   popup->SetSetting(setting);
-  node->SetName(core::FormatPositional("{0} #{1}", {core::SimpleTypeName(setting->popupType),
+  node->SetName(base::FormatPositional("{0} #{1}", {base::SimpleTypeName(setting->popupType),
                                                     std::to_string(_stack.size() + 1)}));
   _stack.Push(engine::Ref<Popup>(popup));
   engine::Ref<PopupSystem> self(this);
@@ -170,7 +170,7 @@ engine::Routine PopupSystem::PopRoutine(engine::Ref<PopupSystem> self, std::vect
       running.push_back(StartRoutine(fader->FadeOut()));
     }
   } else {
-    core::Log::Info("_Pop: show popup: {0}", newTop->Node()->Name());
+    base::Log::Info("_Pop: show popup: {0}", newTop->Node()->Name());
     PlaceFaderBelow(newTop->Node());
   }
   for (auto& popup : closed) running.push_back(StartRoutine(CloseRoutine(self, popup)));

@@ -1,7 +1,7 @@
 #pragma once
 // Modal popups above the current screen. Callers ask for a popup by class:
 //
-//   auto& setting = core::Locator<game::PopupSystem>::Instance()->Show<game::ConfirmPopup>();
+//   auto& setting = base::Locator<game::PopupSystem>::Instance()->Show<game::ConfirmPopup>();
 //   setting.data = game::ConfirmPopup::Data{.message = "Clear all progress?"};
 //
 // Show() only records the request; the popup is stacked in the next late-update phase. Every push and

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
@@ -42,10 +42,10 @@ void PopupSystemJob::Execute() {
     try {
       _system->Register(build(_system->Node()));
     } catch (...) {
-      core::Log::CurrentException("[Popup] building a popup template failed");
+      base::Log::CurrentException("[Popup] building a popup template failed");
     }
   }
-  core::Locator<PopupSystem>::Set(_system);
+  base::Locator<PopupSystem>::Set(_system);
 }
 
 }  // namespace game

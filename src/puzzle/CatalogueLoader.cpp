@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace game {
 namespace {
@@ -19,7 +19,7 @@ class Reader {
   Reader(const fs::path& assetsDir, std::vector<std::string>* problems) : _dir(assetsDir), _problems(problems) {}
 
   void Problem(const std::string& text) {
-    core::Log::Error("[Catalogue] {0}", text);
+    base::Log::Error("[Catalogue] {0}", text);
     if (_problems) _problems->push_back(text);
   }
 
@@ -148,13 +148,13 @@ std::optional<GameLevelConfigs> CatalogueLoader::Load(const fs::path& assetsDir,
   const fs::path file = assetsDir / kCatalogueFile;
   auto text = ReadText(file);
   if (!text) {
-    core::Log::Error("[Catalogue] Can not read {0}", file.string());
+    base::Log::Error("[Catalogue] Can not read {0}", file.string());
     if (problems) problems->push_back("can not read " + file.string());
     return std::nullopt;
   }
   json catalogue = json::parse(*text, nullptr, false);
   if (catalogue.is_discarded() || !catalogue.is_object()) {
-    core::Log::Error("[Catalogue] {0} is not a JSON object", file.string());
+    base::Log::Error("[Catalogue] {0} is not a JSON object", file.string());
     if (problems) problems->push_back(file.string() + " is not a JSON object");
     return std::nullopt;
   }

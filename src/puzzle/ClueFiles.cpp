@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace game {
 namespace {
@@ -108,13 +108,13 @@ std::optional<NonogramClues> ReadNonClues(std::string_view text) {
 std::optional<NonogramClues> ReadClueFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    core::Log::Error("[Solver] Can not open clue file: {0}", path.string());
+    base::Log::Error("[Solver] Can not open clue file: {0}", path.string());
     return std::nullopt;
   }
   std::stringstream buffer;
   buffer << in.rdbuf();
   auto clues = path.extension() == ".non" ? ReadNonClues(buffer.str()) : ReadNinClues(buffer.str());
-  if (!clues) core::Log::Error("[Solver] Can not read clue file: {0}", path.string());
+  if (!clues) base::Log::Error("[Solver] Can not read clue file: {0}", path.string());
   return clues;
 }
 

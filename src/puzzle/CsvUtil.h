@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace game {
 
@@ -53,7 +53,7 @@ class CsvUtil {
       bool matched = false;
       for (const auto& [column, position] : columns) {
         if (position >= static_cast<int>(cells.size())) {
-          if (strict) core::Log::Warning("CsvUtil: error parsing line '{0}': not enough fields", lines[i]);
+          if (strict) base::Log::Warning("CsvUtil: error parsing line '{0}': not enough fields", lines[i]);
           continue;
         }
         for (const auto& field : fields) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "core/Signals.h"
 #include "data/DataSystem.h"
 #include "data/RemoteConfigData.h"
@@ -75,7 +75,7 @@ bool GameController::ResumeGame(LevelConfigPtr level) {
   auto& game = _records.game;
   const std::string id = level ? level->id : std::string();
   if (!game.HasSavedGame() || game.levelId != id) {
-    core::Log::Warning("[GameController] No saved game of level {0}, starting a new one", id);
+    base::Log::Warning("[GameController] No saved game of level {0}, starting a new one", id);
     NewGame(std::move(level));
     return false;
   }
@@ -85,7 +85,7 @@ bool GameController::ResumeGame(LevelConfigPtr level) {
   for (const auto& row : game.cellStates) fits = fits && static_cast<int>(row.size()) == size.x;
   if (!fits || !HasBoard()) {
     // An old or damaged save would index past the board; the level itself is still playable.
-    core::Log::Warning("[GameController] Saved grid of level {0} does not match its {1}x{2} board, starting a new game",
+    base::Log::Warning("[GameController] Saved grid of level {0} does not match its {1}x{2} board, starting a new game",
                        id, size.x, size.y);
     NewGame(_level->levelConfig);
     return false;
@@ -140,7 +140,7 @@ void GameController::HandleFillNormal(bool hitWrong) {
     --game.heart;
     _view->ShowHeart(game.heart, true);
     if (game.heart <= 0) {
-      core::Log::Info("Game over!");
+      base::Log::Info("Game over!");
       _view->OnGameLost();
       SignalHub::Emit(LoseGameSignal{_level->size.y, _levelId});
     } else {
@@ -269,7 +269,7 @@ bool GameController::IsBoardCompleted() const {
 }
 
 void GameController::WinGame() {
-  core::Log::Info("Game completed");
+  base::Log::Info("Game completed");
   _won = true;
   _view->OnGameWon();
   auto& inventory = _records.inventory;

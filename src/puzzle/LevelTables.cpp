@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "puzzle/CsvUtil.h"
 #include "puzzle/LevelConfigCSV.h"
 #include "puzzle/LevelEvoConfigCSV.h"
@@ -90,9 +90,9 @@ ValidationReport Validate(GameLevelConfigs& configs) {
 }
 
 void LogReport(const ValidationReport& report) {
-  if (!report.missingSprites.empty()) core::Log::Warning("[Validator] Missing Sprites:\n{0}", report.missingSprites);
-  if (!report.missingFacts.empty()) core::Log::Warning("[Validator] Missing Facts:\n{0}", report.missingFacts);
-  core::Log::Warning("Level validator completed - {0} levels", report.levels);
+  if (!report.missingSprites.empty()) base::Log::Warning("[Validator] Missing Sprites:\n{0}", report.missingSprites);
+  if (!report.missingFacts.empty()) base::Log::Warning("[Validator] Missing Facts:\n{0}", report.missingFacts);
+  base::Log::Warning("Level validator completed - {0} levels", report.levels);
 }
 
 }  // namespace game::LevelTables

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace game {
 namespace {
@@ -15,7 +15,7 @@ void ReadString(const nlohmann::json& root, const char* key, std::string& out) {
   if (it->is_string()) {
     out = it->get<std::string>();
   } else {
-    core::Log::Warning("[Settings] {0} is not text; left empty", key);
+    base::Log::Warning("[Settings] {0} is not text; left empty", key);
   }
 }
 
@@ -25,7 +25,7 @@ void ReadBool(const nlohmann::json& root, const char* key, bool& out) {
   if (it->is_boolean()) {
     out = it->get<bool>();
   } else {
-    core::Log::Warning("[Settings] {0} is not true or false; default kept", key);
+    base::Log::Warning("[Settings] {0} is not true or false; default kept", key);
   }
 }
 
@@ -35,7 +35,7 @@ void ReadNumber(const nlohmann::json& root, const char* key, double& out) {
   if (it->is_number()) {
     out = it->get<double>();
   } else {
-    core::Log::Warning("[Settings] {0} is not a number; default kept", key);
+    base::Log::Warning("[Settings] {0} is not a number; default kept", key);
   }
 }
 
@@ -45,14 +45,14 @@ DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
   DeploymentSettings settings;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    core::Log::Warning("[Settings] no deployment settings at {0}", file.string());
+    base::Log::Warning("[Settings] no deployment settings at {0}", file.string());
     return settings;
   }
   std::stringstream text;
   text << in.rdbuf();
   const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
   if (!root.is_object()) {
-    core::Log::Warning("[Settings] unreadable deployment settings {0}", file.string());
+    base::Log::Warning("[Settings] unreadable deployment settings {0}", file.string());
     return settings;
   }
   ReadString(root, "cloudSaveBaseUrl", settings.cloudSaveBaseUrl);

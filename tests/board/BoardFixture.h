@@ -8,7 +8,7 @@
 #include "board/BoardUI.h"
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
@@ -58,7 +58,7 @@ class BoardFixture {
         configs(FixtureConfigs()),
         helper(configs, ScreenMetrics::Full(static_cast<float>(width), static_cast<float>(height))),
         level(PictureFromText(picture, colour)) {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     helper.InitBoardSizes(level.size);
     game.levelId = "fixture";
     game.cellStates.assign(level.size.y, std::vector<CellState>(level.size.x, CellState::Unfilled));

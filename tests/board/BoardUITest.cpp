@@ -297,7 +297,7 @@ namespace {
 TEST(BoardUITest, AGridThatDoesNotFitLeavesTheBoardEmpty) {
   testing::BoardFixture f(Picture5());
   f.game.cellStates.pop_back();  // a saved grid of the wrong size
-  core::LogCapture log;
+  base::LogCapture log;
   BoardUI& b = f.Build();
   EXPECT_TRUE(log.Contains("does not fit"));
   b.UpdateCellUI({0, 0}, true);

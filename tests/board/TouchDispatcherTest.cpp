@@ -294,7 +294,7 @@ namespace game {
 namespace {
 
 TEST(TouchDispatcherEngineTest, InjectedTouchesAndAControlUnderTheFinger) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   engine::HeadlessApp app(540, 960);  // half the design: positions double in layout units
   VisualConfigs configs;
   VisualHelper helper(configs);

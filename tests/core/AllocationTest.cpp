@@ -140,8 +140,8 @@ TEST(Allocation, RunnerPassesAllocateNothing) {
   RunnerCore runner("_AllocRunner");
   std::vector<Listener> targets(100);
   for (auto& t : targets) {
-    runner.ScheduleUpdate(Action(&t, &Listener::Tick));
-    runner.ScheduleLateUpdate(Action(&t, &Listener::Tick));
+    runner.ScheduleUpdate(base::Action(&t, &Listener::Tick));
+    runner.ScheduleLateUpdate(base::Action(&t, &Listener::Tick));
   }
   runner.CallOnMainThread([] {});
   runner.PumpMainThread();  // the queue keeps its capacity

@@ -8,7 +8,7 @@
 
 #include "core/CoroutineJob.h"
 #include "core/GroupJobs.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "core/WorkerJobs.h"
 #include "engine/Application.h"
@@ -60,7 +60,7 @@ engine::Routine WaitFrames(int frames, std::string tag) {
 class JobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetStderr(false);
+    base::Log::SetStderr(false);
     gEvents = &events;
     app = std::make_unique<engine::HeadlessApp>(360, 640);
     app->Start();
@@ -72,9 +72,9 @@ class JobTest : public ::testing::Test {
   }
   // Records every callback of a job into events.
   void Observe(Job& job, const std::string& name) {
-    job.OnStart.Add(Delegate<void(Job&)>(this, [this, name](Job&) { events.push_back(name + " OnStart"); }));
-    job.OnCompleted.Add(Delegate<void(Job&)>(this, [this, name](Job&) { events.push_back(name + " OnCompleted"); }));
-    job.OnProgressed.Add(Delegate<void(Job&, float)>(this, [this, name](Job&, float p) {
+    job.OnStart.Add(base::Delegate<void(Job&)>(this, [this, name](Job&) { events.push_back(name + " OnStart"); }));
+    job.OnCompleted.Add(base::Delegate<void(Job&)>(this, [this, name](Job&) { events.push_back(name + " OnCompleted"); }));
+    job.OnProgressed.Add(base::Delegate<void(Job&, float)>(this, [this, name](Job&, float p) {
       events.push_back(name + " " + std::to_string(p).substr(0, 4));
     }));
   }
@@ -196,7 +196,7 @@ TEST_F(JobTest, GroupProgressIsTheWeightedMeanOfItsLeaves) {
   EXPECT_FLOAT_EQ(inner.Weight(), 3.0f);
 
   std::vector<float> reported;
-  root.OnProgressed.Add(Delegate<void(Job&, float)>(&reported, [&](Job&, float p) { reported.push_back(p); }));
+  root.OnProgressed.Add(base::Delegate<void(Job&, float)>(&reported, [&](Job&, float p) { reported.push_back(p); }));
   root.Start();
   first.Complete();
   app->Step();
@@ -246,7 +246,7 @@ TEST_F(JobTest, WorkerRunsQueuedJobsOneAtATimeAndWaitsWhenIdle) {
 TEST_F(JobTest, StoppedWorkerLetsTheRunningJobFinishAndStartsNoOther) {
   WorkerJobs worker;
   int completions = 0;
-  worker.OnCompleted.Add(Delegate<void(Job&)>(&completions, [&](Job&) { ++completions; }));
+  worker.OnCompleted.Add(base::Delegate<void(Job&)>(&completions, [&](Job&) { ++completions; }));
   worker.Start();
   auto& running = static_cast<ManualJob&>(worker.Enqueue(std::make_unique<ManualJob>("running")));
   worker.Enqueue(std::make_unique<PlainJob>("never"));
@@ -276,7 +276,7 @@ TEST_F(JobTest, DestroyingARunningRoutineJobStopsItsRoutine) {
 }
 
 TEST_F(JobTest, LogLinesNameTheJobAndItsRealDuration) {
-  LogCapture capture;
+  base::LogCapture capture;
   PlainJob job;
   job.LogStart();
   app->Step(30);  // half a second on the headless clock

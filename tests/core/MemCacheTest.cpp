@@ -50,7 +50,7 @@ TEST_F(MemCacheTest, EmptyKeyOrMissingDataIsIgnored) {
 
 TEST_F(MemCacheTest, DataOfAnotherTypeIsAFailure) {
   MemCache::Set(MemCache::kSelectLevelId, "x");
-  EXPECT_THROW(MemCache::Get<int>(MemCache::kSelectLevelId), Failure);
+  EXPECT_THROW(MemCache::Get<int>(MemCache::kSelectLevelId), base::Failure);
   EXPECT_TRUE(MemCache::Contains(MemCache::kSelectLevelId));
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 
@@ -28,7 +28,7 @@ class GemUI : public engine::Component {
 class ObjectPoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetStderr(false);
+    base::Log::SetStderr(false);
     app = std::make_unique<engine::HeadlessApp>(360, 640);
     app->Start();
     parent = engine::Node::Create("PoolParent");
@@ -83,10 +83,10 @@ TEST_F(ObjectPoolTest, UnknownIdsFailWithTheTemplateMessageExceptOnReturn) {
   try {
     pool.Get("gem");
     FAIL() << "no failure";
-  } catch (const Failure& e) {
+  } catch (const base::Failure& e) {
     EXPECT_STREQ(e.what(), "Can not found template with id: gem");
   }
-  EXPECT_THROW(pool.GetTemplate("gem"), Failure);
+  EXPECT_THROW(pool.GetTemplate("gem"), base::Failure);
 
   engine::Node* stray = engine::Node::Create("stray");
   pool.Return("gem", stray);  // neither kept nor destroyed
@@ -102,7 +102,7 @@ TEST_F(ObjectPoolTest, ClearDestroysSparesAndForgetsTheTemplate) {
   pool.Clear("coin");
   app->Step();
   EXPECT_FALSE(handle.IsAlive());
-  EXPECT_THROW(pool.Get("coin"), Failure);
+  EXPECT_THROW(pool.Get("coin"), base::Failure);
 
   pool.ClearAll();  // leaves pools as they are
   pool.Register("coin", engine::Template([](engine::Node* p) { return engine::Node::Create("coin2", p); }));
@@ -153,17 +153,17 @@ TEST_F(ObjectPoolTest, PoolByTypeKeysTemplatesByTheirComponentType) {
   try {
     byType.Get<GemUI>();  // cleared above: its template is gone
     FAIL() << "no failure";
-  } catch (const Failure& e) {
+  } catch (const base::Failure& e) {
     EXPECT_STREQ(e.what(), "Can not found template with id: GemUI");
   }
   try {
     ObjectPoolByType().Get<CoinUI>();
     FAIL() << "no failure";
-  } catch (const Failure& e) {
+  } catch (const base::Failure& e) {
     EXPECT_STREQ(e.what(), "Can not found template with id: CoinUI");
   }
   byType.Clear<CoinUI>();
-  EXPECT_THROW(byType.Get<CoinUI>(), Failure);
+  EXPECT_THROW(byType.Get<CoinUI>(), base::Failure);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/CoroutineRunner.h"
-#include "core/Failure.h"
-#include "core/Log.h"
+#include "base/Failure.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -29,7 +29,7 @@ struct Tracer {
 class RunnerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetStderr(false);
+    base::Log::SetStderr(false);
     gTrace = &trace;
     app = std::make_unique<engine::HeadlessApp>(360, 640);
     app->Start();
@@ -74,40 +74,40 @@ TEST_F(RunnerTest, RunnerObjectsSurviveSceneLoads) {
 
 TEST_F(RunnerTest, ScheduledActionsRunEveryFrameInTheirPhaseUntilUnscheduled) {
   Tracer update{"update"}, late{"late"}, late2{"late2"};
-  Runner::ScheduleUpdate(Action(&update, &Tracer::Run));
-  Runner::ScheduleLateUpdate(Action(&late, &Tracer::Run));
-  Runner::ScheduleLateUpdate(Action(&late2, &Tracer::Run));
+  Runner::ScheduleUpdate(base::Action(&update, &Tracer::Run));
+  Runner::ScheduleLateUpdate(base::Action(&late, &Tracer::Run));
+  Runner::ScheduleLateUpdate(base::Action(&late2, &Tracer::Run));
   app->Step(2);
   EXPECT_EQ(trace, (std::vector<std::string>{"update", "late", "late2", "update", "late", "late2"}));
 
   trace.clear();
-  Runner::UnscheduleUpdate(Action(&update, &Tracer::Run));
-  Runner::UnscheduleLateUpdate(Action(&late, &Tracer::Run));
+  Runner::UnscheduleUpdate(base::Action(&update, &Tracer::Run));
+  Runner::UnscheduleLateUpdate(base::Action(&late, &Tracer::Run));
   app->Step();
   EXPECT_EQ(trace, (std::vector<std::string>{"late2"}));
-  Runner::UnscheduleLateUpdate(Action(&late2, &Tracer::Run));
+  Runner::UnscheduleLateUpdate(base::Action(&late2, &Tracer::Run));
   trace.clear();
   app->Step();
   EXPECT_TRUE(trace.empty());
 }
 
 TEST_F(RunnerTest, PassReachesActionsAddedDuringItAndSurvivesFailures) {
-  LogCapture capture;
+  base::LogCapture capture;
   RunnerCore runner("_TestRunner");
   Tracer added{"added"};
   bool once = false;
-  runner.ScheduleUpdate(Action(&once, [&] {
+  runner.ScheduleUpdate(base::Action(&once, [&] {
     trace.push_back("adder");
-    if (!once) runner.ScheduleUpdate(Action(&added, &Tracer::Run));
+    if (!once) runner.ScheduleUpdate(base::Action(&added, &Tracer::Run));
     once = true;
   }));
-  runner.ScheduleUpdate(Action(&capture, []() -> void { throw std::runtime_error("tick broke"); }));
+  runner.ScheduleUpdate(base::Action(&capture, []() -> void { throw std::runtime_error("tick broke"); }));
   Tracer last{"last"};
-  runner.ScheduleUpdate(Action(&last, &Tracer::Run));
+  runner.ScheduleUpdate(base::Action(&last, &Tracer::Run));
 
   runner.UpdatePass();
   EXPECT_EQ(trace, (std::vector<std::string>{"adder", "last", "added"}));
-  EXPECT_EQ(capture.Count("tick broke", LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("tick broke", base::LogLevel::Exception), 1);
   trace.clear();
   runner.UpdatePass();
   EXPECT_EQ(trace, (std::vector<std::string>{"adder", "last", "added"}));
@@ -115,7 +115,7 @@ TEST_F(RunnerTest, PassReachesActionsAddedDuringItAndSurvivesFailures) {
 
 TEST_F(RunnerTest, MainThreadActionsRunInOrderAtTheEndOfTheFrame) {
   Tracer late{"late"};
-  Runner::ScheduleLateUpdate(Action(&late, &Tracer::Run));
+  Runner::ScheduleLateUpdate(base::Action(&late, &Tracer::Run));
   Runner::CallOnMainThread([] { gTrace->push_back("first"); });
   Runner::CallOnMainThread([] {
     gTrace->push_back("second");
@@ -126,25 +126,25 @@ TEST_F(RunnerTest, MainThreadActionsRunInOrderAtTheEndOfTheFrame) {
   trace.clear();
   app->Step();
   EXPECT_EQ(trace, (std::vector<std::string>{"late"}));
-  Runner::UnscheduleLateUpdate(Action(&late, &Tracer::Run));
+  Runner::UnscheduleLateUpdate(base::Action(&late, &Tracer::Run));
 }
 
 TEST_F(RunnerTest, FailingMainThreadActionIsLoggedAndThePumpGoesOn) {
-  LogCapture capture;
+  base::LogCapture capture;
   Runner::CallOnMainThread([]() -> void { throw std::runtime_error("callback broke"); });
   Runner::CallOnMainThread([] { gTrace->push_back("after"); });
   app->Step();
   Runner::CallOnMainThread([] { gTrace->push_back("next frame"); });
   app->Step();
   EXPECT_EQ(trace, (std::vector<std::string>{"after", "next frame"}));
-  EXPECT_EQ(capture.Count("callback broke", LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("callback broke", base::LogLevel::Exception), 1);
 }
 
 TEST_F(RunnerTest, MissingMainThreadActionIsAFailure) {
   try {
-    Runner::CallOnMainThread(Action());
+    Runner::CallOnMainThread(base::Action());
     FAIL() << "no failure";
-  } catch (const Failure& e) {
+  } catch (const base::Failure& e) {
     EXPECT_STREQ(e.what(), "Function can not be null");
   }
 }
@@ -156,7 +156,7 @@ TEST_F(RunnerTest, ActionsFromOtherThreadsRunOnTheMainThreadInQueueingOrder) {
   const auto mainThread = std::this_thread::get_id();
   std::thread producer([&] {
     for (int i = 0; i < kActions; ++i) {
-      Runner::CallOnMainThread(Action(&seen, [&seen, &offMain, mainThread, i] {
+      Runner::CallOnMainThread(base::Action(&seen, [&seen, &offMain, mainThread, i] {
         if (std::this_thread::get_id() != mainThread) ++offMain;
         seen.push_back(i);
       }));
@@ -199,27 +199,27 @@ TEST_F(RunnerTest, CoroutinesRunOnTheRunnerUntilStoppedAndSurviveSceneLoads) {
 
 TEST_F(RunnerTest, AdRunnerRunsAnActionAfterGameSecondsOrAtOnce) {
   int calls = 0;
-  AdRunner::RunAction(0.0f, Action(&calls, [&] { ++calls; }));
+  AdRunner::RunAction(0.0f, base::Action(&calls, [&] { ++calls; }));
   EXPECT_EQ(calls, 1);
-  AdRunner::RunAction(-1.0f, Action());  // nothing to call
-  AdRunner::RunAction(0.5f, Action(&calls, [&] { calls += 10; }));
+  AdRunner::RunAction(-1.0f, base::Action());  // nothing to call
+  AdRunner::RunAction(0.5f, base::Action(&calls, [&] { calls += 10; }));
   app->Step(29);
   EXPECT_EQ(calls, 1);
   app->Step(2);
   EXPECT_EQ(calls, 11);
-  AdRunner::RunAction(0.1f, Action());
+  AdRunner::RunAction(0.1f, base::Action());
   app->Step(10);
 }
 
 TEST_F(RunnerTest, AppPauseAndResumeReachTheRunnerCallbacks) {
   std::vector<std::string> events;
-  Runner::OnAppPause().Add(Action(&events, [&] { events.push_back("pause"); }));
-  Runner::OnAppResume().Add(Action(&events, [&] { events.push_back("resume"); }));
+  Runner::OnAppPause().Add(base::Action(&events, [&] { events.push_back("pause"); }));
+  Runner::OnAppResume().Add(base::Action(&events, [&] { events.push_back("resume"); }));
   app->SetPaused(true);
   app->SetPaused(false);
   EXPECT_EQ(events, (std::vector<std::string>{"pause", "resume"}));
-  Runner::OnAppPause().Remove(Action::ForKey(&events));
-  Runner::OnAppResume().Remove(Action::ForKey(&events));
+  Runner::OnAppPause().Remove(base::Action::ForKey(&events));
+  Runner::OnAppResume().Remove(base::Action::ForKey(&events));
 }
 
 }  // namespace

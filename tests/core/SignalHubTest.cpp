@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "engine/Application.h"
 
@@ -48,7 +48,7 @@ void FreeIdentity(const IdentitySignal&) { gCalls->push_back("free"); }
 class SignalHubTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Log::SetStderr(false);
+    base::Log::SetStderr(false);
     gCalls = &calls;
   }
   void TearDown() override { gCalls = nullptr; }
@@ -191,7 +191,7 @@ TEST_F(SignalHubTest, NestedEmitOfTheSameTypeDeliversToEveryoneAtEachLevel) {
 }
 
 TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
-  LogCapture capture;
+  base::LogCapture capture;
   SignalHub::Bind<FailingSignal>(&calls, [](const FailingSignal&) { gCalls->push_back("first"); });
   SignalHub::Bind<FailingSignal>(&capture, [](const FailingSignal&) -> void {
     throw std::runtime_error("listener broke");
@@ -199,8 +199,8 @@ TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
   SignalHub::Bind<FailingSignal>(&gCalls, [](const FailingSignal&) -> void { throw 42; });
   SignalHub::Emit(FailingSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
-  EXPECT_EQ(capture.Count("listener broke", LogLevel::Exception), 1);
-  EXPECT_EQ(capture.Count("FailingSignal", LogLevel::Exception), 2);
+  EXPECT_EQ(capture.Count("listener broke", base::LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("FailingSignal", base::LogLevel::Exception), 2);
   for (const void* key : {static_cast<const void*>(&calls), static_cast<const void*>(&capture),
                           static_cast<const void*>(&gCalls)}) {
     SignalHub::Unbind<FailingSignal>(Signal<FailingSignal>::Listener::ForKey(key));
@@ -251,7 +251,7 @@ TEST_F(SignalHubTest, UnbindRemovesFromDirectAndOnceLists) {
 }
 
 TEST_F(SignalHubTest, FailingOnceListenerStillClearsTheOnceList) {
-  LogCapture capture;
+  base::LogCapture capture;
   SignalHub::BindOnce<OnceFailingSignal>(&calls, [](const OnceFailingSignal&) { gCalls->push_back("ok"); });
   SignalHub::BindOnce<OnceFailingSignal>(&capture, [](const OnceFailingSignal&) -> void {
     throw std::logic_error("once broke");
@@ -259,7 +259,7 @@ TEST_F(SignalHubTest, FailingOnceListenerStillClearsTheOnceList) {
   SignalHub::Emit(OnceFailingSignal{});
   SignalHub::Emit(OnceFailingSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"ok"}));
-  EXPECT_EQ(capture.Count("once broke", LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("once broke", base::LogLevel::Exception), 1);
 }
 
 // Batched delivery on the frame loop.
@@ -278,7 +278,7 @@ class BatchedSignalTest : public SignalHubTest {
   // Runs `emit` in the update phase of the next frame only, then steps that frame.
   template <class F>
   void StepEmittingInUpdate(F emit) {
-    Action action(&emit, emit);
+    base::Action action(&emit, emit);
     Runner::ScheduleUpdate(action);
     app->Step();
     Runner::UnscheduleUpdate(action);
@@ -342,7 +342,7 @@ TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
   int batches = 0;
   SignalHub::BindIndirect<LateSignal>(&batches, [&](const std::vector<LateSignal>&) { ++batches; });
   // Scheduled after the channel's Dispatch, so it emits once this frame's delivery is done.
-  Action emitLate(&emitLate, [] { SignalHub::Emit(LateSignal{}); });
+  base::Action emitLate(&emitLate, [] { SignalHub::Emit(LateSignal{}); });
   Runner::ScheduleLateUpdate(emitLate);
   app->Step();
   Runner::UnscheduleLateUpdate(emitLate);
@@ -369,7 +369,7 @@ TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
 }
 
 TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillClears) {
-  LogCapture capture;
+  base::LogCapture capture;
   int good = 0;
   SignalHub::BindIndirect<BatchFailSignal>(&good, [&](const std::vector<BatchFailSignal>&) { ++good; });
   SignalHub::BindIndirect<BatchFailSignal>(&capture, [](const std::vector<BatchFailSignal>&) -> void {
@@ -378,7 +378,7 @@ TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillCl
   StepEmittingInUpdate([] { SignalHub::Emit(BatchFailSignal{}); });
   app->Step();
   EXPECT_EQ(good, 1);
-  EXPECT_EQ(capture.Count("batch broke", LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("batch broke", base::LogLevel::Exception), 1);
   EXPECT_TRUE(SignalProxyIndirect<BatchFailSignal>::Instance().Pending().empty());
   SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&good));
   SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&capture));

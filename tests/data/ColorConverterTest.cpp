@@ -41,14 +41,14 @@ TEST(ColorConverterTest, ParsesHtmlHexForms) {
 }
 
 TEST(ColorConverterTest, AnUnreadableColourKeepsTheDefault) {
-  core::Log::SetStderr(false);
-  core::LogCapture capture;
+  base::Log::SetStderr(false);
+  base::LogCapture capture;
   auto data = JsonDataSerializer().Deserialize(
       R"({"$type":"Game.UserSettingData, Tessel","highlightColor":"yellowish","paperMode":true})");
   auto& settings = dynamic_cast<UserSettingData&>(*data);
   EXPECT_EQ(settings.highlightColor, UserSettingData::kdefaultHighlightColor);
   EXPECT_TRUE(settings.paperMode);
-  EXPECT_EQ(capture.Count("[DataSystem] Unreadable colour yellowish", core::LogLevel::Warning), 1);
+  EXPECT_EQ(capture.Count("[DataSystem] Unreadable colour yellowish", base::LogLevel::Warning), 1);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace Files = platform::Files;
-using core::LogLevel;
+using base::LogLevel;
 using testing::FixedClock;
 using testing::TempRoot;
 
@@ -55,7 +55,7 @@ using FailingHook = TypedData<game::DataType::SeparatedShared, 5>;
 class DataSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     // Test classes must be known before a file names them.
     DataClasses::Of<CommonA>();
     DataClasses::Of<CommonB>();
@@ -97,10 +97,10 @@ TEST_F(DataSystemTest, SaveWritesTheFileAndNotifiesInOrder) {
   inventory.OnDataChanged.Add([&calls] { calls.push_back(1); });
   inventory.OnDataChanged.Add([&calls] { calls.push_back(2); });
   inventory.hint = 8;
-  core::LogCapture capture;
+  base::LogCapture capture;
   inventory.Save();
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
-  EXPECT_EQ(capture.Count("--- Save file: Game.UserInventoryData", LogLevel::Info), 1);
+  EXPECT_EQ(capture.Count("--- Save file: Game.UserInventoryData", base::LogLevel::Info), 1);
   inventory.Save(false);
   EXPECT_EQ(calls.size(), 2u);
 
@@ -116,11 +116,11 @@ TEST_F(DataSystemTest, LoadLogsEachFileAndSkipsDotFilesAndFolders) {
   Write(".Game.UserSettingData", R"({"$type":"Game.UserSettingData, Tessel","enableSound":false})");
   Files::CreateFolders(_root.Shared() / "Custom_Game.UserInventoryData");
   DataSystem data(_root.Path());
-  core::LogCapture capture;
+  base::LogCapture capture;
   data.Load();
-  EXPECT_EQ(capture.Count("Load File: " + (_root.Shared() / "Game.UserInventoryData").string(), LogLevel::Info), 1);
+  EXPECT_EQ(capture.Count("Load File: " + (_root.Shared() / "Game.UserInventoryData").string(), base::LogLevel::Info), 1);
   EXPECT_EQ(capture.Count("Load File: "), 1);
-  EXPECT_EQ(capture.Count("", LogLevel::Warning), 0);
+  EXPECT_EQ(capture.Count("", base::LogLevel::Warning), 0);
   EXPECT_EQ(data.Get<UserInventoryData>().hint, 9);
   EXPECT_TRUE(data.Get<UserSettingData>().enableSound);
 }
@@ -139,11 +139,11 @@ TEST_P(BadInputTest, OneWarningDefaultsOthersLoadAndTheBytesAreKept) {
   Write("Game.UserRateData", R"({"$type":"Game.UserRateData, Tessel","winGame":4})");
 
   DataSystem data(_root.Path());
-  core::LogCapture capture;
+  base::LogCapture capture;
   EXPECT_NO_THROW(data.Load());
-  EXPECT_EQ(capture.Count("", LogLevel::Warning), 1) << bad.what;
+  EXPECT_EQ(capture.Count("", base::LogLevel::Warning), 1) << bad.what;
   EXPECT_EQ(capture.Count(std::string("[DataSystem] Can not load ") + (_root.Shared() / bad.file).string(),
-                          LogLevel::Warning),
+                          base::LogLevel::Warning),
             1);
   EXPECT_EQ(data.Get<UserRateData>().winGame, 4);
   EXPECT_EQ(data.Get<UserSettingData>().enableSound, true);
@@ -167,7 +167,7 @@ TEST_P(BadInputTest, OneWarningDefaultsOthersLoadAndTheBytesAreKept) {
   DataSystem again(_root.Path());
   capture.Clear();
   again.Load();
-  EXPECT_EQ(capture.Count("", LogLevel::Warning), 0);
+  EXPECT_EQ(capture.Count("", base::LogLevel::Warning), 0);
   EXPECT_EQ(again.GetData(record.Class()).Version, 2);
 }
 
@@ -190,9 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DataSystemTest, EmptyFileIsNoRecordAndNoMessage) {
   Write("Game.UserInventoryData", "");
   DataSystem data(_root.Path());
-  core::LogCapture capture;
+  base::LogCapture capture;
   data.Load();
-  EXPECT_EQ(capture.Count("", LogLevel::Warning), 0);
+  EXPECT_EQ(capture.Count("", base::LogLevel::Warning), 0);
   EXPECT_EQ(data.Get<UserInventoryData>().hint, 5);
 }
 
@@ -202,9 +202,9 @@ TEST_F(DataSystemTest, FailedWriteIsLoggedAndTheRecordStaysChanged) {
   data.Load();
   auto& settings = data.Get<UserSettingData>();
   settings.paperMode = true;
-  core::LogCapture capture;
+  base::LogCapture capture;
   EXPECT_NO_THROW(settings.Save());
-  EXPECT_EQ(capture.Count("[DataSystem] Can not save Game.UserSettingData", LogLevel::Warning), 1);
+  EXPECT_EQ(capture.Count("[DataSystem] Can not save Game.UserSettingData", base::LogLevel::Warning), 1);
   EXPECT_EQ(settings.Version, 1);
   EXPECT_TRUE(settings.paperMode);
 }
@@ -278,10 +278,10 @@ TEST_F(DataSystemTest, EventedRecordsHearLoadAndSave) {
 TEST_F(DataSystemTest, AFailingHookDoesNotMakeTheFileUnreadable) {
   Write("Game.Tests.FailingHook", R"({"$type":"Game.Tests.FailingHook, Tessel","value":3})");
   DataSystem data(_root.Path());
-  core::LogCapture capture;
+  base::LogCapture capture;
   data.Load();
-  EXPECT_EQ(capture.Count("[DataSystem] OnLoaded of Game.Tests.FailingHook", LogLevel::Exception), 1);
-  EXPECT_EQ(capture.Count("", LogLevel::Warning), 0);
+  EXPECT_EQ(capture.Count("[DataSystem] OnLoaded of Game.Tests.FailingHook", base::LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("", base::LogLevel::Warning), 0);
   EXPECT_EQ(data.Get<FailingHook>().value, 3);
   data.Get<FailingHook>().Save();
   EXPECT_EQ(SharedFiles(), std::vector<std::string>{"Game.Tests.FailingHook"});  // nothing set aside
@@ -318,9 +318,9 @@ TEST_F(DataSystemTest, DefaultsSeedRecordsWithoutAFile) {
 
   DataSystem broken(_root.Path());
   broken.SetDefault<UserSettingData>(std::string(R"({"enableMusic":)"));
-  core::LogCapture capture;
+  base::LogCapture capture;
   auto& settings = broken.Get<UserSettingData>();
-  EXPECT_EQ(capture.Count("[DataSystem] Can not read the default of Game.UserSettingData", LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("[DataSystem] Can not read the default of Game.UserSettingData", base::LogLevel::Exception), 1);
   EXPECT_TRUE(settings.enableMusic);
   EXPECT_EQ(&settings, &broken.Get<UserSettingData>());
 }

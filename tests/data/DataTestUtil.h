@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/DateTimeExt.h"
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace game::testing {
 

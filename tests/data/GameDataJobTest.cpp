@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Locator.h"
+#include "base/Locator.h"
 #include "data/DataTestUtil.h"
 #include "data/UserInventoryData.h"
 #include "platform/Files.h"
@@ -11,7 +11,7 @@ namespace game {
 namespace {
 
 TEST(GameDataJobTest, LoadsTheRecordsAndRegistersTheSystem) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   testing::TempRoot root;
   platform::Files::CreateFolders(root.Shared());
   platform::Files::WriteText(root.Shared() / "Game.UserInventoryData",
@@ -21,18 +21,18 @@ TEST(GameDataJobTest, LoadsTheRecordsAndRegistersTheSystem) {
     EXPECT_EQ(job.Name(), "GameDataJob");
     job.Start();
     EXPECT_TRUE(job.IsComplete());
-    DataSystem* system = core::Locator<DataSystem>::Instance();
+    DataSystem* system = base::Locator<DataSystem>::Instance();
     ASSERT_NE(system, nullptr);
     EXPECT_EQ(system, job.System());
     EXPECT_EQ(system->Get<UserInventoryData>().hint, 11);
   }
-  EXPECT_EQ(core::Locator<DataSystem>::Instance(), nullptr);  // the job took its system with it
+  EXPECT_EQ(base::Locator<DataSystem>::Instance(), nullptr);  // the job took its system with it
 
   GameDataJob job(root.Path());
   job.Start();
   std::unique_ptr<DataSystem> kept = job.TakeSystem();
-  EXPECT_EQ(core::Locator<DataSystem>::Instance(), kept.get());
-  core::Locator<DataSystem>::Reset();
+  EXPECT_EQ(base::Locator<DataSystem>::Instance(), kept.get());
+  base::Locator<DataSystem>::Reset();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "data/CrossPromoConfig.h"
 #include "data/RateConfig.h"
-#include "puzzle/InGameHeartConfig.h"
+#include "data/InGameHeartConfig.h"
 
 namespace game {
 namespace {

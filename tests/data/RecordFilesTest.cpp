@@ -153,7 +153,7 @@ TEST(RecordFilesTest, ChangedCasesChangeEveryMember) {
 }
 
 TEST(RecordFilesTest, EveryRecordRoundTripsThroughItsFile) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   for (const RoundTripCase& c : kCases) {
     SCOPED_TRACE(c.name);
     TempRoot root;
@@ -175,9 +175,9 @@ TEST(RecordFilesTest, EveryRecordRoundTripsThroughItsFile) {
       writer.Save(record);
     }
     DataSystem reader(root.Path());
-    core::LogCapture capture;
+    base::LogCapture capture;
     reader.Load();
-    EXPECT_EQ(capture.Count("", core::LogLevel::Warning), 0);
+    EXPECT_EQ(capture.Count("", base::LogLevel::Warning), 0);
     EXPECT_EQ(platform::Files::ReadText(root.Shared() / original->FullName()), text);
     EXPECT_EQ(serializer.Serialize(reader.GetData(original->Class())), text);
   }

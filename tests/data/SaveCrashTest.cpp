@@ -20,7 +20,7 @@ namespace {
 namespace Files = platform::Files;
 
 [[noreturn]] void SaveForever(const std::filesystem::path& root) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   DataSystem data(root);
   data.Load();
   auto& inventory = data.Get<UserInventoryData>();
@@ -35,7 +35,7 @@ namespace Files = platform::Files;
 }
 
 TEST(SaveCrashTest, KilledSavesNeverLeaveADamagedFile) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   testing::TempRoot root;
   const auto file = root.Shared() / UserInventoryData::kFullName;
   std::mt19937 random(std::random_device{}());
@@ -73,9 +73,9 @@ TEST(SaveCrashTest, KilledSavesNeverLeaveADamagedFile) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     DataSystem data(root.Path());
-    core::LogCapture capture;
+    base::LogCapture capture;
     data.Load();
-    EXPECT_EQ(capture.Count("", core::LogLevel::Warning), 0) << "round " << round;
+    EXPECT_EQ(capture.Count("", base::LogLevel::Warning), 0) << "round " << round;
     EXPECT_EQ(Files::ListFiles(root.Shared()).size(), 1u) << "a temporary file was left behind";
     auto& inventory = data.Get<UserInventoryData>();
     EXPECT_GE(inventory.Version, lastVersion) << "round " << round;

@@ -11,7 +11,7 @@
 namespace game {
 namespace {
 
-using core::LogLevel;
+using base::LogLevel;
 using testing::kTestNow;
 
 struct RateCase {
@@ -26,7 +26,7 @@ struct RateCase {
 };
 
 TEST(UserRateDataTest, CanShowRateDecidesAndSaysWhy) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   const RateCase cases[] = {
       {"rated", RateStatus::Rated, 100, 20, 0, 0, false, "[Rate] Failed: Status is Rated"},
       {"waived", RateStatus::WaiveOnThisVersion, 100, 20, 0, 0, false,
@@ -46,7 +46,7 @@ TEST(UserRateDataTest, CanShowRateDecidesAndSaysWhy) {
     rate.minTimeToShow = c.minTimeToShow;
     RateConfig config;
     config.minWinGame = c.minWinGame;
-    core::LogCapture capture;
+    base::LogCapture capture;
     EXPECT_EQ(rate.CanShowRate(config, kTestNow), c.expected) << c.what;
     ASSERT_EQ(capture.Entries().size(), 1u) << c.what;
     EXPECT_EQ(capture.Entries()[0].message, c.log) << c.what;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -35,7 +35,7 @@ struct Draggable : engine::Component, engine::IBeginDragHandler, engine::IDragHa
 class EventSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     gEvents.clear();
     canvas = engine::Node::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();

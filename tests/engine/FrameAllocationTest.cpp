@@ -9,7 +9,7 @@
 // allocators and warns about every free.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -58,7 +58,7 @@ engine::Routine Ticker(int* n) {
 }
 
 TEST(FrameAllocation, BoardSizedSceneStepsWithoutAllocating) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   engine::HeadlessApp app(540, 960);
   auto* canvas = engine::Node::Create("Canvas");
   canvas->AddComponent<engine::Canvas>();

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -33,7 +33,7 @@ class Recorder : public engine::Component {
 class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     gCalls.clear();
   }
   engine::HeadlessApp app{200, 400};
@@ -115,7 +115,7 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrameAndEnableToggles)
 }
 
 TEST_F(LifecycleTest, AFailingHookIsLoggedAndTheFrameGoesOn) {
-  core::LogCapture capture;
+  base::LogCapture capture;
   engine::Node::Create("Bad")->AddComponent<Thrower>();
   engine::Node::Create("Good")->AddComponent<Recorder>("good");
   app.Step();

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Node.h"
@@ -36,7 +36,7 @@ const LayoutCase kCases[] = {
 
 class RectTransformTest : public ::testing::Test {
  protected:
-  void SetUp() override { core::Log::SetStderr(false); }
+  void SetUp() override { base::Log::SetStderr(false); }
   engine::HeadlessApp app{1080, 1920};
 };
 
@@ -129,7 +129,7 @@ TEST_F(RectTransformTest, CanvasStretchesOneAxisWithOneFactor) {
 }
 
 TEST(CanvasMapping, LayoutUnitsMapToPixelsAndSafeArea) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   engine::HeadlessApp app(540, 960, engine::Rect(0, 30, 540, 900));
   auto* canvasNode = engine::Node::Create("Canvas");
   auto* canvas = canvasNode->AddComponent<engine::Canvas>();

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -22,7 +22,7 @@ using engine::Vec2;
 class RenderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     canvas = engine::Node::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
     auto* bg = engine::Node::Create("Background", canvas);
@@ -166,7 +166,7 @@ TEST_F(RenderTest, CaptureWritesThePngThatLoadsBack) {
   app.Step();
   ExpectColor(At(540 - 270 + 5, 960 - 480 + 5), 0, 255, 0, "green corner of the copy");
 
-  core::LogCapture capture;
+  base::LogCapture capture;
   EXPECT_EQ(engine::Texture::Load("/nonexistent/missing.png"), nullptr);
   EXPECT_TRUE(capture.Contains("[Texture] Can not load /nonexistent/missing.png"));
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
@@ -23,7 +23,7 @@ struct Host : engine::Component {
 class RoutineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     host = engine::Node::Create("Host")->AddComponent<Host>();
   }
   engine::HeadlessApp app{100, 100};
@@ -191,7 +191,7 @@ engine::Routine Throws(int* after) {
 }
 
 TEST_F(RoutineTest, AFailingRoutineIsLoggedAndEnds) {
-  core::LogCapture capture;
+  base::LogCapture capture;
   int after = 0;
   auto h = host->StartRoutine(Throws(&after));
   app.Step(2);

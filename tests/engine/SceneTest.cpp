@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
@@ -25,7 +25,7 @@ struct Tracer : engine::Component {
 class SceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     gLog.clear();
     engine::SceneManager::Register("First", [] {
       engine::Node::Create("Stage")->AddComponent<Tracer>("stage1");
@@ -73,7 +73,7 @@ TEST_F(SceneTest, LoadAtEndOfFrameKeepsDontDestroyOnLoad) {
   EXPECT_NE(engine::SceneManager::FindNode("Stage/Menu"), nullptr);
   EXPECT_EQ(engine::SceneManager::FindNode("Stage/Nothing"), nullptr);
 
-  core::LogCapture capture;
+  base::LogCapture capture;
   engine::SceneManager::Load("Missing");
   app.Step();
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "Second");

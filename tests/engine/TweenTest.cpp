@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
@@ -47,7 +47,7 @@ TEST(Easing, PennerCurveValues) {
 class TweenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     node = engine::Node::Create("N");
   }
   // Frames of 1/60 s; a tween made now first advances in the next frame.
@@ -200,7 +200,7 @@ TEST_F(TweenTest, CallbackMayKillAndCreateTweens) {
 }
 
 TEST_F(TweenTest, AThrowingSetterEndsOnlyItsTween) {
-  core::LogCapture capture;
+  base::LogCapture capture;
   auto bad = Tweens::To([] { return 0.0f; }, [](float) { throw std::runtime_error("setter broke"); }, 1.0f, 0.5f);
   [[maybe_unused]] auto good = Tweens::AnchorPosX(node, 1, 0.5f).SetEase(Ease::Linear);
   Seconds(0.5);

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Graphic.h"
@@ -17,7 +17,7 @@
 namespace {
 
 TEST(WindowedApp, DrawsCapturesAndQuitsOnWindowClose) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   engine::AppConfig config;
   config.headless = false;

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "BuildInfo.h"
-#include "core/Log.h"
+#include "base/Log.h"
 
 using namespace platform;
 
@@ -17,7 +17,7 @@ namespace {
 
 TEST(SilentAudioTest, PlayersKeepStateAndRecordPlays) {
   SilentAudioDevice device;
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   EXPECT_EQ(device.LoadClip("/no/such/clip.ogg"), nullptr);
   // Any existing file serves as a clip: nothing is decoded.
   auto clip = device.LoadClip(TESSEL_SOURCE_DIR "/CMakeLists.txt");
@@ -57,9 +57,9 @@ TEST(AudioDeviceTest, HeadlessIsSilentAndDesktopNeverFails) {
   // device comes back and a bad file is a warning, not a failure.
   auto device = CreateAudioDevice(false);
   ASSERT_NE(device, nullptr);
-  core::LogCapture capture;
+  base::LogCapture capture;
   EXPECT_EQ(device->LoadClip("/no/such/clip.wav"), nullptr);
-  EXPECT_EQ(capture.Count("[Audio] Can not load", core::LogLevel::Warning), 1);
+  EXPECT_EQ(capture.Count("[Audio] Can not load", base::LogLevel::Warning), 1);
   auto player = device->CreatePlayer();
   player->Play();
   EXPECT_FALSE(player->IsPlaying());

@@ -6,7 +6,7 @@
 #include <unistd.h>
 #include <fstream>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 namespace {
@@ -16,13 +16,13 @@ namespace fs = std::filesystem;
 class PicturesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     dir = fs::temp_directory_path() / ("tessel-pictures-" + std::to_string(::getpid()));
     fs::create_directories(dir);
   }
   void TearDown() override {
     fs::remove_all(dir);
-    core::Log::SetStderr(true);
+    base::Log::SetStderr(true);
   }
   fs::path dir;
 };
@@ -56,12 +56,12 @@ TEST_F(PicturesTest, FixturePngIsReadWithItsTopRowLast) {
 }
 
 TEST_F(PicturesTest, UnreadableFilesAreLoggedAndGiveNothing) {
-  core::LogCapture log;
+  base::LogCapture log;
   EXPECT_FALSE(LoadPicture(dir / "missing.png"));
   std::ofstream(dir / "junk.png") << "not a picture";
   EXPECT_FALSE(LoadPicture(dir / "junk.png"));
   EXPECT_FALSE(DecodePicture({}, "empty"));
-  EXPECT_EQ(log.Count("[Pictures]", core::LogLevel::Error), 3);
+  EXPECT_EQ(log.Count("[Pictures]", base::LogLevel::Error), 3);
   EXPECT_FALSE(SavePicture(Picture{}, dir / "nothing.png"));
 }
 

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;
@@ -16,7 +16,7 @@ namespace {
 class PreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     _root = fs::temp_directory_path() /
             ("tessel-prefs-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
     fs::create_directories(_root);
@@ -70,9 +70,9 @@ TEST_F(PreferencesTest, DestructionFlushesAndUnflushedChangesAreNotOnDisk) {
 TEST_F(PreferencesTest, CorruptStoreIsLoggedAndStartsEmpty) {
   for (const char* content : {"{\"a\": 1", "[1,2,3]", "\xFF\xFE garbage", "null"}) {
     Files::WriteText(_file, content);
-    core::LogCapture capture;
+    base::LogCapture capture;
     FilePreferences prefs(_file);
-    EXPECT_EQ(capture.Count("[Prefs]", core::LogLevel::Warning), 1) << content;
+    EXPECT_EQ(capture.Count("[Prefs]", base::LogLevel::Warning), 1) << content;
     EXPECT_FALSE(prefs.HasKey("a"));
     prefs.SetInt("b", 2);
     prefs.Flush();
@@ -84,9 +84,9 @@ TEST_F(PreferencesTest, UnwritableStoreIsLoggedNotThrown) {
   FilePreferences prefs(_root / "file-as-folder" / "x" / "prefs.json");
   Files::WriteText(_root / "file-as-folder", "I am a file");
   prefs.SetInt("a", 1);
-  core::LogCapture capture;
+  base::LogCapture capture;
   EXPECT_NO_THROW(prefs.Flush());
-  EXPECT_EQ(capture.Count("[Prefs] Can not write", core::LogLevel::Warning), 1);
+  EXPECT_EQ(capture.Count("[Prefs] Can not write", base::LogLevel::Warning), 1);
 }
 
 }  // namespace

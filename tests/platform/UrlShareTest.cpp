@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/AppInfo.h"
 #include "platform/Share.h"
 #include "platform/Url.h"
@@ -11,10 +11,10 @@ using namespace platform;
 namespace {
 
 TEST(UrlShareTest, RequestsAreRecordedAndLogged) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   Url::ClearOpened();
   Share::ClearRequests();
-  core::LogCapture capture;
+  base::LogCapture capture;
   Url::Open("https://example.org/a?b=c");
   Share::ShareText("I solved it!");
   Share::ShareFile("/tmp/shot.png", "Look");

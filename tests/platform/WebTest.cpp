@@ -10,7 +10,7 @@
 #include <optional>
 #include <thread>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/desktop/CurlWeb.h"
 
 using namespace platform;
@@ -84,7 +84,7 @@ class MainQueue {
 
 class WebTest : public ::testing::Test {
  protected:
-  void SetUp() override { core::Log::SetStderr(false); }
+  void SetUp() override { base::Log::SetStderr(false); }
 
   WebResponse SendAndWait(CurlWeb& web, WebRequest request) {
     std::optional<WebResponse> answer;

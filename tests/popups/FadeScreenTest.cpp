@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -13,7 +13,7 @@ namespace {
 class FadeScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     app.Start();
     fade = FadeScreen::Create();
   }

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "BuildInfo.h"
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace game {
 namespace {
@@ -18,10 +18,10 @@ std::filesystem::path WriteTemp(const std::string& name, const std::string& text
 }
 
 TEST(PopupConfig, ShippedSettingsLoadWithoutWarnings) {
-  core::Log::SetStderr(false);
-  core::LogCapture log;
+  base::Log::SetStderr(false);
+  base::LogCapture log;
   PopupConfig config = PopupConfig::Load(std::filesystem::path(tessel::build::kAssetsDir) / "config/popups.json");
-  EXPECT_EQ(log.Count("[Popup]", core::LogLevel::Warning), 0);
+  EXPECT_EQ(log.Count("[Popup]", base::LogLevel::Warning), 0);
   EXPECT_EQ(config.easeIn, engine::Ease::OutBack);
   EXPECT_EQ(config.easeOut, engine::Ease::OutSine);
   EXPECT_GT(config.faderShownColor.a, 0.5f);
@@ -29,7 +29,7 @@ TEST(PopupConfig, ShippedSettingsLoadWithoutWarnings) {
 }
 
 TEST(PopupConfig, BadFilesAndValuesFallBackToDefaultsWithAWarning) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   const PopupConfig defaults;
   struct Case {
     const char* name;
@@ -43,15 +43,15 @@ TEST(PopupConfig, BadFilesAndValuesFallBackToDefaultsWithAWarning) {
       {"bad_colour", R"({"fader": {"shownColor": "#12"}})"},
   };
   for (const auto& c : cases) {
-    core::LogCapture log;
+    base::LogCapture log;
     PopupConfig config = PopupConfig::Load(WriteTemp(c.name, c.text));
-    EXPECT_GE(log.Count("[Popup]", core::LogLevel::Warning), 1) << c.name;
+    EXPECT_GE(log.Count("[Popup]", base::LogLevel::Warning), 1) << c.name;
     EXPECT_FLOAT_EQ(config.transitionDurationIn, defaults.transitionDurationIn) << c.name;
     EXPECT_FLOAT_EQ(config.scaleFrom, defaults.scaleFrom) << c.name;
     EXPECT_EQ(config.easeIn, defaults.easeIn) << c.name;
     EXPECT_EQ(config.faderShownColor, defaults.faderShownColor) << c.name;
   }
-  core::LogCapture log;
+  base::LogCapture log;
   PopupConfig missing = PopupConfig::Load("/nonexistent/popups.json");
   EXPECT_TRUE(log.Contains("no popup settings"));
   EXPECT_FLOAT_EQ(missing.fadeScreenSeconds, defaults.fadeScreenSeconds);

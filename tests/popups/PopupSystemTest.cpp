@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Failure.h"
-#include "core/Log.h"
-#include "core/Locator.h"
+#include "base/Failure.h"
+#include "base/Log.h"
+#include "base/Locator.h"
 #include "core/Runner.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
@@ -18,7 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/ui/Text.h"
 #include "popups/ConfirmPopup.h"
-#include "popups/PopupStyle.h"
+#include "style/Style.h"
 #include "popups/PopupSystemJob.h"
 
 namespace game {
@@ -47,15 +47,15 @@ class UnregisteredPopup : public TracePopup {};
 
 template <class T>
 Popup* BuildTrace(engine::Node* parent) {
-  auto* root = popup_style::MakeRoot("trace", parent);
-  popup_style::MakePanel(root, {600, 400});
+  auto* root = style::MakeRoot("trace", parent);
+  style::MakePanel(root, {600, 400});
   return root->AddComponent<T>();
 }
 
 class PopupSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     gEvents = &events;
     app.Start();
     core::Runner::InitRunner();
@@ -68,10 +68,10 @@ class PopupSystemTest : public ::testing::Test {
     job.Start();
     ASSERT_TRUE(job.IsComplete());
     system = job.System();
-    ASSERT_EQ(core::Locator<PopupSystem>::Instance(), system);
+    ASSERT_EQ(base::Locator<PopupSystem>::Instance(), system);
   }
   void TearDown() override {
-    core::Locator<PopupSystem>::Reset();
+    base::Locator<PopupSystem>::Reset();
     gEvents = nullptr;
   }
 
@@ -172,7 +172,7 @@ TEST_F(PopupSystemTest, ClosingTheTopKeepsTheFaderUnderTheRemainingPopup) {
   Settle();
   Popup* alpha = system->Stack()[0].Get();
   events.clear();
-  core::LogCapture log;
+  base::LogCapture log;
   system->Pop();
   Settle();
   EXPECT_EQ(system->StackCount(), 1u);
@@ -211,7 +211,7 @@ TEST_F(PopupSystemTest, RequestsThatDoNothingAndRequestsThatFail) {
   try {
     system->Show<UnregisteredPopup>();
     FAIL() << "expected a failure";
-  } catch (const core::Failure& e) {
+  } catch (const base::Failure& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Can not found template with id: ", 0), 0u) << e.what();
   }
 }

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "BuildInfo.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "puzzle/CatalogueLoader.h"
 #include "puzzle/LevelRuntimeData.h"
 #include "puzzle/LevelTables.h"
@@ -28,8 +28,8 @@ GameLevelConfigs LoadFixture(const char* name) {
 
 class CatalogueCheckTest : public ::testing::Test {
  protected:
-  void SetUp() override { core::Log::SetStderr(false); }
-  void TearDown() override { core::Log::SetStderr(true); }
+  void SetUp() override { base::Log::SetStderr(false); }
+  void TearDown() override { base::Log::SetStderr(true); }
 };
 
 TEST_F(CatalogueCheckTest, GoodCatalogueHasNoFailures) {

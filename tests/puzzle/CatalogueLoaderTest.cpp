@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "puzzle/LevelTables.h"
 
 namespace game {
@@ -19,8 +19,8 @@ const fs::path kFixtures = fs::path(TESSEL_SOURCE_DIR) / "tests/puzzle/fixtures"
 
 class CatalogueLoaderTest : public ::testing::Test {
  protected:
-  void SetUp() override { core::Log::SetStderr(false); }
-  void TearDown() override { core::Log::SetStderr(true); }
+  void SetUp() override { base::Log::SetStderr(false); }
+  void TearDown() override { base::Log::SetStderr(true); }
 };
 
 TEST_F(CatalogueLoaderTest, ReadsPacksImagesTablesAndTheRegistry) {
@@ -61,7 +61,7 @@ TEST_F(CatalogueLoaderTest, ReadsPacksImagesTablesAndTheRegistry) {
 
 TEST_F(CatalogueLoaderTest, ProblemsAreListedAndLoadingGoesOn) {
   std::vector<std::string> problems;
-  core::LogCapture log;
+  base::LogCapture log;
   auto configs = CatalogueLoader::Load(kFixtures / "bad", &problems);
   ASSERT_TRUE(configs);
   const std::set<std::string> got(problems.begin(), problems.end());
@@ -70,7 +70,7 @@ TEST_F(CatalogueLoaderTest, ProblemsAreListedAndLoadingGoesOn) {
                      "pack broken: bad titleColor 'orange'",
                      "pack lost: can not read levelCSV 'packs/no-such-table.csv'",
                  }));
-  EXPECT_GE(log.Count("[Catalogue]", core::LogLevel::Error), 3);
+  EXPECT_GE(log.Count("[Catalogue]", base::LogLevel::Error), 3);
   EXPECT_EQ(configs->levelPacks.size(), 2u);
   EXPECT_TRUE(configs->levelPacks[1].levelCSV.empty());
 }

@@ -146,15 +146,15 @@ TEST(CsvUtilTest, ColumnNamesMatchFieldsWhateverTheirCase) {
 }
 
 TEST(CsvUtilTest, StrictReadingWarnsOncePerMissingColumn) {
-  core::Log::SetStderr(false);
-  core::LogCapture log;
+  base::Log::SetStderr(false);
+  base::LogCapture log;
   const auto rows = CsvUtil::LoadObjectsWithContent<LevelConfigCSV>("id,name,factTitle\nonly", true);
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(log.Count("CsvUtil: error parsing line 'only': not enough fields", core::LogLevel::Warning), 2);
+  EXPECT_EQ(log.Count("CsvUtil: error parsing line 'only': not enough fields", base::LogLevel::Warning), 2);
   log.Clear();
   CsvUtil::LoadObjectsWithContent<LevelConfigCSV>("id,name,factTitle\nonly", false);
   EXPECT_EQ(log.Count("not enough fields"), 0);
-  core::Log::SetStderr(true);
+  base::Log::SetStderr(true);
 }
 
 }  // namespace

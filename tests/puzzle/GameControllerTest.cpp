@@ -123,7 +123,7 @@ TEST_F(RulesTest, FillThatChangesNothingSavesNothingButStillSignals) {
 }
 
 TEST_F(RulesTest, LosingTheLastHeartSignalsTheLossInsteadOfAWrongFill) {
-  core::LogCapture log;
+  base::LogCapture log;
   settings().autoFillX = false;
   Start("line", {"##..#"});
   Given({"#...."}, 1);
@@ -350,7 +350,7 @@ TEST_F(RulesTest, HintThatFillsTheLastCellWinsTheGame) {
 // ---------------------------------------------------------------- win
 
 TEST_F(RulesTest, WinningRecordsTheLevelTheWinAndClearsTheGame) {
-  core::LogCapture log;
+  base::LogCapture log;
   Start("boat", {"##.",  //
                  "..#"});
   controller->HandleFill({0, 0}, {1, 0});
@@ -398,14 +398,14 @@ TEST_F(RulesTest, ResumeKeepsTheSavedHeartsAndGridEvenAtZeroHearts) {
 }
 
 TEST_F(RulesTest, SavedGridOfAnotherSizeStartsANewGameOfTheLevel) {
-  core::LogCapture log;
+  base::LogCapture log;
   controller->NewGame(fixtures::MakeLevel("grown", {"#.", ".#"}));
   controller->HandleFill({0, 0}, {0, 0});
 
   auto grown = fixtures::MakeLevel("grown", {"#..", ".#.", "..#"});
   EXPECT_FALSE(controller->ResumeGame(grown));
 
-  EXPECT_EQ(log.Count("does not match", core::LogLevel::Warning), 1);
+  EXPECT_EQ(log.Count("does not match", base::LogLevel::Warning), 1);
   EXPECT_THAT(Grid(), ElementsAre("...", "...", "..."));
   EXPECT_EQ(game().heart, controller->GetNewGameHeart());
   // The fill now works on the new grid instead of reading past the old one.

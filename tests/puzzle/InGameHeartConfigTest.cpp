@@ -1,4 +1,4 @@
-#include "puzzle/InGameHeartConfig.h"
+#include "data/InGameHeartConfig.h"
 
 #include <gtest/gtest.h>
 

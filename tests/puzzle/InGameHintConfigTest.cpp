@@ -1,4 +1,4 @@
-#include "puzzle/InGameHintConfig.h"
+#include "data/InGameHintConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "puzzle/TextPicture.h"
 
 namespace game {
@@ -19,13 +19,13 @@ GameLevelConfigs Catalogue() {
 
 class LevelDataValidatorJobTest : public ::testing::Test {
  protected:
-  void SetUp() override { core::Log::SetStderr(false); }
-  void TearDown() override { core::Log::SetStderr(true); }
+  void SetUp() override { base::Log::SetStderr(false); }
+  void TearDown() override { base::Log::SetStderr(true); }
 };
 
 TEST_F(LevelDataValidatorJobTest, DoesNothingOnDevices) {
   auto configs = Catalogue();
-  core::LogCapture log;
+  base::LogCapture log;
   LevelDataValidatorJob job(configs);
   job.Start();
   EXPECT_EQ(job.State(), core::JobState::Complete);
@@ -36,7 +36,7 @@ TEST_F(LevelDataValidatorJobTest, DoesNothingOnDevices) {
 
 TEST_F(LevelDataValidatorJobTest, ReportsInTheAuthoringEnvironment) {
   auto configs = Catalogue();
-  core::LogCapture log;
+  base::LogCapture log;
   LevelDataValidatorJob job(configs, LevelDataOptions{.authoring = true});
   job.Start();
   EXPECT_EQ(job.State(), core::JobState::Complete);
@@ -44,7 +44,7 @@ TEST_F(LevelDataValidatorJobTest, ReportsInTheAuthoringEnvironment) {
   EXPECT_EQ(job.Report().levels, 2);
   EXPECT_TRUE(log.Contains("[Validator] Missing Sprites:\nMissing sprite in Refs: gone\n"));
   EXPECT_TRUE(log.Contains("[Validator] Missing Facts:\na - Missing fact description\n"));
-  EXPECT_EQ(log.Count("Level validator completed - 2 levels", core::LogLevel::Warning), 1);
+  EXPECT_EQ(log.Count("Level validator completed - 2 levels", base::LogLevel::Warning), 1);
   EXPECT_TRUE(configs.levelPacks[0].levelConfigs.empty());
 }
 

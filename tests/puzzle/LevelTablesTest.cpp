@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "puzzle/TextPicture.h"
 
 namespace game {
@@ -69,35 +69,35 @@ TEST(LevelTablesTest, OrdinaryRowsBecomeLevelsWithPicturesByName) {
 }
 
 TEST(LevelTablesTest, ValidatorReportsMissingPicturesAndFactsInItsOwnWords) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   auto configs = Catalogue();
-  core::LogCapture log;
+  base::LogCapture log;
   const auto report = LevelTables::Validate(configs);
   LevelTables::LogReport(report);
   EXPECT_EQ(report.levels, 6);  // three ordinary rows and three evolution rows; not the inactive pack
   const auto entries = log.Entries();
   ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0].level, core::LogLevel::Warning);
+  EXPECT_EQ(entries[0].level, base::LogLevel::Warning);
   EXPECT_EQ(entries[0].message, "[Validator] Missing Sprites:\nMissing sprite in Refs: nope\nMissing sprite in Refs: ghost\n");
   // Evolution rows are not checked for facts.
   EXPECT_EQ(entries[1].message, "[Validator] Missing Facts:\ntwo - Missing fact title\nthree - Missing fact description\n");
   EXPECT_EQ(entries[2].message, "Level validator completed - 6 levels");
-  EXPECT_EQ(entries[2].level, core::LogLevel::Warning);
-  core::Log::SetStderr(true);
+  EXPECT_EQ(entries[2].level, base::LogLevel::Warning);
+  base::Log::SetStderr(true);
 }
 
 TEST(LevelTablesTest, CleanTablesLogOnlyTheCount) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   GameLevelConfigs configs;
   configs.assetRefs.sprites = {test::TextPicturePtr({"#"}, "dot")};
   LevelPack pack;
   pack.levelCSV = "id,sprName,factTitle,factDesc\na,dot,T,D\n";
   configs.levelPacks.push_back(pack);
-  core::LogCapture log;
+  base::LogCapture log;
   LevelTables::LogReport(LevelTables::Validate(configs));
   ASSERT_EQ(log.Entries().size(), 1u);
   EXPECT_EQ(log.Entries()[0].message, "Level validator completed - 1 levels");
-  core::Log::SetStderr(true);
+  base::Log::SetStderr(true);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "engine/Application.h"
 #include "puzzle/TextPicture.h"
@@ -32,7 +32,7 @@ GameLevelConfigs Catalogue() {
 class ParseLevelDataJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     app = std::make_unique<engine::HeadlessApp>(360, 640);
     app->Start();
     core::Runner::InitRunner();

@@ -6,20 +6,16 @@
 #include <fstream>
 
 #include "BuildInfo.h"
-#include "core/Locator.h"
-#include "core/Log.h"
-#include "engine/Application.h"
-#include "engine/Node.h"
-#include "platform/Url.h"
-#include "services/SplashScene.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 
 namespace game {
 namespace {
 
 TEST(DeploymentSettings, ShippedFileNamesEveryPageAndBadFilesLeaveValuesEmpty) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   {
-    core::LogCapture log;
+    base::LogCapture log;
     auto s = DeploymentSettings::Load(std::filesystem::path(tessel::build::kAssetsDir) / "config/settings.json");
     EXPECT_EQ(log.Count("[Settings]"), 0);
     for (const std::string* value : {&s.cloudSaveBaseUrl, &s.iosStoreUrl, &s.androidStoreUrl, &s.shareLink,
@@ -28,7 +24,7 @@ TEST(DeploymentSettings, ShippedFileNamesEveryPageAndBadFilesLeaveValuesEmpty) {
   }
   const auto path = std::filesystem::temp_directory_path() / "tessel_settings_test.json";
   std::ofstream(path) << R"({"privacyUrl": 42, "website": "https://w.example", "adUnitIds": {"rewarded": "r1", "x": 3}})";
-  core::LogCapture log;
+  base::LogCapture log;
   auto s = DeploymentSettings::Load(path);
   EXPECT_TRUE(log.Contains("privacyUrl is not text"));
   EXPECT_EQ(s.privacyUrl, "");
@@ -37,27 +33,6 @@ TEST(DeploymentSettings, ShippedFileNamesEveryPageAndBadFilesLeaveValuesEmpty) {
   std::ofstream(path) << "{ truncated";
   EXPECT_EQ(DeploymentSettings::Load(path).website, "");
   EXPECT_TRUE(log.Contains("unreadable deployment settings"));
-}
-
-TEST(SplashScene, PrivacyLinkOpensTheConfiguredPage) {
-  core::Log::SetStderr(false);
-  engine::HeadlessApp app(540, 960);
-  app.Start();
-  DeploymentSettings settings;
-  settings.privacyUrl = "https://tessel-game.example/privacy";
-  core::Locator<DeploymentSettings>::Set(&settings);
-  platform::Url::ClearOpened();
-  engine::Node* view = BuildSplashView();
-  app.Step();
-  app.Tap(engine::HeadlessApp::ScreenCenterOf(view->Find("btn_privacy")));
-  EXPECT_EQ(platform::Url::Opened(), std::vector<std::string>{"https://tessel-game.example/privacy"});
-  // Without a configured page nothing is opened.
-  settings.privacyUrl.clear();
-  core::LogCapture log;
-  app.Tap(engine::HeadlessApp::ScreenCenterOf(view->Find("btn_privacy")));
-  EXPECT_EQ(platform::Url::Opened().size(), 1u);
-  EXPECT_TRUE(log.Contains("no privacy-policy page"));
-  core::Locator<DeploymentSettings>::Reset();
 }
 
 }  // namespace

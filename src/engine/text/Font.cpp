@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "BuildInfo.h"
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace engine::text {
 
@@ -32,14 +32,14 @@ FontLibrary& FontLibrary::Default() {
 
 FontLibrary::FontLibrary(std::string regularPath, std::string boldPath) {
   if (!TTF_WasInit() && TTF_Init() != 0) {
-    core::Log::Error("[Font] TTF_Init failed: {0}", SDL_GetError());
+    base::Log::Error("[Font] TTF_Init failed: {0}", SDL_GetError());
     return;
   }
   _data[0] = ReadAll(regularPath);
   _data[1] = ReadAll(boldPath);
-  if (_data[0].empty()) core::Log::Error("[Font] Can not read font: {0}", regularPath);
+  if (_data[0].empty()) base::Log::Error("[Font] Can not read font: {0}", regularPath);
   if (_data[1].empty()) {
-    core::Log::Warning("[Font] Can not read bold font, using regular: {0}", boldPath);
+    base::Log::Warning("[Font] Can not read bold font, using regular: {0}", boldPath);
     _data[1] = _data[0];
   }
 }
@@ -60,7 +60,7 @@ FontLibrary::Face_* FontLibrary::FaceFor(bool bold, int px) {
   if (!data.empty()) {
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
     face.font = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
-    if (!face.font) core::Log::Error("[Font] Can not open font at {0} px: {1}", px, TTF_GetError());
+    if (!face.font) base::Log::Error("[Font] Can not open font at {0} px: {1}", px, TTF_GetError());
   }
   if (face.font) {
     TTF_SetFontHinting(face.font, TTF_HINTING_LIGHT);

@@ -1,6 +1,6 @@
 #include "engine/ui/Animator.h"
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
 #include "engine/Node.h"
@@ -61,7 +61,7 @@ void Animator::SetTrigger(const std::string& trigger) {
     _pending = clip;
     return;
   }
-  if (!Play(clip)) core::Log::Warning("[Animator] No clip for trigger {0} on {1}", trigger, Node()->Path());
+  if (!Play(clip)) base::Log::Warning("[Animator] No clip for trigger {0} on {1}", trigger, Node()->Path());
 }
 
 bool Animator::Play(const std::string& name) {
@@ -74,7 +74,7 @@ bool Animator::Play(const std::string& name) {
   for (const AnimationTrack& track : clip.tracks) {
     engine::Node* target = track.path.empty() ? self : self->Find(track.path);
     if (!target) {
-      core::Log::Warning("[Animator] Clip {0}: no node {1} under {2}", name, track.path, self->Path());
+      base::Log::Warning("[Animator] Clip {0}: no node {1} under {2}", name, track.path, self->Path());
       continue;
     }
     Tween tween;
@@ -106,7 +106,7 @@ bool Animator::Play(const std::string& name) {
       case AnimationTrack::Property::Color: {
         Graphic* g = target->GetGraphic();
         if (!g) {
-          core::Log::Warning("[Animator] Clip {0}: {1} has no graphic to tint", name, target->Path());
+          base::Log::Warning("[Animator] Clip {0}: {1} has no graphic to tint", name, target->Path());
           continue;
         }
         if (track.hasFrom) g->color = track.fromColor;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace engine::ui {
 
@@ -50,7 +50,7 @@ class Event {
       try {
         _entries[i].fn(args...);
       } catch (...) {
-        core::Log::CurrentException("[UI] event listener failed");
+        base::Log::CurrentException("[UI] event listener failed");
       }
     }
     --_depth;

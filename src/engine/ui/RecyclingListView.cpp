@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/ui/ScrollRect.h"
 
 namespace engine::ui {
@@ -100,7 +100,7 @@ void RecyclingListView::ReloadData() {
     _heights.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) _heights[static_cast<std::size_t>(i)] = _delegate->CellHeight(*this, i);
   } catch (...) {
-    core::Log::CurrentException("[RecyclingListView] delegate failed");
+    base::Log::CurrentException("[RecyclingListView] delegate failed");
     _heights.clear();
   }
   _geometry.Build(_heights, spacing, paddingTop, paddingBottom);
@@ -121,7 +121,7 @@ void RecyclingListView::RefreshVisibleCells() {
     try {
       _delegate->FillCell(*this, *c, c->_index);
     } catch (...) {
-      core::Log::CurrentException("[RecyclingListView] FillCell failed");
+      base::Log::CurrentException("[RecyclingListView] FillCell failed");
     }
   }
 }
@@ -152,7 +152,7 @@ void RecyclingListView::UpdateCells(bool refill) {
     try {
       cell = _delegate->CellForIndex(*this, index);
     } catch (...) {
-      core::Log::CurrentException("[RecyclingListView] CellForIndex failed");
+      base::Log::CurrentException("[RecyclingListView] CellForIndex failed");
     }
     if (!cell) continue;
     cell->_index = index;
@@ -162,7 +162,7 @@ void RecyclingListView::UpdateCells(bool refill) {
     try {
       _delegate->FillCell(*this, *cell, index);
     } catch (...) {
-      core::Log::CurrentException("[RecyclingListView] FillCell failed");
+      base::Log::CurrentException("[RecyclingListView] FillCell failed");
     }
   }
   _first = first;

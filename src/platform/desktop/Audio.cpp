@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 
 namespace platform {
@@ -132,7 +132,7 @@ class MixerPlayer final : public IAudioPlayer {
     int channel = _channel >= 0 ? _channel : -1;
     int used = Mix_PlayChannel(channel, clip->Chunk(), _loop ? -1 : 0);
     if (used < 0) {
-      core::Log::Warning("[Audio] Can not play {0}: {1}", clip->Name(), Mix_GetError());
+      base::Log::Warning("[Audio] Can not play {0}: {1}", clip->Name(), Mix_GetError());
       return;
     }
     Mix_Volume(used, MixVolume(_volume));
@@ -190,7 +190,7 @@ class MixerDevice final : public IAudioDevice {
   std::shared_ptr<AudioClip> LoadClip(const std::filesystem::path& file) override {
     Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
     if (!chunk) {
-      core::Log::Warning("[Audio] Can not load {0}: {1}", file.string(), Mix_GetError());
+      base::Log::Warning("[Audio] Can not load {0}: {1}", file.string(), Mix_GetError());
       return nullptr;
     }
     return std::make_shared<MixerClip>(file.stem().string(), chunk, _session);
@@ -220,7 +220,7 @@ class MixerDevice final : public IAudioDevice {
 
 std::shared_ptr<AudioClip> SilentAudioDevice::LoadClip(const std::filesystem::path& file) {
   if (!Files::Exists(file)) {
-    core::Log::Warning("[Audio] Can not load {0}: no such file", file.string());
+    base::Log::Warning("[Audio] Can not load {0}: no such file", file.string());
     return nullptr;
   }
   return std::make_shared<SilentClip>(file.stem().string());
@@ -231,12 +231,12 @@ std::unique_ptr<IAudioPlayer> SilentAudioDevice::CreatePlayer() { return std::ma
 std::unique_ptr<IAudioDevice> CreateAudioDevice(bool headless) {
   if (headless) return std::make_unique<SilentAudioDevice>();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    core::Log::Warning("[Audio] No audio ({0}); sound is off", SDL_GetError());
+    base::Log::Warning("[Audio] No audio ({0}); sound is off", SDL_GetError());
     return std::make_unique<SilentAudioDevice>();
   }
   Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    core::Log::Warning("[Audio] Can not open the audio device ({0}); sound is off", Mix_GetError());
+    base::Log::Warning("[Audio] Can not open the audio device ({0}); sound is off", Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return std::make_unique<SilentAudioDevice>();
   }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <map>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 namespace {
@@ -123,7 +123,7 @@ void CurlWeb::Deliver(std::unique_ptr<Transfer> transfer, WebResponse response) 
   try {
     _post(std::move(call));
   } catch (const std::exception& e) {
-    core::Log::Exception(e, "[Web] Can not hand an answer to the main thread");
+    base::Log::Exception(e, "[Web] Can not hand an answer to the main thread");
   }
 }
 

@@ -2,7 +2,7 @@
 // Web requests over libcurl: one worker thread drives every transfer at once (a slow upload never holds
 // up a download), and each answer is handed to the poster given at construction.
 //
-//   platform::CurlWeb web([](std::function<void()> f) { core::Runner::CallOnMainThread(core::Action(std::move(f))); });
+//   platform::CurlWeb web([](std::function<void()> f) { core::Runner::CallOnMainThread(base::Action(std::move(f))); });
 //
 // Without a poster the callback runs on the worker thread. Destroying the service stops the worker
 // and drops the transfers still running without calling their callbacks (answers already handed to

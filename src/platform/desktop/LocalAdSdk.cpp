@@ -1,6 +1,6 @@
 #include "platform/desktop/LocalAdSdk.h"
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 
@@ -25,43 +25,43 @@ void LocalAdSdk::Later(double seconds, std::function<void()> task) {
 
 void LocalAdSdk::SetVerboseLogging(bool enabled) {
   _verbose = enabled;
-  core::Log::Info("[Orbi] SDK: verbose logging {0}", enabled);
+  base::Log::Info("[Orbi] SDK: verbose logging {0}", enabled);
 }
 
 void LocalAdSdk::SetSdkKey(const std::string& key) {
   _sdkKey = key;
-  core::Log::Info("[Orbi] SDK: key {0}", key.empty() ? "empty" : "set");
+  base::Log::Info("[Orbi] SDK: key {0}", key.empty() ? "empty" : "set");
 }
 
 void LocalAdSdk::SetInitializedCallback(std::function<void()> callback) { _onInitialized = std::move(callback); }
 
 void LocalAdSdk::InitializeSdk() {
   ++_initializeRequests;
-  core::Log::Info("[Orbi] SDK: initialize");
+  base::Log::Info("[Orbi] SDK: initialize");
   if (_initialized || _initializing) return;
   _initializing = true;
   Later(_settings.initSeconds, [this] {
     _initializing = false;
     _initialized = true;
-    core::Log::Info("[Orbi] SDK: initialized");
+    base::Log::Info("[Orbi] SDK: initialized");
     if (_onInitialized) _onInitialized();
   });
 }
 
 void LocalAdSdk::SetHasUserConsent(bool consent) {
   _consent = consent;
-  core::Log::Info("[Orbi] SDK: has user consent {0}", consent);
+  base::Log::Info("[Orbi] SDK: has user consent {0}", consent);
 }
 
 void LocalAdSdk::SetDataProcessingOptions(const std::vector<std::string>& options) {
-  core::Log::Info("[Orbi] SDK: data processing options ({0})", options.size());
+  base::Log::Info("[Orbi] SDK: data processing options ({0})", options.size());
 }
 
 void LocalAdSdk::SetRewardedCallbacks(RewardedAdCallbacks callbacks) { _callbacks = std::move(callbacks); }
 
 void LocalAdSdk::LoadRewardedAd(const std::string& adUnitId) {
   ++_loadRequests;
-  if (_verbose) core::Log::Info("[Orbi] SDK: load rewarded {0}", adUnitId);
+  if (_verbose) base::Log::Info("[Orbi] SDK: load rewarded {0}", adUnitId);
   if (!_initialized) {
     Later(0, [this, adUnitId] {
       if (_callbacks.loadFailed)
@@ -84,13 +84,13 @@ void LocalAdSdk::FinishLoad(const std::string& adUnitId) {
   const bool fail = _settings.failAllLoads || _settings.failLoads > 0;
   if (fail) {
     if (_settings.failLoads > 0) --_settings.failLoads;
-    if (_verbose) core::Log::Info("[Orbi] SDK: no fill for {0}", adUnitId);
+    if (_verbose) base::Log::Info("[Orbi] SDK: no fill for {0}", adUnitId);
     if (_callbacks.loadFailed)
       _callbacks.loadFailed(adUnitId, {kNoFillCode, "No fill", "LocalAdSdk: no fill for " + adUnitId});
     return;
   }
   _ready.insert(adUnitId);
-  if (_verbose) core::Log::Info("[Orbi] SDK: rewarded {0} ready", adUnitId);
+  if (_verbose) base::Log::Info("[Orbi] SDK: rewarded {0} ready", adUnitId);
   if (_callbacks.loaded) _callbacks.loaded(adUnitId);
 }
 
@@ -100,7 +100,7 @@ bool LocalAdSdk::IsRewardedAdReady(const std::string& adUnitId) const {
 
 void LocalAdSdk::ShowRewardedAd(const std::string& adUnitId) {
   ++_showRequests;
-  core::Log::Info("[Orbi] SDK: show rewarded {0}", adUnitId);
+  base::Log::Info("[Orbi] SDK: show rewarded {0}", adUnitId);
   if (!IsRewardedAdReady(adUnitId)) {
     Later(0, [this, adUnitId] {
       if (_callbacks.displayFailed)
@@ -128,10 +128,10 @@ void LocalAdSdk::StartVideo(const std::string& adUnitId) {
   const bool early = _settings.showOutcome == ShowOutcome::ClosedEarly;
   Later(early ? _settings.videoSeconds / 2 : _settings.videoSeconds, [this, adUnitId, early] {
     if (!early) {
-      core::Log::Info("[Orbi] SDK: rewarded {0} watched to the end", adUnitId);
+      base::Log::Info("[Orbi] SDK: rewarded {0} watched to the end", adUnitId);
       if (_callbacks.receivedReward) _callbacks.receivedReward(adUnitId, {_settings.rewardLabel, _settings.rewardAmount});
     } else {
-      core::Log::Info("[Orbi] SDK: rewarded {0} closed early", adUnitId);
+      base::Log::Info("[Orbi] SDK: rewarded {0} closed early", adUnitId);
     }
     EndVideo(adUnitId);
   });

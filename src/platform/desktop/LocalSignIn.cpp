@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <random>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 namespace {
@@ -49,7 +49,7 @@ void LocalSignIn::Answer(std::function<void()> work) {
 
 void LocalSignIn::SignInSilently(Callback callback) {
   ++_requests;
-  core::Log::Info("[SignIn] Silent sign-in requested");
+  base::Log::Info("[SignIn] Silent sign-in requested");
   SignInStatus status = _config.silentResult.value_or(StoredId().empty() ? SignInStatus::SignInRequired
                                                                          : SignInStatus::Success);
   Answer([this, status, callback = std::move(callback)] {
@@ -63,7 +63,7 @@ void LocalSignIn::SignInSilently(Callback callback) {
 
 void LocalSignIn::SignInInteractively(Callback callback) {
   ++_requests;
-  core::Log::Info("[SignIn] Interactive sign-in requested");
+  base::Log::Info("[SignIn] Interactive sign-in requested");
   SignInStatus status = _config.interactiveResult;
   Answer([this, status, callback = std::move(callback)] {
     if (status == SignInStatus::Success) {
@@ -76,7 +76,7 @@ void LocalSignIn::SignInInteractively(Callback callback) {
 
 void LocalSignIn::Authenticate(std::function<void(bool success)> callback) {
   ++_requests;
-  core::Log::Info("[SignIn] Local user sign-in requested");
+  base::Log::Info("[SignIn] Local user sign-in requested");
   const bool success = _config.hasLocalUser && _config.localUserSucceeds;
   Answer([this, success, callback = std::move(callback)] {
     if (success) {

@@ -1,6 +1,6 @@
 #include "platform/desktop/LocalVibrator.h"
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 namespace {
@@ -49,25 +49,25 @@ LocalVibrator::LocalVibrator(Config config) : _config(std::move(config)) {
 bool LocalVibrator::Connect(bool withEffects) {
   ++_connectCount;
   if (_config.platform == VibratorPlatform::None) {
-    core::Log::Warning("[Vibrator] No vibrator service on this platform");
+    base::Log::Warning("[Vibrator] No vibrator service on this platform");
     return false;
   }
   _connected = true;
   // The effect class exists from API 26 on; asking for it earlier fails like the lookup would.
   _hasEffects = withEffects && _config.platform == VibratorPlatform::Android && _config.apiLevel >= 26;
-  if (withEffects && !_hasEffects) core::Log::Warning("[Vibrator] No one-shot effects on this device");
-  core::Log::Info("[Vibrator] Connected ({0}, {1})", PlatformText(_config.platform),
+  if (withEffects && !_hasEffects) base::Log::Warning("[Vibrator] No one-shot effects on this device");
+  base::Log::Info("[Vibrator] Connected ({0}, {1})", PlatformText(_config.platform),
                   _config.hasVibrator ? "with vibrator" : "no vibrator");
   return true;
 }
 
 bool LocalVibrator::Accepts(const char* what, VibratorPlatform needed) {
   if (!_connected) {
-    core::Log::Warning("[Vibrator] {0} before Connect; ignored", what);
+    base::Log::Warning("[Vibrator] {0} before Connect; ignored", what);
     return false;
   }
   if (_config.platform != needed) {
-    core::Log::Warning("[Vibrator] {0} does not exist on {1}; ignored", what, PlatformText(_config.platform));
+    base::Log::Warning("[Vibrator] {0} does not exist on {1}; ignored", what, PlatformText(_config.platform));
     return false;
   }
   return true;
@@ -79,34 +79,34 @@ void LocalVibrator::Record(Request::Kind kind, long long milliseconds, int ampli
 
 void LocalVibrator::Vibrate(long long milliseconds) {
   bool valid = Accepts("vibrate", VibratorPlatform::Android) && milliseconds > 0;
-  if (valid) core::Log::Info("[Vibrator] vibrate {0} ms", milliseconds);
+  if (valid) base::Log::Info("[Vibrator] vibrate {0} ms", milliseconds);
   Record(Request::Kind::Vibrate, milliseconds, 0, valid);
 }
 
 void LocalVibrator::VibrateOneShot(long long milliseconds, int amplitude) {
   bool valid = Accepts("one-shot effect", VibratorPlatform::Android);
   if (valid && !_hasEffects) {
-    core::Log::Warning("[Vibrator] one-shot effect without the effect class; ignored");
+    base::Log::Warning("[Vibrator] one-shot effect without the effect class; ignored");
     valid = false;
   }
   // The platform refuses amplitudes outside 1..255 other than the default, -1.
   if (valid && (milliseconds <= 0 || (amplitude != -1 && (amplitude < 1 || amplitude > 255)))) {
-    core::Log::Warning("[Vibrator] one-shot effect of {0} ms at {1} refused", milliseconds, amplitude);
+    base::Log::Warning("[Vibrator] one-shot effect of {0} ms at {1} refused", milliseconds, amplitude);
     valid = false;
   }
-  if (valid) core::Log::Info("[Vibrator] one-shot {0} ms, amplitude {1}", milliseconds, amplitude);
+  if (valid) base::Log::Info("[Vibrator] one-shot {0} ms, amplitude {1}", milliseconds, amplitude);
   Record(Request::Kind::OneShot, milliseconds, amplitude, valid);
 }
 
 void LocalVibrator::HapticPop() {
   bool valid = Accepts("haptic pop", VibratorPlatform::IOS);
-  if (valid) core::Log::Info("[Vibrator] haptic pop");
+  if (valid) base::Log::Info("[Vibrator] haptic pop");
   Record(Request::Kind::HapticPop, 0, 0, valid);
 }
 
 void LocalVibrator::HapticPeek() {
   bool valid = Accepts("haptic peek", VibratorPlatform::IOS);
-  if (valid) core::Log::Info("[Vibrator] haptic peek");
+  if (valid) base::Log::Info("[Vibrator] haptic peek");
   Record(Request::Kind::HapticPeek, 0, 0, valid);
 }
 

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 
 namespace platform {
@@ -30,7 +30,7 @@ void FilePreferences::Read() {
     }
   } catch (const std::exception& e) {
     _values.clear();
-    core::Log::Warning("[Prefs] Can not read {0}, starting empty: {1}", _file.string(), e.what());
+    base::Log::Warning("[Prefs] Can not read {0}, starting empty: {1}", _file.string(), e.what());
   }
 }
 
@@ -79,7 +79,7 @@ void FilePreferences::Flush() {
     Files::WriteAtomic(_file, json.dump());
     _dirty = false;
   } catch (const std::exception& e) {
-    core::Log::Warning("[Prefs] Can not write {0}: {1}", _file.string(), e.what());
+    base::Log::Warning("[Prefs] Can not write {0}: {1}", _file.string(), e.what());
   }
 }
 

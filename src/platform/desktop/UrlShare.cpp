@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Share.h"
 #include "platform/Url.h"
 
@@ -28,13 +28,13 @@ std::atomic<bool> gSystemBrowser{false};
 namespace Url {
 
 void Open(const std::string& url) {
-  core::Log::Info("[Url] Open: {0}", url);
+  base::Log::Info("[Url] Open: {0}", url);
   {
     std::lock_guard lock(State().mutex);
     State().urls.push_back(url);
   }
   if (gSystemBrowser && SDL_OpenURL(url.c_str()) != 0) {
-    core::Log::Warning("[Url] Can not open {0}: {1}", url, SDL_GetError());
+    base::Log::Warning("[Url] Can not open {0}: {1}", url, SDL_GetError());
   }
 }
 
@@ -55,13 +55,13 @@ void SetUseSystemBrowser(bool enabled) { gSystemBrowser = enabled; }
 namespace Share {
 
 void ShareText(const std::string& text) {
-  core::Log::Info("[Share] Text: {0}", text);
+  base::Log::Info("[Share] Text: {0}", text);
   std::lock_guard lock(State().mutex);
   State().shares.push_back({text, {}});
 }
 
 void ShareFile(const std::filesystem::path& file, const std::string& text) {
-  core::Log::Info("[Share] File: {0} Text: {1}", file.string(), text);
+  base::Log::Info("[Share] File: {0} Text: {1}", file.string(), text);
   std::lock_guard lock(State().mutex);
   State().shares.push_back({text, file});
 }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/sdl/SdlRenderer.h"
 
@@ -21,11 +21,11 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     _height = height;
     _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
     if (!_surface) {
-      core::Log::Error("[Renderer] Can not create the offscreen surface: {0}", SDL_GetError());
+      base::Log::Error("[Renderer] Can not create the offscreen surface: {0}", SDL_GetError());
       return;
     }
     _renderer = SDL_CreateSoftwareRenderer(_surface);
-    if (!_renderer) core::Log::Error("[Renderer] Can not create the software renderer: {0}", SDL_GetError());
+    if (!_renderer) base::Log::Error("[Renderer] Can not create the software renderer: {0}", SDL_GetError());
   }
   ~HeadlessWindow() override {
     DestroyAllTextures();

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 
@@ -37,7 +37,7 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
   if (!_renderer) return 0;
   SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!t) {
-    core::Log::Error("[Renderer] Can not create a {0}x{1} texture: {2}", width, height, SDL_GetError());
+    base::Log::Error("[Renderer] Can not create a {0}x{1} texture: {2}", width, height, SDL_GetError());
     return 0;
   }
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -169,7 +169,7 @@ bool SdlRendererWindow::SavePng(const std::string& path) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), _width, _height, 32, _width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
   const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) core::Log::Error("[Renderer] Can not write {0}: {1}", path, IMG_GetError());
+  if (!ok) base::Log::Error("[Renderer] Can not write {0}: {1}", path, IMG_GetError());
   SDL_FreeSurface(s);
   return ok;
 }

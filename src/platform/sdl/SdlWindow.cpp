@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Input.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -19,7 +19,7 @@ class SdlWindow final : public SdlRendererWindow {
     _width = config.width;
     _height = config.height;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-      core::Log::Error("[Window] SDL video init failed: {0}", SDL_GetError());
+      base::Log::Error("[Window] SDL video init failed: {0}", SDL_GetError());
       return;
     }
     _videoInit = true;
@@ -36,13 +36,13 @@ class SdlWindow final : public SdlRendererWindow {
     _window = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!_window) {
-      core::Log::Error("[Window] Can not open a window: {0}", SDL_GetError());
+      base::Log::Error("[Window] Can not open a window: {0}", SDL_GetError());
       return;
     }
     _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
     if (!_renderer) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_SOFTWARE);
     if (!_renderer) {
-      core::Log::Error("[Window] Can not create a renderer: {0}", SDL_GetError());
+      base::Log::Error("[Window] Can not create a renderer: {0}", SDL_GetError());
       return;
     }
     SDL_RenderSetLogicalSize(_renderer, _width, _height);
@@ -164,7 +164,7 @@ std::unique_ptr<Window> CreateWindow(const WindowConfig& config) {
   if (config.headless) return headless::CreateHeadlessWindow(config.width, config.height);
   auto w = std::make_unique<sdl::SdlWindow>(config);
   if (!w->Valid()) {
-    core::Log::Warning("[Window] No window; drawing offscreen instead");
+    base::Log::Warning("[Window] No window; drawing offscreen instead");
     return headless::CreateHeadlessWindow(config.width, config.height);
   }
   return w;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "engine/Application.h"
 #include "engine/Routine.h"
@@ -29,27 +29,27 @@ engine::Routine AfterWait(double seconds, std::function<void()> task) {
 // The stand-in's network time passes on the layer's runner, so its callbacks arrive in the frame loop.
 void ScheduleOnAdRunner(double seconds, std::function<void()> task) {
   if (!engine::Application::Current()) {
-    core::Log::Warning("[Orbi] No frame loop; an SDK callback is dropped");
+    base::Log::Warning("[Orbi] No frame loop; an SDK callback is dropped");
     return;
   }
   core::AdRunner::StartCoroutine(AfterWait(seconds, std::move(task)));
 }
 
-engine::Routine NextFrameThen(core::Action action) {
+engine::Routine NextFrameThen(base::Action action) {
   co_await engine::NextFrame{};
   if (action) action();
 }
 
-platform::IPreferences* Preferences() { return core::Locator<platform::IPreferences>::Instance(); }
+platform::IPreferences* Preferences() { return base::Locator<platform::IPreferences>::Instance(); }
 
 template <class F>
 void Guarded(const char* context, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    core::Log::Exception(e, context);
+    base::Log::Exception(e, context);
   } catch (...) {
-    core::Log::CurrentException(context);
+    base::Log::CurrentException(context);
   }
 }
 
@@ -94,12 +94,12 @@ void Orbi::Initialize() {
   if (sdk.IsInitialized() || _configuration) return;
   const OrbiConfiguration* config = OrbiConfiguration::Instance();
   if (!config) {
-    core::Log::Error("[Orbi] Configuration is null");
+    base::Log::Error("[Orbi] Configuration is null");
     return;
   }
   _configuration = config;
   _adConfiguration = &config->androidAdConfig;
-  core::Log::Info("[Orbi] Initialize with data: {0}", _adConfiguration->ToJson());
+  base::Log::Info("[Orbi] Initialize with data: {0}", _adConfiguration->ToJson());
   sdk.SetInitializedCallback(&Orbi::OnSdkInitializedEvent);
   try {
     sdk.SetDataProcessingOptions({});
@@ -124,14 +124,14 @@ void Orbi::SetHasGDPRConsent(bool consent) {
     prefs->Flush();
     return;
   }
-  core::Log::Warning("[Orbi] No preferences store; consent kept for this run only");
+  base::Log::Warning("[Orbi] No preferences store; consent kept for this run only");
   _memoryConsent = consent;
 }
 
 void Orbi::AcceptGDPR() {
   platform::IAdSdk& sdk = Sdk();
   if (!HasGDPRConsent()) {
-    core::Log::Info("[Orbi] Accept GDPR");
+    base::Log::Info("[Orbi] Accept GDPR");
     SetHasGDPRConsent(true);
     sdk.SetHasUserConsent(true);
     if (sdk.IsInitialized()) LoadRewardedAd(0);
@@ -166,23 +166,23 @@ void Orbi::RegisterRewardedCallbacks() {
 }
 
 void Orbi::LoadRewardedAd(float waitTime) {
-  core::Log::Info("[Orbi] Request Rewarded Video [Num retry - {0}] [Wait time - {1}s]", _rewarded.numRetry, waitTime);
+  base::Log::Info("[Orbi] Request Rewarded Video [Num retry - {0}] [Wait time - {1}s]", _rewarded.numRetry, waitTime);
   if (!_adConfiguration || _adConfiguration->rewardedId.empty()) {
-    core::Log::Error("[Orbi] Can not load Rewarded ad. Either configuration is null or id is empty");
+    base::Log::Error("[Orbi] Can not load Rewarded ad. Either configuration is null or id is empty");
     return;
   }
   if (_rewarded.isLoading) return;
   _rewarded.isLoading = true;
   if (waitTime > 0) {
-    core::AdRunner::RunAction(waitTime, core::Action(&Orbi::RequestRewarded));
+    core::AdRunner::RunAction(waitTime, base::Action(&Orbi::RequestRewarded));
   } else {
-    core::AdRunner::StartCoroutine(NextFrameThen(core::Action(&Orbi::RequestRewarded)));
+    core::AdRunner::StartCoroutine(NextFrameThen(base::Action(&Orbi::RequestRewarded)));
   }
 }
 
 void Orbi::RequestRewarded() {
   if (!_adConfiguration) return;  // forgotten meanwhile (tests)
-  core::Log::Info("[Orbi] Requesting Rewarded Video...");
+  base::Log::Info("[Orbi] Requesting Rewarded Video...");
   Sdk().LoadRewardedAd(_adConfiguration->rewardedId);
 }
 
@@ -194,24 +194,24 @@ bool Orbi::IsRewardedReady() {
 
 void Orbi::ShowRewarded(RewardCallback onCompleted, FailCallback onFailed) {
   if (!IsRewardedReady()) {
-    core::Log::Error("[Orbi] Show Rewarded Video: Rewarded Video is not ready!!!");
+    base::Log::Error("[Orbi] Show Rewarded Video: Rewarded Video is not ready!!!");
     return;
   }
-  core::Log::Info("[Orbi] Show Rewarded Video");
+  base::Log::Info("[Orbi] Show Rewarded Video");
   _onCompleted = std::move(onCompleted);
   _onFailed = std::move(onFailed);
   Sdk().ShowRewardedAd(_adConfiguration->rewardedId);
 }
 
 void Orbi::HandleLoaded(const std::string&) {
-  core::Log::Info("[Orbi] Rewarded Loaded");
+  base::Log::Info("[Orbi] Rewarded Loaded");
   _rewarded.isLoading = false;
   _rewarded.numRetry = 0;
   OnRewardedLoaded.InvokeForward("[Orbi] OnRewardedLoaded listener failed");
 }
 
 void Orbi::HandleLoadFailed(const std::string&, const platform::AdErrorInfo& error) {
-  core::Log::Warning("[Orbi] Rewarded failed to load - [Reason - {0}]", error.message);
+  base::Log::Warning("[Orbi] Rewarded failed to load - [Reason - {0}]", error.message);
   _rewarded.numRetry += 1;
   _rewarded.isLoading = false;
   const float wait = _configuration ? _configuration->RetryWait(_rewarded.numRetry) : 0.0f;
@@ -220,12 +220,12 @@ void Orbi::HandleLoadFailed(const std::string&, const platform::AdErrorInfo& err
 }
 
 void Orbi::HandleDisplayed(const std::string&) {
-  core::Log::Warning("[Orbi] Rewarded shown");
+  base::Log::Warning("[Orbi] Rewarded shown");
   OnRewardedShown.InvokeForward("[Orbi] OnRewardedShown listener failed");
 }
 
 void Orbi::HandleReceivedReward(const std::string&, const platform::AdReward& reward) {
-  core::Log::Warning("[Orbi] Rewarded receive reward");
+  base::Log::Warning("[Orbi] Rewarded receive reward");
   const auto amount = static_cast<float>(reward.amount);
   OnRewardedReceivedReward.InvokeForward("[Orbi] OnRewardedReceivedReward listener failed", reward.label, amount);
   // Taken out first: the callback may start the next show, whose callbacks must survive.
@@ -235,7 +235,7 @@ void Orbi::HandleReceivedReward(const std::string&, const platform::AdReward& re
 }
 
 void Orbi::HandleDisplayFailed(const std::string&, const platform::AdErrorInfo& error) {
-  core::Log::Warning("[Orbi] Rewarded failed to play");
+  base::Log::Warning("[Orbi] Rewarded failed to play");
   OnRewardedFailedToPlay.InvokeForward("[Orbi] OnRewardedFailedToPlay listener failed", FailureInfo(error));
   FailCallback failed = std::exchange(_onFailed, nullptr);
   _onCompleted = nullptr;
@@ -243,12 +243,12 @@ void Orbi::HandleDisplayFailed(const std::string&, const platform::AdErrorInfo& 
 }
 
 void Orbi::HandleClicked(const std::string&) {
-  core::Log::Warning("[Orbi] Rewarded click");
+  base::Log::Warning("[Orbi] Rewarded click");
   OnRewardedClicked.InvokeForward("[Orbi] OnRewardedClicked listener failed");
 }
 
 void Orbi::HandleHidden(const std::string&) {
-  core::Log::Warning("[Orbi] Rewarded closed");
+  base::Log::Warning("[Orbi] Rewarded closed");
   LoadRewardedAd(0);
   OnRewardedClosed.InvokeForward("[Orbi] OnRewardedClosed listener failed");
 }

@@ -7,23 +7,23 @@
 //     game::Orbi::ShowRewarded([](const std::string& label, float amount) { /* grant */ }, nullptr);
 //
 // Events (static multicast lists; add and remove with equal delegates, listeners are guarded):
-//   game::Orbi::OnRewardedShown.Add(core::Action(this, &Music::Silence));
-//   game::Orbi::OnRewardedClosed.Add(core::Action(this, &Music::Restore));
+//   game::Orbi::OnRewardedShown.Add(base::Action(this, &Music::Silence));
+//   game::Orbi::OnRewardedClosed.Add(base::Action(this, &Music::Restore));
 //   game::Orbi::OnRewardedReceivedReward.Add(
 //       game::Orbi::RewardHandler(this, [this](const std::string& label, float amount) { ... }));
-//   game::Orbi::OnRewardedShown.Remove(core::Action(this, &Music::Silence));   // when done
+//   game::Orbi::OnRewardedShown.Remove(base::Action(this, &Music::Silence));   // when done
 //   game::Orbi::OnRewardedReceivedReward.Remove(game::Orbi::RewardHandler::ForKey(this));
 //
 // Nothing loads before the SDK has finished starting and the player's consent is recorded. Failed
 // loads retry for ever after the configuration's retryWaitTimes (seconds, last one repeating). The
 // SDK is the local stand-in unless SetSdk gave another; preferences come from
-// core::Locator<platform::IPreferences>.
+// base::Locator<platform::IPreferences>.
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "core/Delegate.h"
-#include "core/DelegateList.h"
+#include "base/Delegate.h"
+#include "base/DelegateList.h"
 #include "platform/AdSdk.h"
 #include "services/ads/OrbiConfiguration.h"
 
@@ -31,21 +31,21 @@ namespace game {
 
 class Orbi {
  public:
-  using RewardHandler = core::Delegate<void(const std::string& label, float amount)>;
-  using InfoHandler = core::Delegate<void(const std::string& info)>;
+  using RewardHandler = base::Delegate<void(const std::string& label, float amount)>;
+  using InfoHandler = base::Delegate<void(const std::string& info)>;
   using RewardCallback = std::function<void(const std::string& label, float amount)>;
   using FailCallback = std::function<void()>;
 
   static constexpr const char* kConsentKey = "Ads_GDPRConsent";
 
   // Raised on the main thread, in the order the SDK reports.
-  static inline core::DelegateList<void()> OnRewardedLoaded;
-  static inline core::DelegateList<void(const std::string&)> OnRewardedFailed;        // load-failure info
-  static inline core::DelegateList<void(const std::string&)> OnRewardedFailedToPlay;  // failure info
-  static inline core::DelegateList<void()> OnRewardedShown;
-  static inline core::DelegateList<void(const std::string&, float)> OnRewardedReceivedReward;
-  static inline core::DelegateList<void()> OnRewardedClicked;
-  static inline core::DelegateList<void()> OnRewardedClosed;
+  static inline base::DelegateList<void()> OnRewardedLoaded;
+  static inline base::DelegateList<void(const std::string&)> OnRewardedFailed;        // load-failure info
+  static inline base::DelegateList<void(const std::string&)> OnRewardedFailedToPlay;  // failure info
+  static inline base::DelegateList<void()> OnRewardedShown;
+  static inline base::DelegateList<void(const std::string&, float)> OnRewardedReceivedReward;
+  static inline base::DelegateList<void()> OnRewardedClicked;
+  static inline base::DelegateList<void()> OnRewardedClosed;
 
   // Starts the SDK once: later calls, and calls after a configuration is in use, do nothing.
   static void Initialize();

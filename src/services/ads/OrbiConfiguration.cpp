@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "BuildInfo.h"
-#include "core/Locator.h"
-#include "core/Log.h"
-#include "engine/Script.h"
+#include "platform/Assets.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "services/DeploymentSettings.h"
 
@@ -26,7 +26,7 @@ void ReadBool(const nlohmann::json& root, const char* key, bool& out) {
   if (it->is_boolean()) {
     out = it->get<bool>();
   } else {
-    core::Log::Warning("[Orbi] {0} is not true or false; kept {1}", key, out);
+    base::Log::Warning("[Orbi] {0} is not true or false; kept {1}", key, out);
   }
 }
 
@@ -46,7 +46,7 @@ void ReadWaits(const nlohmann::json& root, std::vector<float>& out) {
   }
   // An empty list would leave the retry without a wait to pick.
   if (!valid || waits.empty()) {
-    core::Log::Warning("[Orbi] retryWaitTimes must be a non-empty list of seconds; kept the defaults");
+    base::Log::Warning("[Orbi] retryWaitTimes must be a non-empty list of seconds; kept the defaults");
     return;
   }
   out = std::move(waits);
@@ -58,7 +58,7 @@ void ReadSeconds(const nlohmann::json& root, const char* key, double& out) {
   if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 0) {
     out = it->get<double>();
   } else {
-    core::Log::Warning("[Orbi] localSdk.{0} must be seconds; kept {1}", key, out);
+    base::Log::Warning("[Orbi] localSdk.{0} must be seconds; kept {1}", key, out);
   }
 }
 
@@ -66,7 +66,7 @@ void ReadLocalSdk(const nlohmann::json& root, platform::LocalAdSdkSettings& out)
   auto it = root.find("localSdk");
   if (it == root.end()) return;
   if (!it->is_object()) {
-    core::Log::Warning("[Orbi] localSdk is not an object; kept the defaults");
+    base::Log::Warning("[Orbi] localSdk is not an object; kept the defaults");
     return;
   }
   ReadSeconds(*it, "initSeconds", out.initSeconds);
@@ -76,7 +76,7 @@ void ReadLocalSdk(const nlohmann::json& root, platform::LocalAdSdkSettings& out)
     if (f->is_number_integer() && f->get<int>() >= 0) {
       out.failLoads = f->get<int>();
     } else {
-      core::Log::Warning("[Orbi] localSdk.failLoads must be a whole number; kept {0}", out.failLoads);
+      base::Log::Warning("[Orbi] localSdk.failLoads must be a whole number; kept {0}", out.failLoads);
     }
   }
   ReadBool(*it, "failAllLoads", out.failAllLoads);
@@ -89,7 +89,7 @@ void ReadLocalSdk(const nlohmann::json& root, platform::LocalAdSdkSettings& out)
     } else if (name == "DisplayFailed") {
       out.showOutcome = platform::LocalAdShowOutcome::DisplayFailed;
     } else {
-      core::Log::Warning("[Orbi] localSdk.showOutcome must be Rewarded, ClosedEarly or DisplayFailed");
+      base::Log::Warning("[Orbi] localSdk.showOutcome must be Rewarded, ClosedEarly or DisplayFailed");
     }
   }
 }
@@ -118,12 +118,12 @@ OrbiConfiguration OrbiConfiguration::Load(const std::filesystem::path& asset, co
   }
   try {
     if (!platform::Files::Exists(asset)) {
-      core::Log::Warning("[Orbi] No ad configuration at {0}; using the defaults", asset.string());
+      base::Log::Warning("[Orbi] No ad configuration at {0}; using the defaults", asset.string());
       return config;
     }
     const auto root = nlohmann::json::parse(platform::Files::ReadText(asset), nullptr, false);
     if (!root.is_object()) {
-      core::Log::Warning("[Orbi] Unreadable ad configuration {0}; using the defaults", asset.string());
+      base::Log::Warning("[Orbi] Unreadable ad configuration {0}; using the defaults", asset.string());
       return config;
     }
     ReadBool(root, "autoInit", config.autoInit);
@@ -131,7 +131,7 @@ OrbiConfiguration OrbiConfiguration::Load(const std::filesystem::path& asset, co
     ReadWaits(root, config.retryWaitTimes);
     ReadLocalSdk(root, config.localSdk);
   } catch (const std::exception& e) {
-    core::Log::Exception(e, "[Orbi] Can not read the ad configuration");
+    base::Log::Exception(e, "[Orbi] Can not read the ad configuration");
   }
   return config;
 }
@@ -139,13 +139,13 @@ OrbiConfiguration OrbiConfiguration::Load(const std::filesystem::path& asset, co
 const OrbiConfiguration* OrbiConfiguration::Instance() {
   auto& stored = Stored();
   if (!stored) {
-    const DeploymentSettings* settings = core::Locator<DeploymentSettings>::Instance();
+    const DeploymentSettings* settings = base::Locator<DeploymentSettings>::Instance();
     DeploymentSettings loaded;
     if (!settings) {
-      loaded = DeploymentSettings::Load(engine::LaunchOptions::AssetsPath() / "config/settings.json");
+      loaded = DeploymentSettings::Load(platform::AssetsRoot() / "config/settings.json");
       settings = &loaded;
     }
-    stored = std::make_unique<OrbiConfiguration>(Load(engine::LaunchOptions::AssetsPath() / kAssetPath, settings));
+    stored = std::make_unique<OrbiConfiguration>(Load(platform::AssetsRoot() / kAssetPath, settings));
   }
   return stored.get();
 }

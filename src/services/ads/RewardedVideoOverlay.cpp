@@ -5,7 +5,7 @@
 #include "engine/Image.h"
 #include "engine/RectTransform.h"
 #include "engine/Scene.h"
-#include "popups/PopupStyle.h"
+#include "style/Style.h"
 
 namespace game {
 
@@ -17,7 +17,7 @@ void RewardedVideoOverlay::Show() {
   auto* panel = engine::Node::Create("img_video", root);
   panel->Rect().Stretch();
   panel->AddComponent<engine::Image>()->color = engine::Color{0.05f, 0.05f, 0.08f, 0.94f};
-  popup_style::MakeText(panel, "txt_video", "Rewarded video", 72, engine::Color::White());
+  style::MakeText(panel, "txt_video", "Rewarded video", 72, engine::Color::White());
   _root = root->Handle();
 }
 

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Audio.h"
 
 namespace game {
@@ -46,7 +46,7 @@ AudioList AudioList::Load(const std::filesystem::path& file, const std::filesyst
                           platform::IAudioDevice& device) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    core::Log::Warning("[Audio] Can not read the audio list {0}", file.string());
+    base::Log::Warning("[Audio] Can not read the audio list {0}", file.string());
     return {};
   }
   std::stringstream text;
@@ -60,31 +60,31 @@ AudioList AudioList::Parse(const std::string& text, const std::filesystem::path&
   const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
   auto infos = root.is_object() ? root.find("audioInfos") : root.end();
   if (!root.is_object() || infos == root.end() || !infos->is_array()) {
-    core::Log::Warning("[Audio] {0} has no audioInfos list; no sounds", source);
+    base::Log::Warning("[Audio] {0} has no audioInfos list; no sounds", source);
     return list;
   }
   for (const auto& entry : *infos) {
     auto id = entry.is_object() ? entry.find("id") : entry.end();
     if (!entry.is_object() || id == entry.end() || !id->is_string() || id->get_ref<const std::string&>().empty()) {
-      core::Log::Warning("[Audio] {0}: an entry without an id is left out", source);
+      base::Log::Warning("[Audio] {0}: an entry without an id is left out", source);
       continue;
     }
     AudioInfo info;
     info.id = id->get<std::string>();
     if (auto type = entry.find("audioType"); type != entry.end() && !ReadAudioType(*type, info.audioType)) {
-      core::Log::Warning("[Audio] {0}: {1} has an unknown audioType; Single is used", source, info.id);
+      base::Log::Warning("[Audio] {0}: {1} has an unknown audioType; Single is used", source, info.id);
     }
     if (auto volume = entry.find("volume"); volume != entry.end()) {
       if (volume->is_number()) {
         info.volume = std::clamp(volume->get<float>(), 0.0f, 1.0f);
       } else {
-        core::Log::Warning("[Audio] {0}: {1} has a volume that is not a number; 1 is used", source, info.id);
+        base::Log::Warning("[Audio] {0}: {1} has a volume that is not a number; 1 is used", source, info.id);
       }
     }
     if (auto clips = entry.find("clips"); clips != entry.end() && clips->is_array()) {
       for (const auto& clip : *clips) {
         if (!clip.is_string()) {
-          core::Log::Warning("[Audio] {0}: {1} has a clip that is not a path", source, info.id);
+          base::Log::Warning("[Audio] {0}: {1} has a clip that is not a path", source, info.id);
           continue;
         }
         // The device logs a clip it can not load.

@@ -1,13 +1,13 @@
 #include "services/audio/AudioJob.h"
 
-#include "engine/Script.h"
+#include "platform/Assets.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "BuildInfo.h"
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "platform/Audio.h"
@@ -31,13 +31,13 @@ AudioJob::~AudioJob() {
   SignalHub::UnBind<WinGameSignal>(this, &AudioJob::OnWinGame);
   SignalHub::UnBind<LoseGameSignal>(this, &AudioJob::OnLoseGame);
   SignalHub::Unbind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
-  Orbi::OnRewardedShown.Remove(core::Action(this, &AudioJob::PauseBGMusic));
-  Orbi::OnRewardedClosed.Remove(core::Action(this, &AudioJob::ResumeBGMusic));
+  Orbi::OnRewardedShown.Remove(base::Action(this, &AudioJob::PauseBGMusic));
+  Orbi::OnRewardedClosed.Remove(base::Action(this, &AudioJob::ResumeBGMusic));
 }
 
 std::unique_ptr<AudioJob> AudioJob::FromAssets(bool headless) {
   std::shared_ptr<platform::IAudioDevice> device = platform::CreateAudioDevice(headless);
-  const std::filesystem::path assets = engine::LaunchOptions::AssetsPath();
+  const std::filesystem::path assets = platform::AssetsRoot();
   auto list = std::make_shared<AudioList>(AudioList::Load(assets / "config" / "audio_list.json", assets, *device));
   return std::make_unique<AudioJob>(std::move(device), std::move(list));
 }
@@ -49,16 +49,16 @@ void AudioJob::Execute() {
 
   const UserSettingData* settings = _settings;
   if (!settings) {
-    if (auto* data = core::Locator<DataSystem>::Instance()) settings = &data->Get<UserSettingData>();
+    if (auto* data = base::Locator<DataSystem>::Instance()) settings = &data->Get<UserSettingData>();
   }
   if (settings) {
     system->SetEnableSound(settings->enableSound);
     system->SetEnableMusic(settings->enableMusic);
   } else {
-    core::Log::Warning("[AudioJob] No data system; sound and music stay on");
+    base::Log::Warning("[AudioJob] No data system; sound and music stay on");
   }
   system->PlayMusic("music_bg");
-  core::Locator<IAudioSystem>::Set(system);
+  base::Locator<IAudioSystem>::Set(system);
 
   SignalHub::BindIndirect<ButtonPressedSignal>(this, &AudioJob::OnButtonPressed);
   SignalHub::BindIndirect<FillCorrectSignal>(this, &AudioJob::OnFillCorrect);
@@ -67,8 +67,8 @@ void AudioJob::Execute() {
   SignalHub::BindIndirect<WinGameSignal>(this, &AudioJob::OnWinGame);
   SignalHub::BindIndirect<LoseGameSignal>(this, &AudioJob::OnLoseGame);
   SignalHub::Bind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
-  Orbi::OnRewardedShown.Add(core::Action(this, &AudioJob::PauseBGMusic));
-  Orbi::OnRewardedClosed.Add(core::Action(this, &AudioJob::ResumeBGMusic));
+  Orbi::OnRewardedShown.Add(base::Action(this, &AudioJob::PauseBGMusic));
+  Orbi::OnRewardedClosed.Add(base::Action(this, &AudioJob::ResumeBGMusic));
   _bound = true;
 }
 

@@ -1,7 +1,7 @@
 #include "services/audio/AudioSystem.h"
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "platform/Audio.h"
@@ -24,7 +24,7 @@ AudioSystem* AudioSystem::Create(std::shared_ptr<platform::IAudioDevice> device)
 
 void AudioSystem::OnDestroy() {
   // Only tests and shutdown get here; nobody may keep reaching a dead player through the locator.
-  if (core::Locator<IAudioSystem>::Instance() == this) core::Locator<IAudioSystem>::Reset();
+  if (base::Locator<IAudioSystem>::Instance() == this) base::Locator<IAudioSystem>::Reset();
   _musicPlayer->Stop();
 }
 
@@ -52,7 +52,7 @@ bool AudioSystem::Choose(const std::string& name, const AudioInfo*& info, std::s
   info = _audioList ? _audioList->GetAudioInfo(name) : nullptr;
   clip = info ? info->PickClip(_random) : nullptr;
   if (!clip) {
-    core::Log::Warning("Can not found audio {0}", name);
+    base::Log::Warning("Can not found audio {0}", name);
     return false;
   }
   return true;

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Vibrator.h"
 #include "platform/desktop/LocalVibrator.h"
 #include "services/DeploymentSettings.h"
@@ -41,7 +41,7 @@ void Vibration::UseLocalVibrator(const DeploymentSettings& settings) {
   } else if (settings.vibratorPlatform == "None") {
     config.platform = platform::VibratorPlatform::None;
   } else if (settings.vibratorPlatform != "Android") {
-    core::Log::Warning("[Vibration] Unknown vibrator platform {0}; Android is used", settings.vibratorPlatform);
+    base::Log::Warning("[Vibration] Unknown vibrator platform {0}; Android is used", settings.vibratorPlatform);
   }
   platform::SetVibrator(std::make_unique<platform::LocalVibrator>(config));
 }

@@ -1,7 +1,7 @@
 #include "services/audio/VibrationJob.h"
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "services/audio/Vibration.h"
@@ -26,10 +26,10 @@ VibrationJob::~VibrationJob() {
 void VibrationJob::Execute() {
   Vibration::Init();
   if (!_settings) {
-    if (auto* data = core::Locator<DataSystem>::Instance()) {
+    if (auto* data = base::Locator<DataSystem>::Instance()) {
       _settings = &data->Get<UserSettingData>();
     } else {
-      core::Log::Warning("[VibrationJob] No data system; default settings are used");
+      base::Log::Warning("[VibrationJob] No data system; default settings are used");
       _fallbackSettings = std::make_unique<UserSettingData>();
       _settings = _fallbackSettings.get();
     }

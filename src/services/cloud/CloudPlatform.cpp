@@ -1,7 +1,7 @@
 #include "services/cloud/CloudPlatform.h"
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "engine/Routine.h"
 #include "services/DeploymentSettings.h"
@@ -16,15 +16,15 @@ engine::Routine AnswerLater(double seconds, std::function<void()> work) {
   work();
 }
 
-void PostToMain(std::function<void()> work) { core::Runner::CallOnMainThread(core::Action(std::move(work))); }
+void PostToMain(std::function<void()> work) { core::Runner::CallOnMainThread(base::Action(std::move(work))); }
 
 template <class T>
 void Register(T* instance) {
-  core::Locator<T>::Set(instance);
+  base::Locator<T>::Set(instance);
 }
 template <class T>
 void Unregister(T* instance) {
-  if (core::Locator<T>::Instance() == instance) core::Locator<T>::Reset();
+  if (base::Locator<T>::Instance() == instance) base::Locator<T>::Reset();
 }
 
 }  // namespace
@@ -36,13 +36,13 @@ platform::LocalSignIn::Config CloudPlatform::SignInConfig(const DeploymentSettin
     if (auto status = platform::ParseSignInStatus(settings->signInSilentResult)) {
       config.silentResult = status;
     } else {
-      core::Log::Warning("[Settings] Unknown sign-in status '{0}'", settings->signInSilentResult);
+      base::Log::Warning("[Settings] Unknown sign-in status '{0}'", settings->signInSilentResult);
     }
   }
   if (auto status = platform::ParseSignInStatus(settings->signInInteractiveResult)) {
     config.interactiveResult = *status;
   } else {
-    core::Log::Warning("[Settings] Unknown sign-in status '{0}'", settings->signInInteractiveResult);
+    base::Log::Warning("[Settings] Unknown sign-in status '{0}'", settings->signInInteractiveResult);
   }
   config.hasLocalUser = settings->signInLocalUser;
   config.delaySeconds = settings->signInDelaySeconds >= 0 ? settings->signInDelaySeconds : 0;
@@ -58,7 +58,7 @@ CloudPlatform::CloudPlatform(platform::IPreferences& preferences, const Deployme
   Register<platform::IWeb>(_web.get());
   Register<platform::IGamesSignIn>(_signIn.get());
   Register<platform::ILocalGamesUser>(_signIn.get());
-  if (!core::Locator<ICrashReport>::Instance()) Register<ICrashReport>(&_crashReport);
+  if (!base::Locator<ICrashReport>::Instance()) Register<ICrashReport>(&_crashReport);
 }
 
 CloudPlatform::~CloudPlatform() {

@@ -4,7 +4,7 @@
 // the local crash-report log. Registers them in the locator while it lives (the crash-report log only
 // if none is registered); the boot keeps it for the process.
 //
-//   auto cloud = std::make_unique<game::CloudPlatform>(*prefs, core::Locator<DeploymentSettings>::Instance());
+//   auto cloud = std::make_unique<game::CloudPlatform>(*prefs, base::Locator<DeploymentSettings>::Instance());
 #include <memory>
 
 #include "platform/Preferences.h"

@@ -1,6 +1,6 @@
 #pragma once
 // What cloud save tells the crash-report service: who the player is and log lines that travel with the
-// next report. Jobs reach it through core::Locator<game::ICrashReport>; when none is registered they
+// next report. Jobs reach it through base::Locator<game::ICrashReport>; when none is registered they
 // skip it.
 #include <deque>
 #include <string>

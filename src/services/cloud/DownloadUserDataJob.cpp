@@ -1,7 +1,7 @@
 #include "services/cloud/DownloadUserDataJob.h"
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "services/cloud/CrashReport.h"
@@ -10,32 +10,32 @@
 namespace game {
 
 engine::Routine DownloadUserDataJob::ExecuteCoroutine() {
-  auto* data = core::Locator<DataSystem>::Instance();
+  auto* data = base::Locator<DataSystem>::Instance();
   const std::string userId = data ? data->Get<UserSettingData>().userStoreId.value_or("") : std::string();
   cloud::WebCall call;
   const auto base = cloud::ServiceBaseUrl();
   if (userId.empty()) {
     // Nobody to ask for; a request with an empty id would only ever fetch someone else's record.
-    core::Log::Warning("[DownloadUserDataJob] No account id, nothing to download");
+    base::Log::Warning("[DownloadUserDataJob] No account id, nothing to download");
     call.Fail("no account id");
   } else if (!base) {
     call.Fail("no service address");
   } else {
-    core::Log::Info("[Server] Send request: {0}", cloud::DownloadUrl(*base, "") + cloud::MaskedId(userId));
+    base::Log::Info("[Server] Send request: {0}", cloud::DownloadUrl(*base, "") + cloud::MaskedId(userId));
     call.Send(platform::WebRequest::Get(cloud::DownloadUrl(*base, userId), timeoutSeconds));
   }
   if (!call.Done()) co_await call.Wait();
 
   const platform::WebResponse& r = call.Response();
-  core::Log::Info("[Server] Receive data: {0}", r.status);
-  if (!r.error.empty()) core::Log::Warning("[DownloadUserDataJob] No answer: {0}", r.error);
+  base::Log::Info("[Server] Receive data: {0}", r.status);
+  if (!r.error.empty()) base::Log::Warning("[DownloadUserDataJob] No answer: {0}", r.error);
   if (r.status != 200) co_return;
   try {
     Response = cloud::ParseDownloadResponse(r.body);
   } catch (const std::exception& e) {
     Response.reset();
-    if (auto* crash = core::Locator<ICrashReport>::Instance()) crash->Log("[DownloadUserDataJob] Error Parse: " + r.body);
-    core::Log::Exception(e, "[DownloadUserDataJob] Error Parse");
+    if (auto* crash = base::Locator<ICrashReport>::Instance()) crash->Log("[DownloadUserDataJob] Error Parse: " + r.body);
+    base::Log::Exception(e, "[DownloadUserDataJob] Error Parse");
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "platform/SignIn.h"
@@ -12,13 +12,13 @@
 namespace game {
 
 engine::Routine GameCenterLoginJob::ExecuteCoroutine() {
-  auto* data = core::Locator<DataSystem>::Instance();
+  auto* data = base::Locator<DataSystem>::Instance();
   if (!data) {
-    core::Log::Warning("[GameCenter] No records, sign-in skipped");
+    base::Log::Warning("[GameCenter] No records, sign-in skipped");
     co_return;
   }
   if (!data->Get<UserSettingData>().userStoreId.value_or("").empty()) co_return;
-  auto* user = core::Locator<platform::ILocalGamesUser>::Instance();
+  auto* user = base::Locator<platform::ILocalGamesUser>::Instance();
   if (!user || !user->HasLocalUser()) co_return;
 
   struct Answer {
@@ -34,13 +34,13 @@ engine::Routine GameCenterLoginJob::ExecuteCoroutine() {
 
   const std::string id = answer->success ? user->LocalUserId() : std::string();
   if (id.empty()) {
-    core::Log::Info("[GameCenter] Login failed");
+    base::Log::Info("[GameCenter] Login failed");
     co_return;
   }
   auto& settings = data->Get<UserSettingData>();
   settings.userStoreId = id;
   settings.Save();
-  core::Log::Info("[GameCenter] Login success: " + cloud::MaskedId(id));
+  base::Log::Info("[GameCenter] Login success: " + cloud::MaskedId(id));
 }
 
 }  // namespace game

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "platform/SignIn.h"
@@ -12,15 +12,15 @@
 namespace game {
 
 engine::Routine PlayServiceLoginJob::ExecuteCoroutine() {
-  auto* data = core::Locator<DataSystem>::Instance();
+  auto* data = base::Locator<DataSystem>::Instance();
   if (!data) {
-    core::Log::Warning("[PlayService] No records, sign-in skipped");
+    base::Log::Warning("[PlayService] No records, sign-in skipped");
     co_return;
   }
   if (!data->Get<UserSettingData>().userStoreId.value_or("").empty()) co_return;
-  auto* signIn = core::Locator<platform::IGamesSignIn>::Instance();
+  auto* signIn = base::Locator<platform::IGamesSignIn>::Instance();
   if (!signIn) {
-    core::Log::Warning("[PlayService] No games sign-in on this device");
+    base::Log::Warning("[PlayService] No games sign-in on this device");
     co_return;
   }
 
@@ -39,13 +39,13 @@ engine::Routine PlayServiceLoginJob::ExecuteCoroutine() {
   if (id.empty()) {
     const char* name = answer->status == platform::SignInStatus::Success ? "NoPlayerId"
                                                                          : platform::SignInStatusName(answer->status);
-    core::Log::Info("[PlayService] Login failed: {0}", name);
+    base::Log::Info("[PlayService] Login failed: {0}", name);
     co_return;
   }
   auto& settings = data->Get<UserSettingData>();
   settings.userStoreId = id;
   settings.Save();
-  core::Log::Info("[PlayService] Login success: " + cloud::MaskedId(id));
+  base::Log::Info("[PlayService] Login success: " + cloud::MaskedId(id));
 }
 
 }  // namespace game

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "data/DataSystem.h"
 #include "data/UserInventoryData.h"
@@ -34,9 +34,9 @@ std::shared_ptr<T> SyncUserDataJob::Keep(std::shared_ptr<T> job) {
 }
 
 engine::Routine SyncUserDataJob::ExecuteCoroutine() {
-  auto* data = core::Locator<DataSystem>::Instance();
+  auto* data = base::Locator<DataSystem>::Instance();
   if (!data) {
-    core::Log::Warning("[SyncUserDataJob] No records, cloud save is off");
+    base::Log::Warning("[SyncUserDataJob] No records, cloud save is off");
     co_return;
   }
   _settings = &data->Get<UserSettingData>();
@@ -58,7 +58,7 @@ void SyncUserDataJob::OnGameWon(const WinGameSignal&) {
 engine::Routine SyncUserDataJob::_SyncUserData() {
   const std::string userId = _settings->userStoreId.value_or("");
   if (userId.empty()) co_return;
-  if (auto* crash = core::Locator<ICrashReport>::Instance()) crash->SetUserId(userId);
+  if (auto* crash = base::Locator<ICrashReport>::Instance()) crash->SetUserId(userId);
 
   auto download = Keep(std::make_shared<DownloadUserDataJob>());
   download->timeoutSeconds = downloadTimeoutSeconds;

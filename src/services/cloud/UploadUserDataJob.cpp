@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "services/cloud/CrashReport.h"
@@ -23,14 +23,14 @@ UploadUserDataJob& UploadUserDataJob::StartDetached(bool override) {
 }
 
 engine::Routine UploadUserDataJob::ExecuteCoroutine() {
-  core::Log::Info("[Server] Start upload data");
-  auto* data = core::Locator<DataSystem>::Instance();
+  base::Log::Info("[Server] Start upload data");
+  auto* data = base::Locator<DataSystem>::Instance();
   cloud::WebCall call;
   std::string requestBody;
   std::string loggedRequest;
   const auto base = cloud::ServiceBaseUrl();
   if (!data) {
-    core::Log::Warning("[UploadUserDataJob] No records to upload");
+    base::Log::Warning("[UploadUserDataJob] No records to upload");
     call.Fail("no data system");
   } else if (!base) {
     call.Fail("no service address");
@@ -45,23 +45,23 @@ engine::Routine UploadUserDataJob::ExecuteCoroutine() {
     auto request = platform::WebRequest::Post(cloud::UploadUrl(*base), requestBody);
     request.headers.emplace_back("Content-Type", "application/json");
     request.timeoutSeconds = timeoutSeconds;
-    core::Log::Info("[Server] Send request: {0}", request.url);
+    base::Log::Info("[Server] Send request: {0}", request.url);
     call.Send(std::move(request));
   }
   if (!call.Done()) co_await call.Wait();
 
   const platform::WebResponse& r = call.Response();
-  core::Log::Info("[Server] Uploaded data: {0}", r.status);
-  if (!r.error.empty()) core::Log::Warning("[UploadUserDataJob] No answer: {0}", r.error);
+  base::Log::Info("[Server] Uploaded data: {0}", r.status);
+  if (!r.error.empty()) base::Log::Warning("[UploadUserDataJob] No answer: {0}", r.error);
   if (r.status != 200) co_return;
   try {
     Response = cloud::ParseUploadResponse(r.body);
   } catch (const std::exception& e) {
     Response.reset();
-    if (auto* crash = core::Locator<ICrashReport>::Instance()) {
+    if (auto* crash = base::Locator<ICrashReport>::Instance()) {
       crash->Log("[UploadUserDataJob] Exception: " + r.body + " - " + loggedRequest);
     }
-    core::Log::Exception(e, "[UploadUserDataJob] Exception");
+    base::Log::Exception(e, "[UploadUserDataJob] Exception");
   }
 }
 

@@ -1,7 +1,7 @@
 #include "services/cloud/UserDataProtocol.h"
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "data/JsonDataSerializer.h"
 #include "platform/Web.h"
 #include "services/DeploymentSettings.h"
@@ -85,11 +85,11 @@ Json UploadRequestJson(const std::optional<std::string>& userId, bool override, 
 }
 
 std::optional<std::string> ServiceBaseUrl() {
-  const auto* settings = core::Locator<DeploymentSettings>::Instance();
+  const auto* settings = base::Locator<DeploymentSettings>::Instance();
   std::string base = settings ? settings->cloudSaveBaseUrl : std::string();
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (!platform::IsHttpUrl(base) || base.find_first_of("?#") != std::string::npos) {
-    core::Log::Warning("[Server] No usable cloud-save address in the settings: '{0}'", base);
+    base::Log::Warning("[Server] No usable cloud-save address in the settings: '{0}'", base);
     return std::nullopt;
   }
   return base;

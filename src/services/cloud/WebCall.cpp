@@ -1,11 +1,11 @@
 #include "services/cloud/WebCall.h"
 
-#include "core/Locator.h"
+#include "base/Locator.h"
 
 namespace game::cloud {
 
 void WebCall::Send(platform::WebRequest request) {
-  auto* web = core::Locator<platform::IWeb>::Instance();
+  auto* web = base::Locator<platform::IWeb>::Instance();
   if (!web) {
     Fail("no web service");
     return;

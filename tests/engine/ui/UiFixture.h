@@ -3,7 +3,7 @@
 // helpers to place nodes by centre and size.
 #include <gtest/gtest.h>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Graphic.h"
@@ -14,7 +14,7 @@ namespace engine::ui::testing {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     canvas = Node::Create("Canvas");
     canvas->AddComponent<Canvas>();
   }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "core/Signals.h"
 #include "data/DataSystem.h"
 #include "data/RemoteConfigData.h"
@@ -118,7 +118,7 @@ inline std::filesystem::path FreshTempDir(const std::string& stem) {
 class RulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     root = FreshTempDir("rules");
     data = std::make_unique<game::DataSystem>(root);
     data->Load();
@@ -132,12 +132,12 @@ class RulesTest : public ::testing::Test {
 
   void TearDown() override {
     using game::SignalHub;
-    SignalHub::Unbind<game::FillCorrectSignal>(core::Delegate<void(const game::FillCorrectSignal&)>::ForKey(this));
+    SignalHub::Unbind<game::FillCorrectSignal>(base::Delegate<void(const game::FillCorrectSignal&)>::ForKey(this));
     SignalHub::Unbind<game::FillIncorrectSignal>(
-        core::Delegate<void(const game::FillIncorrectSignal&)>::ForKey(this));
-    SignalHub::Unbind<game::MarkSignal>(core::Delegate<void(const game::MarkSignal&)>::ForKey(this));
-    SignalHub::Unbind<game::WinGameSignal>(core::Delegate<void(const game::WinGameSignal&)>::ForKey(this));
-    SignalHub::Unbind<game::LoseGameSignal>(core::Delegate<void(const game::LoseGameSignal&)>::ForKey(this));
+        base::Delegate<void(const game::FillIncorrectSignal&)>::ForKey(this));
+    SignalHub::Unbind<game::MarkSignal>(base::Delegate<void(const game::MarkSignal&)>::ForKey(this));
+    SignalHub::Unbind<game::WinGameSignal>(base::Delegate<void(const game::WinGameSignal&)>::ForKey(this));
+    SignalHub::Unbind<game::LoseGameSignal>(base::Delegate<void(const game::LoseGameSignal&)>::ForKey(this));
     controller.reset();
     data.reset();
     std::error_code ec;
@@ -182,9 +182,9 @@ class RulesTest : public ::testing::Test {
 
  private:
   void ListenToSaves() {
-    game().OnDataChanged.Add(core::Delegate<void()>(this, [this] { events.push_back("save game"); }));
-    inventory().OnDataChanged.Add(core::Delegate<void()>(this, [this] { events.push_back("save inventory"); }));
-    rate().OnDataChanged.Add(core::Delegate<void()>(this, [this] { events.push_back("save rate"); }));
+    game().OnDataChanged.Add(base::Delegate<void()>(this, [this] { events.push_back("save game"); }));
+    inventory().OnDataChanged.Add(base::Delegate<void()>(this, [this] { events.push_back("save inventory"); }));
+    rate().OnDataChanged.Add(base::Delegate<void()>(this, [this] { events.push_back("save rate"); }));
   }
 
   void ListenToSignals() {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
@@ -15,11 +15,11 @@ namespace game {
 namespace {
 
 TEST(CheckRewardedAdButtonTest, ButtonIsInteractableExactlyWhileAVideoIsReady) {
-  core::Log::SetStderr(false);
-  core::LogCapture log;
+  base::Log::SetStderr(false);
+  base::LogCapture log;
   testing::MemoryPreferences prefs;
   prefs.ints[Orbi::kConsentKey] = 1;
-  core::Locator<platform::IPreferences>::Set(&prefs);
+  base::Locator<platform::IPreferences>::Set(&prefs);
   Orbi::ResetForTests();
   OrbiConfiguration config;
   config.androidAdConfig.rewardedId = "unit";
@@ -51,7 +51,7 @@ TEST(CheckRewardedAdButtonTest, ButtonIsInteractableExactlyWhileAVideoIsReady) {
     EXPECT_EQ(clicks, 1);
   }
   Orbi::ResetForTests();
-  core::Locator<platform::IPreferences>::Reset();
+  base::Locator<platform::IPreferences>::Reset();
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace platform {
 namespace {
@@ -48,7 +48,7 @@ struct ManualClock {
 class LocalAdSdkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     sdk = std::make_unique<LocalAdSdk>(clock.Scheduler());
     RewardedAdCallbacks c;
     c.loaded = [this](const std::string& id) { Record("loaded " + id); };
@@ -76,7 +76,7 @@ class LocalAdSdkTest : public ::testing::Test {
     ASSERT_TRUE(called);
   }
 
-  core::LogCapture log;
+  base::LogCapture log;
   ManualClock clock;
   std::unique_ptr<LocalAdSdk> sdk;
   std::vector<std::string> events;

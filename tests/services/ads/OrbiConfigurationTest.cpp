@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BuildInfo.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "services/DeploymentSettings.h"
 
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 class OrbiConfigurationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     _root = fs::temp_directory_path() /
             ("tessel-ads-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
     fs::create_directories(_root);
@@ -64,22 +64,22 @@ TEST_F(OrbiConfigurationTest, BadAssetsKeepTheDefaults) {
   const OrbiConfiguration defaults;
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
-    core::LogCapture log;
+    base::LogCapture log;
     const auto config = OrbiConfiguration::Load(Write(text), nullptr);
     EXPECT_EQ(config.autoInit, defaults.autoInit);
     EXPECT_EQ(config.logging, defaults.logging);
     EXPECT_EQ(config.retryWaitTimes, (std::vector<float>{30, 60, 90, 180}));
     EXPECT_TRUE(config.androidAdConfig.rewardedId.empty());
-    EXPECT_GE(log.Count("[Orbi]", core::LogLevel::Warning), 1);
+    EXPECT_GE(log.Count("[Orbi]", base::LogLevel::Warning), 1);
   }
-  core::LogCapture log;
+  base::LogCapture log;
   const auto missing = OrbiConfiguration::Load(_root / "none.json", nullptr);
   EXPECT_EQ(missing.retryWaitTimes.size(), 4u);
   EXPECT_TRUE(log.Contains("[Orbi] No ad configuration at"));
 }
 
 TEST_F(OrbiConfigurationTest, LocalSdkBehaviourComesFromTheAsset) {
-  core::LogCapture log;
+  base::LogCapture log;
   const auto config = OrbiConfiguration::Load(
       Write(R"({"localSdk": {"initSeconds": 0, "loadSeconds": 2.5, "videoSeconds": 1, "failLoads": 3,
                             "failAllLoads": true, "showOutcome": "ClosedEarly"}})"),
@@ -98,7 +98,7 @@ TEST_F(OrbiConfigurationTest, LocalSdkBehaviourComesFromTheAsset) {
   EXPECT_EQ(bad.localSdk.loadSeconds, defaults.loadSeconds);
   EXPECT_EQ(bad.localSdk.failLoads, defaults.failLoads);
   EXPECT_EQ(bad.localSdk.showOutcome, defaults.showOutcome);
-  EXPECT_EQ(log.Count("[Orbi] localSdk.", core::LogLevel::Warning), 3);
+  EXPECT_EQ(log.Count("[Orbi] localSdk.", base::LogLevel::Warning), 3);
 }
 
 TEST_F(OrbiConfigurationTest, RetryWaitFollowsTheListAndRepeatsItsLastEntry) {
@@ -108,7 +108,7 @@ TEST_F(OrbiConfigurationTest, RetryWaitFollowsTheListAndRepeatsItsLastEntry) {
 }
 
 TEST_F(OrbiConfigurationTest, TheShippedAssetReads) {
-  core::LogCapture log;
+  base::LogCapture log;
   const auto config =
       OrbiConfiguration::Load(fs::path(tessel::build::kAssetsDir) / OrbiConfiguration::kAssetPath, nullptr);
   EXPECT_EQ(log.Count("[Orbi]"), 0);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"
@@ -39,10 +39,10 @@ OrbiConfiguration TestConfig(std::string rewardedId = "unit-rewarded") {
 class OrbiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     Orbi::ResetForTests();
     OrbiConfiguration::SetInstance(TestConfig());
-    core::Locator<platform::IPreferences>::Set(&prefs);
+    base::Locator<platform::IPreferences>::Set(&prefs);
     app.Start();
     Sdk().Options().initSeconds = 0.5;
     Sdk().Options().loadSeconds = 1.0;
@@ -51,7 +51,7 @@ class OrbiTest : public ::testing::Test {
   }
   void TearDown() override {
     Orbi::ResetForTests();
-    core::Locator<platform::IPreferences>::Reset();
+    base::Locator<platform::IPreferences>::Reset();
   }
 
   static LocalAdSdk& Sdk() { return static_cast<LocalAdSdk&>(Orbi::Sdk()); }
@@ -80,7 +80,7 @@ class OrbiTest : public ::testing::Test {
 
   int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
 
-  core::LogCapture log;
+  base::LogCapture log;
   MemoryPreferences prefs;
   engine::HeadlessApp app{108, 192};  // small: some cases run minutes of frames
   std::vector<std::string> events;
@@ -176,7 +176,7 @@ TEST_F(OrbiTest, AutomaticStartCanBeSwitchedOff) {
   EXPECT_EQ(Orbi::Configuration(), nullptr);
 }
 
-std::vector<std::string> RequestLines(const core::LogCapture& log) {
+std::vector<std::string> RequestLines(const base::LogCapture& log) {
   std::vector<std::string> lines;
   const std::string head = "[Orbi] Request Rewarded Video ";
   for (const auto& e : log.Entries())
@@ -191,7 +191,7 @@ TEST_F(OrbiTest, FailedLoadsRetryWithGrowingWaitsAndASuccessResetsThem) {
   app.StepSeconds(1.6);  // up at 0.5 s, first load fails at about 1.5 s
   EXPECT_EQ(Orbi::RewardedState().numRetry, 1);
   EXPECT_EQ(events, std::vector<std::string>{"failed"});
-  EXPECT_EQ(log.Count("[Orbi] Rewarded failed to load - [Reason - No fill]", core::LogLevel::Warning), 1);
+  EXPECT_EQ(log.Count("[Orbi] Rewarded failed to load - [Reason - No fill]", base::LogLevel::Warning), 1);
   app.StepSeconds(29.8);
   EXPECT_EQ(Sdk().LoadRequests(), 1);  // still waiting out the 30 s
   app.StepSeconds(0.4);
@@ -254,7 +254,7 @@ TEST_F(OrbiTest, WithoutAnAdUnitNothingLoadsAndNothingIsReady) {
   EXPECT_EQ(Sdk().LoadRequests(), 0);
   EXPECT_FALSE(Orbi::IsRewardedReady());
   EXPECT_GE(log.Count("[Orbi] Can not load Rewarded ad. Either configuration is null or id is empty",
-                      core::LogLevel::Error), 1);
+                      base::LogLevel::Error), 1);
   bool called = false;
   Orbi::ShowRewarded([&](const std::string&, float) { called = true; }, [&] { called = true; });
   app.StepSeconds(5.0);
@@ -311,7 +311,7 @@ TEST_F(OrbiTest, ShowingWhileNothingIsReadyDoesNothing) {
   app.StepSeconds(1.0);
   bool called = false;
   Orbi::ShowRewarded([&](const std::string&, float) { called = true; }, [&] { called = true; });
-  EXPECT_EQ(log.Count("[Orbi] Show Rewarded Video: Rewarded Video is not ready!!!", core::LogLevel::Error), 1);
+  EXPECT_EQ(log.Count("[Orbi] Show Rewarded Video: Rewarded Video is not ready!!!", base::LogLevel::Error), 1);
   EXPECT_EQ(Sdk().ShowRequests(), 0);
   // A later video shown with no callbacks must not run the refused ones.
   Orbi::AcceptGDPR();
@@ -394,7 +394,7 @@ TEST_F(OrbiTest, ConsentIsAStoredFlag) {
   Orbi::SetHasGDPRConsent(false);
   EXPECT_EQ(prefs.flushed[Orbi::kConsentKey], 0);
 
-  core::Locator<platform::IPreferences>::Reset();
+  base::Locator<platform::IPreferences>::Reset();
   Orbi::SetHasGDPRConsent(true);
   EXPECT_TRUE(Orbi::HasGDPRConsent());
   EXPECT_TRUE(log.Contains("[Orbi] No preferences store"));

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Audio.h"
 
 namespace game {
@@ -16,7 +16,7 @@ const std::filesystem::path kAssets = TESSEL_SOURCE_DIR "/assets";
 
 class AudioListTest : public ::testing::Test {
  protected:
-  void SetUp() override { core::Log::SetStderr(false); }
+  void SetUp() override { base::Log::SetStderr(false); }
   AudioList Parse(const std::string& text) { return AudioList::Parse(text, kAssets, device, "test list"); }
   platform::SilentAudioDevice device;
 };
@@ -61,18 +61,18 @@ TEST_F(AudioListTest, BadInputIsLoggedAndLeftOut) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    core::LogCapture log;
+    base::LogCapture log;
     auto list = Parse(c.text);
     ASSERT_EQ(list.audioInfos.size(), c.entries);
     if (c.entries > 0) {
       EXPECT_EQ(list.audioInfos[0].clips.size(), c.clipsOfFirst);
     }
-    EXPECT_EQ(log.Count(c.warning, core::LogLevel::Warning), c.warnings);
+    EXPECT_EQ(log.Count(c.warning, base::LogLevel::Warning), c.warnings);
   }
 }
 
 TEST_F(AudioListTest, MissingFileGivesAnEmptyList) {
-  core::LogCapture log;
+  base::LogCapture log;
   auto list = AudioList::Load(kAssets / "config/no_such_list.json", kAssets, device);
   EXPECT_TRUE(list.audioInfos.empty());
   EXPECT_TRUE(log.Contains("Can not read the audio list"));
@@ -96,7 +96,7 @@ TEST_F(AudioListTest, PickClipFollowsTheAudioType) {
 
 // The shipped list: every sound the game asks for loads, and no file is missing.
 TEST_F(AudioListTest, ShippedListHasEveryGameSound) {
-  core::LogCapture log;
+  base::LogCapture log;
   auto list = AudioList::Load(kAssets / "config/audio_list.json", kAssets, device);
   for (const char* id : {"music_bg", "button_press", "fill_correct", "fill_incorrect", "win_game", "lose_game"}) {
     SCOPED_TRACE(id);
@@ -105,16 +105,16 @@ TEST_F(AudioListTest, ShippedListHasEveryGameSound) {
     EXPECT_FALSE(info->clips.empty());
     EXPECT_GT(info->volume, 0.0f);
   }
-  EXPECT_EQ(log.Count("", core::LogLevel::Warning), 0);
+  EXPECT_EQ(log.Count("", base::LogLevel::Warning), 0);
 }
 
 // The real decoder reads what the synthesiser wrote.
 TEST_F(AudioListTest, ShippedClipsDecode) {
   auto mixer = platform::CreateAudioDevice(false);
   if (mixer->IsSilent()) GTEST_SKIP() << "no audio device to decode with";
-  core::LogCapture log;
+  base::LogCapture log;
   auto list = AudioList::Load(kAssets / "config/audio_list.json", kAssets, *mixer);
-  EXPECT_EQ(log.Count("", core::LogLevel::Warning), 0);
+  EXPECT_EQ(log.Count("", base::LogLevel::Warning), 0);
   const AudioInfo* music = list.GetAudioInfo("music_bg");
   ASSERT_NE(music, nullptr);
   ASSERT_EQ(music->clips.size(), 1u);

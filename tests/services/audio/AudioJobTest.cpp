@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
@@ -28,13 +28,13 @@ const std::filesystem::path kAssets = TESSEL_SOURCE_DIR "/assets";
 class AudioJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     app.Start();
     core::Runner::InitRunner();
     engine::SceneManager::Register("AudioJobScene", [] { engine::Node::Create("screen"); });
     engine::SceneManager::LoadImmediate("AudioJobScene");
   }
-  void TearDown() override { core::Locator<IAudioSystem>::Reset(); }
+  void TearDown() override { base::Locator<IAudioSystem>::Reset(); }
 
   void StartJob() {
     auto list = std::make_shared<AudioList>(AudioList::Load(kAssets / "config/audio_list.json", kAssets, *device));
@@ -61,7 +61,7 @@ TEST_F(AudioJobTest, BootStartsTheMusicAndRegistersTheSystem) {
   StartJob();
   AudioSystem* system = job->System();
   ASSERT_NE(system, nullptr);
-  EXPECT_EQ(core::Locator<IAudioSystem>::Instance(), system);
+  EXPECT_EQ(base::Locator<IAudioSystem>::Instance(), system);
   EXPECT_EQ(system->Node()->Name(), "AudioSystem");
   ASSERT_EQ(device->Plays().size(), 1u);
   EXPECT_EQ(device->Plays()[0].clip, "music_bg");
@@ -76,11 +76,11 @@ TEST_F(AudioJobTest, WithoutGivenSettingsTheDataSystemsRecordIsRead) {
   data.Load();
   data.Get<UserSettingData>().enableMusic = false;
   data.Get<UserSettingData>().enableSound = false;
-  core::Locator<DataSystem>::Set(&data);
+  base::Locator<DataSystem>::Set(&data);
   auto list = std::make_shared<AudioList>(AudioList::Load(kAssets / "config/audio_list.json", kAssets, *device));
   job = std::make_unique<AudioJob>(device, list);
   job->Start();
-  core::Locator<DataSystem>::Reset();
+  base::Locator<DataSystem>::Reset();
   EXPECT_FALSE(job->System()->EnableMusic());
   EXPECT_FALSE(job->System()->EnableSound());
   EXPECT_TRUE(device->Plays().empty());
@@ -187,7 +187,7 @@ TEST_F(AudioJobTest, MusicIsSilentDuringARewardedVideoAndComesBackAtFullVolume) 
   EXPECT_FLOAT_EQ(system->MusicVolume(), 0.6f);
 
   bool closed = false;
-  Orbi::OnRewardedClosed.Add(core::Action(&closed, [&closed] { closed = true; }));
+  Orbi::OnRewardedClosed.Add(base::Action(&closed, [&closed] { closed = true; }));
   Orbi::ShowRewarded([](const std::string&, float) {}, [] {});
   for (int i = 0; i < 60 && system->MusicVolume() > 0.0f; ++i) app.Step();
   EXPECT_FLOAT_EQ(system->MusicVolume(), 0.0f);
@@ -206,7 +206,7 @@ TEST_F(AudioJobTest, AGoneSystemIsIgnored) {
   StartJob();
   engine::DestroyImmediate(job->System()->Node());
   EXPECT_EQ(job->System(), nullptr);
-  EXPECT_EQ(core::Locator<IAudioSystem>::Instance(), nullptr);
+  EXPECT_EQ(base::Locator<IAudioSystem>::Instance(), nullptr);
   TakePlays();
   SignalHub::Emit(WinGameSignal{5, "a"});
   app.Step();

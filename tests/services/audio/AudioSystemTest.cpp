@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
@@ -20,7 +20,7 @@ const std::filesystem::path kAssets = TESSEL_SOURCE_DIR "/assets";
 class AudioSystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     app.Start();
     engine::SceneManager::Register("AudioTestScene", [] { engine::Node::Create("screen"); });
     engine::SceneManager::LoadImmediate("AudioTestScene");
@@ -59,10 +59,10 @@ TEST_F(AudioSystemTest, EffectsPlayOnceAtTheirVolumeOnlyWhileSoundIsOn) {
 
 TEST_F(AudioSystemTest, UnknownOrClipLessNamesWarnAndPlayNothing) {
   for (const char* name : {"nothing", "empty"}) {
-    core::LogCapture log;
+    base::LogCapture log;
     system->PlayEffect(name);
     system->PlayMusic(name);
-    EXPECT_EQ(log.Count(std::string("Can not found audio ") + name, core::LogLevel::Warning), 2) << name;
+    EXPECT_EQ(log.Count(std::string("Can not found audio ") + name, base::LogLevel::Warning), 2) << name;
   }
   EXPECT_TRUE(Plays().empty());
   EXPECT_FALSE(system->MusicPlayer().IsPlaying());
@@ -92,14 +92,14 @@ TEST_F(AudioSystemTest, MusicLoopsAndFollowsTheMusicSwitch) {
 }
 
 TEST_F(AudioSystemTest, SurvivesSceneLoadsAndLeavesTheLocatorWhenDestroyed) {
-  core::Locator<IAudioSystem>::Set(system);
+  base::Locator<IAudioSystem>::Set(system);
   engine::SceneManager::LoadImmediate("AudioTestScene");
   app.Step();
   engine::Node* node = engine::SceneManager::FindNode(AudioSystem::kObjectName);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->GetComponent<AudioSystem>(), system);
   engine::DestroyImmediate(node);
-  EXPECT_EQ(core::Locator<IAudioSystem>::Instance(), nullptr);
+  EXPECT_EQ(base::Locator<IAudioSystem>::Instance(), nullptr);
 }
 
 }  // namespace

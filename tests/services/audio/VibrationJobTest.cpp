@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
@@ -20,7 +20,7 @@ using Kind = platform::LocalVibrator::Request::Kind;
 class VibrationJobTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     app.Start();
     core::Runner::InitRunner();
     Use(platform::VibratorPlatform::Android);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "services/DeploymentSettings.h"
 #include "platform/desktop/LocalVibrator.h"
 
@@ -17,7 +17,7 @@ using platform::VibratorPlatform;
 
 class VibrationTest : public ::testing::Test {
  protected:
-  void SetUp() override { core::Log::SetStderr(false); }
+  void SetUp() override { base::Log::SetStderr(false); }
   void TearDown() override { platform::SetVibrator(nullptr); }
 
   platform::LocalVibrator& Use(Config config) {
@@ -68,7 +68,7 @@ TEST_F(VibrationTest, EachPlatformGetsItsOwnCall) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.config.platform) << " API " << c.config.apiLevel);
-    core::LogCapture log;
+    base::LogCapture log;
     auto& vibrator = Use(c.config);
     Vibration::Init();
     Vibration::Vibrate(5);
@@ -76,7 +76,7 @@ TEST_F(VibrationTest, EachPlatformGetsItsOwnCall) {
     Vibration::VibratePeek();
     Vibration::Init();
     EXPECT_EQ(vibrator.ConnectCount(), c.config.platform == VibratorPlatform::None ? 0 : 1);
-    EXPECT_EQ(log.Count("", core::LogLevel::Warning), 0);  // nothing asked that the platform lacks
+    EXPECT_EQ(log.Count("", base::LogLevel::Warning), 0);  // nothing asked that the platform lacks
 
     const auto& requests = vibrator.Requests();
     ASSERT_EQ(requests.size(), (c.vibrates ? 1u : 0u) + (c.taps ? 2u : 0u));
@@ -121,7 +121,7 @@ TEST_F(VibrationTest, TheStandInActsAsThePhoneTheSettingsDescribe) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.platform);
-    core::LogCapture log;
+    base::LogCapture log;
     DeploymentSettings settings;
     settings.vibratorPlatform = c.platform;
     settings.vibratorApiLevel = c.apiLevel;
@@ -133,7 +133,7 @@ TEST_F(VibrationTest, TheStandInActsAsThePhoneTheSettingsDescribe) {
     ASSERT_EQ(vibrator.Requests().size(), 1u);
     EXPECT_EQ(vibrator.Requests()[0].kind, c.kind);
     EXPECT_EQ(vibrator.Requests()[0].felt, c.felt);
-    EXPECT_EQ(log.Count("", core::LogLevel::Warning), c.warnings);
+    EXPECT_EQ(log.Count("", base::LogLevel::Warning), c.warnings);
   }
   // The shipped settings describe a phone that vibrates.
   Vibration::UseLocalVibrator(DeploymentSettings::Load(TESSEL_SOURCE_DIR "/assets/config/settings.json"));
@@ -142,7 +142,7 @@ TEST_F(VibrationTest, TheStandInActsAsThePhoneTheSettingsDescribe) {
 
 // The stand-in refuses what the real service refuses, so a wrong call shows up in tests.
 TEST_F(VibrationTest, LocalVibratorRefusesWhatThePlatformLacks) {
-  core::LogCapture log;
+  base::LogCapture log;
   platform::LocalVibrator old({.platform = VibratorPlatform::Android, .apiLevel = 24});
   old.Vibrate(5);  // before Connect
   old.Connect(true);
@@ -156,7 +156,7 @@ TEST_F(VibrationTest, LocalVibratorRefusesWhatThePlatformLacks) {
   ASSERT_EQ(modern.Requests().size(), 2u);
   EXPECT_FALSE(modern.Requests()[0].felt);
   EXPECT_TRUE(modern.Requests()[1].felt);
-  EXPECT_EQ(log.Count("[Vibrator]", core::LogLevel::Warning), 5);
+  EXPECT_EQ(log.Count("[Vibrator]", base::LogLevel::Warning), 5);
 }
 
 }  // namespace

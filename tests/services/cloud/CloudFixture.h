@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
@@ -129,24 +129,24 @@ class FakeCloudServer {
 class CloudTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     app.Start();
     core::Runner::InitRunner();
     data = std::make_unique<DataSystem>(root.Path());
     data->Load();
-    core::Locator<DataSystem>::Set(data.get());
+    base::Locator<DataSystem>::Set(data.get());
     settings.cloudSaveBaseUrl = server.BaseUrl();
-    core::Locator<DeploymentSettings>::Set(&settings);
+    base::Locator<DeploymentSettings>::Set(&settings);
     web = std::make_unique<platform::CurlWeb>(
-        [](std::function<void()> work) { core::Runner::CallOnMainThread(core::Action(std::move(work))); });
-    core::Locator<platform::IWeb>::Set(web.get());
-    core::Locator<ICrashReport>::Set(&crash);
+        [](std::function<void()> work) { core::Runner::CallOnMainThread(base::Action(std::move(work))); });
+    base::Locator<platform::IWeb>::Set(web.get());
+    base::Locator<ICrashReport>::Set(&crash);
   }
   void TearDown() override {
-    core::Locator<DataSystem>::Reset();
-    core::Locator<DeploymentSettings>::Reset();
-    core::Locator<platform::IWeb>::Reset();
-    core::Locator<ICrashReport>::Reset();
+    base::Locator<DataSystem>::Reset();
+    base::Locator<DeploymentSettings>::Reset();
+    base::Locator<platform::IWeb>::Reset();
+    base::Locator<ICrashReport>::Reset();
   }
 
   // Steps frames until `done`, waiting (bounded) for the local server thread between frames.
@@ -182,7 +182,7 @@ class CloudTest : public ::testing::Test {
   // Every log line with the text, at any level.
   bool Logged(const std::string& text) const { return log.Contains(text); }
 
-  core::LogCapture log;
+  base::LogCapture log;
   engine::HeadlessApp app{270, 480};
   TempRoot root;
   std::unique_ptr<DataSystem> data;

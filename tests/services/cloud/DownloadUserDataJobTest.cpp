@@ -71,7 +71,7 @@ TEST_F(DownloadUserDataJobTest, AnUnreadableBodyGoesToTheCrashLog) {
   RunToEnd(job);
   EXPECT_FALSE(job.Response);
   EXPECT_EQ(crash.Lines(), std::vector<std::string>{"[DownloadUserDataJob] Error Parse: " + body});
-  EXPECT_EQ(log.Count("[DownloadUserDataJob] Error Parse", core::LogLevel::Exception), 1);
+  EXPECT_EQ(log.Count("[DownloadUserDataJob] Error Parse", base::LogLevel::Exception), 1);
 }
 
 TEST_F(DownloadUserDataJobTest, NothingIsAskedWithoutAnAccountOrAnAddress) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/Runner.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
@@ -22,18 +22,18 @@ using platform::SignInStatus;
 class LoginJobsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     app.Start();
     core::Runner::InitRunner();
     data = std::make_unique<DataSystem>(root.Path());
     data->Load();
-    core::Locator<DataSystem>::Set(data.get());
+    base::Locator<DataSystem>::Set(data.get());
     settings.signInDelaySeconds = 0.5;
     Reopen();
   }
   void TearDown() override {
     cloud.reset();
-    core::Locator<DataSystem>::Reset();
+    base::Locator<DataSystem>::Reset();
   }
 
   // A new start of the app: preferences read again, the stand-in made from the settings.
@@ -62,7 +62,7 @@ class LoginJobsTest : public ::testing::Test {
     for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find(id), std::string::npos) << e.message;
   }
 
-  core::LogCapture log;
+  base::LogCapture log;
   engine::HeadlessApp app{270, 480};
   TempRoot root;
   std::unique_ptr<DataSystem> data;

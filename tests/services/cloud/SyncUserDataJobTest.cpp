@@ -17,7 +17,7 @@ class SyncUserDataJobTest : public CloudTest {
     Inventory().milestones = {10};
     Inventory().shownTutorialIds = {"fill"};
     Inventory().Save();
-    Inventory().OnDataChanged.Add(core::Delegate<void()>(this, [this] { ++changes; }));
+    Inventory().OnDataChanged.Add(base::Delegate<void()>(this, [this] { ++changes; }));
   }
 
   // Starts the boot synchronisation and waits for the job, then for any request it left running.

@@ -52,7 +52,7 @@ TEST_F(UploadUserDataJobTest, AnUnreadableAnswerIsLoggedWithTheRequestButNotTheI
   EXPECT_TRUE(lines[0].starts_with("[UploadUserDataJob] Exception: Service Unavailable - {\"userId\":\"****0001\""))
       << lines[0];
   EXPECT_EQ(lines[0].find("player-0001"), std::string::npos);
-  EXPECT_EQ(log.Count("[UploadUserDataJob] Exception", core::LogLevel::Exception), 1);
+  EXPECT_EQ(log.Count("[UploadUserDataJob] Exception", base::LogLevel::Exception), 1);
 }
 
 TEST_F(UploadUserDataJobTest, WithoutAnAccountTheIdIsNull) {

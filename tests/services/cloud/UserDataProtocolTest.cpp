@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "services/DeploymentSettings.h"
 
 namespace game::cloud {
@@ -94,9 +94,9 @@ TEST(UserDataProtocolTest, UploadRequestMembersInOrder) {
 }
 
 TEST(UserDataProtocolTest, AddressesComeFromTheSettings) {
-  core::Log::SetStderr(false);
+  base::Log::SetStderr(false);
   DeploymentSettings settings;
-  core::Locator<DeploymentSettings>::Set(&settings);
+  base::Locator<DeploymentSettings>::Set(&settings);
   const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"https://save.example", "https://save.example"},
       {"https://save.example/api//", "https://save.example/api"},
@@ -110,7 +110,7 @@ TEST(UserDataProtocolTest, AddressesComeFromTheSettings) {
     settings.cloudSaveBaseUrl = base;
     EXPECT_EQ(ServiceBaseUrl(), expected) << base;
   }
-  core::Locator<DeploymentSettings>::Reset();
+  base::Locator<DeploymentSettings>::Reset();
   EXPECT_EQ(ServiceBaseUrl(), std::nullopt);
 
   // The id can not add query members or change the path.
@@ -121,9 +121,9 @@ TEST(UserDataProtocolTest, AddressesComeFromTheSettings) {
 
 TEST(UserDataProtocolTest, TheShippedSettingsNameAUsableService) {
   auto settings = DeploymentSettings::Load(std::filesystem::path(TESSEL_SOURCE_DIR) / "assets/config/settings.json");
-  core::Locator<DeploymentSettings>::Set(&settings);
+  base::Locator<DeploymentSettings>::Set(&settings);
   EXPECT_TRUE(ServiceBaseUrl().has_value());
-  core::Locator<DeploymentSettings>::Reset();
+  base::Locator<DeploymentSettings>::Reset();
 }
 
 TEST(UserDataProtocolTest, MaskedIdShowsOnlyTheEnd) {

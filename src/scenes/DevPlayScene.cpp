@@ -1,4 +1,4 @@
-#include "services/DevPlayScene.h"
+#include "scenes/DevPlayScene.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,8 +7,8 @@
 #include "board/BoardUI.h"
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/MemCache.h"
 #include "data/DataSystem.h"
 #include "engine/Canvas.h"
@@ -16,7 +16,7 @@
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "engine/Script.h"
+#include "platform/Assets.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/Files.h"
@@ -24,7 +24,7 @@
 #include "popups/PopupConfig.h"
 #include "popups/PopupSystem.h"
 #include "popups/PopupSystemJob.h"
-#include "popups/PopupStyle.h"
+#include "style/Style.h"
 #include "puzzle/CatalogueLoader.h"
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/GameUtils.h"
@@ -51,28 +51,28 @@ struct DevServices {
   }
 
   void Ensure() {
-    if (!core::Locator<DataSystem>::Instance()) {
+    if (!base::Locator<DataSystem>::Instance()) {
       data = std::make_unique<DataSystem>(platform::Files::DataRoot());
       data->Load();
-      core::Locator<DataSystem>::Set(data.get());
+      base::Locator<DataSystem>::Set(data.get());
     }
-    if (!core::Locator<GameLevelConfigs>::Instance()) {
-      levels = CatalogueLoader::Load(engine::LaunchOptions::AssetsPath());
+    if (!base::Locator<GameLevelConfigs>::Instance()) {
+      levels = CatalogueLoader::Load(platform::AssetsRoot());
       if (levels) {
         LevelTables::LoadAll(*levels);
-        core::Locator<GameLevelConfigs>::Set(&*levels);
+        base::Locator<GameLevelConfigs>::Set(&*levels);
       }
     }
-    if (!core::Locator<VisualConfigs>::Instance()) {
-      visualConfigs = std::make_unique<VisualConfigs>(VisualConfigs::Load(engine::LaunchOptions::AssetsPath() / "config/visual_configs.json"));
-      core::Locator<VisualConfigs>::Set(visualConfigs.get());
+    if (!base::Locator<VisualConfigs>::Instance()) {
+      visualConfigs = std::make_unique<VisualConfigs>(VisualConfigs::Load(platform::AssetsRoot() / "config/visual_configs.json"));
+      base::Locator<VisualConfigs>::Set(visualConfigs.get());
     }
     // The screen can differ between runs in one process (tests), so the layout helper is made anew.
-    visualHelper = std::make_unique<VisualHelper>(*core::Locator<VisualConfigs>::Instance());
-    core::Locator<VisualHelper>::Set(visualHelper.get());
-    PopupSystem* current = core::Locator<PopupSystem>::Instance();
+    visualHelper = std::make_unique<VisualHelper>(*base::Locator<VisualConfigs>::Instance());
+    base::Locator<VisualHelper>::Set(visualHelper.get());
+    PopupSystem* current = base::Locator<PopupSystem>::Instance();
     if (!current || current != popups.Get()) {
-      PopupSystemJob job(PopupConfig::Load(engine::LaunchOptions::AssetsPath() / "config/popups.json"), PopupSystemJob::CommonPopups());
+      PopupSystemJob job(PopupConfig::Load(platform::AssetsRoot() / "config/popups.json"), PopupSystemJob::CommonPopups());
       job.Start();
       popups = job.System();
     }
@@ -101,10 +101,10 @@ void BuildDevPlay() {
   BoardUI* board = BoardUI::Create(root);
 
   engine::Node* statusNode = Place(engine::Node::Create("txt_status", root), {0.5f, 0}, {0, 330}, {1000, 70});
-  auto* status = statusNode->AddComponent<engine::ui::Text>("", 44, popup_style::kInk);
+  auto* status = statusNode->AddComponent<engine::ui::Text>("", 44, style::kInk);
   status->alignment = engine::ui::TextAnchor::MiddleCenter;
 
-  auto* modeButton = popup_style::MakeButton(root, "btn_mode", "txt_mode", "Fill", popup_style::kPrimary, {360, 130});
+  auto* modeButton = style::MakeButton(root, "btn_mode", "txt_mode", "Fill", style::kPrimary, {360, 130});
   Place(modeButton->Node(), {0.5f, 0}, {0, 180}, {360, 130});
   auto* mode = modeButton->Node()->Find("txt_mode")->GetComponent<engine::ui::Text>();
 
@@ -122,11 +122,11 @@ DevPlayUI::DevPlayUI(BoardUI* board, VisualHelper* visualHelper, engine::ui::Tex
 DevPlayUI::~DevPlayUI() = default;
 
 bool DevPlayUI::Open(const std::string& levelId) {
-  auto* levels = core::Locator<GameLevelConfigs>::Instance();
-  auto* data = core::Locator<DataSystem>::Instance();
+  auto* levels = base::Locator<GameLevelConfigs>::Instance();
+  auto* data = base::Locator<DataSystem>::Instance();
   LevelConfigPtr config = levels ? levels->GetLevelConfig(levelId) : nullptr;
   if (!data || !config || !config->spr) {
-    core::Log::Error("[DevPlay] no playable level with id {0}", levelId);
+    base::Log::Error("[DevPlay] no playable level with id {0}", levelId);
     return false;
   }
   _controller = std::make_unique<GameController>(*data, this);
@@ -141,16 +141,16 @@ bool DevPlayUI::Open(const std::string& levelId) {
   _board->Setup(level, _controller->UserGameData());
   _touches = std::make_unique<TouchDispatcher>(*_visualHelper);
   _touches->EnableMultiTouch = level.size.x > 10;
-  _touches->OnTouchBegan.Add(core::Delegate<void(TouchEvent)>(this, &DevPlayUI::OnTouchBegan));
-  _touches->OnDragMoved.Add(core::Delegate<void(TouchEvent)>(this, &DevPlayUI::OnDragMoved));
-  _touches->OnDragEnded.Add(core::Delegate<void(TouchEvent)>(this, &DevPlayUI::OnTouchFinished));
-  _touches->OnTouchEnded.Add(core::Delegate<void(TouchEvent)>(this, &DevPlayUI::OnTouchFinished));
+  _touches->OnTouchBegan.Add(base::Delegate<void(TouchEvent)>(this, &DevPlayUI::OnTouchBegan));
+  _touches->OnDragMoved.Add(base::Delegate<void(TouchEvent)>(this, &DevPlayUI::OnDragMoved));
+  _touches->OnDragEnded.Add(base::Delegate<void(TouchEvent)>(this, &DevPlayUI::OnTouchFinished));
+  _touches->OnTouchEnded.Add(base::Delegate<void(TouchEvent)>(this, &DevPlayUI::OnTouchFinished));
   if (_touches->EnableMultiTouch) {
-    _touches->OnMultiTouchBegan.Add(core::Delegate<void(MultiTouchEvent)>(_board, &BoardUI::OnZoomBegan));
-    _touches->OnMultiTouchMoved.Add(core::Delegate<void(MultiTouchEvent)>(_board, &BoardUI::OnZoomMoved));
+    _touches->OnMultiTouchBegan.Add(base::Delegate<void(MultiTouchEvent)>(_board, &BoardUI::OnZoomBegan));
+    _touches->OnMultiTouchMoved.Add(base::Delegate<void(MultiTouchEvent)>(_board, &BoardUI::OnZoomMoved));
   }
   ShowHeart(_controller->UserGameData().heart, false);
-  core::Log::Info("[DevPlay] Playing {0}", levelId);
+  base::Log::Info("[DevPlay] Playing {0}", levelId);
   return true;
 }
 
@@ -207,7 +207,7 @@ void DevPlayUI::ShowHeart(int heart, bool /*animate*/) {
 void DevPlayUI::ShowHint(int /*hint*/) {}
 
 void DevPlayUI::OnGameLost() {
-  auto* popups = core::Locator<PopupSystem>::Instance();
+  auto* popups = base::Locator<PopupSystem>::Instance();
   if (!popups) return;
   ConfirmPopup::Data data;
   data.message = "Out of hearts";
@@ -224,7 +224,7 @@ void DevPlayUI::OnGameWon() {
 }
 
 void DevPlayUI::StartResultSequence() {
-  const auto* levels = core::Locator<GameLevelConfigs>::Instance();
+  const auto* levels = base::Locator<GameLevelConfigs>::Instance();
   LevelConfigPtr config = levels ? levels->GetLevelConfig(_controller->LevelId()) : nullptr;
   Notice("Solved: " + (config && config->name ? *config->name : _controller->LevelId()));
   _status->SetText("Solved");
@@ -233,7 +233,7 @@ void DevPlayUI::StartResultSequence() {
 void DevPlayUI::OfferHint() {}
 
 void DevPlayUI::Notice(const std::string& text) {
-  if (auto* popups = core::Locator<PopupSystem>::Instance()) popups->Show<NoticePopup>().data = text;
+  if (auto* popups = base::Locator<PopupSystem>::Instance()) popups->Show<NoticePopup>().data = text;
 }
 
 void RegisterDevPlayScene() { engine::SceneManager::Register(kDevPlaySceneName, BuildDevPlay); }

@@ -1,9 +1,9 @@
-#include "core/Log.h"
+#include "base/Log.h"
 
 #include <cstdio>
 #include <map>
 
-namespace core {
+namespace base {
 namespace {
 
 struct LogState {
@@ -173,4 +173,4 @@ void LogCapture::Clear() {
   _entries.clear();
 }
 
-}  // namespace core
+}  // namespace base

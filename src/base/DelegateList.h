@@ -15,10 +15,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/Delegate.h"
-#include "core/Log.h"
+#include "base/Delegate.h"
+#include "base/Log.h"
 
-namespace core {
+namespace base {
 
 template <class Sig>
 class DelegateList {
@@ -126,4 +126,4 @@ class DelegateList {
   bool _dirty = false;
 };
 
-}  // namespace core
+}  // namespace base

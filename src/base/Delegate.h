@@ -23,7 +23,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace core {
+namespace base {
 
 template <class Sig>
 class Delegate;
@@ -222,4 +222,4 @@ class Delegate<R(Args...)> {
 
 using Action = Delegate<void()>;
 
-}  // namespace core
+}  // namespace base

@@ -4,7 +4,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-namespace core {
+namespace base {
 
 std::string DemangledTypeName(const char* mangled);
 inline std::string DemangledTypeName(const std::type_info& type) { return DemangledTypeName(type.name()); }
@@ -13,4 +13,4 @@ inline std::string DemangledTypeName(const std::type_index& type) { return Deman
 std::string SimpleTypeName(const std::type_info& type);
 std::string SimpleTypeName(const std::type_index& type);
 
-}  // namespace core
+}  // namespace base

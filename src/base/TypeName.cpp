@@ -1,11 +1,11 @@
-#include "core/TypeName.h"
+#include "base/TypeName.h"
 
 #include <cxxabi.h>
 
 #include <cstdlib>
 #include <memory>
 
-namespace core {
+namespace base {
 namespace {
 
 std::string StripScopes(const std::string& name) {
@@ -26,4 +26,4 @@ std::string DemangledTypeName(const char* mangled) {
 std::string SimpleTypeName(const std::type_info& type) { return StripScopes(DemangledTypeName(type)); }
 std::string SimpleTypeName(const std::type_index& type) { return StripScopes(DemangledTypeName(type)); }
 
-}  // namespace core
+}  // namespace base

@@ -1,14 +1,14 @@
 #pragma once
-// Programming errors (an unknown pool id, a missing main-thread action) are raised as core::Failure
+// Programming errors (an unknown pool id, a missing main-thread action) are raised as base::Failure
 // with their fixed message; run-time problems are logged instead and never raised.
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
-namespace core {
+namespace base {
 
 class Failure : public std::runtime_error {
  public:
@@ -24,4 +24,4 @@ class Failure : public std::runtime_error {
 inline constexpr std::string_view kTemplateNotFound = "Can not found template with id: {0}";
 inline constexpr std::string_view kFunctionNull = "Function can not be null";
 
-}  // namespace core
+}  // namespace base

@@ -1,6 +1,6 @@
-#include "services/StartScene.h"
+#include "scenes/StartScene.h"
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -10,10 +10,10 @@ namespace game {
 void StartScene::Start() { StartRoutine(Run()); }
 
 engine::Routine StartScene::Run() {
-  core::Log::Info("StartScene > Start: {0}", engine::Time::RealtimeSinceStartup());
+  base::Log::Info("StartScene > Start: {0}", engine::Time::RealtimeSinceStartup());
   co_await engine::WaitSeconds{0.15};
   engine::SceneManager::Load("SplashScene");
-  core::Log::Info("StartScene > Splash Loaded: {0}", engine::Time::RealtimeSinceStartup());
+  base::Log::Info("StartScene > Splash Loaded: {0}", engine::Time::RealtimeSinceStartup());
 }
 
 void RegisterStartScene() {

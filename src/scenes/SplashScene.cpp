@@ -1,4 +1,4 @@
-#include "services/SplashScene.h"
+#include "scenes/SplashScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +14,8 @@
 #include "engine/Scene.h"
 #include "engine/Texture.h"
 #include "engine/Time.h"
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/Url.h"
@@ -105,9 +105,9 @@ Node* Child(const char* name, Node* parent, Vec2 anchor, Vec2 position, Vec2 siz
 }  // namespace
 
 void SplashSceneUI::OpenWeb() {
-  const auto* settings = core::Locator<DeploymentSettings>::Instance();
+  const auto* settings = base::Locator<DeploymentSettings>::Instance();
   if (!settings || settings->privacyUrl.empty()) {
-    core::Log::Warning("[Splash] no privacy-policy page is configured");
+    base::Log::Warning("[Splash] no privacy-policy page is configured");
     return;
   }
   platform::Url::Open(settings->privacyUrl);

@@ -1,10 +1,10 @@
 #pragma once
 // One registered service per type, set during boot and read everywhere:
-//   core::Locator<DataSystem>::Set(&dataSystem);   auto* data = core::Locator<DataSystem>::Instance();
+//   base::Locator<DataSystem>::Set(&dataSystem);   auto* data = base::Locator<DataSystem>::Instance();
 // The locator keeps a plain reference; whoever registers keeps the service alive (the boot sequence
 // keeps them for the process). Reading before anything was set yields nullptr. Tests may set a fake
 // and must Reset() it afterwards. Main thread only.
-namespace core {
+namespace base {
 
 template <class T>
 class Locator {
@@ -18,4 +18,4 @@ class Locator {
   static inline T* _instance = nullptr;
 };
 
-}  // namespace core
+}  // namespace base

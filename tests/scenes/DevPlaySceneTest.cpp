@@ -1,4 +1,4 @@
-#include "services/DevPlayScene.h"
+#include "scenes/DevPlayScene.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "BuildInfo.h"
 #include "board/VisualHelper.h"
-#include "core/Locator.h"
-#include "core/Log.h"
+#include "base/Locator.h"
+#include "base/Log.h"
 #include "core/MemCache.h"
 #include "data/DataSystem.h"
 #include "data/UserInventoryData.h"
@@ -30,16 +30,16 @@ namespace {
 class DevPlaySceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    core::Log::SetStderr(false);
+    base::Log::SetStderr(false);
     root = std::filesystem::temp_directory_path() / ("tessel_devplay_" + std::to_string(::getpid()));
     std::filesystem::remove_all(root);
     data = std::make_unique<DataSystem>(root);
     data->Load();
-    core::Locator<DataSystem>::Set(data.get());
+    base::Locator<DataSystem>::Set(data.get());
     levels = CatalogueLoader::Load(tessel::build::kAssetsDir);
     ASSERT_TRUE(levels);
     LevelTables::LoadAll(*levels);
-    core::Locator<GameLevelConfigs>::Set(&*levels);
+    base::Locator<GameLevelConfigs>::Set(&*levels);
     core::MemCache::Set(core::MemCache::kSelectLevelId, std::string("heart"));
     app.Start();
     RegisterDevPlayScene();
@@ -48,15 +48,15 @@ class DevPlaySceneTest : public ::testing::Test {
     level = std::make_unique<LevelRuntimeData>(levels->GetLevelConfig("heart"));
   }
   void TearDown() override {
-    core::Locator<DataSystem>::Reset();
-    core::Locator<GameLevelConfigs>::Reset();
+    base::Locator<DataSystem>::Reset();
+    base::Locator<GameLevelConfigs>::Reset();
     core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId, true);
     std::filesystem::remove_all(root);
   }
 
   // Centre of a cell in screen pixels (the screen is 1080 × 1920, one pixel per layout unit).
   engine::Vec2 Cell(int x, int y) const {
-    const auto* v = core::Locator<VisualHelper>::Instance();
+    const auto* v = base::Locator<VisualHelper>::Instance();
     const float cell = v->BoardSize.x / static_cast<float>(level->size.x);
     return {v->BoardStartPos.x + cell * (x + 0.5f), 1920 + v->BoardStartPos.y - cell * (y + 0.5f)};
   }
@@ -98,7 +98,7 @@ TEST_F(DevPlaySceneTest, SolvingEveryRowWinsRecordsTheLevelAndSaysSo) {
   Settle();
   EXPECT_TRUE(data->Get<UserInventoryData>().IsLevelCompleted("heart"));
   EXPECT_FALSE(data->Get<UserGameData>().HasSavedGame());
-  auto* popups = core::Locator<PopupSystem>::Instance();
+  auto* popups = base::Locator<PopupSystem>::Instance();
   ASSERT_NE(popups, nullptr);
   ASSERT_NE(popups->Top(), nullptr);
   EXPECT_EQ(popups->Top()->Node()->Find("panel/txt_message")->GetComponent<engine::ui::Text>()->GetText(),

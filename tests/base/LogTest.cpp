@@ -1,10 +1,10 @@
-#include "core/Log.h"
+#include "base/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-namespace core {
+namespace base {
 namespace {
 
 TEST(FormatPositional, ReplacesByIndexAndKeepsWhatItCannotRead) {
@@ -21,41 +21,41 @@ TEST(FormatPositional, ReplacesByIndexAndKeepsWhatItCannotRead) {
       {"{10}", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "ten"}, "ten"},
       {"", {}, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(FormatPositional(c.format, c.args), c.expected) << c.format;
+  for (const auto& c : cases) EXPECT_EQ(base::FormatPositional(c.format, c.args), c.expected) << c.format;
 }
 
 TEST(Log, SinkReceivesLevelTagAndFormattedText) {
-  Log::SetStderr(false);
-  LogCapture capture;
-  Log::Info("[Rate] CanShowRate: {0} after {1} wins", true, 3);
-  Log::Warning("no tag {0}", 1.5);
-  Log::Exception(std::runtime_error("boom"), "[Signal] listener failed");
+  base::Log::SetStderr(false);
+  base::LogCapture capture;
+  base::Log::Info("[Rate] CanShowRate: {0} after {1} wins", true, 3);
+  base::Log::Warning("no tag {0}", 1.5);
+  base::Log::Exception(std::runtime_error("boom"), "[Signal] listener failed");
   auto entries = capture.Entries();
   ASSERT_EQ(entries.size(), 3u);
-  EXPECT_EQ(entries[0].level, LogLevel::Info);
+  EXPECT_EQ(entries[0].level, base::LogLevel::Info);
   EXPECT_EQ(entries[0].tag, "Rate");
   EXPECT_EQ(entries[0].message, "[Rate] CanShowRate: True after 3 wins");
   EXPECT_EQ(entries[1].tag, "");
   EXPECT_EQ(entries[1].message, "no tag 1.5");
-  EXPECT_EQ(entries[2].level, LogLevel::Exception);
+  EXPECT_EQ(entries[2].level, base::LogLevel::Exception);
   EXPECT_EQ(entries[2].message, "[Signal] listener failed: boom");
-  EXPECT_EQ(capture.Count("boom", LogLevel::Exception), 1);
-  EXPECT_EQ(capture.Count("boom", LogLevel::Info), 0);
-  Log::SetStderr(true);
+  EXPECT_EQ(capture.Count("boom", base::LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("boom", base::LogLevel::Info), 0);
+  base::Log::SetStderr(true);
 }
 
 TEST(Log, LinesFromManyThreadsAllArrive) {
-  Log::SetStderr(false);
-  LogCapture capture;
+  base::Log::SetStderr(false);
+  base::LogCapture capture;
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([t] {
-      for (int i = 0; i < 100; ++i) Log::Info("[T{0}] line {1}", t, i);
+      for (int i = 0; i < 100; ++i) base::Log::Info("[T{0}] line {1}", t, i);
     });
   for (auto& th : threads) th.join();
   EXPECT_EQ(capture.Entries().size(), 400u);
-  Log::SetStderr(true);
+  base::Log::SetStderr(true);
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace base

@@ -15,7 +15,7 @@ class Text;
 }  // namespace ui
 }  // namespace engine
 
-namespace game::popup_style {
+namespace game::style {
 
 inline constexpr engine::Color kPanel{0.98f, 0.97f, 0.94f, 1};
 inline constexpr engine::Color kInk{0.16f, 0.17f, 0.23f, 1};
@@ -36,4 +36,4 @@ engine::ui::Text* MakeText(engine::Node* parent, const std::string& name, const 
 engine::ui::Button* MakeButton(engine::Node* parent, const std::string& name, const std::string& labelName,
                                const std::string& label, engine::Color color, engine::Vec2 size);
 
-}  // namespace game::popup_style
+}  // namespace game::style

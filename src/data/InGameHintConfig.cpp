@@ -1,4 +1,4 @@
-#include "puzzle/InGameHintConfig.h"
+#include "data/InGameHintConfig.h"
 
 #include <algorithm>
 #include <unordered_set>

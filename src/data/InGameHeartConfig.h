@@ -5,7 +5,7 @@
 
 #include "core/Vector2Int.h"
 #include "data/JsonSchema.h"
-#include "puzzle/HeartConfig.h"
+#include "data/HeartConfig.h"
 
 namespace game {
 

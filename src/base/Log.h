@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-namespace core {
+namespace base {
 
 enum class LogLevel { Info, Warning, Error, Exception };
 
@@ -103,4 +103,4 @@ class LogCapture {
   Log::SinkId _id;
 };
 
-}  // namespace core
+}  // namespace base

@@ -6,7 +6,7 @@
 
 #include "core/Vector2Int.h"
 #include "data/JsonSchema.h"
-#include "puzzle/HintConfig.h"
+#include "data/HintConfig.h"
 
 namespace game {
 

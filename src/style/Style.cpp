@@ -1,4 +1,4 @@
-#include "popups/PopupStyle.h"
+#include "style/Style.h"
 
 #include <cmath>
 #include <vector>
@@ -8,7 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 
-namespace game::popup_style {
+namespace game::style {
 
 std::shared_ptr<engine::Sprite> RoundedSprite() {
   static std::shared_ptr<engine::Sprite> sprite = [] {
@@ -74,4 +74,4 @@ engine::ui::Button* MakeButton(engine::Node* parent, const std::string& name, co
   return button;
 }
 
-}  // namespace game::popup_style
+}  // namespace game::style

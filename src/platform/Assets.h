@@ -1,0 +1,12 @@
+#pragma once
+// Where this run's content lives (pictures, tables, configuration, sounds). The executable sets it
+// once at start from its options; until then it is the build's own assets folder.
+#include <filesystem>
+
+namespace platform {
+
+std::filesystem::path AssetsRoot();
+// An empty path goes back to the build's folder.
+void SetAssetsRoot(const std::filesystem::path& dir);
+
+}  // namespace platform

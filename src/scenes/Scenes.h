@@ -1,0 +1,17 @@
+#pragma once
+// The one place that knows every screen and every process-wide service: the executable calls these
+// once at start, before the first scene loads.
+#include <string_view>
+
+namespace game {
+
+struct LaunchOptions;
+
+// Registers every scene by name with the engine's scene manager.
+void RegisterScenes();
+
+// Registers the services that exist before any scene: deployment settings (store pages, privacy
+// page, service addresses), the assets folder, the way links open.
+void RegisterProcessServices(const LaunchOptions& options);
+
+}  // namespace game
