@@ -10,7 +10,6 @@ template <class T>
 class Locator {
  public:
   static T* Instance() { return _instance; }
-  static void SetInstance(T* instance) { _instance = instance; }
   static void Set(T* instance) { _instance = instance; }
   static void Reset() { _instance = nullptr; }
 

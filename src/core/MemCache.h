@@ -30,8 +30,7 @@ struct CacheData {
 
 class MemCache {
  public:
-  static constexpr std::int64_t INFINITY_LIFESPAN = 2147483647;
-  static constexpr std::int64_t kInfinity = INFINITY_LIFESPAN;
+  static constexpr std::int64_t kInfinity = 2147483647;
   static constexpr std::string_view kSelectLevelId = "select_level_id";
 
   // Empty key or no data: ignored. Otherwise replaces the key's entry.

@@ -156,10 +156,6 @@ class SignalHub {
     SignalProxyIndirect<T>::Instance().Unbind(
         typename SignalProxyIndirect<T>::Listener(std::forward<A>(listener)...));
   }
-  template <class T, class... A>
-  static void UnbindIndirect(A&&... listener) {
-    UnBind<T>(std::forward<A>(listener)...);
-  }
 
   template <class T>
   static void Emit(const T& record) {

@@ -316,7 +316,7 @@ TEST_F(BatchedSignalTest, RecordsOfAFrameArriveAsOneBatchInItsLateUpdate) {
   StepEmittingInUpdate([] { SignalHub::Emit(FillSignal{4}); });
   EXPECT_EQ(audio.batches.size(), 1u);
   EXPECT_EQ(vibration.batches.back(), std::vector<int>{4});
-  SignalHub::UnbindIndirect<FillSignal>(&vibration, &BatchRecorder::OnFills);
+  SignalHub::UnBind<FillSignal>(&vibration, &BatchRecorder::OnFills);
 }
 
 // Needs a channel that does not exist yet, so it holds only once per process.
