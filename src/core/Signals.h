@@ -24,7 +24,7 @@ struct FillCorrectSignal {};
 // A wrong fill that left at least one heart. Audio and vibration, batched.
 struct FillIncorrectSignal {};
 
-// A mark placed by GameController.HandleMark. Audio, batched.
+// A mark placed by GameRules.HandleMark. Audio, batched.
 struct MarkSignal {};
 
 // A drag selection started on this cell. Vibration.

@@ -1,5 +1,5 @@
 #pragma once
-// What the rules hand to the game screen after each operation. GameController calls these and never
+// What the rules hand to the game screen after each operation. GameRules calls these and never
 // touches a view itself, so the rules run (and are tested) with no screen at all; the game screen
 // plugs in an implementation that drives the board view, the controls and the popups.
 //

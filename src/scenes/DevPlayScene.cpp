@@ -129,7 +129,7 @@ bool DevPlayUI::Open(const std::string& levelId) {
     base::Log::Error("[DevPlay] no playable level with id {0}", levelId);
     return false;
   }
-  _controller = std::make_unique<GameController>(*data, this);
+  _controller = std::make_unique<GameRules>(*data, this);
   const auto& saved = data->Get<UserGameData>();
   if (saved.HasSavedGame() && saved.levelId == levelId) {
     _controller->ResumeGame(config);

@@ -7,7 +7,7 @@
 
 #include "board/TouchDispatcher.h"
 #include "engine/Component.h"
-#include "puzzle/GameController.h"
+#include "puzzle/GameRules.h"
 #include "puzzle/IGameView.h"
 
 namespace engine::ui {
@@ -28,7 +28,7 @@ class DevPlayUI : public engine::Component, public IGameView {
 
   // Opens the level (a new game, or the saved one when it belongs to this level).
   bool Open(const std::string& levelId);
-  GameController& Controller() { return *_controller; }
+  GameRules& Controller() { return *_controller; }
   bool Filling() const { return _filling; }
   void ToggleMode();
 
@@ -57,7 +57,7 @@ class DevPlayUI : public engine::Component, public IGameView {
   VisualHelper* _visualHelper;
   engine::ui::Text* _status;
   engine::ui::Text* _mode;
-  std::unique_ptr<GameController> _controller;
+  std::unique_ptr<GameRules> _controller;
   std::unique_ptr<TouchDispatcher> _touches;
   bool _filling = true;
   bool _selecting = false;

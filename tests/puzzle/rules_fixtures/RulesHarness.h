@@ -29,7 +29,7 @@
 #include "data/UserInventoryData.h"
 #include "data/UserRateData.h"
 #include "data/UserSettingData.h"
-#include "puzzle/GameController.h"
+#include "puzzle/GameRules.h"
 #include "puzzle/UserGameData.h"
 #include "puzzle/rules_fixtures/TextLevels.h"
 
@@ -125,7 +125,7 @@ class RulesTest : public ::testing::Test {
     settings().autoFillX = true;
     settings().paperMode = false;
     view = std::make_unique<RecordingView>(events);
-    controller = std::make_unique<game::GameController>(*data, view.get(), &random);
+    controller = std::make_unique<game::GameRules>(*data, view.get(), &random);
     ListenToSaves();
     ListenToSignals();
   }
@@ -178,7 +178,7 @@ class RulesTest : public ::testing::Test {
   std::vector<std::string> events;
   std::unique_ptr<RecordingView> view;
   game::SequenceRandomSource random{{0}};
-  std::unique_ptr<game::GameController> controller;
+  std::unique_ptr<game::GameRules> controller;
 
  private:
   void ListenToSaves() {

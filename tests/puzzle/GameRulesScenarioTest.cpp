@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "puzzle/GameController.h"
+#include "puzzle/GameRules.h"
 #include "puzzle/rules_fixtures/RulesHarness.h"
 
 namespace {
@@ -47,7 +47,7 @@ TEST_F(ScenarioTest, AWholeLevelPlayedToAWin) {
   auto disk = Reload();
   auto restartView = std::make_unique<fixtures::RecordingView>(events);
   game::SequenceRandomSource picks({0});
-  game::GameController resumed(*disk, restartView.get(), &picks);
+  game::GameRules resumed(*disk, restartView.get(), &picks);
   ASSERT_TRUE(resumed.ResumeGame(level));
   EXPECT_EQ(resumed.UserGameData().heart, 9);
   EXPECT_THAT(fixtures::GridText(resumed.UserGameData()),
@@ -105,7 +105,7 @@ TEST_F(ScenarioTest, AWholeLevelPlayedToALossAndContinued) {
 
   // Reopened after the loss: the game comes back with no hearts, and a continue pays out.
   auto disk = Reload();
-  game::GameController resumed(*disk);
+  game::GameRules resumed(*disk);
   ASSERT_TRUE(resumed.ResumeGame(level));
   EXPECT_EQ(resumed.UserGameData().heart, 0);
   resumed.OnContinue();

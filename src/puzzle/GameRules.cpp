@@ -1,4 +1,4 @@
-#include "puzzle/GameController.h"
+#include "puzzle/GameRules.h"
 
 #include <algorithm>
 #include <utility>
@@ -27,20 +27,20 @@ GameRecords GameRecords::From(DataSystem& data) {
                      data.Get<UserSettingData>(), data.Get<RemoteConfigData>()};
 }
 
-GameController::GameController(GameRecords records, IGameView* view, IRandomSource* random)
+GameRules::GameRules(GameRecords records, IGameView* view, IRandomSource* random)
     : _records(records), _view(view ? view : &_nullView), _random(random ? random : &_ownRandom),
       _level(EmptyLevel()) {}
 
-GameController::GameController(DataSystem& data, IGameView* view, IRandomSource* random)
-    : GameController(GameRecords::From(data), view, random) {}
+GameRules::GameRules(DataSystem& data, IGameView* view, IRandomSource* random)
+    : GameRules(GameRecords::From(data), view, random) {}
 
-GameController::~GameController() = default;
+GameRules::~GameRules() = default;
 
-void GameController::SetView(IGameView* view) { _view = view ? view : &_nullView; }
+void GameRules::SetView(IGameView* view) { _view = view ? view : &_nullView; }
 
-void GameController::SetRandomSource(IRandomSource* random) { _random = random ? random : &_ownRandom; }
+void GameRules::SetRandomSource(IRandomSource* random) { _random = random ? random : &_ownRandom; }
 
-void GameController::SetLevel(LevelConfigPtr level) {
+void GameRules::SetLevel(LevelConfigPtr level) {
   _levelId = level ? level->id : std::string();
   _level = std::make_unique<game::LevelRuntimeData>(std::move(level));
   _won = false;
@@ -48,19 +48,19 @@ void GameController::SetLevel(LevelConfigPtr level) {
   _columnExamined.assign(_level->size.x, false);
 }
 
-CellState& GameController::State(Vector2Int c) { return _records.game.cellStates[c.y][c.x]; }
+CellState& GameRules::State(Vector2Int c) { return _records.game.cellStates[c.y][c.x]; }
 
-bool GameController::IsLost() const { return _records.game.heart <= 0; }
+bool GameRules::IsLost() const { return _records.game.heart <= 0; }
 
-int GameController::GetNewGameHeart() const { return _records.remoteConfig.ingameHeart.GetNewGame(_level->size); }
+int GameRules::GetNewGameHeart() const { return _records.remoteConfig.ingameHeart.GetNewGame(_level->size); }
 
-int GameController::GetRewardHeart() const { return _records.remoteConfig.ingameHeart.GetReward(_level->size); }
+int GameRules::GetRewardHeart() const { return _records.remoteConfig.ingameHeart.GetReward(_level->size); }
 
-void GameController::SaveGame() { _records.game.Save(); }
+void GameRules::SaveGame() { _records.game.Save(); }
 
 // ---------------------------------------------------------------- starting a level
 
-void GameController::NewGame(LevelConfigPtr level) {
+void GameRules::NewGame(LevelConfigPtr level) {
   SetLevel(std::move(level));
   auto& game = _records.game;
   game.levelId = _levelId;
@@ -71,11 +71,11 @@ void GameController::NewGame(LevelConfigPtr level) {
   SaveGame();
 }
 
-bool GameController::ResumeGame(LevelConfigPtr level) {
+bool GameRules::ResumeGame(LevelConfigPtr level) {
   auto& game = _records.game;
   const std::string id = level ? level->id : std::string();
   if (!game.HasSavedGame() || game.levelId != id) {
-    base::Log::Warning("[GameController] No saved game of level {0}, starting a new one", id);
+    base::Log::Warning("[GameRules] No saved game of level {0}, starting a new one", id);
     NewGame(std::move(level));
     return false;
   }
@@ -85,7 +85,7 @@ bool GameController::ResumeGame(LevelConfigPtr level) {
   for (const auto& row : game.cellStates) fits = fits && static_cast<int>(row.size()) == size.x;
   if (!fits || !HasBoard()) {
     // An old or damaged save would index past the board; the level itself is still playable.
-    base::Log::Warning("[GameController] Saved grid of level {0} does not match its {1}x{2} board, starting a new game",
+    base::Log::Warning("[GameRules] Saved grid of level {0} does not match its {1}x{2} board, starting a new game",
                        id, size.x, size.y);
     NewGame(_level->levelConfig);
     return false;
@@ -95,7 +95,7 @@ bool GameController::ResumeGame(LevelConfigPtr level) {
 
 // ---------------------------------------------------------------- filling
 
-void GameController::HandleFill(Vector2Int start, Vector2Int end) {
+void GameRules::HandleFill(Vector2Int start, Vector2Int end) {
   if (!HasBoard() || _won) return;
   start = GameUtils::BoundChecking(start, _level->size);
   end = GameUtils::BoundChecking(end, _level->size);
@@ -107,7 +107,7 @@ void GameController::HandleFill(Vector2Int start, Vector2Int end) {
   }
 }
 
-bool GameController::FillCells(Vector2Int start, Vector2Int end) {
+bool GameRules::FillCells(Vector2Int start, Vector2Int end) {
   _changed.clear();
   bool hitWrong = false;
   GameUtils::WalkRange(start, end, [&](Vector2Int c) {
@@ -125,7 +125,7 @@ bool GameController::FillCells(Vector2Int start, Vector2Int end) {
   return hitWrong;
 }
 
-void GameController::HandleFillNormal(bool hitWrong) {
+void GameRules::HandleFillNormal(bool hitWrong) {
   std::vector<Vector2Int> autoMarked = CheckingAutoFill(_changed);
   auto& game = _records.game;
   if (!hitWrong) {
@@ -154,7 +154,7 @@ void GameController::HandleFillNormal(bool hitWrong) {
   _view->RefreshCells(_refresh);
 }
 
-void GameController::ReplaceInRange(Vector2Int start, Vector2Int end, CellState from, CellState to) {
+void GameRules::ReplaceInRange(Vector2Int start, Vector2Int end, CellState from, CellState to) {
   GameUtils::WalkRange(start, end, [&](Vector2Int c) {
     CellState& state = State(c);
     if (state == from) {
@@ -165,7 +165,7 @@ void GameController::ReplaceInRange(Vector2Int start, Vector2Int end, CellState 
   });
 }
 
-void GameController::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
+void GameRules::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
   _changed.clear();
   const bool erase = State(start) == CellState::BlindFilled;
   const CellState from = erase ? CellState::BlindFilled : CellState::Unfilled;
@@ -173,7 +173,7 @@ void GameController::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
   ReplaceInRange(start, end, from, to);
 }
 
-void GameController::HandleFillPaperMode() {
+void GameRules::HandleFillPaperMode() {
   _view->RefreshCellsPaperMode(_changed);
   if (!_changed.empty()) SaveGame();
   if (IsBoardCompleted()) {
@@ -185,7 +185,7 @@ void GameController::HandleFillPaperMode() {
 
 // ---------------------------------------------------------------- marking
 
-void GameController::HandleMark(Vector2Int start, Vector2Int end) {
+void GameRules::HandleMark(Vector2Int start, Vector2Int end) {
   if (!HasBoard() || _won) return;
   start = GameUtils::BoundChecking(start, _level->size);
   end = GameUtils::BoundChecking(end, _level->size);
@@ -202,7 +202,7 @@ void GameController::HandleMark(Vector2Int start, Vector2Int end) {
 
 // ---------------------------------------------------------------- automatic marking
 
-void GameController::MarkRowAuto(int y, std::vector<Vector2Int>& changed) {
+void GameRules::MarkRowAuto(int y, std::vector<Vector2Int>& changed) {
   auto& row = _records.game.cellStates[y];
   for (int x = 0; x < _level->size.x; ++x) {
     if (GameUtils::CanAutoFill(row[x])) {
@@ -212,7 +212,7 @@ void GameController::MarkRowAuto(int y, std::vector<Vector2Int>& changed) {
   }
 }
 
-void GameController::MarkColumnAuto(int x, std::vector<Vector2Int>& changed) {
+void GameRules::MarkColumnAuto(int x, std::vector<Vector2Int>& changed) {
   auto& states = _records.game.cellStates;
   for (int y = 0; y < _level->size.y; ++y) {
     if (GameUtils::CanAutoFill(states[y][x])) {
@@ -222,7 +222,7 @@ void GameController::MarkColumnAuto(int x, std::vector<Vector2Int>& changed) {
   }
 }
 
-std::vector<Vector2Int> GameController::CheckingAutoFill(std::span<const Vector2Int> cells) {
+std::vector<Vector2Int> GameRules::CheckingAutoFill(std::span<const Vector2Int> cells) {
   std::vector<Vector2Int> changed;
   const auto& setting = _records.setting;
   if (setting.paperMode || !setting.autoFillX || !HasBoard()) return changed;
@@ -243,7 +243,7 @@ std::vector<Vector2Int> GameController::CheckingAutoFill(std::span<const Vector2
   return changed;
 }
 
-std::vector<Vector2Int> GameController::CheckingAutoFillAllBoard() {
+std::vector<Vector2Int> GameRules::CheckingAutoFillAllBoard() {
   // The diagonal (i, i), held at the last row or column once the shorter side runs out, touches every
   // row and every column of any board and never a line outside it.
   const auto& size = _level->size;
@@ -256,7 +256,7 @@ std::vector<Vector2Int> GameController::CheckingAutoFillAllBoard() {
 
 // ---------------------------------------------------------------- completion, win, continue
 
-bool GameController::IsBoardCompleted() const {
+bool GameRules::IsBoardCompleted() const {
   const auto& game = _records.game;
   if (!_records.setting.paperMode) return game.TotalFill() == _level->totalFill;
   // Paper mode checks nothing until here: the blind fills must be exactly the picture.
@@ -268,7 +268,7 @@ bool GameController::IsBoardCompleted() const {
   return true;
 }
 
-void GameController::WinGame() {
+void GameRules::WinGame() {
   base::Log::Info("Game completed");
   _won = true;
   _view->OnGameWon();
@@ -284,7 +284,7 @@ void GameController::WinGame() {
   SignalHub::Emit(WinGameSignal{_level->size.y, _levelId});
 }
 
-void GameController::OnContinue() {
+void GameRules::OnContinue() {
   auto& game = _records.game;
   game.heart += GetRewardHeart();
   SaveGame();
@@ -293,7 +293,7 @@ void GameController::OnContinue() {
 
 // ---------------------------------------------------------------- hints
 
-void GameController::OnHint() {
+void GameRules::OnHint() {
   auto& inventory = _records.inventory;
   if (inventory.hint <= 0) {
     _view->OfferHint();

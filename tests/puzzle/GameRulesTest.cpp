@@ -1,5 +1,5 @@
 // The rules of play, driven through the controller's rule operations on small text-picture levels.
-#include "puzzle/GameController.h"
+#include "puzzle/GameRules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -391,7 +391,7 @@ TEST_F(RulesTest, ResumeKeepsTheSavedHeartsAndGridEvenAtZeroHearts) {
   game().Save();
 
   auto disk = Reload();
-  game::GameController resumed(*disk);
+  game::GameRules resumed(*disk);
   EXPECT_TRUE(resumed.ResumeGame(level));
   EXPECT_EQ(resumed.UserGameData().heart, 0);
   EXPECT_THAT(fixtures::GridText(resumed.UserGameData()), ElementsAre("#!!.."));

@@ -1,13 +1,11 @@
 #pragma once
-// The controller of one game screen. This part holds the rules of play: fills, marks, hearts,
-// automatic marking of finished lines, paper mode, hints, continue, win and loss. They work on the
-// level model and the persisted records only and hand every visible consequence to an IGameView, so
-// they run without any screen.
+// The rules of play of one game: fills, marks, hearts, automatic marking of finished lines, paper
+// mode, hints, continue, win and loss. They work on the level model and the persisted records only
+// and hand every visible consequence to an IGameView, so they run without any screen.
 //
-// The game screen adds input and presentation around them, without changing them: it maps touches
-// and the d-pad to cell ranges and calls HandleFill / HandleMark, and implements IGameView to drive
-// the board view, the controls, the popups and the result sequence (SetView). It may derive from this
-// class (the records and the view are reachable from derived code) or own one.
+// The game screen's GameController (board/GameController.h) derives from this class: it maps touches
+// and the d-pad to cell ranges, calls HandleFill / HandleMark, and implements IGameView to drive the
+// board view, the controls, the popups and the result sequence.
 #include <memory>
 #include <span>
 #include <string>
@@ -40,14 +38,14 @@ struct GameRecords {
   static GameRecords From(DataSystem& data);
 };
 
-class GameController {
+class GameRules {
  public:
   // Without a view the hand-overs go nowhere; without a random source hints draw from a seeded engine.
-  explicit GameController(GameRecords records, IGameView* view = nullptr, IRandomSource* random = nullptr);
-  explicit GameController(DataSystem& data, IGameView* view = nullptr, IRandomSource* random = nullptr);
-  virtual ~GameController();
-  GameController(const GameController&) = delete;
-  GameController& operator=(const GameController&) = delete;
+  explicit GameRules(GameRecords records, IGameView* view = nullptr, IRandomSource* random = nullptr);
+  explicit GameRules(DataSystem& data, IGameView* view = nullptr, IRandomSource* random = nullptr);
+  virtual ~GameRules();
+  GameRules(const GameRules&) = delete;
+  GameRules& operator=(const GameRules&) = delete;
 
   // Null restores the do-nothing view / the built-in random source. Not owned.
   void SetView(IGameView* view);
