@@ -1,0 +1,139 @@
+#include "menus/LevelUI.h"
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/PictureSprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "style/Style.h"
+
+namespace game {
+namespace {
+
+constexpr engine::Color kTile{1, 1, 1, 1};
+constexpr engine::Color kPlaceholder{0.90f, 0.89f, 0.86f, 1};
+constexpr engine::Color kConnector{0.55f, 0.60f, 0.72f, 1};
+
+engine::Node* Child(engine::Node* parent, const char* name, engine::Vec2 size, engine::Vec2 pos = {0, 0}) {
+  auto* n = engine::Node::Create(name, parent);
+  n->Rect().sizeDelta = size;
+  n->Rect().anchoredPosition = pos;
+  return n;
+}
+
+}  // namespace
+
+LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
+  auto* root = Child(parent, "level", size);
+  auto* ui = root->AddComponent<LevelUI>();
+  ui->canvasGroup = root->AddComponent<engine::CanvasGroup>();
+  auto* frame = root->AddComponent<engine::Image>(style::RoundedSprite(), kTile);
+  frame->type = engine::Image::Type::Sliced;
+  ui->button = root->AddComponent<engine::ui::Button>();
+  ui->button->SetTargetGraphic(frame);
+  ui->button->pressedScale = 0.95f;
+  ui->button->onClick.AddListener([ui] { ui->OnLevelSelected(); });
+
+  // The picture keeps its proportions inside a square well; the name sits below it.
+  const float side = std::min(size.x, size.y) * 0.72f;
+  const engine::Vec2 well{0, size.y * 0.08f};
+  auto* picture = Child(root, "img_level", {side, side}, well);
+  ui->imageLevel = picture->AddComponent<engine::Image>();
+  ui->imageLevel->raycastTarget = false;
+  auto* unsolved = Child(root, "img_unsolved", {side, side}, well);
+  auto* placeholder = unsolved->AddComponent<engine::Image>(style::RoundedSprite(), kPlaceholder);
+  placeholder->type = engine::Image::Type::Sliced;
+  placeholder->raycastTarget = false;
+  ui->imageUnsolved = unsolved;
+  ui->textName = style::MakeText(root, "txt_name", "", std::max(24.0f, size.y * 0.11f));
+  ui->textName->Node()->Rect().sizeDelta = {size.x * 0.92f, size.y * 0.16f};
+  ui->textName->Node()->Rect().anchoredPosition = {0, -size.y * 0.40f};
+  ui->textName->raycastTarget = false;
+  return ui;
+}
+
+void LevelUI::Setup(LevelConfigPtr level, bool isCompleted, LevelSelected onLevelSelected, bool showName) {
+  _levelConfig = std::move(level);
+  _onLevelSelected = std::move(onLevelSelected);
+  if (!_levelConfig) return;
+  Node()->SetName(_levelConfig->id);
+  const auto& pic = _levelConfig->spr;
+  if (isCompleted && pic) {
+    imageLevel->sprite = engine::SpriteFromPicture(pic);
+    // Fit the picture's aspect inside the square well.
+    const float side = imageUnsolved->Rect().sizeDelta.x;
+    const float w = static_cast<float>(pic->width), h = static_cast<float>(pic->height);
+    const float scale = side / std::max(w, h);
+    imageLevel->Node()->Rect().sizeDelta = {w * scale, h * scale};
+    imageLevel->Node()->SetActive(true);
+    imageUnsolved->SetActive(false);
+    textName->SetText(showName && _levelConfig->name ? *_levelConfig->name : std::string());
+  } else {
+    imageLevel->Node()->SetActive(false);
+    imageUnsolved->SetActive(true);
+    textName->SetText(pic ? std::to_string(pic->width) + "x" + std::to_string(pic->height) : std::string());
+  }
+}
+
+void LevelUI::OnLevelSelected() {
+  if (_onLevelSelected && _levelConfig) _onLevelSelected(_levelConfig);
+}
+
+LevelEvoUI* LevelEvoUI::Create(engine::Node* parent, engine::Vec2 size) {
+  auto* root = Child(parent, "level_evo", size);
+  auto* ui = root->AddComponent<LevelEvoUI>();
+  ui->textName = style::MakeText(root, "txt_name", "???", 44);
+  ui->textName->bold = true;
+  ui->textName->Node()->Rect().sizeDelta = {size.x, size.y * 0.2f};
+  ui->textName->Node()->Rect().anchoredPosition = {0, size.y * 0.40f};
+  const float gap = size.x / kTiles;
+  const float tile = std::min(gap * 0.82f, size.y * 0.72f);
+  const float y = -size.y * 0.10f;
+  for (int i = 0; i < kTiles; ++i) {
+    const float x = (i - (kTiles - 1) * 0.5f) * gap;
+    if (i + 1 < kTiles) {
+      auto* line = Child(root, ("line_" + std::to_string(i)).c_str(), {gap - tile + 8, 10}, {x + gap * 0.5f, y});
+      auto* img = line->AddComponent<engine::Image>(nullptr, kConnector);
+      img->raycastTarget = false;
+      ui->lines.push_back(img);
+    }
+    auto* level = LevelUI::Create(root, {tile, tile});
+    level->Node()->Rect().anchoredPosition = {x, y};
+    ui->levelUIs.push_back(level);
+  }
+  return ui;
+}
+
+void LevelEvoUI::Setup(const LevelEvoConfig& chain, const std::unordered_map<std::string, LevelEvoType>& types,
+                       LevelSelected onLevelSelected) {
+  bool allCompleted = !chain.levelConfigs.empty();
+  const std::size_t shown = std::min(chain.levelConfigs.size(), levelUIs.size());
+  for (std::size_t i = 0; i < levelUIs.size(); ++i) {
+    LevelUI* tile = levelUIs[i];
+    tile->Node()->SetActive(i < shown);
+    if (i < lines.size()) lines[i]->Node()->SetActive(false);
+    if (i >= shown) continue;
+    const LevelConfigPtr& level = chain.levelConfigs[i];
+    const auto it = level ? types.find(level->id) : types.end();
+    const LevelEvoType t = it == types.end() ? LevelEvoType::Locked : it->second;
+    allCompleted = allCompleted && t == LevelEvoType::Completed;
+    tile->Setup(level, t == LevelEvoType::Completed, onLevelSelected, false);
+    tile->canvasGroup->alpha = t == LevelEvoType::Locked ? 0.5f : 1.0f;
+    tile->button->SetInteractable(t != LevelEvoType::Locked);
+    if (i < lines.size() && i + 1 < shown) {
+      lines[i]->Node()->SetActive(t == LevelEvoType::Completed);
+      lines[i]->color = kConnector;
+      lines[i]->color.a = t == LevelEvoType::Locked ? 0.5f : 1.0f;
+    }
+  }
+  if (chain.levelConfigs.size() > levelUIs.size())
+    base::Log::Warning("[LevelEvoUI] chain {0} has {1} levels, a row shows {2}", chain.id, chain.levelConfigs.size(),
+                       levelUIs.size());
+  textName->SetText(allCompleted ? chain.name : std::string("???"));
+}
+
+}  // namespace game
