@@ -1,0 +1,10 @@
+#include "scenes/GamePopups.h"
+
+namespace game {
+
+std::vector<PopupSystemJob::PopupBuilder> GamePopups() {
+  std::vector<PopupSystemJob::PopupBuilder> popups = PopupSystemJob::CommonPopups();
+  return popups;
+}
+
+}  // namespace game
