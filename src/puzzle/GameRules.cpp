@@ -90,6 +90,8 @@ bool GameRules::ResumeGame(LevelConfigPtr level) {
     NewGame(_level->levelConfig);
     return false;
   }
+  // Files written before hearts were kept at 0 may hold -1.
+  if (game.heart < 0) game.heart = 0;
   return true;
 }
 
@@ -136,8 +138,9 @@ void GameRules::HandleFillNormal(bool hitWrong) {
       SignalHub::Emit(FillCorrectSignal{});
     }
   } else {
-    // However long the range, one wrong action costs one heart: the walk stopped at it.
-    --game.heart;
+    // However long the range, one wrong action costs one heart: the walk stopped at it. A game
+    // already at 0 (resumed after a loss) stays at 0.
+    game.heart = std::max(0, game.heart - 1);
     _view->ShowHeart(game.heart, true);
     if (game.heart <= 0) {
       base::Log::Info("Game over!");
@@ -286,7 +289,7 @@ void GameRules::WinGame() {
 
 void GameRules::OnContinue() {
   auto& game = _records.game;
-  game.heart += GetRewardHeart();
+  game.heart = std::max(0, game.heart) + GetRewardHeart();
   SaveGame();
   _view->ShowHeart(game.heart, false);
 }

@@ -1,12 +1,16 @@
 #include "style/Style.h"
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <vector>
 
+#include "base/Log.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "platform/Assets.h"
 
 namespace game::style {
 
@@ -30,6 +34,21 @@ std::shared_ptr<engine::Sprite> RoundedSprite() {
     auto texture = engine::Texture::FromRgba(kSize, kSize, rgba.data(), "popup_rounded");
     return engine::Sprite::Create(texture, engine::SpriteBorder{44, 44, 44, 44}, "popup_rounded");
   }();
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> UiSprite(const std::string& file, engine::SpriteBorder border) {
+  static std::map<std::string, std::shared_ptr<engine::Sprite>> loaded;
+  auto it = loaded.find(file);
+  if (it != loaded.end()) return it->second;
+  const auto path = platform::AssetsRoot() / "ui" / file;
+  std::shared_ptr<engine::Sprite> sprite;
+  if (std::filesystem::exists(path)) sprite = engine::Sprite::Load(path.string(), border);
+  if (!sprite) {
+    base::Log::Warning("[UI] missing sprite {0}; a plain shape stands in", path.string());
+    sprite = RoundedSprite();
+  }
+  loaded[file] = sprite;
   return sprite;
 }
 

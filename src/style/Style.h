@@ -25,6 +25,9 @@ inline constexpr engine::Color kOnButton{1, 1, 1, 1};
 
 // A white rounded rectangle with 9-slice borders, tinted by each image that uses it.
 std::shared_ptr<engine::Sprite> RoundedSprite();
+// A sprite of assets/ui/<file>, loaded once; when the file is missing or unreadable, logged once and
+// the rounded sprite stands in, so a screen never loses a control to a missing picture.
+std::shared_ptr<engine::Sprite> UiSprite(const std::string& file, engine::SpriteBorder border = {});
 
 // A full-screen popup root under parent: stretched, named, ready for the popup component.
 engine::Node* MakeRoot(const std::string& name, engine::Node* parent);

@@ -397,6 +397,30 @@ TEST_F(RulesTest, ResumeKeepsTheSavedHeartsAndGridEvenAtZeroHearts) {
   EXPECT_THAT(fixtures::GridText(resumed.UserGameData()), ElementsAre("#!!.."));
 }
 
+TEST_F(RulesTest, HeartsNeverGoBelowZeroOnDiskOrOnScreen) {
+  auto level = fixtures::MakeLevel("line", {"##..#"});
+  settings().autoFillX = false;
+  controller->NewGame(level);
+  Given({"....."}, 0);
+  game().Save();
+  auto disk = Reload();
+  game::GameRules resumed(*disk);
+  ASSERT_TRUE(resumed.ResumeGame(level));
+  resumed.HandleFill({2, 0}, {2, 0});  // wrong
+  EXPECT_EQ(resumed.UserGameData().heart, 0);
+  EXPECT_EQ(Reload()->Get<game::UserGameData>().heart, 0);
+  // A continue after that grants exactly the reward.
+  resumed.OnContinue();
+  EXPECT_EQ(resumed.UserGameData().heart, resumed.GetRewardHeart());
+
+  // An old file holding -1 resumes at 0.
+  auto old = Reload();
+  old->Get<game::UserGameData>().heart = -1;
+  game::GameRules fromOld(*old);
+  ASSERT_TRUE(fromOld.ResumeGame(level));
+  EXPECT_EQ(fromOld.UserGameData().heart, 0);
+}
+
 TEST_F(RulesTest, SavedGridOfAnotherSizeStartsANewGameOfTheLevel) {
   base::LogCapture log;
   controller->NewGame(fixtures::MakeLevel("grown", {"#.", ".#"}));

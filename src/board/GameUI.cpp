@@ -1,0 +1,493 @@
+#include "board/GameUI.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/Locator.h"
+#include "base/Log.h"
+#include "board/BoardUI.h"
+#include "board/VisualConfigs.h"
+#include "board/VisualHelper.h"
+#include "core/MemCache.h"
+#include "core/Runner.h"
+#include "core/Signals.h"
+#include "data/DataSystem.h"
+#include "data/UserInventoryData.h"
+#include "data/UserSettingData.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "platform/Assets.h"
+#include "platform/Files.h"
+#include "platform/Screen.h"
+#include "platform/Share.h"
+#include "popups/FadeScreen.h"
+#include "puzzle/GameLevelConfigs.h"
+#include "puzzle/LevelRuntimeData.h"
+#include "services/DeploymentSettings.h"
+#include "style/ButtonPressed.h"
+#include "style/Style.h"
+
+namespace game {
+namespace {
+
+constexpr engine::Color kIconButton{0.22f, 0.52f, 0.86f, 1};
+constexpr engine::Color kBarButton{1, 1, 1, 1};
+constexpr engine::Color kHeartRed{0.90f, 0.28f, 0.30f, 1};
+constexpr engine::Color kHintAmber{0.96f, 0.66f, 0.13f, 1};
+constexpr engine::Color kDpadKey{0.90f, 0.92f, 0.96f, 1};
+
+constexpr float kStatusHeight = 130;
+constexpr float kBarHeight = 150;
+
+engine::Node* Place(engine::Node* node, engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size) {
+  auto& rt = node->Rect();
+  rt.anchorMin = rt.anchorMax = anchor;
+  rt.pivot = {0.5f, 0.5f};
+  rt.anchoredPosition = pos;
+  rt.sizeDelta = size;
+  return node;
+}
+
+engine::Image* Icon(engine::Node* parent, const char* name, const char* file, float side, engine::Color color) {
+  auto* node = engine::Node::Create(name, parent);
+  node->Rect().sizeDelta = {side, side};
+  auto* img = node->AddComponent<engine::Image>(style::UiSprite(file), color);
+  img->raycastTarget = false;
+  return img;
+}
+
+// A round button with a white icon; bubbles while pressed and announces its name when clicked.
+engine::ui::Button* RoundButton(engine::Node* parent, const char* name, const char* icon, float side,
+                                engine::Color background) {
+  auto* node = engine::Node::Create(name, parent);
+  node->Rect().sizeDelta = {side, side};
+  auto* bg = node->AddComponent<engine::Image>(style::UiSprite("btn_round.png"), background);
+  auto* button = node->AddComponent<engine::ui::Button>();
+  button->SetTargetGraphic(bg);
+  node->AddComponent<ButtonBubbleAnimation>();
+  node->AddComponent<ButtonPressedEventEmitter>(name);
+  Icon(node, "icon", icon, side * 0.55f, background == kBarButton ? kIconButton : engine::Color{1, 1, 1, 1});
+  return button;
+}
+
+// A key that reports press and release (the d-pad and the action buttons).
+engine::ui::Button* HoldKey(engine::Node* parent, const std::string& name, std::shared_ptr<engine::Sprite> sprite,
+                            engine::Vec2 size, engine::Color color) {
+  auto* node = engine::Node::Create(name, parent);
+  node->Rect().sizeDelta = size;
+  auto* img = node->AddComponent<engine::Image>(std::move(sprite), color);
+  auto* button = node->AddComponent<engine::ui::Button>();
+  button->SetTargetGraphic(img);
+  button->transition = engine::ui::Selectable::Transition::None;
+  node->AddComponent<ButtonPressed>();
+  node->AddComponent<ButtonBubbleAnimation>();
+  node->AddComponent<ButtonPressedEventEmitter>(name);
+  return button;
+}
+
+std::shared_ptr<engine::Sprite> ConfigSprite(const std::string& relative) {
+  // Config paths are relative to the assets folder ("ui/btn_fill_normal.png").
+  const std::string prefix = "ui/";
+  return style::UiSprite(relative.rfind(prefix, 0) == 0 ? relative.substr(prefix.size()) : relative);
+}
+
+}  // namespace
+
+struct GameUI::Parts {
+  // Builds one control variant: a d-pad cross on the left and the two action buttons on the right.
+  static GameControlUI Build(GameUI* ui, engine::Node* parent, const char* name, float key, float action,
+                             float width) {
+    GameControlUI c;
+    c.root = engine::Node::Create(name, parent);
+    c.root->Rect().anchorMin = {0, 1};
+    c.root->Rect().anchorMax = {1, 1};
+    c.root->Rect().pivot = {0.5f, 1};
+    c.height = std::max(key * 3.1f, action * 1.25f);
+    c.root->Rect().sizeDelta = {0, c.height};
+
+    c.dPad = engine::Node::Create("dpad", c.root);
+    Place(c.dPad, {0, 0.5f}, {width * 0.27f, 0}, {key * 3.1f, key * 3.1f});
+    struct Key {
+      const char* name;
+      engine::Vec2 offset;
+      float rotation;
+      Direction direction;
+    };
+    const Key keys[] = {{"maingame_btn_dpad_top", {0, 1}, 0, Top},
+                        {"maingame_btn_dpad_bottom", {0, -1}, 180, Bottom},
+                        {"maingame_btn_dpad_left", {-1, 0}, 90, Left},
+                        {"maingame_btn_dpad_right", {1, 0}, -90, Right}};
+    for (const Key& k : keys) {
+      auto* button = HoldKey(ui->Node() ? c.dPad : c.dPad, k.name, style::UiSprite("dpad_button.png"), {key, key}, kDpadKey);
+      button->Node()->Rect().anchoredPosition = {k.offset.x * key * 1.03f, k.offset.y * key * 1.03f};
+      auto* arrow = Icon(button->Node(), "arrow", "dpad_arrow.png", key * 0.5f, style::kInk);
+      arrow->Node()->Rect().localRotation = k.rotation;
+      const Direction d = k.direction;
+      auto* pressed = button->Node()->GetComponent<ButtonPressed>();
+      pressed->OnPressed.Add(base::Delegate<void()>([ui, d] { ui->OnDpadHolding(d, true); }));
+      pressed->OnReleased.Add(base::Delegate<void()>([ui, d] { ui->OnDpadHolding(d, false); }));
+    }
+
+    auto* fill = HoldKey(c.root, "maingame_btn_fill", nullptr, {action, action}, {1, 1, 1, 1});
+    Place(fill->Node(), {0, 0.5f}, {width * 0.64f, 0}, {action, action});
+    c.imgButtonFill = fill->Node()->GetComponent<engine::Image>();
+    auto* fillPressed = fill->Node()->GetComponent<ButtonPressed>();
+    fillPressed->OnPressed.Add(base::Delegate<void()>([ui] { ui->OnFillPressed(); }));
+    fillPressed->OnReleased.Add(base::Delegate<void()>([ui] { ui->OnFillReleased(); }));
+
+    auto* mark = HoldKey(c.root, "maingame_btn_mark", nullptr, {action, action}, {1, 1, 1, 1});
+    Place(mark->Node(), {0, 0.5f}, {width * 0.64f + action * 1.12f, 0}, {action, action});
+    c.imgButtonMark = mark->Node()->GetComponent<engine::Image>();
+    auto* markPressed = mark->Node()->GetComponent<ButtonPressed>();
+    markPressed->OnPressed.Add(base::Delegate<void()>([ui] { ui->OnMarkPressed(); }));
+    markPressed->OnReleased.Add(base::Delegate<void()>([ui] { ui->OnMarkReleased(); }));
+    return c;
+  }
+};
+
+GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
+  auto* root = engine::Node::Create("GameUI", parent);
+  root->Rect().Stretch();
+  auto* ui = root->AddComponent<GameUI>();
+  ui->_board = board;
+  ui->_root = root;
+
+  auto* back = RoundButton(root, "btn_back", "icon_back.png", 130, kBarButton);
+  back->onClick.AddListener([ui] { ui->OnBackPressed.InvokeForward("[GameUI] OnBackPressed"); });
+  ui->_backButton = back->Node();
+
+  // Everything below the board hangs from one node placed at the control position in Setup.
+  auto* controls = engine::Node::Create("GameControls", root);
+  controls->Rect().anchorMin = controls->Rect().anchorMax = {0, 1};
+  controls->Rect().pivot = {0, 1};
+  ui->_controlRoot = controls;
+
+  auto* status = engine::Node::Create("StatusRow", controls);
+  status->Rect().anchorMin = {0, 1};
+  status->Rect().anchorMax = {1, 1};
+  status->Rect().pivot = {0.5f, 1};
+  status->Rect().sizeDelta = {0, kStatusHeight};
+  ui->_statusRow = status;
+
+  ui->_heartGroup = engine::Node::Create("heart_group", status);
+  Place(ui->_heartGroup, {0, 0.5f}, {150, 0}, {240, 110});
+  auto* heartIcon = Icon(ui->_heartGroup, "icon_heart", "heart.png", 96, {1, 1, 1, 1});
+  heartIcon->Node()->Rect().anchoredPosition = {-60, 0};
+  ui->_heartText = style::MakeText(ui->_heartGroup, "txt_heart", "X3", 60, kHeartRed);
+  ui->_heartText->bold = true;
+  ui->_heartText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  Place(ui->_heartText->Node(), {0.5f, 0.5f}, {50, 0}, {140, 100});
+
+  auto* color = RoundButton(status, "btn_color", "icon_color_on.png", 110, kBarButton);
+  Place(color->Node(), {1, 0.5f}, {-400, 0}, {110, 110});
+  ui->_imgSwitchColorActive = color->Node()->Find("icon")->GetComponent<engine::Image>();
+  ui->_imgSwitchColorActive->color = {1, 1, 1, 1};
+  ui->_imgSwitchColorDeactive = Icon(color->Node(), "icon_off", "icon_color_off.png", 60, kIconButton);
+  color->onClick.AddListener([ui] { ui->OnSwitchColorPressed(); });
+  ui->_colorButton = color->Node();
+
+  auto* hint = engine::Node::Create("btn_hint", status);
+  Place(hint, {1, 0.5f}, {-190, 0}, {280, 116});
+  auto* hintBg = hint->AddComponent<engine::Image>(style::UiSprite("btn_pill.png", {50, 0, 50, 0}), kHintAmber);
+  hintBg->type = engine::Image::Type::Sliced;
+  auto* hintButton = hint->AddComponent<engine::ui::Button>();
+  hintButton->SetTargetGraphic(hintBg);
+  hint->AddComponent<ButtonBubbleAnimation>();
+  hint->AddComponent<ButtonPressedEventEmitter>("btn_hint");
+  hintButton->onClick.AddListener([ui] { ui->OnHintPressed.InvokeForward("[GameUI] OnHintPressed"); });
+  Icon(hint, "icon_hint", "icon_hint.png", 78, {1, 1, 1, 1})->Node()->Rect().anchoredPosition = {-80, 0};
+  ui->_hintText = style::MakeText(hint, "txt_hint", "HINT\n0", 40, {1, 1, 1, 1});
+  ui->_hintText->bold = true;
+  ui->_hintText->lineSpacing = 0.9f;
+  Place(ui->_hintText->Node(), {0.5f, 0.5f}, {36, 0}, {170, 104});
+  ui->_hintButton = hint;
+
+  auto* group = engine::Node::Create("ControlGroup", controls);
+  group->Rect().anchorMin = {0, 1};
+  group->Rect().anchorMax = {1, 1};
+  group->Rect().pivot = {0.5f, 1};
+  ui->_controlGroup = group->AddComponent<engine::CanvasGroup>();
+  const float width = VisualHelper::kDesignResolution.x;
+  ui->_controlUIGroup_9_16 = Parts::Build(ui, group, "ControlUI_9_16", 118, 200, width);
+  ui->_controlUIGroup_9_16_Taller = Parts::Build(ui, group, "ControlUI_9_16_Taller", 140, 236, width);
+
+  auto* bar = engine::Node::Create("BottomBar", controls);
+  bar->Rect().anchorMin = {0, 0};
+  bar->Rect().anchorMax = {1, 0};
+  bar->Rect().pivot = {0.5f, 0};
+  bar->Rect().sizeDelta = {0, kBarHeight};
+  ui->_bottomBar = bar;
+  struct BarButton {
+    const char* name;
+    const char* icon;
+    void (GameUI::*action)();
+  };
+  const BarButton buttons[] = {{"btn_list", "icon_list.png", &GameUI::OnListPressed},
+                               {"btn_tips", "icon_tips.png", &GameUI::OnTipsPressed},
+                               {"btn_share", "icon_share.png", &GameUI::OnSharePressed},
+                               {"btn_settings", "icon_settings.png", &GameUI::OnInGameSettingPressed},
+                               {"btn_next", "icon_next.png", &GameUI::OnNextLevelPressed}};
+  const int n = static_cast<int>(std::size(buttons));
+  for (int i = 0; i < n; ++i) {
+    auto* b = RoundButton(bar, buttons[i].name, buttons[i].icon, 124, i == n - 1 ? kIconButton : kBarButton);
+    Place(b->Node(), {(i + 0.5f) / n, 0.5f}, {0, 0}, {124, 124});
+    auto action = buttons[i].action;
+    b->onClick.AddListener([ui, action] { (ui->*action)(); });
+  }
+  return ui;
+}
+
+void GameUI::Setup(const LevelRuntimeData& levelRuntime) {
+  _visualHelper = base::Locator<VisualHelper>::Instance();
+  _levelRows = levelRuntime.size.y;
+  auto* data = base::Locator<DataSystem>::Instance();
+  if (data) {
+    _userInventory = &data->Get<UserInventoryData>();
+    _userSetting = &data->Get<UserSettingData>();
+    if (!_inventoryBound) {
+      _userInventory->OnDataChanged.Add(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
+      _inventoryBound = true;
+    }
+  } else {
+    base::Log::Error("[GameUI] no data system: counters and settings stay at their defaults");
+  }
+  LayOut();
+
+  const bool paper = _userSetting && _userSetting->paperMode;
+  _heartGroup->SetActive(!paper);
+  _colorButton->SetActive(!paper);
+  _hintButton->SetActive(!paper);
+
+  if (auto* fade = base::Locator<FadeScreen>::Instance()) fade->FadeOut(nullptr);
+
+  if (!_bound) {
+    core::SignalHub::Bind<DpadVisibilityChangedSignal>(this, &GameUI::OnDpadVisibilityChanged);
+    _bound = true;
+  }
+  OnDpadVisibilityChanged({});
+  SetActionType(ActionType::Fill);
+  UpdateSwitchColorMode();
+  StartRoutine(ShowDialogs());
+}
+
+void GameUI::LayOut() {
+  if (!_visualHelper) return;
+  const VisualHelper& vh = *_visualHelper;
+  // The back button sits in the empty corner above the row clues and left of the column clues.
+  Place(_backButton, {0, 1}, {vh.HorizontalHintWidth * 0.5f, -vh.VerticalHintHeight * 0.5f - vh.SafeAreaTop},
+        {130, 130});
+
+  const float available = vh.CanvasSize.y + vh.GameUIStartPos.y - vh.SafeAreaBottom;
+  auto& rt = _controlRoot->Rect();
+  rt.anchoredPosition = vh.GameUIStartPos;
+  rt.sizeDelta = {vh.CanvasSize.x, std::max(available, 0.0f)};
+
+  const bool taller = vh.ScreenRatio + 0.01f < 0.5625f || _levelRows < 25;
+  _activeControlUI = taller ? &_controlUIGroup_9_16_Taller : &_controlUIGroup_9_16;
+  _controlUIGroup_9_16_Taller.root->SetActive(taller);
+  _controlUIGroup_9_16.root->SetActive(!taller);
+
+  // The space between the status row and the bottom bar holds the controls, centred, and shrunk
+  // only when a tall board leaves less room than the variant needs.
+  const float room = std::max(available - kStatusHeight - kBarHeight, 1.0f);
+  const float scale = std::clamp(room / _activeControlUI->height, 0.55f, 1.0f);
+  auto& group = _controlGroup->Node()->Rect();
+  group.sizeDelta = {0, _activeControlUI->height};
+  group.localScale = {scale, scale};
+  const float used = _activeControlUI->height * scale;
+  group.anchoredPosition = {0, -kStatusHeight - std::max(0.0f, (room - used) * 0.5f)};
+  // Scaling about the top edge keeps it below the status row; x is centred by the pivot.
+  group.pivot = {0.5f, 1};
+}
+
+void GameUI::UpdateHeart(int heart, bool anim) {
+  const int shown = std::max(heart, 0);
+  if (!anim) {
+    _heartText->SetText("X" + std::to_string(shown));
+    return;
+  }
+  engine::Tweens::KillNode(_heartGroup);
+  _heartGroup->Rect().localScale = {1, 1};
+  auto seq = engine::Tweens::NewSequence();
+  seq.Append(engine::Tweens::Scale(_heartGroup, 1.1f, 0.2f));
+  seq.Append(engine::Tweens::Scale(_heartGroup, 1.0f, 0.2f));
+  seq.AppendCallback([this, shown] { _heartText->SetText("X" + std::to_string(shown)); });
+  seq.SetLink(_heartGroup);
+}
+
+void GameUI::UpdateHint(int hint) { _hintText->SetText("HINT\n" + std::to_string(hint)); }
+
+void GameUI::SetInteractable(bool interactable, bool fade) {
+  _controlGroup->interactable = interactable;
+  _controlGroup->blocksRaycasts = interactable;
+  if (interactable || fade) {
+    engine::Tweens::Kill(_controlGroup);
+    engine::Tweens::Fade(_controlGroup, interactable ? 1.0f : 0.6f, 0.25f);
+  }
+}
+
+void GameUI::SetActionType(ActionType type) {
+  _actionType = type;
+  const VisualConfigs* cfg = _visualHelper ? &_visualHelper->Configs() : base::Locator<VisualConfigs>::Instance();
+  const VisualConfigs defaults;
+  const VisualConfigs& c = cfg ? *cfg : defaults;
+  for (GameControlUI* v : {&_controlUIGroup_9_16, &_controlUIGroup_9_16_Taller}) {
+    v->imgButtonFill->sprite = ConfigSprite(type == ActionType::Mark ? c.sprFillNormal : c.sprFillSelected);
+    v->imgButtonMark->sprite = ConfigSprite(type == ActionType::Mark ? c.sprMarkSelected : c.sprMarkNormal);
+  }
+}
+
+void GameUI::OnFillPressed() {
+  _isPressing = true;
+  SetActionType(ActionType::Fill);
+  OnCellAction.InvokeForward("[GameUI] OnCellAction");
+}
+
+void GameUI::OnFillReleased() { _isPressing = false; }
+
+void GameUI::OnMarkPressed() {
+  _isPressing = true;
+  SetActionType(ActionType::Mark);
+  OnCellAction.InvokeForward("[GameUI] OnCellAction");
+}
+
+void GameUI::OnMarkReleased() { _isPressing = false; }
+
+void GameUI::OnDpadHolding(Direction direction, bool value) {
+  if (value == _dpadPressing) return;
+  _dpadPressing = value;
+  if (value) {
+    _holdRoutine = core::Runner::StartCoroutine(HoldRoutine(direction));
+    return;
+  }
+  if (!_dpadHoldingStarted) DpadAction(direction);
+  StopHold();
+}
+
+engine::Routine GameUI::HoldRoutine(Direction direction) {
+  co_await engine::WaitSeconds{kDpadHoldDelay};
+  for (;;) {
+    _dpadHoldingStarted = true;
+    DpadAction(direction);
+    co_await engine::WaitSeconds{kDpadRepeat};
+  }
+}
+
+void GameUI::StopHold() {
+  if (_holdRoutine) core::Runner::StopCoroutine(_holdRoutine);
+  _holdRoutine = {};
+  _dpadHoldingStarted = false;
+}
+
+void GameUI::DpadAction(Direction direction) {
+  static constexpr Vector2Int kOffsets[] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  OnCellSelected.InvokeForward("[GameUI] OnCellSelected", kOffsets[direction]);
+  if (_isPressing) OnCellAction.InvokeForward("[GameUI] OnCellAction");
+}
+
+void GameUI::LoadScene(const char* name) {
+  const std::string scene = name;
+  if (auto* fade = base::Locator<FadeScreen>::Instance()) {
+    fade->FadeIn([scene] { engine::SceneManager::Load(scene); });
+  } else {
+    engine::SceneManager::Load(scene);
+  }
+}
+
+void GameUI::OnNextLevelPressed() {
+  auto* levels = base::Locator<GameLevelConfigs>::Instance();
+  const auto current = core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId);
+  const std::string packId = _userSetting && _userSetting->selectedPackId ? *_userSetting->selectedPackId : "";
+  const auto* list = levels ? levels->GetLevelConfigs(packId) : nullptr;
+  if (list && current) {
+    auto it = std::find_if(list->begin(), list->end(), [&](const LevelConfigPtr& l) { return l && l->id == *current; });
+    if (it != list->end()) {
+      for (++it; it != list->end(); ++it) {
+        if (!*it || (_userInventory && _userInventory->IsLevelCompleted((*it)->id))) continue;
+        core::MemCache::Set(core::MemCache::kSelectLevelId, (*it)->id, core::MemCache::kInfinity);
+        core::SignalHub::Emit(ResultNextLevelPressedSignal{});
+        LoadScene("MainGame");
+        return;
+      }
+    }
+  }
+  OnListPressed();
+}
+
+void GameUI::OnListPressed() {
+  core::SignalHub::Emit(ResultListPressedSignal{});
+  LoadScene("MainMenu");
+}
+
+void GameUI::OnTipsPressed() {
+  if (showTips) showTips();
+}
+
+void GameUI::OnInGameSettingPressed() {
+  if (showInGameSettings) showInGameSettings();
+}
+
+void GameUI::OnSharePressed() { StartRoutine(ShareScreenshot()); }
+
+engine::Routine GameUI::ShareScreenshot() {
+  const std::filesystem::path path = platform::Files::DataRoot() / kScreenShotName;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  std::filesystem::create_directories(path.parent_path(), ec);
+  platform::Screen::Capture(path.string());
+  base::Log::Info("Capture done!");
+  int frames = 0;
+  while (!std::filesystem::exists(path, ec)) {
+    if (++frames > 200) co_return;
+    co_await engine::NextFrame{};
+  }
+  co_await engine::NextFrame{};
+  const auto* settings = base::Locator<DeploymentSettings>::Instance();
+  const std::string link = settings ? settings->shareLink : std::string();
+  platform::Share::ShareFile(path, "Look at this beautiful art. Check out Tessel " + link);
+}
+
+void GameUI::OnSwitchColorPressed() {
+  if (_board) _board->SwitchColor();
+  UpdateSwitchColorMode();
+}
+
+void GameUI::UpdateSwitchColorMode() {
+  const bool colorMode = !_userSetting || _userSetting->colorMode;
+  _imgSwitchColorActive->Node()->SetActive(!colorMode);
+  _imgSwitchColorDeactive->Node()->SetActive(colorMode);
+}
+
+void GameUI::OnDpadVisibilityChanged(const DpadVisibilityChangedSignal&) {
+  const bool show = !_userSetting || _userSetting->showDpad;
+  for (GameControlUI* v : {&_controlUIGroup_9_16, &_controlUIGroup_9_16_Taller}) v->dPad->SetActive(show);
+}
+
+void GameUI::OnInventoryChanged() {
+  if (_userInventory) UpdateHint(_userInventory->hint);
+}
+
+engine::Routine GameUI::ShowDialogs() {
+  co_await engine::WaitSeconds{0.5f};
+  if (dialogs) co_await dialogs();
+}
+
+void GameUI::OnDisable() {
+  // A key held while the screen goes away never gets its release.
+  StopHold();
+  _dpadPressing = false;
+}
+
+void GameUI::OnDestroy() {
+  StopHold();
+  if (_bound) core::SignalHub::Unbind<DpadVisibilityChangedSignal>(this, &GameUI::OnDpadVisibilityChanged);
+  if (_inventoryBound && _userInventory)
+    _userInventory->OnDataChanged.Remove(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
+}
+
+}  // namespace game
