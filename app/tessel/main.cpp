@@ -34,7 +34,7 @@ void Usage(std::FILE* out) {
                "  --frames N            stop after N frames\n"
                "  --scene NAME          open a registered scene instead of the start-up scene\n"
                "  --authoring           content authoring mode\n"
-               "  --level ID            the level to open (with --scene DevPlay, the development board)\n",
+               "  --level ID            the level a scene opened directly starts with (--scene MainGame)\n",
                tessel::build::kAssetsDir);
 }
 

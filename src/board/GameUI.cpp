@@ -193,7 +193,7 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
 
   auto* hint = engine::Node::Create("btn_hint", status);
   Place(hint, {1, 0.5f}, {-190, 0}, {280, 116});
-  auto* hintBg = hint->AddComponent<engine::Image>(style::UiSprite("btn_pill.png", {50, 0, 50, 0}), kHintAmber);
+  auto* hintBg = hint->AddComponent<engine::Image>(style::UiSprite("btn_pill.png", {50, 50, 50, 50}), kHintAmber);
   hintBg->type = engine::Image::Type::Sliced;
   auto* hintButton = hint->AddComponent<engine::ui::Button>();
   hintButton->SetTargetGraphic(hintBg);

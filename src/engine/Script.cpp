@@ -110,8 +110,19 @@ ScriptStep ParseStep(const json& j) {
   } else if (key == "drag") {
     s.kind = ScriptStep::Kind::Drag;
     OnlyKeys(v, {"from", "to", "seconds"}, "drag");
-    s.from = Point(Member(v, "from", "drag"), "drag from");
-    s.to = Point(Member(v, "to", "drag"), "drag to");
+    // Ends are points in pixels or node names ("Cell_0_1"), found when the drag starts.
+    const json& from = Member(v, "from", "drag");
+    const json& to = Member(v, "to", "drag");
+    if (from.is_string()) {
+      s.fromNode = from.get<std::string>();
+    } else {
+      s.from = Point(from, "drag from");
+    }
+    if (to.is_string()) {
+      s.toNode = to.get<std::string>();
+    } else {
+      s.to = Point(to, "drag to");
+    }
     s.seconds = v.contains("seconds") ? NonNegative(v.at("seconds"), "seconds") : 0.25;
   } else if (key == "pinch") {
     s.kind = ScriptStep::Kind::Pinch;
@@ -440,20 +451,28 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
         const int moves = FramesFor(s.seconds);
         const bool pinch = s.kind == K::Pinch;
         if (first) {
-          Input::FingerDown(0, s.from);
+          _dragFrom = s.from;
+          _dragTo = s.to;
+          for (auto [name, point] : {std::pair{&s.fromNode, &_dragFrom}, std::pair{&s.toNode, &_dragTo}}) {
+            if (name->empty()) continue;
+            Node* n = FindNode(*name);
+            if (!n || !n->ActiveInHierarchy()) return Fail(s, "no active node \"" + *name + "\"");
+            *point = HeadlessApp::ScreenCenterOf(n);
+          }
+          Input::FingerDown(0, _dragFrom);
           if (pinch) Input::FingerDown(1, s.from2);
           _stepFrame = 1;
           return Status::Continue;
         }
         if (_stepFrame <= moves) {
           const float t = static_cast<float>(_stepFrame) / static_cast<float>(moves);
-          Input::FingerMove(0, Vec2::Lerp(s.from, s.to, t));
+          Input::FingerMove(0, Vec2::Lerp(_dragFrom, _dragTo, t));
           if (pinch) Input::FingerMove(1, Vec2::Lerp(s.from2, s.to2, t));
           ++_stepFrame;
           return Status::Continue;
         }
         if (_stepFrame == moves + 1) {
-          Input::FingerUp(0, s.to);
+          Input::FingerUp(0, _dragTo);
           if (pinch) Input::FingerUp(1, s.to2);
           ++_stepFrame;
           return Status::Continue;

@@ -32,6 +32,7 @@ struct ScriptStep {
   Vec2 from, to;                     // Tap (from), Drag, Pinch first finger
   Vec2 from2, to2;                   // Pinch second finger
   std::string name;                  // TapNode / expect node, key name, file path
+  std::string fromNode, toNode;      // Drag between the centres of two nodes instead of points
   bool flag = false;                 // key down, mouse left, expected active
   bool expectText = false;           // Expect: text (true) or active (false)
   std::string text;                  // expected text
@@ -101,6 +102,7 @@ class ScriptRunner {
   int _code = kScriptOk;
   std::string _message;
   bool _mouseLeft = false;
+  Vec2 _dragFrom, _dragTo;  // the running drag's ends in pixels
 };
 
 }  // namespace engine

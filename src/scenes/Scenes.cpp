@@ -9,8 +9,8 @@
 #include "platform/Assets.h"
 #include "platform/Url.h"
 #include "puzzle/UserGameData.h"
-#include "scenes/DevPlayScene.h"
 #include "scenes/LaunchOptions.h"
+#include "scenes/MainGameScene.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartScene.h"
 #include "services/DeploymentSettings.h"
@@ -25,7 +25,7 @@ LaunchOptions& LaunchOptions::Current() {
 void RegisterScenes() {
   RegisterStartScene();
   RegisterSplashScene();
-  RegisterDevPlayScene();
+  RegisterMainGameScene();
 }
 
 void RegisterProcessServices(const LaunchOptions& options) {

@@ -1,0 +1,72 @@
+#include "scenes/MainGameScene.h"
+
+#include "base/Locator.h"
+#include "base/Log.h"
+#include "board/BoardUI.h"
+#include "board/GameController.h"
+#include "board/GameUI.h"
+#include "data/DataSystem.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Graphic.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "popups/ConfirmPopup.h"
+#include "popups/PopupSystem.h"
+#include "scenes/FakeBootstrap.h"
+#include "style/Style.h"
+
+namespace game {
+namespace {
+
+constexpr engine::Color kBackground{0.969f, 0.969f, 0.980f, 1};
+
+void BuildMainGame() {
+  engine::Node* root = engine::Node::Create("MainGameCanvas");
+  root->AddComponent<engine::Canvas>();
+  root->AddComponent<FakeBootstrap>();
+  auto* data = base::Locator<DataSystem>::Instance();
+  if (!data) {
+    base::Log::Error("[MainGame] no records: the game screen can not open");
+    return;
+  }
+  engine::Node* background = engine::Node::Create("Background", root);
+  background->Rect().Stretch();
+  // Not a touch target: the board reads touches only where no control is under the finger.
+  background->AddComponent<engine::SolidRect>(kBackground)->raycastTarget = false;
+
+  engine::Node* view = engine::Node::Create("MainGameView", root);
+  view->Rect().Stretch();
+  GameController::Views views;
+  views.mainGameView = view->AddComponent<engine::CanvasGroup>();
+  views.board = BoardUI::Create(view);
+  views.gameUI = GameUI::Create(view, views.board);
+  views.showGameOver = [](int heart, std::function<void()> onContinue, std::function<void()> onReplay) {
+    auto* popups = base::Locator<PopupSystem>::Instance();
+    if (!popups) return;
+    ConfirmPopup::Data d;
+    d.message = "Out of hearts! Continue with " + std::to_string(heart) + " more?";
+    d.yesString = "Continue";
+    d.noString = "Replay";
+    d.onYes = std::move(onContinue);
+    d.onNo = std::move(onReplay);
+    popups->Show<ConfirmPopup>().data = d;
+  };
+  views.showPause = [](std::function<void()> onReplay) {
+    auto* popups = base::Locator<PopupSystem>::Instance();
+    if (!popups) return;
+    ConfirmPopup::Data d;
+    d.message = "Paused";
+    d.yesString = "Resume";
+    d.noString = "Replay";
+    d.onNo = std::move(onReplay);
+    popups->Show<ConfirmPopup>().data = d;
+  };
+  root->AddComponent<GameController>(*data, std::move(views));
+}
+
+}  // namespace
+
+void RegisterMainGameScene() { engine::SceneManager::Register(kMainGameSceneName, BuildMainGame); }
+
+}  // namespace game
