@@ -4,7 +4,8 @@
 // Entries removed during a walk are only marked and are dropped when the outermost walk ends, so a
 // listener that removes itself or another one never makes a later entry be skipped or called twice,
 // and the closure that is running is never destroyed under it. Entries added during a reverse walk are
-// not reached by it; a forward walk reaches them (the runner's passes rely on that).
+// not reached by it; a forward walk reaches them (the runner's passes rely on that), a snapshot walk
+// does not (widget events and frame hooks: what is added while they run waits for the next call).
 // Every call is guarded: a failure is logged as an exception and the walk goes on.
 // A list must outlive its walks: a listener may not destroy the object that owns the list it is
 // being called from.
@@ -24,6 +25,18 @@ template <class Sig>
 class DelegateList {
  public:
   using Item = Delegate<Sig>;
+
+  DelegateList() = default;
+  // A copy holds the live entries only and is not being walked, even if the original is.
+  DelegateList(const DelegateList& other) { CopyLive(other); }
+  DelegateList& operator=(const DelegateList& other) {
+    if (this != &other) {
+      DelegateList copy(other);
+      Clear();
+      for (Slot& s : copy._slots) _slots.push_back(std::move(s));
+    }
+    return *this;
+  }
 
   void Add(Item item) { _slots.push_back(Slot{std::move(item), true}); }
 
@@ -90,6 +103,18 @@ class DelegateList {
     }
   }
 
+  // Earliest first, over the entries present when the walk starts.
+  template <class... A>
+  void InvokeSnapshot(std::string_view context, A&&... args) {
+    Walk guard(*this);
+    const std::size_t end = _slots.size();
+    for (std::size_t i = 0; i < end; ++i) {
+      Slot& slot = _slots[i];
+      if (!slot.alive || !slot.item) continue;
+      Call(slot.item, context, args...);
+    }
+  }
+
   std::size_t Capacity() const { return _slots.capacity(); }
   void Reserve(std::size_t n) { _slots.reserve(n); }
 
@@ -109,6 +134,12 @@ class DelegateList {
     }
     DelegateList& list;
   };
+
+  void CopyLive(const DelegateList& other) {
+    _slots.reserve(other._slots.size());
+    for (const Slot& s : other._slots)
+      if (s.alive) _slots.push_back(s);
+  }
 
   template <class... A>
   static void Call(const Item& item, std::string_view context, A&... args) {

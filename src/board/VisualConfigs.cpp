@@ -2,70 +2,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
-
-#include <nlohmann/json.hpp>
-
 #include "base/Log.h"
-#include "data/ColorConverter.h"
+#include "data/ConfigFile.h"
 
 namespace game {
 
 namespace {
 
-using nlohmann::json;
+constexpr const char* kBadValue = "[VisualConfigs] Bad value of {0}, default kept";
 
-class Reader {
- public:
-  explicit Reader(const json& obj) : _obj(obj) {}
+// A pair of numbers, as [x, y] or {"x": .., "y": ..}.
+bool ReadVec(const Json& v, engine::Vec2& out) {
+  if (v.is_array() && v.size() == 2 && v[0].is_number() && v[1].is_number()) {
+    out = {v[0].get<float>(), v[1].get<float>()};
+    return true;
+  }
+  if (v.is_object() && v.contains("x") && v.contains("y") && v["x"].is_number() && v["y"].is_number()) {
+    out = {v["x"].get<float>(), v["y"].get<float>()};
+    return true;
+  }
+  return false;
+}
 
-  void Float(const char* key, float& out) {
-    const json* v = Find(key);
-    if (!v) return;
-    if (v->is_number() && std::isfinite(v->get<double>())) out = v->get<float>();
-    else Bad(key);
-  }
-  void Color(const char* key, engine::Color& out) {
-    const json* v = Find(key);
-    if (!v) return;
-    if (v->is_string()) {
-      if (auto c = ColorConverter::Parse(v->get<std::string>())) {
-        out = *c;
-        return;
-      }
-    }
-    Bad(key);
-  }
-  void Vec(const char* key, engine::Vec2& out) {
-    const json* v = Find(key);
-    if (!v) return;
-    if (v->is_array() && v->size() == 2 && (*v)[0].is_number() && (*v)[1].is_number()) {
-      out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
-    } else if (v->is_object() && v->contains("x") && v->contains("y") && (*v)["x"].is_number() &&
-               (*v)["y"].is_number()) {
-      out = {(*v)["x"].get<float>(), (*v)["y"].get<float>()};
-    } else {
-      Bad(key);
-    }
-  }
-  void String(const char* key, std::string& out) {
-    const json* v = Find(key);
-    if (!v) return;
-    if (v->is_string()) out = v->get<std::string>();
-    else Bad(key);
-  }
-  const json* Find(const char* key) const {
-    auto it = _obj.find(key);
-    return it == _obj.end() ? nullptr : &*it;
-  }
-  static void Bad(const char* key) { base::Log::Warning("[VisualConfigs] Bad value of {0}, default kept", key); }
-
- private:
-  const json& _obj;
-};
-
-std::optional<HintUIConfig> ReadHintConfig(const json& v) {
+std::optional<HintUIConfig> ReadHintConfig(const Json& v) {
   if (!v.is_object()) return std::nullopt;
   auto num = [&](const char* key) -> std::optional<double> {
     auto it = v.find(key);
@@ -123,74 +82,92 @@ HintUIConfig VisualConfigs::FallbackHintConfig(int size) const {
   return out;
 }
 
-VisualConfigs VisualConfigs::FromJson(std::string_view text) {
+namespace {
+
+const ConfigFields<VisualConfigs>& Fields() {
+  using C = VisualConfigs;
+  auto number = [](const char* key, float C::*member) { return ConfigNumber(key, member, kBadValue); };
+  auto color = [](const char* key, engine::Color C::*member) { return ConfigColor(key, member, kBadValue); };
+  auto vec = [](const char* key, engine::Vec2 C::*member) {
+    return ConfigCustom<C>(key, [member](const Json& v, C& c) { return ReadVec(v, c.*member); }, kBadValue);
+  };
+  auto text = [](const char* key, std::string C::*member) { return ConfigValue(key, member, kBadValue); };
+  static const ConfigFields<C> fields = {
+      number("minHorizontalHintWidth", &C::minHorizontalHintWidth),
+      number("minVerticalHintHeight", &C::minVerticalHintHeight),
+      color("hintColorNormal", &C::hintColorNormal),
+      color("hintColorSelected", &C::hintColorSelected),
+      color("hintColorDisabled", &C::hintColorDisabled),
+      color("hintColorWrong", &C::hintColorWrong),
+      color("hintNumberColorNormal", &C::hintNumberColorNormal),
+      color("hintBigNumberColorNormal", &C::hintBigNumberColorNormal),
+      color("hintNumberColorDisabled", &C::hintNumberColorDisabled),
+      color("hintNumberColorDisabledHighlight", &C::hintNumberColorDisabledHighlight),
+      number("maxBoardSizeX", &C::maxBoardSizeX),
+      number("maxBoardSizeY", &C::maxBoardSizeY),
+      number("smallLineSize", &C::smallLineSize),
+      color("smallLineColor", &C::smallLineColor),
+      number("bigLineSize", &C::bigLineSize),
+      number("boderLineSize", &C::boderLineSize),
+      color("bigLineColor", &C::bigLineColor),
+      number("boardOffsetRight", &C::boardOffsetRight),
+      number("gameUIOffset", &C::gameUIOffset),
+      vec("zoomTextHorizontalOffset", &C::zoomTextHorizontalOffset),
+      vec("zoomTextVerticalOffset", &C::zoomTextVerticalOffset),
+      number("resultBoardCellOffset", &C::resultBoardCellOffset),
+      number("resultBoardUIOffsetWidth", &C::resultBoardUIOffsetWidth),
+      number("resultBoardUIOffsetTop", &C::resultBoardUIOffsetTop),
+      number("resultUIOffsetTop", &C::resultUIOffsetTop),
+      text("sprWrong", &C::sprWrong),
+      text("sprMark", &C::sprMark),
+      text("sprFill", &C::sprFill),
+      text("sprFillNormal", &C::sprFillNormal),
+      text("sprFillSelected", &C::sprFillSelected),
+      text("sprMarkNormal", &C::sprMarkNormal),
+      text("sprMarkSelected", &C::sprMarkSelected),
+      number("indicatorAppearTime", &C::indicatorAppearTime),
+      number("indicatorPulseTime", &C::indicatorPulseTime),
+      number("indicatorPulseScale", &C::indicatorPulseScale),
+      ConfigCustom<C>(
+          "hintFontConfigs",
+          [](const Json& list, C& c) {
+            if (!list.is_array()) return false;
+            for (std::size_t i = 0; i < list.size(); ++i) {
+              if (auto h = ReadHintConfig(list[i])) c.hintFontConfigs.push_back(*h);
+              else base::Log::Warning("[VisualConfigs] hintFontConfigs[{0}] is not a usable entry, skipped", i);
+            }
+            return true;
+          },
+          kBadValue),
+  };
+  return fields;
+}
+
+VisualConfigs FromObject(const Json& root) {
   VisualConfigs c;
-  json root = json::parse(text, nullptr, false);
-  if (!root.is_object()) {
-    base::Log::Error("[VisualConfigs] Not a JSON object; using defaults");
-    return c;
-  }
-  Reader r(root);
-  r.Float("minHorizontalHintWidth", c.minHorizontalHintWidth);
-  r.Float("minVerticalHintHeight", c.minVerticalHintHeight);
-  r.Color("hintColorNormal", c.hintColorNormal);
-  r.Color("hintColorSelected", c.hintColorSelected);
-  r.Color("hintColorDisabled", c.hintColorDisabled);
-  r.Color("hintColorWrong", c.hintColorWrong);
-  r.Color("hintNumberColorNormal", c.hintNumberColorNormal);
-  r.Color("hintBigNumberColorNormal", c.hintBigNumberColorNormal);
-  r.Color("hintNumberColorDisabled", c.hintNumberColorDisabled);
-  r.Color("hintNumberColorDisabledHighlight", c.hintNumberColorDisabledHighlight);
-  r.Float("maxBoardSizeX", c.maxBoardSizeX);
-  r.Float("maxBoardSizeY", c.maxBoardSizeY);
-  r.Float("smallLineSize", c.smallLineSize);
-  r.Color("smallLineColor", c.smallLineColor);
-  r.Float("bigLineSize", c.bigLineSize);
-  r.Float("boderLineSize", c.boderLineSize);
-  r.Color("bigLineColor", c.bigLineColor);
-  r.Float("boardOffsetRight", c.boardOffsetRight);
-  r.Float("gameUIOffset", c.gameUIOffset);
-  r.Vec("zoomTextHorizontalOffset", c.zoomTextHorizontalOffset);
-  r.Vec("zoomTextVerticalOffset", c.zoomTextVerticalOffset);
-  r.Float("resultBoardCellOffset", c.resultBoardCellOffset);
-  r.Float("resultBoardUIOffsetWidth", c.resultBoardUIOffsetWidth);
-  r.Float("resultBoardUIOffsetTop", c.resultBoardUIOffsetTop);
-  r.Float("resultUIOffsetTop", c.resultUIOffsetTop);
-  r.String("sprWrong", c.sprWrong);
-  r.String("sprMark", c.sprMark);
-  r.String("sprFill", c.sprFill);
-  r.String("sprFillNormal", c.sprFillNormal);
-  r.String("sprFillSelected", c.sprFillSelected);
-  r.String("sprMarkNormal", c.sprMarkNormal);
-  r.String("sprMarkSelected", c.sprMarkSelected);
-  r.Float("indicatorAppearTime", c.indicatorAppearTime);
-  r.Float("indicatorPulseTime", c.indicatorPulseTime);
-  r.Float("indicatorPulseScale", c.indicatorPulseScale);
-  if (const json* list = r.Find("hintFontConfigs")) {
-    if (!list->is_array()) {
-      Reader::Bad("hintFontConfigs");
-    } else {
-      for (std::size_t i = 0; i < list->size(); ++i) {
-        if (auto h = ReadHintConfig((*list)[i])) c.hintFontConfigs.push_back(*h);
-        else base::Log::Warning("[VisualConfigs] hintFontConfigs[{0}] is not a usable entry, skipped", i);
-      }
-    }
-  }
+  ApplyConfig(root, Fields(), c);
   // A zero or negative size would divide the board by nothing.
   if (!(c.maxBoardSizeX > 0)) c.maxBoardSizeX = VisualConfigs{}.maxBoardSizeX;
   if (!(c.maxBoardSizeY > 0)) c.maxBoardSizeY = VisualConfigs{}.maxBoardSizeY;
   return c;
 }
 
-VisualConfigs VisualConfigs::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    base::Log::Error("[VisualConfigs] Can not read {0}; using defaults", file.string());
+}  // namespace
+
+VisualConfigs VisualConfigs::FromJson(std::string_view text) {
+  auto root = ConfigFile::ParseObject(text);
+  if (!root) {
+    base::Log::Error("[VisualConfigs] Not a JSON object; using defaults");
     return VisualConfigs{};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FromJson(text.str());
+  return FromObject(*root);
+}
+
+VisualConfigs VisualConfigs::Load(const std::filesystem::path& file) {
+  auto root = ConfigFile::Load(file, {"[VisualConfigs] Can not read {0}; using defaults",
+                                      "[VisualConfigs] {0} is not a JSON object; using defaults",
+                                      base::LogLevel::Error});
+  return root ? FromObject(*root) : VisualConfigs{};
 }
 
 }  // namespace game

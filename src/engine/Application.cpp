@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Failure.h"
 #include "base/Log.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
@@ -24,9 +25,13 @@ namespace engine {
 namespace {
 Application* gCurrent = nullptr;
 
-std::vector<std::function<void()>>& StartupHooks() {
-  static std::vector<std::function<void()>> hooks;
+base::DelegateList<void()>& StartupHooks() {
+  static base::DelegateList<void()> hooks;
   return hooks;
+}
+
+const void* HookKey(Application::HookId id) {
+  return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(static_cast<unsigned>(id)));
 }
 
 // The longest frame the game sees after a stall (a breakpoint, a slow load).
@@ -109,7 +114,7 @@ void DrawNode(const DrawState& st, Node* n, const Affine2D& parentWorld, const R
 // ---- Application ------------------------------------------------------------------------------------
 
 Application::Application(AppConfig config) : _config(std::move(config)) {
-  if (gCurrent) throw std::logic_error("Only one Application may exist at a time");
+  if (gCurrent) throw base::Failure("Only one Application may exist at a time");
   gCurrent = this;
   Time::Reset();
   platform::Input::Reset();
@@ -126,7 +131,7 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
   platform::SetCurrentWindow(_window.get());
   _window->onPause = [this](bool paused) { SetPaused(paused); };
   platform::Screen::SetCaptureFunction([this](const std::string& path) { return SaveFrame(path); });
-  _hooks.reserve(32);
+  for (auto& list : _hooks) list.Reserve(16);
   _lastFrameTime = platform::Clock::MonotonicSeconds();
 }
 
@@ -146,74 +151,42 @@ Application::~Application() {
 
 Application* Application::Current() { return gCurrent; }
 
-void Application::AddStartupHook(std::function<void()> hook) { StartupHooks().push_back(std::move(hook)); }
+void Application::AddStartupHook(std::function<void()> hook) { StartupHooks().Add(base::Action(std::move(hook))); }
 
 void Application::Start(const std::string& firstScene) {
   if (!_started) {
     _started = true;
-    for (auto& hook : StartupHooks()) {
-      try {
-        hook();
-      } catch (...) {
-        base::Log::CurrentException("[Application] Start-up hook");
-      }
-    }
+    StartupHooks().InvokeSnapshot("[Application] Start-up hook");
   }
   if (!firstScene.empty()) SceneManager::LoadImmediate(firstScene);
 }
 
 Application::HookId Application::AddHook(FramePhase phase, std::function<void()> hook) {
   const HookId id = _nextHook++;
-  _hooks.push_back({id, phase, std::move(hook)});
+  if (!hook) return id;  // nothing to run; the id still removes nothing harmlessly
+  _hooks[static_cast<std::size_t>(phase)].Add(base::Action(HookKey(id), std::move(hook)));
   return id;
 }
 
 void Application::RemoveHook(HookId id) {
-  for (auto& h : _hooks)
-    if (h.id == id) h.fn = nullptr;  // compacted after the pass
+  for (auto& list : _hooks)
+    if (list.Remove(base::Action::ForKey(HookKey(id)))) return;
 }
 
 void Application::RunHooks(FramePhase phase) {
-  const std::size_t n = _hooks.size();
-  bool dead = false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (_hooks[i].phase != phase) continue;
-    if (!_hooks[i].fn) {
-      dead = true;
-      continue;
-    }
-    try {
-      _hooks[i].fn();
-    } catch (...) {
-      base::Log::CurrentException("[Application] Frame hook");
-    }
-  }
-  if (dead)
-    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [](const Hook& h) { return !h.fn; }), _hooks.end());
+  _hooks[static_cast<std::size_t>(phase)].InvokeSnapshot("[Application] Frame hook");
 }
 
 Application::HookId Application::AddPauseListener(std::function<void(bool)> listener) {
-  const HookId id = _nextHook++;
-  _pauseListeners.emplace_back(id, std::move(listener));
-  return id;
+  return static_cast<HookId>(_pauseListeners.AddListener(std::move(listener)));
 }
 
-void Application::RemovePauseListener(HookId id) {
-  _pauseListeners.erase(std::remove_if(_pauseListeners.begin(), _pauseListeners.end(),
-                                       [id](const auto& p) { return p.first == id; }),
-                        _pauseListeners.end());
-}
+void Application::RemovePauseListener(HookId id) { _pauseListeners.RemoveListener(static_cast<ListenerList<bool>::ListenerId>(id)); }
 
 void Application::SetPaused(bool paused) {
   if (_paused == paused) return;
   _paused = paused;
-  for (std::size_t i = 0; i < _pauseListeners.size(); ++i) {
-    try {
-      _pauseListeners[i].second(paused);
-    } catch (...) {
-      base::Log::CurrentException("[Application] Pause listener");
-    }
-  }
+  _pauseListeners.Invoke(paused);
 }
 
 void Application::Poll() {

@@ -6,6 +6,7 @@
 //   4. draw: PreDraw hooks (layout), the canvases' draw list, rendering;
 //   5. end of frame: routines waiting for the end of the frame, EndOfFrame hooks, a pending scene load.
 // Destroyed nodes go after each of the phases 2, 3 and 5. Headless, every frame is exactly 1/60 s.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/DelegateList.h"
 #include "engine/DrawList.h"
+#include "engine/Listeners.h"
 #include "engine/Math.h"
 #include "platform/Input.h"
 #include "platform/Window.h"
@@ -99,13 +102,9 @@ class Application {
   bool _started = false;
   double _lastFrameTime = 0;
 
-  struct Hook {
-    HookId id;
-    FramePhase phase;
-    std::function<void()> fn;
-  };
-  std::vector<Hook> _hooks;
-  std::vector<std::pair<HookId, std::function<void(bool)>>> _pauseListeners;
+  // One list per phase; a hook's id is its delegate's key.
+  std::array<base::DelegateList<void()>, 4> _hooks;
+  ListenerList<bool> _pauseListeners{"[Application] Pause listener"};
   HookId _nextHook = 1;
   void RunHooks(FramePhase phase);
 };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "base/Failure.h"
 #include "base/Log.h"
+#include "base/TypeName.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
@@ -369,7 +371,7 @@ void Node::NotifyChildrenChanged() {
 
 void Node::SetParent(Node* parent, bool worldPositionStays) {
   if (parent == _parent && (parent || _scene)) return;
-  if (parent && parent->IsChildOf(this)) throw std::logic_error("SetParent: a node can not become its own descendant");
+  if (parent && parent->IsChildOf(this)) throw base::Failure("SetParent: a node can not become its own descendant");
   const Vec2 world = worldPositionStays ? _rect.Position() : Vec2{};
   Scene* scene = GetScene();
   std::unique_ptr<Node> self = DetachFromOwner();
@@ -454,7 +456,7 @@ std::unique_ptr<Node> Node::CloneTree(const Node& original, CloneMap& map) {
   for (const auto& c : original._components) {
     if (c->IsDestroyed()) continue;
     if (!c->_cloner)
-      throw std::logic_error(std::string("Component can not be copied: ") + typeid(*c).name() + " on " + original.Path());
+      throw base::Failure::Make("Component can not be copied: {0} on {1}", base::DemangledTypeName(typeid(*c)), original.Path());
     std::unique_ptr<Component> cc = c->_cloner(*c);
     ComponentAccess::InitCopy(cc.get(), copy.get(), *c);
     map._components[c.get()] = cc.get();
@@ -503,7 +505,7 @@ Template Template::FromPrototype(std::unique_ptr<Node> prototype) {
 Node* Template::Instantiate(Node* parent) const {
   if (_builder) return _builder(parent);
   if (_prototype) return engine::Instantiate(*_prototype, parent);
-  throw std::logic_error("Instantiate of an empty template");
+  throw base::Failure("Instantiate of an empty template");
 }
 
 Node* Instantiate(const Template& t, Node* parent) { return t.Instantiate(parent); }

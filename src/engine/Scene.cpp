@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "engine/Lifecycle.h"
+#include "engine/Listeners.h"
 #include "engine/Node.h"
 
 namespace engine {
@@ -16,8 +17,7 @@ struct SceneState {
   Scene* building = nullptr;
   std::string pending;
   bool hasPending = false;
-  std::vector<std::pair<int, std::function<void(const std::string&)>>> listeners;
-  int nextListener = 1;
+  ListenerList<const std::string&> listeners{"[SceneManager] Scene-loaded listener"};
 };
 SceneState& S() {
   static SceneState s;
@@ -77,13 +77,7 @@ bool SceneManager::LoadImmediate(const std::string& name) {
   }
   s.building = nullptr;
   base::Log::Info("[SceneManager] Loaded scene {0}", name);
-  for (std::size_t i = 0; i < s.listeners.size(); ++i) {
-    try {
-      s.listeners[i].second(name);
-    } catch (...) {
-      base::Log::CurrentException("[SceneManager] Scene-loaded listener");
-    }
-  }
+  s.listeners.Invoke(name);
   return true;
 }
 
@@ -180,14 +174,11 @@ Node* SceneManager::FindNode(std::string_view nameOrPath) {
 }
 
 SceneManager::ListenerId SceneManager::AddSceneLoadedListener(std::function<void(const std::string&)> listener) {
-  const int id = S().nextListener++;
-  S().listeners.emplace_back(id, std::move(listener));
-  return id;
+  return static_cast<ListenerId>(S().listeners.AddListener(std::move(listener)));
 }
 
 void SceneManager::RemoveSceneLoadedListener(ListenerId id) {
-  auto& l = S().listeners;
-  l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& p) { return p.first == id; }), l.end());
+  S().listeners.RemoveListener(static_cast<ListenerList<const std::string&>::ListenerId>(id));
 }
 
 void SceneManager::UnloadAll() {
@@ -203,7 +194,7 @@ void SceneManager::UnloadAll() {
 
 void SceneManager::ClearRegistry() {
   S().builders.clear();
-  S().listeners.clear();
+  S().listeners.RemoveAllListeners();
 }
 
 }  // namespace engine

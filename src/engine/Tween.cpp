@@ -45,8 +45,7 @@ struct TweenData {
   bool complete = false;
   std::int64_t createdFrame = 0;
   double elapsed = 0;
-  int completedLoops = 0;
-  int lastLoop = 0;
+  int lastLoop = 0;  // the loop being played: the ends of the ones before it were called back
   std::function<void()> capture;
   std::function<void(float eased, int loop)> apply;
   std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
@@ -69,7 +68,7 @@ struct TweenData {
     autoKill = true;
     paused = started = complete = false;
     elapsed = 0;
-    completedLoops = lastLoop = 0;
+    lastLoop = 0;
     capture = nullptr;
     apply = nullptr;
     onStart = onUpdate = onStep = onComplete = onKill = nullptr;
@@ -148,8 +147,118 @@ bool IsLinkDead(const TweenData& t) { return t.link != 0 && detail::LookupObject
 
 void GotoAny(std::uint64_t id, double elapsed);
 
-// Moves a tween to `elapsed` seconds after its creation (delay included) and applies its value.
-void GotoTween(std::uint64_t id, double elapsed) {
+// Where a run stands: the loop being played, seconds into it, and whether the last loop has ended.
+struct LoopPosition {
+  int loop = 0;
+  float in = 0;
+  bool done = false;
+};
+
+LoopPosition Locate(const TweenData& t, float local) {
+  const float one = t.isSequence ? t.seqDuration : t.duration;
+  LoopPosition at;
+  at.in = one;
+  if (one <= 0) {
+    at.loop = t.loops < 0 ? 0 : std::max(0, t.loops - 1);
+    at.done = t.loops >= 0;
+    return at;
+  }
+  const double total = t.loops < 0 ? std::numeric_limits<double>::infinity() : double(one) * t.loops;
+  if (local >= total - kTimeEpsilon) {
+    at.loop = t.loops - 1;
+    at.done = true;
+  } else {
+    at.loop = static_cast<int>(std::floor(local / one));
+    at.in = local - at.loop * one;
+  }
+  return at;
+}
+
+// A tween's value, or a sequence's items, at `pos` seconds into a loop. False once the tween is gone.
+bool PlayTween(std::uint64_t id, TweenData*& t, int loop, float pos) {
+  const float p = t->duration <= 0 ? 1 : pos / t->duration;
+  const float dirP = t->loopType == LoopType::Yoyo && (loop % 2) == 1 ? 1 - p : p;
+  const float eased = Evaluate(t->ease, dirP, t->overshoot);
+  try {
+    if (t->apply) t->apply(eased, t->loopType == LoopType::Incremental ? loop : 0);
+  } catch (...) {
+    base::Log::CurrentException("[Tween] Setting the value failed");
+    KillId(id, false);
+    return false;
+  }
+  return true;
+}
+
+bool PlaySequence(std::uint64_t id, TweenData*& t, float pos, bool forward) {
+  // Items are visited in order so a later tween captures the value an earlier one left.
+  for (std::size_t i = 0; i < t->items.size(); ++i) {
+    SeqItem& item = t->items[i];
+    if (item.callback) {
+      if (forward && !item.fired && pos + kTimeEpsilon >= item.at) {
+        item.fired = true;
+        auto cb = item.callback;
+        Call(cb, "sequence callback");
+        if (!(t = Find(id))) return false;
+      }
+      continue;
+    }
+    TweenData* child = Find(item.tween);
+    if (!child) continue;
+    const float childLocal = pos - item.at;
+    if (childLocal < 0 && !child->started) continue;
+    GotoAny(item.tween, std::clamp(childLocal, child->started ? child->delay : 0.0f, FullDuration(*child)));
+    if (!(t = Find(id))) return false;
+  }
+  return true;
+}
+
+bool IsBackward(const TweenData& t, int loop) { return t.loopType == LoopType::Yoyo && (loop % 2) == 1; }
+
+bool PlayAt(std::uint64_t id, TweenData*& t, int loop, float in) {
+  if (!t->isSequence) return PlayTween(id, t, loop, in);
+  const bool backward = IsBackward(*t, loop);
+  return PlaySequence(id, t, backward ? t->seqDuration - in : in, !backward);
+}
+
+// A loop has ended: a sequence plays out its items and rewinds them for the next loop.
+bool EndLoop(std::uint64_t id, TweenData*& t) {
+  if (t->isSequence) {
+    const bool backward = IsBackward(*t, t->lastLoop);
+    if (!PlaySequence(id, t, backward ? 0 : t->seqDuration, !backward)) return false;
+    for (auto& item : t->items) {
+      item.fired = false;
+      if (TweenData* child = Find(item.tween)) {
+        child->complete = false;
+        child->lastLoop = 0;
+      }
+    }
+  }
+  t->lastLoop++;
+  Call(t->onStep, "OnStepComplete");
+  return (t = Find(id)) != nullptr;
+}
+
+// The one way a run completes: the last loop's step callback (unless that loop's end was already
+// counted), then OnComplete.
+void Finish(std::uint64_t id, TweenData* t, bool endsLoop) {
+  if (t->complete) return;
+  t->complete = true;
+  if (endsLoop) {
+    Call(t->onStep, "OnStepComplete");
+    if (!(t = Find(id))) return;
+  }
+  Call(t->onComplete, "OnComplete");
+}
+
+// A finished top-level tween goes unless it was asked to stay for a Restart.
+void KillIfFinished(std::uint64_t id) {
+  const TweenData* t = Find(id);
+  if (t && t->complete && t->autoKill && t->parent == 0) KillId(id, true);
+}
+
+// Moves a tween or a sequence to `elapsed` seconds after its creation (delay included) and applies
+// its value, calling back every loop end passed on the way.
+void GotoAny(std::uint64_t id, double elapsed) {
   TweenData* t = Find(id);
   if (!t) return;
   t->elapsed = elapsed;
@@ -167,134 +276,13 @@ void GotoTween(std::uint64_t id, double elapsed) {
     Call(t->onStart, "OnStart");
     if (!(t = Find(id))) return;
   }
-  int loop = 0;
-  float p = 1;
-  bool done = false;
-  if (t->duration <= 0) {
-    loop = t->loops < 0 ? 0 : std::max(0, t->loops - 1);
-    done = t->loops >= 0;
-  } else {
-    const double total = t->loops < 0 ? std::numeric_limits<double>::infinity() : double(t->duration) * t->loops;
-    if (local >= total - kTimeEpsilon) {
-      loop = t->loops - 1;
-      done = true;
-    } else {
-      loop = static_cast<int>(std::floor(local / t->duration));
-      p = (local - loop * t->duration) / t->duration;
-    }
-  }
-  while (t->completedLoops < loop) {
-    t->completedLoops++;
-    Call(t->onStep, "OnStepComplete");
-    if (!(t = Find(id))) return;
-  }
-  float dirP = p;
-  if (t->loopType == LoopType::Yoyo && (loop % 2) == 1) dirP = 1 - p;
-  const float eased = Evaluate(t->ease, dirP, t->overshoot);
-  try {
-    if (t->apply) t->apply(eased, t->loopType == LoopType::Incremental ? loop : 0);
-  } catch (...) {
-    base::Log::CurrentException("[Tween] Setting the value failed");
-    KillId(id, false);
-    return;
-  }
+  const LoopPosition at = Locate(*t, local);
+  while (t->lastLoop < at.loop)
+    if (!EndLoop(id, t)) return;
+  if (!PlayAt(id, t, at.loop, at.in)) return;
   Call(t->onUpdate, "OnUpdate");
   if (!(t = Find(id))) return;
-  if (done && !t->complete) {
-    t->complete = true;
-    t->completedLoops++;
-    Call(t->onStep, "OnStepComplete");
-    if (!(t = Find(id))) return;
-    Call(t->onComplete, "OnComplete");
-  }
-}
-
-void GotoSequence(std::uint64_t id, double elapsed) {
-  TweenData* t = Find(id);
-  if (!t) return;
-  t->elapsed = elapsed;
-  if (elapsed + kTimeEpsilon < t->delay) return;
-  const float local = static_cast<float>(std::max(0.0, elapsed - t->delay));
-  if (!t->started) {
-    t->started = true;
-    Call(t->onStart, "OnStart");
-    if (!(t = Find(id))) return;
-  }
-  const float D = t->seqDuration;
-  int loop = 0;
-  float in = D;
-  bool done = false;
-  if (D <= 0) {
-    loop = t->loops < 0 ? 0 : std::max(0, t->loops - 1);
-    done = t->loops >= 0;
-  } else {
-    const double total = t->loops < 0 ? std::numeric_limits<double>::infinity() : double(D) * t->loops;
-    if (local >= total - kTimeEpsilon) {
-      loop = t->loops - 1;
-      done = true;
-    } else {
-      loop = static_cast<int>(std::floor(local / D));
-      in = local - loop * D;
-    }
-  }
-  auto run = [&](float pos, bool forward) -> bool {
-    // Items are visited in order so a later tween captures the value an earlier one left.
-    for (std::size_t i = 0; i < t->items.size(); ++i) {
-      SeqItem& item = t->items[i];
-      if (item.callback) {
-        if (forward && !item.fired && pos + kTimeEpsilon >= item.at) {
-          item.fired = true;
-          auto cb = item.callback;
-          Call(cb, "sequence callback");
-          if (!(t = Find(id))) return false;
-        }
-        continue;
-      }
-      TweenData* child = Find(item.tween);
-      if (!child) continue;
-      const float childLocal = pos - item.at;
-      if (childLocal < 0 && !child->started) continue;
-      GotoAny(item.tween, std::clamp(childLocal, child->started ? child->delay : 0.0f, FullDuration(*child)));
-      if (!(t = Find(id))) return false;
-    }
-    return true;
-  };
-  while (t->lastLoop < loop) {
-    // Finish the loop that ended, then rewind for the next.
-    const bool wasBackward = t->loopType == LoopType::Yoyo && (t->lastLoop % 2) == 1;
-    if (!run(wasBackward ? 0 : D, !wasBackward)) return;
-    t->lastLoop++;
-    for (auto& item : t->items) {
-      item.fired = false;
-      if (TweenData* child = Find(item.tween)) {
-        child->complete = false;
-        child->completedLoops = 0;
-      }
-    }
-    t->completedLoops++;
-    Call(t->onStep, "OnStepComplete");
-    if (!(t = Find(id))) return;
-  }
-  const bool backward = t->loopType == LoopType::Yoyo && (loop % 2) == 1;
-  if (!run(backward ? D - in : in, !backward)) return;
-  Call(t->onUpdate, "OnUpdate");
-  if (!(t = Find(id))) return;
-  if (done && !t->complete) {
-    t->complete = true;
-    t->completedLoops++;
-    Call(t->onStep, "OnStepComplete");
-    if (!(t = Find(id))) return;
-    Call(t->onComplete, "OnComplete");
-  }
-}
-
-void GotoAny(std::uint64_t id, double elapsed) {
-  TweenData* t = Find(id);
-  if (!t) return;
-  if (t->isSequence)
-    GotoSequence(id, elapsed);
-  else
-    GotoTween(id, elapsed);
+  if (at.done) Finish(id, t, true);
 }
 
 void KillId(std::uint64_t id, bool callOnKill) {
@@ -323,10 +311,7 @@ void CompleteId(std::uint64_t id) {
     const float local = static_cast<float>(std::max(0.0, t->elapsed - t->delay));
     const float end = one > 0 ? (std::floor(local / one) + 1) * one : 0;
     GotoAny(id, t->delay + end);
-    if ((t = Find(id)) && !t->complete) {
-      t->complete = true;
-      Call(t->onComplete, "OnComplete");
-    }
+    if ((t = Find(id))) Finish(id, t, false);  // reaching the loop's end already counted it
     return;
   }
   GotoAny(id, FullDuration(*t));
@@ -439,8 +424,7 @@ void Tween::Kill(bool complete) {
 
 void Tween::Complete() {
   CompleteId(_id);
-  TweenData* t = Find(_id);
-  if (t && t->autoKill && t->parent == 0) KillId(_id, true);
+  KillIfFinished(_id);
 }
 
 void Tween::Pause() {
@@ -453,7 +437,6 @@ void Tween::Restart() {
   TweenData* t = Find(_id);
   if (!t) return;
   t->complete = false;
-  t->completedLoops = 0;
   t->lastLoop = 0;
   t->paused = false;
   for (auto& item : t->items) item.fired = false;
@@ -736,8 +719,7 @@ void Tweens::Update(float dt, float udt) {
     }
     if (t->paused || t->complete || t->createdFrame >= frame) continue;
     GotoAny(id, t->elapsed + (t->unscaled ? udt : dt));
-    t = Find(id);
-    if (t && t->complete && t->autoKill) KillId(id, true);
+    KillIfFinished(id);
   }
   m.depth--;
   ReleasePending();

@@ -1,17 +1,11 @@
 #include "popups/PopupConfig.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
-#include "base/Log.h"
-#include "data/ColorConverter.h"
+#include "data/ConfigFile.h"
 
 namespace game {
 namespace {
-
-using nlohmann::json;
 
 bool ParseEase(const std::string& name, engine::Ease& out) {
   static const std::pair<const char*, engine::Ease> kNames[] = {
@@ -30,65 +24,40 @@ bool ParseEase(const std::string& name, engine::Ease& out) {
   return false;
 }
 
-void ReadFloat(const json& obj, const char* key, float& out, float min, float max) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return;
-  if (!it->is_number() || it->get<double>() < min || it->get<double>() > max) {
-    base::Log::Warning("[Popup] bad value of {0} in popup settings; keeping {1}", key, out);
-    return;
-  }
-  out = it->get<float>();
+constexpr const char* kBadValue = "[Popup] bad value of {0} in popup settings; keeping {1}";
+constexpr const char* kBadColour = "[Popup] bad colour {0} in popup settings";
+constexpr const char* kBadEase = "[Popup] unknown easing {0} in popup settings";
+
+ConfigField<PopupConfig> EaseField(const char* key, engine::Ease PopupConfig::*member) {
+  return ConfigCustom<PopupConfig>(
+      key, [member](const Json& v, PopupConfig& c) { return v.is_string() && ParseEase(v.get<std::string>(), c.*member); },
+      kBadEase);
 }
 
-void ReadColor(const json& obj, const char* key, engine::Color& out) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return;
-  auto c = it->is_string() ? ColorConverter::Parse(it->get<std::string>()) : std::nullopt;
-  if (!c) {
-    base::Log::Warning("[Popup] bad colour {0} in popup settings", key);
-    return;
-  }
-  out = *c;
-}
-
-void ReadEase(const json& obj, const char* key, engine::Ease& out) {
-  auto it = obj.find(key);
-  if (it == obj.end()) return;
-  if (!it->is_string() || !ParseEase(it->get<std::string>(), out))
-    base::Log::Warning("[Popup] unknown easing {0} in popup settings", key);
+const ConfigFields<PopupConfig>& Fields() {
+  using C = PopupConfig;
+  static const ConfigFields<C> fields = {
+      ConfigNumber("transition.durationIn", &C::transitionDurationIn, kBadValue, 0, 5),
+      ConfigNumber("transition.durationOut", &C::transitionDurationOut, kBadValue, 0, 5),
+      ConfigNumber("transition.scaleFrom", &C::scaleFrom, kBadValue, 0, 4),
+      EaseField("transition.easeIn", &C::easeIn),
+      EaseField("transition.easeOut", &C::easeOut),
+      ConfigNumber("fader.durationIn", &C::faderDurationIn, kBadValue, 0, 5),
+      ConfigNumber("fader.durationOut", &C::faderDurationOut, kBadValue, 0, 5),
+      ConfigColor("fader.hiddenColor", &C::faderHiddenColor, kBadColour),
+      ConfigColor("fader.shownColor", &C::faderShownColor, kBadColour),
+      ConfigNumber("fadeScreen.seconds", &C::fadeScreenSeconds, kBadValue, 0, 5),
+  };
+  return fields;
 }
 
 }  // namespace
 
 PopupConfig PopupConfig::Load(const std::filesystem::path& file) {
   PopupConfig config;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    base::Log::Warning("[Popup] no popup settings at {0}; using defaults", file.string());
-    return config;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  json root = json::parse(text.str(), nullptr, false);
-  if (!root.is_object()) {
-    base::Log::Warning("[Popup] unreadable popup settings {0}; using defaults", file.string());
-    return config;
-  }
-  if (auto t = root.find("transition"); t != root.end() && t->is_object()) {
-    ReadFloat(*t, "durationIn", config.transitionDurationIn, 0, 5);
-    ReadFloat(*t, "durationOut", config.transitionDurationOut, 0, 5);
-    ReadFloat(*t, "scaleFrom", config.scaleFrom, 0, 4);
-    ReadEase(*t, "easeIn", config.easeIn);
-    ReadEase(*t, "easeOut", config.easeOut);
-  }
-  if (auto f = root.find("fader"); f != root.end() && f->is_object()) {
-    ReadFloat(*f, "durationIn", config.faderDurationIn, 0, 5);
-    ReadFloat(*f, "durationOut", config.faderDurationOut, 0, 5);
-    ReadColor(*f, "hiddenColor", config.faderHiddenColor);
-    ReadColor(*f, "shownColor", config.faderShownColor);
-  }
-  if (auto s = root.find("fadeScreen"); s != root.end() && s->is_object())
-    ReadFloat(*s, "seconds", config.fadeScreenSeconds, 0, 5);
+  if (auto root = ConfigFile::Load(file, {"[Popup] no popup settings at {0}; using defaults",
+                                          "[Popup] unreadable popup settings {0}; using defaults"}))
+    ApplyConfig(*root, Fields(), config);
   return config;
 }
 

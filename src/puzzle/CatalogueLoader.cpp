@@ -1,12 +1,12 @@
 #include "puzzle/CatalogueLoader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "base/Log.h"
+#include "data/ColorConverter.h"
+#include "data/ConfigFile.h"
 
 namespace game {
 namespace {
@@ -117,48 +117,29 @@ class Reader {
 
 }  // namespace
 
-std::optional<std::string> CatalogueLoader::ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-  return text;
-}
+std::optional<std::string> CatalogueLoader::ReadText(const fs::path& path) { return ConfigFile::ReadText(path); }
 
 std::optional<engine::Color> CatalogueLoader::ParseColor(const std::string& text) {
-  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  float channels[4] = {0.f, 0.f, 0.f, 1.f};
-  for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int hi = hex(text[i + 1]), lo = hex(text[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    channels[i / 2] = static_cast<float>(hi * 16 + lo) / 255.f;
-  }
-  return engine::Color(channels[0], channels[1], channels[2], channels[3]);
+  // Pack titles take only the long forms; a short "#RGB" is more likely a typo than meant.
+  if (text.size() != 7 && text.size() != 9) return std::nullopt;
+  return ColorConverter::Parse(text);
 }
 
 std::optional<GameLevelConfigs> CatalogueLoader::Load(const fs::path& assetsDir, std::vector<std::string>* problems) {
   const fs::path file = assetsDir / kCatalogueFile;
-  auto text = ReadText(file);
+  auto text = ConfigFile::ReadText(file);
   if (!text) {
     base::Log::Error("[Catalogue] Can not read {0}", file.string());
     if (problems) problems->push_back("can not read " + file.string());
     return std::nullopt;
   }
-  json catalogue = json::parse(*text, nullptr, false);
-  if (catalogue.is_discarded() || !catalogue.is_object()) {
+  auto catalogue = ConfigFile::ParseObject<json>(*text);
+  if (!catalogue) {
     base::Log::Error("[Catalogue] {0} is not a JSON object", file.string());
     if (problems) problems->push_back(file.string() + " is not a JSON object");
     return std::nullopt;
   }
-  return FromJson(catalogue, assetsDir, problems);
+  return FromJson(*catalogue, assetsDir, problems);
 }
 
 std::optional<GameLevelConfigs> CatalogueLoader::FromJson(const json& catalogue, const fs::path& assetsDir,

@@ -1,82 +1,62 @@
 #include "services/DeploymentSettings.h"
 
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
+#include <algorithm>
 
-#include "base/Log.h"
+#include "data/ConfigFile.h"
 
 namespace game {
 namespace {
 
-void ReadString(const nlohmann::json& root, const char* key, std::string& out) {
-  auto it = root.find(key);
-  if (it == root.end()) return;
-  if (it->is_string()) {
-    out = it->get<std::string>();
-  } else {
-    base::Log::Warning("[Settings] {0} is not text; left empty", key);
-  }
-}
+constexpr const char* kNotText = "[Settings] {0} is not text; left empty";
+constexpr const char* kNotBool = "[Settings] {0} is not true or false; default kept";
+constexpr const char* kNotNumber = "[Settings] {0} is not a number; default kept";
 
-void ReadBool(const nlohmann::json& root, const char* key, bool& out) {
-  auto it = root.find(key);
-  if (it == root.end()) return;
-  if (it->is_boolean()) {
-    out = it->get<bool>();
-  } else {
-    base::Log::Warning("[Settings] {0} is not true or false; default kept", key);
-  }
-}
-
-void ReadNumber(const nlohmann::json& root, const char* key, double& out) {
-  auto it = root.find(key);
-  if (it == root.end()) return;
-  if (it->is_number()) {
-    out = it->get<double>();
-  } else {
-    base::Log::Warning("[Settings] {0} is not a number; default kept", key);
-  }
+const ConfigFields<DeploymentSettings>& Fields() {
+  using S = DeploymentSettings;
+  auto text = [](const char* key, std::string S::*member) { return ConfigValue(key, member, kNotText); };
+  static const ConfigFields<S> fields = {
+      text("cloudSaveBaseUrl", &S::cloudSaveBaseUrl),
+      text("iosStoreUrl", &S::iosStoreUrl),
+      text("androidStoreUrl", &S::androidStoreUrl),
+      text("shareLink", &S::shareLink),
+      text("supportEmail", &S::supportEmail),
+      text("website", &S::website),
+      text("privacyUrl", &S::privacyUrl),
+      text("adSdkKey", &S::adSdkKey),
+      text("signInSilentResult", &S::signInSilentResult),
+      text("signInInteractiveResult", &S::signInInteractiveResult),
+      ConfigValue("signInLocalUser", &S::signInLocalUser, kNotBool),
+      ConfigValue("signInDelaySeconds", &S::signInDelaySeconds, kNotNumber),
+      text("vibratorPlatform", &S::vibratorPlatform),
+      ConfigCustom<S>(
+          "vibratorApiLevel",
+          [](const Json& v, S& s) {
+            if (!v.is_number()) return false;
+            // Clamped first: a cast of a number beyond int is undefined.
+            s.vibratorApiLevel = static_cast<int>(std::clamp(v.get<double>(), -2147483648.0, 2147483647.0));
+            return true;
+          },
+          kNotNumber),
+      ConfigValue("vibratorPresent", &S::vibratorPresent, kNotBool),
+      // Units that are not text are left out; the others still count.
+      ConfigCustom<S>("adUnitIds",
+                      [](const Json& ids, S& s) {
+                        if (!ids.is_object()) return true;
+                        for (auto it = ids.begin(); it != ids.end(); ++it)
+                          if (it->is_string()) s.adUnitIds[it.key()] = it->get<std::string>();
+                        return true;
+                      }),
+  };
+  return fields;
 }
 
 }  // namespace
 
 DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
   DeploymentSettings settings;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    base::Log::Warning("[Settings] no deployment settings at {0}", file.string());
-    return settings;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  const nlohmann::json root = nlohmann::json::parse(text.str(), nullptr, false);
-  if (!root.is_object()) {
-    base::Log::Warning("[Settings] unreadable deployment settings {0}", file.string());
-    return settings;
-  }
-  ReadString(root, "cloudSaveBaseUrl", settings.cloudSaveBaseUrl);
-  ReadString(root, "iosStoreUrl", settings.iosStoreUrl);
-  ReadString(root, "androidStoreUrl", settings.androidStoreUrl);
-  ReadString(root, "shareLink", settings.shareLink);
-  ReadString(root, "supportEmail", settings.supportEmail);
-  ReadString(root, "website", settings.website);
-  ReadString(root, "privacyUrl", settings.privacyUrl);
-  ReadString(root, "adSdkKey", settings.adSdkKey);
-  ReadString(root, "signInSilentResult", settings.signInSilentResult);
-  ReadString(root, "signInInteractiveResult", settings.signInInteractiveResult);
-  ReadBool(root, "signInLocalUser", settings.signInLocalUser);
-  ReadNumber(root, "signInDelaySeconds", settings.signInDelaySeconds);
-  ReadString(root, "vibratorPlatform", settings.vibratorPlatform);
-  double apiLevel = settings.vibratorApiLevel;
-  ReadNumber(root, "vibratorApiLevel", apiLevel);
-  settings.vibratorApiLevel = static_cast<int>(apiLevel);
-  ReadBool(root, "vibratorPresent", settings.vibratorPresent);
-  if (auto ids = root.find("adUnitIds"); ids != root.end() && ids->is_object()) {
-    for (const auto& [name, value] : ids->items()) {
-      if (value.is_string()) settings.adUnitIds[name] = value.get<std::string>();
-    }
-  }
+  if (auto root = ConfigFile::Load(file, {"[Settings] no deployment settings at {0}",
+                                          "[Settings] unreadable deployment settings {0}"}))
+    ApplyConfig(*root, Fields(), settings);
   return settings;
 }
 

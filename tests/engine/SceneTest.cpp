@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Failure.h"
 #include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Image.h"
@@ -105,7 +106,7 @@ TEST_F(SceneTest, HierarchyOrderFindAndActivation) {
   EXPECT_TRUE(gLog.empty());
   b->SetActive(true);
   EXPECT_EQ(gLog, (std::vector<std::string>{"late Awake"}));
-  EXPECT_THROW(root->SetParent(a), std::logic_error);
+  EXPECT_THROW(root->SetParent(a), base::Failure);
 }
 
 struct Linker : engine::Component {
@@ -155,7 +156,7 @@ TEST_F(SceneTest, InstantiateTemplatesAndCopies) {
   };
   auto* odd = engine::Node::Create("Odd");
   odd->AddComponent<Unique>();
-  EXPECT_THROW(engine::Instantiate(*odd, nullptr), std::logic_error);
+  EXPECT_THROW(engine::Instantiate(*odd, nullptr), base::Failure);
 }
 
 TEST_F(SceneTest, HandlesAndRefsReportDestroyedObjects) {

@@ -209,4 +209,57 @@ TEST_F(TweenTest, AThrowingSetterEndsOnlyItsTween) {
   EXPECT_FLOAT_EQ(X(), 1);
 }
 
+TEST_F(TweenTest, LoopingSequenceReplaysItsChildrenBackwardsAndCompletesOnce) {
+  node->Rect().anchoredPosition = {0, 0};
+  int childSteps = 0, callbacks = 0, seqSteps = 0, completes = 0;
+  auto seq = Tweens::NewSequence();
+  seq.Append(Tweens::AnchorPosX(node, 1, 0.5f)
+                 .SetEase(Ease::Linear)
+                 .SetLoops(2, LoopType::Restart)
+                 .OnStepComplete([&] { ++childSteps; }))
+      .AppendCallback([&] { ++callbacks; });
+  seq.SetLoops(2, LoopType::Yoyo).OnStepComplete([&] { ++seqSteps; }).OnComplete([&] { ++completes; });
+  app.Step(8);  // 0.133 s: the child's first loop
+  EXPECT_NEAR(X(), 8 / 60.0f / 0.5f, 1e-3f);
+  app.Step(45);  // 0.883 s: its second loop
+  EXPECT_NEAR(X(), (53 / 60.0f - 0.5f) / 0.5f, 1e-3f);
+  EXPECT_EQ(childSteps, 1);
+  EXPECT_EQ(seqSteps, 0);
+  app.Step(15);  // 1.133 s: the sequence plays backwards
+  EXPECT_NEAR(X(), (2 - 68 / 60.0f - 0.5f) / 0.5f, 1e-3f);
+  EXPECT_EQ(callbacks, 1);  // callbacks fire forwards only
+  EXPECT_EQ(seqSteps, 1);
+  EXPECT_EQ(completes, 0);
+  app.Step(45);  // 1.883 s: back in the child's first loop
+  EXPECT_NEAR(X(), (2 - 113 / 60.0f) / 0.5f, 1e-3f);
+  app.Step(7);
+  EXPECT_NEAR(X(), 0, 1e-3f);
+  EXPECT_EQ(callbacks, 1);
+  EXPECT_EQ(seqSteps, 2);
+  EXPECT_EQ(completes, 1);
+  EXPECT_FALSE(seq.IsActive());
+  EXPECT_EQ(Tweens::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, CompletingAnEndlessTweenEndsItsCurrentLoop) {
+  int steps = 0, completes = 0, kills = 0;
+  auto t = Tweens::AnchorPosX(node, 1, 0.5f)
+               .SetEase(Ease::Linear)
+               .SetLoops(-1, LoopType::Incremental)
+               .OnStepComplete([&] { ++steps; })
+               .OnComplete([&] { ++completes; })
+               .OnKill([&] { ++kills; });
+  Seconds(0.6);
+  EXPECT_EQ(steps, 1);
+  EXPECT_FALSE(t.IsComplete());
+  t.Complete();
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(completes, 1);
+  EXPECT_EQ(kills, 1);
+  EXPECT_NEAR(X(), 2, 1e-3f);  // two whole increments
+  EXPECT_FALSE(t.IsActive());
+  Seconds(0.5);
+  EXPECT_EQ(completes, 1);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Failure.h"
 #include "base/Log.h"
 #include "engine/ui/ScrollRect.h"
 
@@ -48,9 +49,9 @@ RecyclingListCell* RecyclingListView::CreateCell(const std::string& templateName
     return cell;
   }
   auto it = _templates.find(templateName);
-  if (it == _templates.end()) throw std::runtime_error("Can not found template with id: " + templateName);
+  if (it == _templates.end()) throw base::Failure::Make(base::kTemplateNotFound, templateName);
   engine::Node* content = Content();
-  if (!content) throw std::runtime_error("RecyclingListView needs a ScrollRect with content");
+  if (!content) throw base::Failure("RecyclingListView needs a ScrollRect with content");
   engine::Node* node = it->second.Instantiate(content);
   if (!node) return nullptr;
   auto* cell = node->GetComponent<RecyclingListCell>();

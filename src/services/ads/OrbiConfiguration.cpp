@@ -9,7 +9,7 @@
 #include "platform/Assets.h"
 #include "base/Locator.h"
 #include "base/Log.h"
-#include "platform/Files.h"
+#include "data/ConfigFile.h"
 #include "services/DeploymentSettings.h"
 
 namespace game {
@@ -20,78 +20,78 @@ std::unique_ptr<OrbiConfiguration>& Stored() {
   return instance;
 }
 
-void ReadBool(const nlohmann::json& root, const char* key, bool& out) {
-  auto it = root.find(key);
-  if (it == root.end()) return;
-  if (it->is_boolean()) {
-    out = it->get<bool>();
-  } else {
-    base::Log::Warning("[Orbi] {0} is not true or false; kept {1}", key, out);
-  }
-}
+constexpr const char* kNotBool = "[Orbi] {0} is not true or false; kept {1}";
+constexpr const char* kNotSeconds = "[Orbi] {0} must be seconds; kept {1}";
 
-void ReadWaits(const nlohmann::json& root, std::vector<float>& out) {
-  auto it = root.find("retryWaitTimes");
-  if (it == root.end()) return;
+bool ReadWaits(const Json& list, OrbiConfiguration& config) {
+  if (!list.is_array()) return false;
   std::vector<float> waits;
-  bool valid = it->is_array();
-  if (valid) {
-    for (const auto& v : *it) {
-      if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) {
-        valid = false;
-        break;
-      }
-      waits.push_back(v.get<float>());
-    }
+  for (const auto& v : list) {
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) return false;
+    waits.push_back(v.get<float>());
   }
   // An empty list would leave the retry without a wait to pick.
-  if (!valid || waits.empty()) {
-    base::Log::Warning("[Orbi] retryWaitTimes must be a non-empty list of seconds; kept the defaults");
-    return;
-  }
-  out = std::move(waits);
+  if (waits.empty()) return false;
+  config.retryWaitTimes = std::move(waits);
+  return true;
 }
 
-void ReadSeconds(const nlohmann::json& root, const char* key, double& out) {
-  auto it = root.find(key);
-  if (it == root.end()) return;
-  if (it->is_number() && std::isfinite(it->get<double>()) && it->get<double>() >= 0) {
-    out = it->get<double>();
-  } else {
-    base::Log::Warning("[Orbi] localSdk.{0} must be seconds; kept {1}", key, out);
-  }
+bool ReadShowOutcome(const Json& v, OrbiConfiguration& config) {
+  const std::string name = v.is_string() ? v.get<std::string>() : std::string();
+  auto& out = config.localSdk.showOutcome;
+  if (name == "Rewarded") out = platform::LocalAdShowOutcome::Rewarded;
+  else if (name == "ClosedEarly") out = platform::LocalAdShowOutcome::ClosedEarly;
+  else if (name == "DisplayFailed") out = platform::LocalAdShowOutcome::DisplayFailed;
+  else return false;
+  return true;
 }
 
-void ReadLocalSdk(const nlohmann::json& root, platform::LocalAdSdkSettings& out) {
-  auto it = root.find("localSdk");
-  if (it == root.end()) return;
-  if (!it->is_object()) {
-    base::Log::Warning("[Orbi] localSdk is not an object; kept the defaults");
-    return;
-  }
-  ReadSeconds(*it, "initSeconds", out.initSeconds);
-  ReadSeconds(*it, "loadSeconds", out.loadSeconds);
-  ReadSeconds(*it, "videoSeconds", out.videoSeconds);
-  if (auto f = it->find("failLoads"); f != it->end()) {
-    if (f->is_number_integer() && f->get<int>() >= 0) {
-      out.failLoads = f->get<int>();
-    } else {
-      base::Log::Warning("[Orbi] localSdk.failLoads must be a whole number; kept {0}", out.failLoads);
-    }
-  }
-  ReadBool(*it, "failAllLoads", out.failAllLoads);
-  if (auto o = it->find("showOutcome"); o != it->end()) {
-    const std::string name = o->is_string() ? o->get<std::string>() : std::string();
-    if (name == "Rewarded") {
-      out.showOutcome = platform::LocalAdShowOutcome::Rewarded;
-    } else if (name == "ClosedEarly") {
-      out.showOutcome = platform::LocalAdShowOutcome::ClosedEarly;
-    } else if (name == "DisplayFailed") {
-      out.showOutcome = platform::LocalAdShowOutcome::DisplayFailed;
-    } else {
-      base::Log::Warning("[Orbi] localSdk.showOutcome must be Rewarded, ClosedEarly or DisplayFailed");
-    }
-  }
+template <class M>
+ConfigField<OrbiConfiguration> LocalSdkField(const char* key, M platform::LocalAdSdkSettings::*member,
+                                             std::function<bool(const Json&, M&)> read, const char* warning) {
+  return {std::string("localSdk.") + key,
+          [member, read](const Json& v, OrbiConfiguration& c) { return read(v, c.localSdk.*member); }, warning,
+          [member](const OrbiConfiguration& c) { return base::ToLogString(c.localSdk.*member); }};
+}
+
+bool ReadSeconds(const Json& v, double& out) {
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0) return false;
+  out = v.get<double>();
+  return true;
+}
+
+const ConfigFields<OrbiConfiguration>& Fields() {
+  using C = OrbiConfiguration;
+  static const ConfigFields<C> fields = {
+      ConfigValue("autoInit", &C::autoInit, kNotBool),
+      ConfigValue("logging", &C::logging, kNotBool),
+      ConfigCustom<C>("retryWaitTimes", ReadWaits,
+                      "[Orbi] {0} must be a non-empty list of seconds; kept the defaults"),
+      ConfigCustom<C>("localSdk", [](const Json& v, C&) { return v.is_object(); },
+                      "[Orbi] {0} is not an object; kept the defaults"),
+      LocalSdkField<double>("initSeconds", &platform::LocalAdSdkSettings::initSeconds, ReadSeconds, kNotSeconds),
+      LocalSdkField<double>("loadSeconds", &platform::LocalAdSdkSettings::loadSeconds, ReadSeconds, kNotSeconds),
+      LocalSdkField<double>("videoSeconds", &platform::LocalAdSdkSettings::videoSeconds, ReadSeconds, kNotSeconds),
+      LocalSdkField<int>(
+          "failLoads", &platform::LocalAdSdkSettings::failLoads,
+          [](const Json& v, int& out) {
+            if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 2147483647LL) return false;
+            out = v.get<int>();
+            return true;
+          },
+          "[Orbi] {0} must be a whole number; kept {1}"),
+      LocalSdkField<bool>(
+          "failAllLoads", &platform::LocalAdSdkSettings::failAllLoads,
+          [](const Json& v, bool& out) {
+            if (!v.is_boolean()) return false;
+            out = v.get<bool>();
+            return true;
+          },
+          kNotBool),
+      ConfigCustom<C>("localSdk.showOutcome", ReadShowOutcome,
+                      "[Orbi] {0} must be Rewarded, ClosedEarly or DisplayFailed"),
+  };
+  return fields;
 }
 
 std::string UnitId(const DeploymentSettings& settings, const char* name) {
@@ -116,23 +116,9 @@ OrbiConfiguration OrbiConfiguration::Load(const std::filesystem::path& asset, co
     config.androidAdConfig.rewardedId = UnitId(*settings, "rewarded");
     config.iOSAdConfig.rewardedId = UnitId(*settings, "rewarded_ios");
   }
-  try {
-    if (!platform::Files::Exists(asset)) {
-      base::Log::Warning("[Orbi] No ad configuration at {0}; using the defaults", asset.string());
-      return config;
-    }
-    const auto root = nlohmann::json::parse(platform::Files::ReadText(asset), nullptr, false);
-    if (!root.is_object()) {
-      base::Log::Warning("[Orbi] Unreadable ad configuration {0}; using the defaults", asset.string());
-      return config;
-    }
-    ReadBool(root, "autoInit", config.autoInit);
-    ReadBool(root, "logging", config.logging);
-    ReadWaits(root, config.retryWaitTimes);
-    ReadLocalSdk(root, config.localSdk);
-  } catch (const std::exception& e) {
-    base::Log::Exception(e, "[Orbi] Can not read the ad configuration");
-  }
+  if (auto root = ConfigFile::Load(asset, {"[Orbi] No ad configuration at {0}; using the defaults",
+                                           "[Orbi] Unreadable ad configuration {0}; using the defaults"}))
+    ApplyConfig(*root, Fields(), config);
   return config;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "UiFixture.h"
+#include "base/Failure.h"
 #include "engine/RectMask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -119,7 +120,7 @@ TEST_F(RecyclingListViewTest, UnknownTemplateFailsWithItsName) {
   try {
     list->CreateCell("nope");
     FAIL() << "expected a failure";
-  } catch (const std::exception& e) {
+  } catch (const base::Failure& e) {
     EXPECT_EQ(std::string(e.what()), "Can not found template with id: nope");
   }
 }
