@@ -1,4 +1,4 @@
-// The content commands: check, export-json, clues and solve.
+// The content commands: check, list, export-json, clues and solve.
 #include <cstdio>
 #include <iostream>
 
@@ -46,6 +46,18 @@ int ExportJson(const Args& args) {
   return 0;
 }
 
+// One line per level: id, size, name and pack, tab-separated, in catalogue order.
+int List(const Args& args) {
+  if (!args.rest.empty()) return Usage();
+  Session session(args.assets, false);
+  if (!session.loaded) return 1;
+  game::CatalogueCheck::ForEachLevel(session.configs, [](const game::LevelConfigPtr& level, const std::string& pack) {
+    const std::string size = level->spr ? std::to_string(level->spr->width) + "x" + std::to_string(level->spr->height) : "-";
+    std::printf("%s\t%s\t%s\t%s\n", level->id.c_str(), size.c_str(), level->name.value_or("").c_str(), pack.c_str());
+  });
+  return 0;
+}
+
 int Clues(const Args& args) {
   if (args.rest.size() != 1) return Usage();
   Session session(args.assets, false);
@@ -68,6 +80,7 @@ int Solve(const Args& args) {
 
 const CommandRegistration kCheck{
     {"check", "check", "validator report, then prove every level has exactly one solution", Check}};
+const CommandRegistration kList{{"list", "list", "every level: id, size, name and pack", List}};
 const CommandRegistration kExport{{"export-json", "export-json", "the loaded catalogue as JSON", ExportJson}};
 const CommandRegistration kClues{{"clues", "clues ID", "the level's size, row clues and column clues", Clues}};
 const CommandRegistration kSolve{

@@ -142,6 +142,10 @@ int RunGame(const game::LaunchOptions& o) {
   if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
   OpenLogFile();
   game::RegisterProcessServices(o);
+  if (const std::string problem = game::CheckLaunchLevel(o); !problem.empty()) {
+    std::fprintf(stderr, "%s\n", problem.c_str());
+    return 1;
+  }
 
   engine::AppConfig config;
   config.headless = o.headless;

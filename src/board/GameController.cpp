@@ -50,6 +50,7 @@ void GameController::Start() {
   SetInteractionMode(game::InteractionMode::Drag);
   _selectingCellIndex = {level.size.x / 2, level.size.y - 1};
   _started = true;
+  base::Log::Info("[GameController] Playing {0}", LevelId());
   core::SignalHub::Emit(SceneChangedSignal{"ingame-" + _levels->GetLevelPackId(LevelId())});
   // A game saved at 0 hearts was lost and left: it opens on its game-over offer.
   if (IsLost()) OnGameLost();

@@ -134,14 +134,14 @@ struct GameUI::Parts {
     }
 
     auto* fill = HoldKey(c.root, "maingame_btn_fill", nullptr, {action, action}, {1, 1, 1, 1});
-    Place(fill->Node(), {0, 0.5f}, {width * 0.64f, 0}, {action, action});
+    Place(fill->Node(), {0, 0.5f}, {width * 0.60f, 0}, {action, action});
     c.imgButtonFill = fill->Node()->GetComponent<engine::Image>();
     auto* fillPressed = fill->Node()->GetComponent<ButtonPressed>();
     fillPressed->OnPressed.Add(base::Delegate<void()>([ui] { ui->OnFillPressed(); }));
     fillPressed->OnReleased.Add(base::Delegate<void()>([ui] { ui->OnFillReleased(); }));
 
     auto* mark = HoldKey(c.root, "maingame_btn_mark", nullptr, {action, action}, {1, 1, 1, 1});
-    Place(mark->Node(), {0, 0.5f}, {width * 0.64f + action * 1.12f, 0}, {action, action});
+    Place(mark->Node(), {0, 0.5f}, {width * 0.60f + action * 1.1f, 0}, {action, action});
     c.imgButtonMark = mark->Node()->GetComponent<engine::Image>();
     auto* markPressed = mark->Node()->GetComponent<ButtonPressed>();
     markPressed->OnPressed.Add(base::Delegate<void()>([ui] { ui->OnMarkPressed(); }));

@@ -9,7 +9,9 @@ namespace engine {
 namespace {
 
 // Tolerance for comparing accumulated frame times with wait targets (n × 1/60 in doubles).
-constexpr double kTimeEpsilon = 1e-9;
+// Waits are given in float seconds (0.1f is 1.5e-9 above 0.1), so a wait of six 1/60 s frames must
+// not slip to a seventh; a microsecond is far below any frame.
+constexpr double kTimeEpsilon = 1e-6;
 
 struct Slot {
   Routine::Handle h;

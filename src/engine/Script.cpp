@@ -455,8 +455,9 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
           _dragTo = s.to;
           for (auto [name, point] : {std::pair{&s.fromNode, &_dragFrom}, std::pair{&s.toNode, &_dragTo}}) {
             if (name->empty()) continue;
+            // Only the place matters: a board's empty cells are laid out but not drawn.
             Node* n = FindNode(*name);
-            if (!n || !n->ActiveInHierarchy()) return Fail(s, "no active node \"" + *name + "\"");
+            if (!n) return Fail(s, "no node \"" + *name + "\"");
             *point = HeadlessApp::ScreenCenterOf(n);
           }
           Input::FingerDown(0, _dragFrom);

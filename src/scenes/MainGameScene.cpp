@@ -13,13 +13,29 @@
 #include "engine/Scene.h"
 #include "popups/ConfirmPopup.h"
 #include "popups/PopupSystem.h"
+#include "data/UserSettingData.h"
+#include "puzzle/GameLevelConfigs.h"
 #include "scenes/FakeBootstrap.h"
+#include "scenes/LaunchOptions.h"
 #include "style/Style.h"
 
 namespace game {
 namespace {
 
 constexpr engine::Color kBackground{0.969f, 0.969f, 0.980f, 1};
+
+// A level named at launch is played as if its topic had been opened in the menu, so next level
+// walks that topic.
+void OpenLaunchLevelPack(DataSystem& data) {
+  static bool applied = false;
+  const std::string& id = LaunchOptions::Current().levelId;
+  auto* levels = base::Locator<GameLevelConfigs>::Instance();
+  if (applied || id.empty() || !levels) return;
+  applied = true;
+  auto& settings = data.Get<UserSettingData>();
+  settings.selectedPackId = levels->GetLevelPackId(id);
+  settings.Save();
+}
 
 void BuildMainGame() {
   engine::Node* root = engine::Node::Create("MainGameCanvas");
@@ -30,6 +46,7 @@ void BuildMainGame() {
     base::Log::Error("[MainGame] no records: the game screen can not open");
     return;
   }
+  OpenLaunchLevelPack(*data);
   engine::Node* background = engine::Node::Create("Background", root);
   background->Rect().Stretch();
   // Not a touch target: the board reads touches only where no control is under the finger.

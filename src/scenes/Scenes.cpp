@@ -8,6 +8,9 @@
 #include "platform/AppInfo.h"
 #include "platform/Assets.h"
 #include "platform/Url.h"
+#include "puzzle/CatalogueLoader.h"
+#include "puzzle/GameLevelConfigs.h"
+#include "puzzle/LevelTables.h"
 #include "puzzle/UserGameData.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/MainGameScene.h"
@@ -38,6 +41,15 @@ void RegisterProcessServices(const LaunchOptions& options) {
   RateConfig::SetDefaultUrls(settings.iosStoreUrl, settings.androidStoreUrl);
   // Links only reach a real browser from a real window; headless runs record them.
   platform::Url::SetUseSystemBrowser(!options.headless);
+}
+
+std::string CheckLaunchLevel(const LaunchOptions& options) {
+  if (options.levelId.empty()) return {};
+  auto levels = CatalogueLoader::Load(platform::AssetsRoot());
+  if (!levels) return "tessel: no level catalogue in " + platform::AssetsRoot().string();
+  LevelTables::LoadAll(*levels);
+  if (levels->GetLevelConfig(options.levelId)) return {};
+  return "tessel: no level with id \"" + options.levelId + "\"; `tessel-levels list` lists every level id";
 }
 
 }  // namespace game

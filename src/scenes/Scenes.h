@@ -1,6 +1,7 @@
 #pragma once
 // The one place that knows every screen and every process-wide service: the executable calls these
 // once at start, before the first scene loads.
+#include <string>
 #include <string_view>
 
 namespace game {
@@ -13,5 +14,9 @@ void RegisterScenes();
 // Registers the services that exist before any scene: deployment settings (store pages, privacy
 // page, service addresses), the assets folder, the way links open.
 void RegisterProcessServices(const LaunchOptions& options);
+
+// A level named with --level must exist in the catalogue; empty when it does (or none was named),
+// otherwise what to tell the person who started the game.
+std::string CheckLaunchLevel(const LaunchOptions& options);
 
 }  // namespace game
