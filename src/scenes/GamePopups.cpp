@@ -1,9 +1,26 @@
 #include "scenes/GamePopups.h"
 
+#include "popups/ChangeHighLightColorPopup.h"
+#include "popups/GameOverPopup.h"
+#include "popups/InGameSettingPopup.h"
+#include "popups/LevelDetailPopup.h"
+#include "popups/NormalModeConfirmPopup.h"
+#include "popups/PaperModeConfirmPopup.h"
+#include "popups/PauseGamePopup.h"
+#include "popups/WatchAdsHintPopup.h"
+
 namespace game {
 
 std::vector<PopupSystemJob::PopupBuilder> GamePopups() {
   std::vector<PopupSystemJob::PopupBuilder> popups = PopupSystemJob::CommonPopups();
+  popups.push_back([](engine::Node* parent) -> Popup* { return GameOverPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return PauseGamePopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return WatchAdsHintPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return InGameSettingPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return PaperModeConfirmPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return NormalModeConfirmPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return ChangeHighLightColorPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return LevelDetailPopup::Build(parent); });
   return popups;
 }
 

@@ -1,0 +1,65 @@
+#include "popups/ChangeHighLightColorPopup.h"
+
+#include "base/Log.h"
+#include "core/Signals.h"
+#include "data/DataSystem.h"
+#include "data/UserSettingData.h"
+#include "engine/Node.h"
+#include "popups/ColorPickerUI.h"
+#include "popups/PopupParts.h"
+#include "style/Style.h"
+
+namespace game {
+
+namespace parts = popup_parts;
+
+ChangeHighLightColorPopup* ChangeHighLightColorPopup::Build(engine::Node* parent) {
+  auto* root = style::MakeRoot("ChangeHighLightColorPopup", parent);
+  auto* panel = style::MakePanel(root, {900, 900});
+  parts::MakeTitle(panel, "Highlight Color");
+  parts::MakeCloseButton(panel);
+  auto* picker = ColorPickerUI::Build(panel, {780, 500});
+  picker->Node()->Rect().anchorMin = picker->Node()->Rect().anchorMax = {0.5f, 1};
+  picker->Node()->Rect().pivot = {0.5f, 1};
+  picker->Node()->Rect().anchoredPosition = {0, -170};
+  auto* row = parts::MakeButtonRow(panel, 60, 130);
+  style::MakeButton(row, "btn_reset", "txt_reset", "Reset", style::kSecondary, {330, 130});
+  style::MakeButton(row, "btn_save", "txt_save", "Save", style::kPrimary, {330, 130});
+  return root->AddComponent<ChangeHighLightColorPopup>();
+}
+
+void ChangeHighLightColorPopup::Awake() {
+  parts::Bind(Node(), "panel/btn_close", [this] { Hide(); });
+  parts::Bind(Node(), "panel/buttons/btn_reset", [this] { OnResetClicked(); });
+  parts::Bind(Node(), "panel/buttons/btn_save", [this] { OnSaveClicked(); });
+}
+
+ColorPickerUI* ChangeHighLightColorPopup::Picker() const {
+  engine::Node* node = Node()->Find("panel/color_picker");
+  return node ? node->GetComponent<ColorPickerUI>() : nullptr;
+}
+
+void ChangeHighLightColorPopup::OnWillShow() {
+  ColorPickerUI* picker = Picker();
+  if (!picker) return;
+  DataSystem* data = parts::Records("ChangeHighLightColorPopup");
+  picker->SetColor(data ? data->Get<UserSettingData>().highlightColor : UserSettingData::kdefaultHighlightColor);
+}
+
+void ChangeHighLightColorPopup::OnResetClicked() {
+  if (ColorPickerUI* picker = Picker()) picker->SetColor(UserSettingData::kdefaultHighlightColor);
+}
+
+void ChangeHighLightColorPopup::OnSaveClicked() {
+  ColorPickerUI* picker = Picker();
+  DataSystem* data = parts::Records("ChangeHighLightColorPopup");
+  if (picker && data) {
+    auto& settings = data->Get<UserSettingData>();
+    settings.highlightColor = picker->GetColor();
+    settings.Save(true);
+    SignalHub::Emit(HighlightColorChangedSignal{});
+  }
+  Hide();
+}
+
+}  // namespace game

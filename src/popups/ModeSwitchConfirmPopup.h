@@ -1,0 +1,37 @@
+#pragma once
+// The confirmation before paper mode is switched on or off. Switching restarts the current level
+// from an empty board in the new mode: the settings are saved, the game in progress is cleared and
+// the game screen is loaded again (the selected level is still in the memory cache), and every
+// open popup closes.
+#include <string>
+
+#include "engine/Node.h"
+#include "popups/Popup.h"
+
+namespace game {
+
+class ModeSwitchConfirmPopup : public Popup {
+ public:
+  void OnTurnOnClicked();
+
+ protected:
+  explicit ModeSwitchConfirmPopup(bool paperMode) : _paperMode(paperMode) {}
+  ModeSwitchConfirmPopup(const ModeSwitchConfirmPopup&) = default;
+
+  // The template under a root of that name: panel with "txt_title", "txt_message" and
+  // "buttons/btn_cancel", "buttons/btn_confirm".
+  template <class T>
+  static T* BuildAs(engine::Node* parent, const std::string& name, const std::string& title,
+                    const std::string& message, const std::string& confirm) {
+    return BuildPanel(parent, name, title, message, confirm)->AddComponent<T>();
+  }
+
+  void Awake() override;
+
+ private:
+  static engine::Node* BuildPanel(engine::Node* parent, const std::string& name, const std::string& title,
+                                  const std::string& message, const std::string& confirm);
+  bool _paperMode;
+};
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// Pieces the game's popups share: finding their texts and buttons by path, the title and close
+// button of a panel, a centred row of pill buttons, the records they edit and leaving the game
+// screen through the fade.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/Math.h"
+
+namespace engine {
+class Node;
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+namespace game {
+
+class DataSystem;
+class PopupSystem;
+
+namespace popup_parts {
+
+engine::ui::Text* FindText(const engine::Node* root, std::string_view path);
+engine::ui::Button* FindButton(const engine::Node* root, std::string_view path);
+void SetText(const engine::Node* root, std::string_view path, const std::string& value);
+// Replaces the button's listeners with this action; a missing button is logged.
+void Bind(const engine::Node* root, std::string_view path, std::function<void()> action);
+
+// A bold title along the top of the panel, named "txt_title".
+engine::ui::Text* MakeTitle(engine::Node* panel, const std::string& title, float top = 50);
+// A round "×" button in the panel's top-right corner, named "btn_close".
+engine::ui::Button* MakeCloseButton(engine::Node* panel);
+// A wrapped text across the panel between `top` and `bottom` (distances from those edges).
+engine::ui::Text* MakeMessage(engine::Node* panel, const std::string& name, float top, float bottom,
+                              float size = 50);
+// A horizontal row of buttons, centred, `bottom` above the panel's lower edge.
+engine::Node* MakeButtonRow(engine::Node* panel, float bottom = 50, float height = 120);
+
+// The records, or null (logged) when no data system is registered.
+DataSystem* Records(const char* who);
+PopupSystem* Popups(const char* who);
+
+// Covers the screen with the fade, then loads the scene; without a fade screen it loads at once.
+void FadeToScene(const std::string& scene);
+
+}  // namespace popup_parts
+}  // namespace game
