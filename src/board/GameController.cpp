@@ -14,6 +14,10 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "popups/GameOverPopup.h"
+#include "popups/PauseGamePopup.h"
+#include "popups/PopupSystem.h"
+#include "popups/WatchAdsHintPopup.h"
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/GameUtils.h"
 #include "puzzle/UserGameData.h"
@@ -235,7 +239,8 @@ void GameController::OnCellAction() {
 // ---------------------------------------------------------------- leaving
 
 void GameController::OnBackPressed() {
-  if (_views.showPause) _views.showPause([this] { OnReplay(); });
+  if (auto* popups = base::Locator<PopupSystem>::Instance())
+    popups->Show<PauseGamePopup>().data = PauseGamePopup::Data{[this] { OnReplay(); }};
 }
 
 void GameController::OnReplay() {
@@ -266,7 +271,13 @@ void GameController::ShowHeart(int heart, bool animate) { _views.gameUI->UpdateH
 void GameController::ShowHint(int hint) { _views.gameUI->UpdateHint(hint); }
 
 void GameController::OnGameLost() {
-  if (_views.showGameOver) _views.showGameOver(GetRewardHeart(), [this] { OnContinue(); }, [this] { OnReplay(); });
+  auto* popups = base::Locator<PopupSystem>::Instance();
+  if (!popups) return;
+  GameOverPopup::Data data;
+  data.heart = GetRewardHeart();
+  data.OnContinue = [this] { OnContinue(); };
+  data.OnReplay = [this] { OnReplay(); };
+  popups->Show<GameOverPopup>().data = data;
 }
 
 void GameController::OnGameWon() {
@@ -293,7 +304,7 @@ engine::Routine GameController::ResultSequence() {
 }
 
 void GameController::OfferHint() {
-  if (_views.showHintOffer) _views.showHintOffer();
+  if (auto* popups = base::Locator<PopupSystem>::Instance()) popups->Show<WatchAdsHintPopup>();
 }
 
 }  // namespace game

@@ -40,10 +40,6 @@ class GameController : public engine::Component, public GameRules, private IGame
     engine::CanvasGroup* mainGameView = nullptr;  // the playing area the win fades out
     // The result view's routine for the won level; the controller waits for its end.
     std::function<engine::Routine(const game::LevelRuntimeData&, const LevelConfig&)> showResult;
-    // Popups: game over (with the reward hearts, continue and replay), pause (replay), hint offer.
-    std::function<void(int heart, std::function<void()> onContinue, std::function<void()> onReplay)> showGameOver;
-    std::function<void(std::function<void()> onReplay)> showPause;
-    std::function<void()> showHintOffer;
   };
 
   GameController(DataSystem& data, Views views, IRandomSource* random = nullptr);

@@ -11,7 +11,7 @@
 #include "engine/Graphic.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
-#include "popups/ConfirmPopup.h"
+#include "popups/InGameSettingPopup.h"
 #include "popups/PopupSystem.h"
 #include "data/UserSettingData.h"
 #include "puzzle/GameLevelConfigs.h"
@@ -58,26 +58,8 @@ void BuildMainGame() {
   views.mainGameView = view->AddComponent<engine::CanvasGroup>();
   views.board = BoardUI::Create(view);
   views.gameUI = GameUI::Create(view, views.board);
-  views.showGameOver = [](int heart, std::function<void()> onContinue, std::function<void()> onReplay) {
-    auto* popups = base::Locator<PopupSystem>::Instance();
-    if (!popups) return;
-    ConfirmPopup::Data d;
-    d.message = "Out of hearts! Continue with " + std::to_string(heart) + " more?";
-    d.yesString = "Continue";
-    d.noString = "Replay";
-    d.onYes = std::move(onContinue);
-    d.onNo = std::move(onReplay);
-    popups->Show<ConfirmPopup>().data = d;
-  };
-  views.showPause = [](std::function<void()> onReplay) {
-    auto* popups = base::Locator<PopupSystem>::Instance();
-    if (!popups) return;
-    ConfirmPopup::Data d;
-    d.message = "Paused";
-    d.yesString = "Resume";
-    d.noString = "Replay";
-    d.onNo = std::move(onReplay);
-    popups->Show<ConfirmPopup>().data = d;
+  views.gameUI->showInGameSettings = [] {
+    if (auto* popups = base::Locator<PopupSystem>::Instance()) popups->Show<InGameSettingPopup>();
   };
   root->AddComponent<GameController>(*data, std::move(views));
 }
