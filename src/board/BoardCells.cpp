@@ -140,7 +140,9 @@ void BoardCells::SetupCellUIs() {
   const Vector2Int size = _ctx->level->size;
   const VisualHelper& v = *_ctx->helper;
   const float a = v.CellSize;
-  const float edge = std::max(kMinEdgeWidth, std::round(a * kEdgeShare));
+  _edgeWidth = std::max(kMinEdgeWidth, std::round(a * kEdgeShare));
+  _faintHighlight = CellUI::NeedsEdge(_ctx->settings->highlightColor, EmptyColor());
+  _faintPicture.assign(size.y, std::vector<bool>(size.x, false));
   _cells.assign(size.y, std::vector<CellUI*>(size.x, nullptr));
   for (int y = 0; y < size.y; ++y) {
     for (int x = 0; x < size.x; ++x) {
@@ -148,7 +150,9 @@ void BoardCells::SetupCellUIs() {
       PlaceTopLeft(node->Rect(), v.GetCellPos(size, {x, y}), {a, a});
       NoRaycast(node->AddComponent<engine::Image>());
       CellUI* cell = node->AddComponent<CellUI>();
-      cell->MakeEdge(_sprFillEdge, edge);
+      _faintPicture[y][x] = _ctx->level->IsColor(x, y) && CellUI::NeedsEdge(_ctx->level->GetColor(x, y), EmptyColor());
+      // Only cells that may need the edge get one: most boards have none, and every node costs a frame.
+      if (_faintPicture[y][x] || _faintHighlight) cell->MakeEdge(_sprFillEdge, _edgeWidth);
       _cells[y][x] = cell;
       UpdateCell({x, y}, false);
     }
@@ -219,6 +223,11 @@ Color BoardCells::FillColor(Vector2Int index) const {
   return settings.colorMode ? _ctx->level->GetColor(index.x, index.y) : settings.highlightColor;
 }
 
+bool BoardCells::NeedsEdgeAt(Vector2Int index) const {
+  const bool highlight = !_ctx->settings->colorMode || _ctx->game->cellStates[index.y][index.x] == CellState::BlindFilled;
+  return highlight ? _faintHighlight : _faintPicture[index.y][index.x];
+}
+
 bool BoardCells::InBoard(Vector2Int index) const {
   return _ctx->level && index.x >= 0 && index.y >= 0 && index.y < static_cast<int>(_cells.size()) &&
          index.x < static_cast<int>(_cells[index.y].size());
@@ -241,7 +250,7 @@ void BoardCells::UpdateCell(Vector2Int index, bool anim) {
       const Color tint = FillColor(index);
       cell->SetSprite(_sprFill);
       cell->SetColor(tint);
-      cell->ShowEdge(CellUI::NeedsEdge(tint, EmptyColor()), CellUI::EdgeColor(tint));
+      cell->ShowEdge(NeedsEdgeAt(index), CellUI::EdgeColor(tint));
       return;
     }
     case CellState::UserMarked:
@@ -266,13 +275,20 @@ void BoardCells::UpdateAll() {
 
 void BoardCells::UpdateColors() {
   if (!_ctx->level) return;
+  const bool faint = CellUI::NeedsEdge(_ctx->settings->highlightColor, EmptyColor());
+  if (faint && !_faintHighlight) {
+    // A highlight colour close to white: every cell may now need the edge.
+    for (auto& row : _cells)
+      for (CellUI* cell : row) cell->MakeEdge(_sprFillEdge, _edgeWidth);
+  }
+  _faintHighlight = faint;
   for (int y = 0; y < _ctx->level->size.y; ++y) {
     for (int x = 0; x < _ctx->level->size.x; ++x) {
       const CellState s = _ctx->game->cellStates[y][x];
       if (s != CellState::Filled && s != CellState::BlindFilled) continue;
       const Color tint = FillColor({x, y});
       _cells[y][x]->SetColor(tint);
-      _cells[y][x]->ShowEdge(CellUI::NeedsEdge(tint, EmptyColor()), CellUI::EdgeColor(tint));
+      _cells[y][x]->ShowEdge(NeedsEdgeAt({x, y}), CellUI::EdgeColor(tint));
     }
   }
 }

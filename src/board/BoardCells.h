@@ -62,6 +62,8 @@ class BoardCells {
   void SetupCellUIs();
   void SetupLines(std::vector<ThickLine>& thickLines);
   void SetIndicatorPos(engine::Vec2 pos);
+  // Whether the fill of this cell, in its current tint, needs the edge to stand out.
+  bool NeedsEdgeAt(Vector2Int index) const;
 
   const BoardContext* _ctx = nullptr;
   engine::Node* _cellsRoot = nullptr;
@@ -79,6 +81,10 @@ class BoardCells {
   std::shared_ptr<engine::Sprite> _sprIndicatorNormal, _sprIndicatorCancel, _sprHeart;
 
   std::vector<std::vector<CellUI*>> _cells;
+  // Decided once per level (and per highlight colour) so refreshes during play only look it up.
+  std::vector<std::vector<bool>> _faintPicture;  // the picture's colour is close to an empty cell's
+  bool _faintHighlight = false;
+  float _edgeWidth = 0;
 };
 
 }  // namespace game
