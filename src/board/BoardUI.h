@@ -2,7 +2,8 @@
 // The puzzle board of the game screen: a view per cell, the grid lines (every fifth one thicker), the
 // selection frame, the count bubble that follows the finger, the heart-lost marker, the two clue
 // strips and the pinch zoom / pan of large boards with line numbers at the zoomed board's edges.
-// It shows the cell states kept in the game record and never changes them.
+// It shows the cell states kept in the game record and never changes them. Three parts do the work:
+// BoardCells (cells, lines, selection), BoardClues (the clue strips), BoardZoom (zoom and pan).
 //
 //   auto* board = game::BoardUI::Create(canvasRoot);      // canvasRoot covers the layout space
 //   visualHelper.InitBoardSizes(level.size);
@@ -15,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "board/BoardCells.h"
+#include "board/BoardClues.h"
+#include "board/BoardContext.h"
+#include "board/BoardZoom.h"
 #include "board/CellUI.h"
-#include "board/HintChecks.h"
 #include "board/HintUI.h"
 #include "board/TouchDispatcher.h"
 #include "core/Vector2Int.h"
@@ -103,21 +107,25 @@ class BoardUI : public engine::Component {
   float MaxZoomScale() const;
 
   // Read access for the game screen, tools and tests.
-  CellUI* GetCellUI(Vector2Int index) const { return _cellUIs[index.y][index.x]; }
-  HintUI* GetRowHint(int y) const { return _horizontalHints[y]; }
-  HintUI* GetColumnHint(int x) const { return _verticalHints[x]; }
-  int RowHintCount() const { return static_cast<int>(_horizontalHints.size()); }
-  int ColumnHintCount() const { return static_cast<int>(_verticalHints.size()); }
-  const std::vector<ZoomLineText*>& ZoomLineTexts() const { return _zoomLineTexts; }
-  engine::Image* SelectionUI() const { return _selectionUI; }
-  SelectingIndicatorUI* SelectingIndicator() const { return _selectingIndicatorUI; }
-  engine::Node* LoseHeartUI() const { return _loseHeartUI; }
-  engine::Node* ScalableBoard() const { return _rootTFScalableBoard; }
-  engine::Node* Viewport() const { return _rootTFCellsAndLines; }
-  engine::Node* LinesRoot() const { return _rootTFLines; }
-  engine::Node* VHintContents() const { return _rootTFVHintContents; }
-  engine::Node* HHintContents() const { return _rootTFHHintContents; }
-  engine::Vec2 LastZoomCenter() const { return _lastZoomCenter; }
+  CellUI* GetCellUI(Vector2Int index) const { return _cells.Cell(index); }
+  HintUI* GetRowHint(int y) const { return _clues.Row(y); }
+  HintUI* GetColumnHint(int x) const { return _clues.Column(x); }
+  int RowHintCount() const { return _clues.RowCount(); }
+  int ColumnHintCount() const { return _clues.ColumnCount(); }
+  const std::vector<ZoomLineText*>& ZoomLineTexts() const { return _zoom.LineTexts(); }
+  engine::Image* SelectionUI() const { return _cells.SelectionUI(); }
+  SelectingIndicatorUI* SelectingIndicator() const { return _cells.Indicator(); }
+  engine::Node* LoseHeartUI() const { return _cells.LoseHeartUI(); }
+  engine::Node* ScalableBoard() const { return _zoom.ScalableBoard(); }
+  engine::Node* Viewport() const { return _zoom.Viewport(); }
+  engine::Node* LinesRoot() const { return _cells.LinesRoot(); }
+  engine::Node* VHintContents() const { return _clues.ColumnContents(); }
+  engine::Node* HHintContents() const { return _clues.RowContents(); }
+  engine::Vec2 LastZoomCenter() const { return _zoom.LastZoomCenter(); }
+  // The parts, for tests and tools that look at one concern.
+  const BoardCells& Cells() const { return _cells; }
+  const BoardClues& Clues() const { return _clues; }
+  const BoardZoom& Zoom() const { return _zoom; }
 
  protected:
   void Awake() override;
@@ -125,63 +133,19 @@ class BoardUI : public engine::Component {
 
  private:
   // A cell of the board that Setup built (views only exist after it).
-  bool InBoard(Vector2Int index) const;
+  bool InBoard(Vector2Int index) const { return _cells.InBoard(index); }
   void ResolveServices();
   void LoadSprites();
-  void SetupCellUIs();
-  void SetupBoardLines();
-  void SetupHints();
   void ClearBoard();
-  engine::Node* MakeLine(const char* name, engine::Vec2 pivot, engine::Vec2 size, engine::Vec2 pos, const engine::Color& color);
-  void MakeZoomLabel(int value, bool isHorizontal, engine::Node* line);
-  void SetSelectingIndicatorPos(engine::Vec2 pos);
-  engine::Color FillColor(Vector2Int index) const;
-  void SetBoardPivot(engine::Vec2 pivot);
-  void ApplyZoomScale(float scale);
 
   Services _services;
   bool _bound = false;
-
-  // Nodes of the layout (built by Create).
-  engine::Node* _rootTFCellsAndLines = nullptr;  // viewport, clips the zoomed board
-  engine::Node* _rootTFScalableBoard = nullptr;
-  engine::Node* _rootTFCells = nullptr;
-  engine::Node* _rootTFLines = nullptr;
-  engine::Node* _rootTFVHints = nullptr;
-  engine::Node* _rootTFHHints = nullptr;
-  engine::Node* _rootTFVHintContents = nullptr;
-  engine::Node* _rootTFHHintContents = nullptr;
-  engine::Node* _rootZoomTexts = nullptr;
-  engine::Node* _frame = nullptr;  // the border drawn over the viewport's edges
-  engine::Node* _background = nullptr;
-  engine::Image* _selectionUI = nullptr;
-  SelectingIndicatorUI* _selectingIndicatorUI = nullptr;
-  engine::Node* _loseHeartUI = nullptr;
-
-  std::shared_ptr<engine::Sprite> _sprFill, _sprMark, _sprWrong;
-  std::shared_ptr<engine::Sprite> _sprSelectionFill, _sprSelectionMark;
-  std::shared_ptr<engine::Sprite> _sprIndicatorNormal, _sprIndicatorCancel, _sprHeart;
-
-  std::vector<HintUI*> _verticalHints;
-  std::vector<HintUI*> _horizontalHints;
-  std::vector<ZoomLineText*> _zoomLineTexts;
-  std::vector<std::vector<CellUI*>> _cellUIs;
-
-  const LevelRuntimeData* _levelData = nullptr;
-  const UserGameData* _userGameData = nullptr;
-  VisualHelper* _visualHelper = nullptr;
-  const VisualConfigs* _visualConfigs = nullptr;
-  UserSettingData* _userSettingData = nullptr;
-
-  float _baseZoomScale = 1;
-  engine::Vec2 _lastZoomCenter;
-
-  // Scratch space for refreshes during play.
-  HintChecks _hintChecks;
-  // Calls row / column for each distinct line of the cells (rows first).
-  void ForEachLineOnce(std::span<const Vector2Int> indice, void (BoardUI::*row)(Vector2Int),
-                       void (BoardUI::*column)(Vector2Int));
-  std::vector<bool> _rowSeen, _columnSeen;
+  // Filled by ResolveServices and Setup; the parts read it.
+  BoardContext _ctx;
+  BoardCells _cells;
+  BoardClues _clues;
+  BoardZoom _zoom;
+  std::vector<BoardCells::ThickLine> _thickLines;
 };
 
 }  // namespace game

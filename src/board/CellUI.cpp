@@ -1,8 +1,19 @@
 #include "board/CellUI.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ui/Text.h"
 
 namespace game {
+
+namespace {
+
+float Linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+
+float Luminance(const engine::Color& c) { return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b); }
+
+}  // namespace
 
 engine::Image* CellUI::GetImage() const {
   if (!_image) _image = Node()->GetComponent<engine::Image>();
@@ -15,6 +26,40 @@ void CellUI::SetSprite(const std::shared_ptr<engine::Sprite>& spr) {
 
 void CellUI::SetColor(const engine::Color& color) {
   if (auto* image = GetImage()) image->color = color;
+}
+
+void CellUI::MakeEdge(const std::shared_ptr<engine::Sprite>& frame, float width) {
+  if (_edge) return;
+  engine::Node* node = engine::Node::Create("FillEdge", Node());
+  node->Rect().Stretch();
+  _edge = node->AddComponent<engine::Image>(frame);
+  _edge->raycastTarget = false;
+  _edge->type = engine::Image::Type::Sliced;
+  _edge->fillCenter = false;
+  // The frame sprite's border is its pixel width; this draws it `width` layout units wide.
+  if (frame && width > 0) _edge->pixelsPerUnitMultiplier = frame->Border().left * frame->PixelsPerUnit() / 100.0f / width;
+  node->SetActive(false);
+}
+
+void CellUI::ShowEdge(bool visible, const engine::Color& color) {
+  if (!_edge) return;
+  if (visible) _edge->color = color;
+  if (_edge->Node()->ActiveSelf() != visible) _edge->Node()->SetActive(visible);
+}
+
+bool CellUI::EdgeVisible() const { return _edge && _edge->Node()->ActiveSelf(); }
+
+bool CellUI::NeedsEdge(const engine::Color& fill, const engine::Color& empty) {
+  const float a = std::clamp(fill.a, 0.0f, 1.0f);
+  const engine::Color shown{fill.r * a + empty.r * (1 - a), fill.g * a + empty.g * (1 - a), fill.b * a + empty.b * (1 - a), 1};
+  const float l1 = Luminance(shown), l2 = Luminance(empty);
+  const float contrast = (std::max(l1, l2) + 0.05f) / (std::min(l1, l2) + 0.05f);
+  return contrast < kMinFillContrast;
+}
+
+engine::Color CellUI::EdgeColor(const engine::Color& fill) {
+  constexpr float kDarken = 0.7f;
+  return {fill.r * kDarken, fill.g * kDarken, fill.b * kDarken, 1};
 }
 
 SelectingIndicatorUI::SelectingIndicatorUI(engine::Image* background, engine::ui::Text* text,

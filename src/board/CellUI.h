@@ -24,8 +24,23 @@ class CellUI : public engine::Component {
   void SetColor(const engine::Color& color);
   engine::Image* GetImage() const;
 
+  // The inner border that keeps a fill visible when its colour is close to an empty cell's. Made once
+  // per cell (hidden) so showing it during play never allocates.
+  void MakeEdge(const std::shared_ptr<engine::Sprite>& frame, float width);
+  void ShowEdge(bool visible, const engine::Color& color);
+  engine::Image* Edge() const { return _edge; }
+  bool EdgeVisible() const;
+
+  // Whether a fill of this colour would be hard to tell from an empty cell: their luminance contrast
+  // (the fill laid over the empty colour) is below kMinFillContrast.
+  static bool NeedsEdge(const engine::Color& fill, const engine::Color& empty);
+  // The edge's colour: the fill's own colour, darker.
+  static engine::Color EdgeColor(const engine::Color& fill);
+  static constexpr float kMinFillContrast = 1.3f;
+
  private:
   mutable engine::Image* _image = nullptr;
+  engine::Image* _edge = nullptr;
 };
 
 class SelectingIndicatorUI : public engine::Component {

@@ -1,10 +1,10 @@
 #pragma once
 // One clue view: the run lengths of a row (side by side, right-aligned towards the board) or a column
 // (stacked, bottom-aligned towards the board) on a background whose colour tells the clue's state.
+#include <cstdint>
 #include <span>
 #include <vector>
 
-#include "board/HintChecks.h"
 #include "board/VisualConfigs.h"
 #include "engine/Component.h"
 #include "engine/Graphic.h"
@@ -15,6 +15,9 @@ class Text;
 }
 
 namespace game {
+
+// How a clue's background looks. Selecting is transient: restoring it brings back the last other state.
+enum class HintUIState : std::int32_t { Normal = 0, Selecting = 1, Disable = 2, Wrong = 3 };
 
 class HintUI : public engine::Component {
  public:

@@ -11,6 +11,7 @@
 #include "data/UserRateData.h"
 #include "data/UserSettingData.h"
 #include "puzzle/GameUtils.h"
+#include "puzzle/LineRules.h"
 #include "puzzle/UserGameData.h"
 
 namespace game {
@@ -236,11 +237,11 @@ std::vector<Vector2Int> GameRules::CheckingAutoFill(std::span<const Vector2Int> 
     if (c.x < 0 || c.y < 0 || c.x >= _level->size.x || c.y >= _level->size.y) continue;
     if (!_rowExamined[c.y]) {
       _rowExamined[c.y] = true;
-      if (GameUtils::IsRowCompleted(*_level, game, c.y)) MarkRowAuto(c.y, changed);
+      if (LineRules::IsRowCompleted(*_level, game, c.y)) MarkRowAuto(c.y, changed);
     }
     if (!_columnExamined[c.x]) {
       _columnExamined[c.x] = true;
-      if (GameUtils::IsColumnCompleted(*_level, game, c.x)) MarkColumnAuto(c.x, changed);
+      if (LineRules::IsColumnCompleted(*_level, game, c.x)) MarkColumnAuto(c.x, changed);
     }
   }
   return changed;

@@ -1,25 +1,15 @@
 #pragma once
-// Small rule helpers shared by the rules, the board view and the clue labels.
+// Small helpers of the rules and the game screen: ranges of cells and their walk. Clue questions live
+// in puzzle/LineRules.h.
 #include <cstdlib>
-#include <span>
-#include <vector>
 
 #include "core/Vector2Int.h"
-#include "engine/RectTransform.h"
 #include "puzzle/CellState.h"
-#include "puzzle/HintData.h"
-#include "puzzle/LevelRuntimeData.h"
 
 namespace game {
 
-class UserGameData;
-
 class GameUtils {
  public:
-  // Every cell of every run of the row's clue is Filled. A row without runs is complete.
-  static bool IsRowCompleted(const LevelRuntimeData& level, const UserGameData& game, int y);
-  static bool IsColumnCompleted(const LevelRuntimeData& level, const UserGameData& game, int x);
-
   // States the automatic marking may overwrite.
   static constexpr bool CanAutoFill(CellState state) {
     return state == CellState::Unfilled || state == CellState::UserMarked;
@@ -32,14 +22,6 @@ class GameUtils {
   static int NumCell(Vector2Int start, Vector2Int end) {
     return std::abs(end.x - start.x) + std::abs(end.y - start.y) + 1;
   }
-
-  static bool IsInside(std::span<const HintData> runs, int i);
-  // Every index lies inside some run.
-  static bool IsValid(std::span<const HintData> runs, std::span<const int> indices);
-
-  // Moves the pivot without moving the rectangle on screen (rotation is not compensated), so a
-  // zoom can scale about the point under the fingers.
-  static void SetPivot(engine::RectTransform& rect, engine::Vec2 pivot);
 
   // The range walk used by fills and marks: from start towards end along x, and for each x from
   // start.y towards end.y. A zero step counts as +1, so a single cell visits once. `visit` returns

@@ -4,100 +4,16 @@
 #include <numeric>
 
 #include "puzzle/LevelRuntimeData.h"
+#include "puzzle/LineRules.h"
 
 namespace game {
 namespace {
 
-enum : std::uint8_t { kUnknown = 0, kFilled = 1, kEmpty = 2 };
+constexpr std::uint8_t kUnknown = LineFit::kUnknown;
+constexpr std::uint8_t kFilled = LineFit::kFilled;
+constexpr std::uint8_t kEmpty = LineFit::kEmpty;
 
 using Grid = std::vector<std::uint8_t>;
-
-// Settles the cells of one line that every placement of its runs agrees on. Placements are counted
-// with two tables: fwd[j][i] — runs 0..j-1 fit into cells [0, i); bwd[j][i] — runs j..k-1 fit into
-// [i, n). A run placed at [a, a+len) is possible when both sides around it fit.
-class LineSolver {
- public:
-  // `cells` is updated in place; false when no placement fits.
-  bool Solve(const std::vector<int>& runs, std::uint8_t* cells, int n) {
-    const int k = static_cast<int>(runs.size());
-    const int w = n + 2;
-    _filledBefore.assign(n + 1, 0);
-    _emptyBefore.assign(n + 1, 0);
-    for (int i = 0; i < n; ++i) {
-      _filledBefore[i + 1] = _filledBefore[i] + (cells[i] == kFilled);
-      _emptyBefore[i + 1] = _emptyBefore[i] + (cells[i] == kEmpty);
-    }
-    auto canFill = [&](int a, int b) { return _emptyBefore[b] == _emptyBefore[a]; };
-    auto canClear = [&](int a, int b) { return _filledBefore[b] == _filledBefore[a]; };
-
-    _fwd.assign(static_cast<std::size_t>(k + 1) * w, 0);
-    _bwd.assign(static_cast<std::size_t>(k + 1) * w, 0);
-    auto fwd = [&](int j, int i) -> std::uint8_t& { return _fwd[static_cast<std::size_t>(j) * w + i]; };
-    auto bwd = [&](int j, int i) -> std::uint8_t& { return _bwd[static_cast<std::size_t>(j) * w + i]; };
-
-    for (int i = 0; i <= n; ++i) fwd(0, i) = canClear(0, i);
-    for (int j = 1; j <= k; ++j) {
-      const int len = runs[j - 1];
-      for (int i = 0; i <= n; ++i) {
-        bool ok = i > 0 && cells[i - 1] != kFilled && fwd(j, i - 1);
-        const int a = i - len;
-        if (!ok && a >= 0 && canFill(a, i)) {
-          ok = j == 1 ? fwd(0, a) != 0 : (a >= 1 && cells[a - 1] != kFilled && fwd(j - 1, a - 1));
-        }
-        fwd(j, i) = ok;
-      }
-    }
-    if (!fwd(k, n)) return false;
-
-    for (int i = 0; i <= n; ++i) bwd(k, i) = canClear(i, n);
-    for (int j = k - 1; j >= 0; --j) {
-      const int len = runs[j];
-      for (int i = n; i >= 0; --i) {
-        bool ok = i < n && cells[i] != kFilled && bwd(j, i + 1);
-        const int b = i + len;
-        if (!ok && b <= n && canFill(i, b)) {
-          ok = j == k - 1 ? bwd(k, b) != 0 : (b < n && cells[b] != kFilled && bwd(j + 1, b + 1));
-        }
-        bwd(j, i) = ok;
-      }
-    }
-
-    // Which cells some placement fills (difference array) and which some placement leaves empty.
-    _cover.assign(n + 1, 0);
-    for (int j = 0; j < k; ++j) {
-      const int len = runs[j];
-      for (int a = 0; a + len <= n; ++a) {
-        const int b = a + len;
-        if (!canFill(a, b)) continue;
-        const bool left = j == 0 ? fwd(0, a) != 0 : (a >= 1 && cells[a - 1] != kFilled && fwd(j, a - 1));
-        if (!left) continue;
-        const bool right = j == k - 1 ? bwd(k, b) != 0 : (b < n && cells[b] != kFilled && bwd(j + 1, b + 1));
-        if (!right) continue;
-        ++_cover[a];
-        --_cover[b];
-      }
-    }
-    int covered = 0;
-    for (int c = 0; c < n; ++c) {
-      covered += _cover[c];
-      const bool mayFill = covered > 0;
-      bool mayClear = false;
-      if (cells[c] != kFilled) {
-        for (int j = 0; j <= k && !mayClear; ++j) mayClear = fwd(j, c) && bwd(j, c + 1);
-      }
-      if (!mayFill && !mayClear) return false;
-      if (cells[c] == kUnknown) {
-        if (!mayClear) cells[c] = kFilled;
-        else if (!mayFill) cells[c] = kEmpty;
-      }
-    }
-    return true;
-  }
-
- private:
-  std::vector<int> _filledBefore, _emptyBefore, _cover;
-  std::vector<std::uint8_t> _fwd, _bwd;
-};
 
 class Solver {
  public:
@@ -149,7 +65,7 @@ class Solver {
         const int n = isRow ? _w : _h;
         for (int i = 0; i < n; ++i) _line[i] = grid[Cell(isRow, index, i)];
         const auto& runs = isRow ? _clues.rows[index] : _clues.columns[index];
-        if (!_lineSolver.Solve(runs, _line.data(), n)) return false;
+        if (!_lineFit.Settle(runs, _line.data(), n)) return false;
         for (int i = 0; i < n; ++i) {
           auto& cell = grid[Cell(isRow, index, i)];
           if (cell == _line[i]) continue;
@@ -252,7 +168,7 @@ class Solver {
   const NonogramClues& _clues;
   SolverOptions _options;
   int _w, _h;
-  LineSolver _lineSolver;
+  LineFit _lineFit;  // line solving: the placement tables the clue checks use too
   std::vector<std::uint8_t> _line;
   SolveResult _result;
   bool _gaveUp = false;

@@ -1,6 +1,9 @@
 #pragma once
 // A board on the headless engine, built from a picture drawn in text ('#' coloured, '.' empty), with
 // the layout numbers fixed here so the shipped look settings can change without touching the tests.
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,5 +98,22 @@ class BoardFixture {
   engine::Node* root = nullptr;
   BoardUI* board = nullptr;
 };
+
+inline void ExpectPixel(const engine::Pixel& p, const engine::Color& c, const char* what, int tolerance = 3) {
+  auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+  EXPECT_NEAR(p.r, ch(c.r), tolerance) << what;
+  EXPECT_NEAR(p.g, ch(c.g), tolerance) << what;
+  EXPECT_NEAR(p.b, ch(c.b), tolerance) << what;
+}
+
+inline engine::Pixel At(BoardFixture& f, engine::Vec2 p) {
+  return f.app.ReadPixel(static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+// A 15 × 15 picture with an empty first column, so marks and wrong fills have somewhere to go.
+inline std::vector<std::string> Picture15() { return std::vector<std::string>(15, "." + std::string(14, '#')); }
+
+// Row 0 of this 5 × 5 picture is 11101: clue 3 1.
+inline std::vector<std::string> Picture5() { return {"###.#", "#####", ".....", "#.#.#", "....."}; }
 
 }  // namespace game::testing

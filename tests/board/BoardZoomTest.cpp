@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "BoardFixture.h"
 #include "board/BoardUI.h"
+#include "board/BoardZoom.h"
+#include "engine/Node.h"
 #include "engine/ui/Text.h"
 
 namespace game {
@@ -199,6 +203,43 @@ TEST(BoardZoomTest, DpadScrollsJustEnoughToShowTheCell) {
   b.UpdateBoardPositionDpad({10, 0});
   EXPECT_NEAR(b.GetScalableRect().x, w - 11 * c, 1e-2);
 }
+
+TEST(BoardZoomTest, SetPivotKeepsTheRectangleInPlace) {
+  auto parent = engine::Node::CreateDetached("parent");
+  parent->Rect().sizeDelta = {800, 600};
+  engine::Node* node = engine::Node::Create("board", parent.get());
+  auto& rect = node->Rect();
+  rect.sizeDelta = {200, 100};
+  rect.localScale = {2, 1.5f};
+  rect.anchoredPosition = {30, -40};
+
+  // Point anchors and stretched anchors place the pivot differently; both must stay put.
+  for (const bool stretched : {false, true}) {
+    if (stretched) rect.SetAnchors({0.1f, 0.2f}, {0.6f, 0.9f});
+    rect.pivot = {0.5f, 0.5f};
+    const auto cornersInParent = [&rect] {
+      std::vector<engine::Vec2> out;
+      const engine::Affine2D m = rect.LocalMatrix();
+      for (engine::Vec2 c : rect.GetLocalCorners()) out.push_back(m.Apply(c));
+      return out;
+    };
+    const auto before = cornersInParent();
+    const engine::Vec2 positionBefore = rect.LocalPosition();
+
+    BoardZoom::SetPivot(rect, {0.f, 1.f});
+
+    EXPECT_EQ(rect.pivot, (engine::Vec2{0.f, 1.f}));
+    const engine::Vec2 moved = rect.LocalPosition() - positionBefore;
+    EXPECT_NEAR(moved.x, 2 * rect.Size().x * -0.5f, 1e-3) << stretched;
+    EXPECT_NEAR(moved.y, 1.5f * rect.Size().y * 0.5f, 1e-3) << stretched;
+    const auto after = cornersInParent();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      EXPECT_NEAR(after[i].x, before[i].x, 1e-3) << stretched << " corner " << i;
+      EXPECT_NEAR(after[i].y, before[i].y, 1e-3) << stretched << " corner " << i;
+    }
+  }
+}
+
 
 }  // namespace
 }  // namespace game

@@ -1,0 +1,186 @@
+#include "board/BoardClues.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/Log.h"
+#include "board/VisualConfigs.h"
+#include "board/VisualHelper.h"
+#include "data/UserSettingData.h"
+#include "engine/RectMask.h"
+#include "puzzle/LevelRuntimeData.h"
+#include "puzzle/UserGameData.h"
+
+namespace game {
+
+namespace {
+
+// The clue strips keep this much air towards the screen edge and the board.
+constexpr float kStripOuterInset = 8;
+constexpr float kStripInnerInset = 4;
+
+}  // namespace
+
+void BoardClues::Build(engine::Node* root, const BoardContext& ctx) {
+  _ctx = &ctx;
+  _rowStrip = engine::Node::Create("HHints", root);
+  _rowStrip->AddComponent<engine::RectMask>();
+  _rowContents = engine::Node::Create("Contents", _rowStrip);
+  _columnStrip = engine::Node::Create("VHints", root);
+  _columnStrip->AddComponent<engine::RectMask>();
+  _columnContents = engine::Node::Create("Contents", _columnStrip);
+}
+
+void BoardClues::Clear() {
+  for (engine::Node* container : {_rowContents, _columnContents}) {
+    while (container->ChildCount() > 0) engine::DestroyImmediate(container->Child(container->ChildCount() - 1));
+  }
+  _rows.clear();
+  _columns.clear();
+}
+
+void BoardClues::Setup() {
+  const VisualConfigs& cfg = *_ctx->configs;
+  const VisualHelper& v = *_ctx->helper;
+  const LevelRuntimeData& level = *_ctx->level;
+  const int rows = level.size.y, columns = level.size.x;
+  _rowSeen.assign(rows, false);
+  _columnSeen.assign(columns, false);
+  HintUIConfig config;
+  if (const HintUIConfig* found = cfg.GetHintConfig(rows)) {
+    config = *found;
+  } else {
+    base::Log::Error("[BoardUI] No hintFontConfigs entry for boards of {0} rows; clue sizes are estimated", rows);
+    config = cfg.FallbackHintConfig(rows);
+  }
+  const float hs = config.hintSpace;
+  // One font size per strip across the lines, so neighbouring clues read alike; a clue with too
+  // many numbers for its length still shrinks on its own.
+  HintUIConfig rowConfig = config, columnConfig = config;
+  int columnDigits = 1;
+  for (const auto& runs : level.verticalHintData)
+    for (const auto& run : runs) columnDigits = std::max(columnDigits, run.length >= 10 ? 2 : 1);
+  const float clueSide = v.CellSize - 2 * hs;
+  rowConfig.fontSize = std::max(6, std::min(config.fontSize, static_cast<int>(clueSide * 0.92f)));
+  columnConfig.fontSize = std::max(6, std::min(config.fontSize, static_cast<int>(clueSide * 0.96f / (0.70f * columnDigits))));
+
+  // Row strip: one clue per row, level with its cells; anchors split the contents evenly, so the
+  // clues follow the contents when the zoom resizes them.
+  PlaceTopLeft(_rowStrip->Rect(), v.HorizontalHintStartPos, {v.HorizontalHintWidth, v.BoardSize.y});
+  PlaceTopLeft(_rowContents->Rect(), {0, 0}, {v.HorizontalHintWidth, v.BoardSize.y});
+  for (int y = 0; y < rows; ++y) {
+    engine::Node* node = engine::Node::Create("RowHint_" + std::to_string(y), _rowContents);
+    engine::RectTransform& rt = node->Rect();
+    rt.anchorMin = {0, 1 - static_cast<float>(y + 1) / rows};
+    rt.anchorMax = {1, 1 - static_cast<float>(y) / rows};
+    rt.pivot = {0.5f, 0.5f};
+    rt.SetOffsetMin({kStripOuterInset + v.SafeAreaLeft, hs});
+    rt.SetOffsetMax({-kStripInnerInset, -hs});
+    NoRaycast(node->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
+    auto* hint = node->AddComponent<HintUI>(false);
+    hint->Setup(level.horizontalHintData[y], rowConfig, cfg);
+    _rows.push_back(hint);
+  }
+
+  PlaceTopLeft(_columnStrip->Rect(), v.VerticalHintStartPos, {v.BoardSize.x, v.VerticalHintHeight});
+  PlaceTopLeft(_columnContents->Rect(), {0, 0}, {v.BoardSize.x, v.VerticalHintHeight});
+  for (int x = 0; x < columns; ++x) {
+    engine::Node* node = engine::Node::Create("ColumnHint_" + std::to_string(x), _columnContents);
+    engine::RectTransform& rt = node->Rect();
+    rt.anchorMin = {static_cast<float>(x) / columns, 0};
+    rt.anchorMax = {static_cast<float>(x + 1) / columns, 1};
+    rt.pivot = {0.5f, 0.5f};
+    rt.SetOffsetMin({hs, kStripInnerInset});
+    rt.SetOffsetMax({-hs, -kStripOuterInset});
+    NoRaycast(node->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
+    auto* hint = node->AddComponent<HintUI>(true);
+    hint->Setup(level.verticalHintData[x], columnConfig, cfg);
+    _columns.push_back(hint);
+  }
+}
+
+GridLine BoardClues::RowLine(int y) const { return GridLine(_ctx->game->cellStates, false, y); }
+GridLine BoardClues::ColumnLine(int x) const { return GridLine(_ctx->game->cellStates, true, x); }
+
+void BoardClues::ShowProgress(HintUI& hint, const LineRules::Progress& progress, int runs, bool autoCheck) {
+  if (autoCheck) {
+    for (int k = 0; k < runs && k < 64; ++k) {
+      if (progress.finishedRuns & (std::uint64_t{1} << k)) hint.DisableText(k);
+    }
+  }
+  if (!progress.lineDone) return;
+  hint.SetTextState(true);
+  hint.SetState(HintUIState::Disable);
+}
+
+void BoardClues::ShowBlindCheck(HintUI& hint, const LineRules::BlindCheck& check, bool hasRuns) {
+  // A line without runs has no numbers to grey.
+  if (hasRuns) hint.SetTextState(check.matchesClue);
+  hint.SetState(check.matchesClue || check.fits ? HintUIState::Normal : HintUIState::Wrong);
+}
+
+void BoardClues::RefreshRow(int y) {
+  const auto& runs = _ctx->level->horizontalHintData[y];
+  ShowProgress(*_rows[y], LineRules::CheckProgress(runs, RowLine(y)), static_cast<int>(runs.size()), _ctx->settings->autoCheck);
+}
+
+void BoardClues::RefreshColumn(int x) {
+  const auto& runs = _ctx->level->verticalHintData[x];
+  ShowProgress(*_columns[x], LineRules::CheckProgress(runs, ColumnLine(x)), static_cast<int>(runs.size()), _ctx->settings->autoCheck);
+}
+
+void BoardClues::RefreshRowPaper(int y) {
+  const auto& runs = _ctx->level->horizontalHintData[y];
+  ShowBlindCheck(*_rows[y], _rules.CheckBlindFills(runs, RowLine(y)), !runs.empty());
+}
+
+void BoardClues::RefreshColumnPaper(int x) {
+  const auto& runs = _ctx->level->verticalHintData[x];
+  ShowBlindCheck(*_columns[x], _rules.CheckBlindFills(runs, ColumnLine(x)), !runs.empty());
+}
+
+void BoardClues::RefreshAll() {
+  for (int y = 0; y < RowCount(); ++y) RefreshRow(y);
+  for (int x = 0; x < ColumnCount(); ++x) RefreshColumn(x);
+}
+
+void BoardClues::RefreshAllPaper() {
+  for (int y = 0; y < RowCount(); ++y) RefreshRowPaper(y);
+  for (int x = 0; x < ColumnCount(); ++x) RefreshColumnPaper(x);
+}
+
+void BoardClues::RefreshLines(std::span<const Vector2Int> cells, bool paper) {
+  if (!_ctx->level) return;
+  auto inside = [this](Vector2Int c) { return c.x >= 0 && c.y >= 0 && c.x < ColumnCount() && c.y < RowCount(); };
+  // Rows first, then columns, each line once however many of its cells changed.
+  std::fill(_rowSeen.begin(), _rowSeen.end(), false);
+  std::fill(_columnSeen.begin(), _columnSeen.end(), false);
+  for (const Vector2Int& c : cells) {
+    if (!inside(c) || _rowSeen[c.y]) continue;
+    _rowSeen[c.y] = true;
+    paper ? RefreshRowPaper(c.y) : RefreshRow(c.y);
+  }
+  for (const Vector2Int& c : cells) {
+    if (!inside(c) || _columnSeen[c.x]) continue;
+    _columnSeen[c.x] = true;
+    paper ? RefreshColumnPaper(c.x) : RefreshColumn(c.x);
+  }
+}
+
+void BoardClues::ShowSelecting(int x0, int x1, int y0, int y1) {
+  RestoreStates();
+  for (int x = std::max(x0, 0); x <= x1 && x < ColumnCount(); ++x) _columns[x]->SetState(HintUIState::Selecting);
+  for (int y = std::max(y0, 0); y <= y1 && y < RowCount(); ++y) _rows[y]->SetState(HintUIState::Selecting);
+}
+
+void BoardClues::RestoreStates() {
+  for (HintUI* h : _columns) h->RestoreState();
+  for (HintUI* h : _rows) h->RestoreState();
+}
+
+void BoardClues::ResetTexts() {
+  for (HintUI* h : _columns) h->Reset();
+  for (HintUI* h : _rows) h->Reset();
+}
+
+}  // namespace game
