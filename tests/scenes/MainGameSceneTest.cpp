@@ -27,6 +27,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/Files.h"
+#include "platform/Share.h"
 #include "popups/PopupSystem.h"
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/UserGameData.h"
@@ -239,6 +240,14 @@ TEST_F(MainGameTest, ControlVariantFollowsTheScreenAndTheRows) {
   Open("giraffe");  // 25 rows on a 9:16 screen
   EXPECT_EQ(&Ui()->ActiveControlUI(), &Ui()->ControlUI916());
   EXPECT_FALSE(Ui()->ControlUI916Taller().root->ActiveSelf());
+  // The same level on a 9:19.5 screen has room for the taller variant.
+  app.reset();
+  FakeBootstrap::Reset();
+  app = std::make_unique<engine::HeadlessApp>(1080, 2340);
+  app->Start();
+  RegisterMainGameScene();
+  Open("giraffe");
+  EXPECT_EQ(&Ui()->ActiveControlUI(), &Ui()->ControlUI916Taller());
 }
 
 TEST_F(MainGameTest, SolvingByDragsRecordsTheWinAndRunsTheResultSequence) {
@@ -315,6 +324,32 @@ TEST_F(MainGameTest, NextLevelTakesTheNextUncompletedLevelOfTheOpenPack) {
   EXPECT_EQ(nextSignals, 1);
   core::SignalHub::Unbind<ResultNextLevelPressedSignal>(
       base::Delegate<void(const ResultNextLevelPressedSignal&)>::ForKey(&nextSignals));
+}
+
+TEST_F(MainGameTest, AWrongFillPulsesTheHeartsAndThenShowsTheCount) {
+  Open("heart");
+  Game().heart = 2;
+  Ui()->UpdateHeart(2, false);
+  Controller()->HandleFill({0, 0}, {0, 0});  // ".#.#." : the first cell is empty in the picture
+  EXPECT_EQ(Game().heart, 1);
+  EXPECT_EQ(Ui()->HeartText()->GetText(), "X2");  // still the old count while it pulses
+  app->StepSeconds(0.2);
+  EXPECT_NEAR(Ui()->HeartGroup()->Rect().localScale.x, 1.1f, 0.02f);
+  app->StepSeconds(0.25);
+  EXPECT_FLOAT_EQ(Ui()->HeartGroup()->Rect().localScale.x, 1.0f);
+  EXPECT_EQ(Ui()->HeartText()->GetText(), "X1");
+}
+
+TEST_F(MainGameTest, SharingCapturesTheScreenAndOffersItWithTheLink) {
+  Open("heart");
+  platform::Share::ClearRequests();
+  Ui()->OnSharePressed();
+  app->Step(5);
+  const auto requests = platform::Share::Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].file, root / GameUI::kScreenShotName);
+  EXPECT_TRUE(fs::exists(requests[0].file));
+  EXPECT_EQ(requests[0].text.rfind("Look at this beautiful art. Check out Tessel ", 0), 0u) << requests[0].text;
 }
 
 TEST_F(MainGameTest, PaperModeHidesHeartsHintAndColourButton) {
