@@ -23,6 +23,7 @@
 #include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "puzzle/GameLevelConfigs.h"
@@ -496,6 +497,18 @@ TEST_F(ResultUIRenderTest, EvolutionLevelRendered) {
   const engine::Pixel tile = app.ReadPixel(static_cast<int>(p.x), static_cast<int>(p.y));
   EXPECT_NEAR(tile.r, 230, 6);
   EXPECT_NEAR(tile.g, 51, 6);
+  // A comet crossing behind the view, tilted along its fall.
+  // (Held still beside the frame: where it would be depends on the random source.)
+  engine::Node* comet = result->Comets()->LaunchComet();
+  engine::Tweens::KillNode(comet);
+  comet->Rect().anchoredPosition = {880, 420};
+  app.Step();
+  EXPECT_TRUE(app.SaveFrame((std::filesystem::path(TESSEL_BINARY_DIR) / "result_view_comet_540x960.png").string()));
+  // The head (right end of the sprite, turned down-left) is drawn in the comet's blue.
+  const float r = comet->Rect().localScale.x;
+  const engine::Vec2 head = engine::Vec2{880, 420} / 2 + engine::Vec2{-1, -1} * (r * 96 * 0.7071f / 2);
+  const engine::Pixel p2 = app.ReadPixel(static_cast<int>(head.x), static_cast<int>(head.y));
+  EXPECT_GT(p2.b, p2.r + 40) << "comet head";
 }
 
 class ResultUIFullSizeRenderTest : public ResultUITest {
