@@ -12,6 +12,7 @@
 #include "data/DataSystem.h"
 #include "data/UserInventoryData.h"
 #include "engine/CanvasGroup.h"
+#include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
@@ -232,6 +233,12 @@ void ResultUI::ResolveVisualHelper() {
 engine::Routine ResultUI::Show(const LevelRuntimeData& levelData, const LevelConfig& config) {
   _levelData = &levelData;
   _levelConfig = &config;
+  // A second Show must not be overtaken by the fades of the first.
+  for (const void* target : {static_cast<const void*>(_canvasGroupBoard), static_cast<const void*>(_canvasGroupNames),
+                             static_cast<const void*>(_canvasGroupEvo), static_cast<const void*>(_canvasGroupButtons),
+                             static_cast<const void*>(static_cast<engine::Graphic*>(_textFactTitle)),
+                             static_cast<const void*>(static_cast<engine::Graphic*>(_textFactDesc))})
+    engine::Tweens::Kill(target);
   ResolveVisualHelper();
   _textName->SetText(DisplayName(config.name.value_or(std::string())));
   const std::string title = config.factTitle.value_or(std::string());
