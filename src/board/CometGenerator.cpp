@@ -2,6 +2,7 @@
 
 #include "base/Locator.h"
 #include "board/ResultArt.h"
+#include "style/Style.h"
 #include "board/VisualHelper.h"
 #include "engine/Image.h"
 
@@ -19,7 +20,7 @@ constexpr int kRandomSteps = 10000;
 engine::Node* MakeComet(engine::Node* parent) {
   auto* comet = engine::Node::Create("Comet", parent);
   comet->Rect().sizeDelta = kCometSize;
-  auto sprite = result_art::Load("comet.png");
+  auto sprite = style::TryUiSprite("comet.png");
   auto* image = comet->AddComponent<engine::Image>(sprite ? sprite : result_art::Streak(), kCometTint);
   image->raycastTarget = false;
   return comet;
@@ -40,7 +41,7 @@ CometGenerator* CometGenerator::Create(engine::Node* parent, IRandomSource* rand
   auto* generator = root->AddComponent<CometGenerator>(random);
   generator->_tfHalo = engine::Node::Create("Halo", root);
   generator->_tfHalo->Rect().sizeDelta = kHaloSize;
-  auto sprite = result_art::Load("halo.png");
+  auto sprite = style::TryUiSprite("halo.png");
   auto* image = generator->_tfHalo->AddComponent<engine::Image>(sprite ? sprite : result_art::Rays(), kHaloTint);
   image->raycastTarget = false;
   return generator;

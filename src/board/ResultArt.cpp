@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <functional>
-#include <set>
 #include <vector>
 
-#include "base/Log.h"
-#include "platform/Assets.h"
 
 namespace game::result_art {
 namespace {
@@ -45,17 +41,6 @@ float SegmentDistance(float px, float py, float ax, float ay, float bx, float by
 }
 
 }  // namespace
-
-std::shared_ptr<engine::Sprite> Load(const std::string& file, engine::SpriteBorder border) {
-  static std::set<std::string> warned;
-  const std::filesystem::path path = platform::AssetsRoot() / "ui" / file;
-  std::error_code ec;
-  std::shared_ptr<engine::Sprite> sprite;
-  if (std::filesystem::is_regular_file(path, ec)) sprite = engine::Sprite::Load(path.string(), border);
-  if (!sprite && warned.insert(file).second)
-    base::Log::Warning("[ResultUI] Missing sprite ui/{0}; drawing a plain shape instead", file);
-  return sprite;
-}
 
 std::shared_ptr<engine::Sprite> Disc() {
   static const auto sprite = Generate(kDiscSize, kDiscSize, "result_disc",

@@ -1,15 +1,13 @@
 #pragma once
-// Sprites of the result view and its backdrop. Each drawn sprite comes from assets/ui; while a file is
-// missing the view uses a plain shape generated here instead, so it looks complete either way.
+// Stand-in shapes of the result view and its backdrop. Each drawn sprite comes from assets/ui
+// (style::TryUiSprite); while a file is missing the view uses a plain shape generated here instead,
+// so it looks complete either way.
 #include <memory>
 #include <string>
 
 #include "engine/Texture.h"
 
 namespace game::result_art {
-
-// assets/ui/<file>, or null with one warning per file when it is not there (or unreadable).
-std::shared_ptr<engine::Sprite> Load(const std::string& file, engine::SpriteBorder border = {});
 
 // Generated white shapes, tinted by the images using them. Each is made once per process.
 // A disc sliced so that it stretches into a pill without distorting its round ends.

@@ -86,11 +86,11 @@ engine::ui::Button* MakeButton(engine::Node* parent, const char* name, engine::V
   node->Rect().sizeDelta = size;
   engine::Image* background = nullptr;
   if (size.x <= size.y) {
-    if (auto art = result_art::Load("btn_round.png")) {
+    if (auto art = style::TryUiSprite("btn_round.png")) {
       background = node->AddComponent<engine::Image>(art, color);
     }
   } else {
-    background = AddPill(node, result_art::Load("btn_pill.png", {50, 0, 50, 0}), 100, color, size.y);
+    background = AddPill(node, style::TryUiSprite("btn_pill.png", {50, 0, 50, 0}), 100, color, size.y);
   }
   if (!background) background = AddPill(node, nullptr, 0, color, size.y);
   auto* button = node->AddComponent<engine::ui::Button>();
@@ -104,7 +104,7 @@ engine::Node* AddIcon(engine::Node* button, const char* file, std::shared_ptr<en
   auto* icon = engine::Node::Create("img_icon", button);
   icon->Rect().sizeDelta = {side, side};
   icon->Rect().anchoredPosition = pos;
-  auto art = result_art::Load(file);
+  auto art = style::TryUiSprite(file);
   AddImage(icon, art ? art : std::move(fallback), style::kOnButton);
   return icon;
 }
@@ -136,7 +136,7 @@ ResultUI* ResultUI::Create(engine::Node* parent) {
   ui->_frame->Rect().pivot = {0.5f, 1};
   auto* frameArt = engine::Node::Create("img_frame", ui->_frame);
   frameArt->Rect().sizeDelta = {kFrameArtSize, kFrameArtSize};
-  if (auto art = result_art::Load("result_frame.png")) {
+  if (auto art = style::TryUiSprite("result_frame.png")) {
     AddImage(frameArt, art, Color::White());
   } else {
     AddImage(frameArt, style::RoundedSprite(), kFrameFallback)->type = engine::Image::Type::Sliced;
@@ -151,7 +151,7 @@ ResultUI* ResultUI::Create(engine::Node* parent) {
   auto* names = Stretched("grp_names", ui->_content);
   ui->_canvasGroupNames = names->AddComponent<engine::CanvasGroup>();
   ui->_ribbon = TopCentre("img_ribbon", names, kRibbonSize);
-  auto ribbonArt = result_art::Load("result_ribbon.png");
+  auto ribbonArt = style::TryUiSprite("result_ribbon.png");
   auto* ribbon = AddImage(ui->_ribbon, ribbonArt ? ribbonArt : style::RoundedSprite(), style::kPrimary);
   if (!ribbonArt) ribbon->type = engine::Image::Type::Sliced;
   ui->_textName = style::MakeText(ui->_ribbon, "txt_name", "", 64, style::kOnButton);

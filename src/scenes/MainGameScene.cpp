@@ -4,13 +4,16 @@
 #include "base/Log.h"
 #include "board/BoardUI.h"
 #include "board/GameController.h"
+#include "board/CometGenerator.h"
 #include "board/GameUI.h"
+#include "board/ResultUI.h"
 #include "data/DataSystem.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/ui/Button.h"
 #include "popups/InGameSettingPopup.h"
 #include "popups/PopupSystem.h"
 #include "data/UserSettingData.h"
@@ -58,6 +61,18 @@ void BuildMainGame() {
   views.mainGameView = view->AddComponent<engine::CanvasGroup>();
   views.board = BoardUI::Create(view);
   views.gameUI = GameUI::Create(view, views.board);
+  // The result view sits above the playing area, with the comets behind it; both stay hidden until
+  // a win.
+  CometGenerator* comets = CometGenerator::Create(root);
+  comets->Node()->SetActive(false);
+  ResultUI* result = ResultUI::Create(root);
+  GameUI* ui = views.gameUI;
+  result->btnNext->onClick.AddListener([ui] { ui->OnNextLevelPressed(); });
+  result->btnList->onClick.AddListener([ui] { ui->OnListPressed(); });
+  views.showResult = [result, comets](const LevelRuntimeData& level, const LevelConfig& config) {
+    comets->Node()->SetActive(true);
+    return result->Show(level, config);
+  };
   views.gameUI->showInGameSettings = [] {
     if (auto* popups = base::Locator<PopupSystem>::Instance()) popups->Show<InGameSettingPopup>();
   };

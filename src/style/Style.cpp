@@ -37,19 +37,22 @@ std::shared_ptr<engine::Sprite> RoundedSprite() {
   return sprite;
 }
 
-std::shared_ptr<engine::Sprite> UiSprite(const std::string& file, engine::SpriteBorder border) {
+std::shared_ptr<engine::Sprite> TryUiSprite(const std::string& file, engine::SpriteBorder border) {
   static std::map<std::string, std::shared_ptr<engine::Sprite>> loaded;
   auto it = loaded.find(file);
   if (it != loaded.end()) return it->second;
   const auto path = platform::AssetsRoot() / "ui" / file;
+  std::error_code ec;
   std::shared_ptr<engine::Sprite> sprite;
-  if (std::filesystem::exists(path)) sprite = engine::Sprite::Load(path.string(), border);
-  if (!sprite) {
-    base::Log::Warning("[UI] missing sprite {0}; a plain shape stands in", path.string());
-    sprite = RoundedSprite();
-  }
+  if (std::filesystem::is_regular_file(path, ec)) sprite = engine::Sprite::Load(path.string(), border);
+  if (!sprite) base::Log::Warning("[UI] missing sprite {0}; a plain shape stands in", path.string());
   loaded[file] = sprite;
   return sprite;
+}
+
+std::shared_ptr<engine::Sprite> UiSprite(const std::string& file, engine::SpriteBorder border) {
+  auto sprite = TryUiSprite(file, border);
+  return sprite ? sprite : RoundedSprite();
 }
 
 engine::Node* MakeRoot(const std::string& name, engine::Node* parent) {

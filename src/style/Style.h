@@ -25,8 +25,11 @@ inline constexpr engine::Color kOnButton{1, 1, 1, 1};
 
 // A white rounded rectangle with 9-slice borders, tinted by each image that uses it.
 std::shared_ptr<engine::Sprite> RoundedSprite();
-// A sprite of assets/ui/<file>, loaded once; when the file is missing or unreadable, logged once and
-// the rounded sprite stands in, so a screen never loses a control to a missing picture.
+// A sprite of assets/ui/<file>, loaded once; null, with one warning per file, when the file is
+// missing or unreadable.
+std::shared_ptr<engine::Sprite> TryUiSprite(const std::string& file, engine::SpriteBorder border = {});
+// The same, with the rounded sprite standing in for a missing file, so a screen never loses a
+// control to a missing picture.
 std::shared_ptr<engine::Sprite> UiSprite(const std::string& file, engine::SpriteBorder border = {});
 
 // A full-screen popup root under parent: stretched, named, ready for the popup component.

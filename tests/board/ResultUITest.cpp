@@ -475,7 +475,7 @@ TEST_F(ResultUIRenderTest, FinishedViewShowsPictureRibbonAndButtons) {
   EXPECT_GT(paper.r, 240) << "a transparent cell shows the white paper";
   EXPECT_GT(paper.g, 240);
   // The ribbon and the next button are blue; the list button grey; the name is written on the ribbon.
-  const engine::Pixel ribbon = at(result->TextName()->Node()->Parent(), {-190, 0});
+  const engine::Pixel ribbon = at(result->TextName()->Node()->Parent(), {-125, 5});  // the band, left of the name (pixels)
   EXPECT_GT(ribbon.b, ribbon.r + 60);
   const engine::Pixel next = at(result->btnNext->Node(), {-90, 0});
   EXPECT_GT(next.b, next.r + 60);
