@@ -67,8 +67,8 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page)
   return node;
 }
 
-// The clip of page k: it fades that page in (sliding from the right), the others out, lights its dot,
-// and points "next" at the page after it.
+// The clip of page k: it fades that page in (sliding from the right), the others out, lights its dot
+// and, on the last page, swaps the next button for the closing one.
 engine::ui::AnimationClip MakePageClip(int k, int count) {
   engine::ui::AnimationClip clip;
   clip.name = TutorialUI::PageClip(k);
@@ -87,10 +87,6 @@ engine::ui::AnimationClip MakePageClip(int k, int count) {
     }
   }
   clip.custom = [k, count](engine::Node* panel) -> engine::Tween {
-    if (auto* animator = panel->GetComponent<engine::ui::Animator>()) {
-      animator->MapTrigger(TutorialUI::kNextTrigger,
-                           TutorialUI::PageClip(k + 1 < count ? k + 1 : k));
-    }
     const bool last = k + 1 >= count;
     if (auto* next = panel->Find("btn_next")) next->SetActive(!last);
     if (auto* done = panel->Find("btn_done")) done->SetActive(last);
@@ -155,7 +151,11 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
 
   auto* animator = panel->AddComponent<engine::ui::Animator>();
   for (int i = 0; i < count; ++i) animator->AddClip(MakePageClip(i, count));
-  if (count > 0) animator->defaultClip = PageClip(0);
+  if (count > 0) {
+    animator->defaultClip = PageClip(0);
+    // Added to a live node the animator has already been enabled, before it had its clips.
+    animator->Play(PageClip(0));
+  }
 
   auto* ui = root->AddComponent<TutorialUI>();
   ui->_pageCount = count;
@@ -225,7 +225,11 @@ void TutorialUI::Hide() {
 void TutorialUI::Next() {
   if (!_animator || _closing) return;
   // The last page has no clip after it; its button closes instead.
-  if (CurrentPage() + 1 >= _pageCount) return;
+  const int next = CurrentPage() + 1;
+  if (next >= _pageCount) return;
+  // Pointed here rather than by the clip: a clip that remaps the trigger it was started by would
+  // change the name the animator is still reading.
+  _animator->MapTrigger(kNextTrigger, PageClip(next));
   _animator->SetTrigger(kNextTrigger);
 }
 
