@@ -19,6 +19,8 @@ namespace {
 constexpr engine::Vec2 kPanelSize{940, 1400};
 constexpr engine::Vec2 kCellSize{380, 120};
 constexpr float kCellGap = 22;
+// Room above the cells (title, today's amount), below them (note, button) and around them.
+constexpr float kCellsTop = 290, kCellsBottom = 300, kCellsMargin = 30;
 
 std::string DayText(int day, int amount) {
   return "Day " + std::to_string(day) + ": " + std::to_string(amount) + " hints";
@@ -76,8 +78,8 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
 
   auto* cells = engine::Node::Create("cells", panel);
   cells->Rect().Stretch();
-  cells->Rect().SetOffsetMin({60, 300});
-  cells->Rect().SetOffsetMax({-60, -290});
+  cells->Rect().SetOffsetMin({60, kCellsBottom});
+  cells->Rect().SetOffsetMax({-60, -kCellsTop});
 
   // The tile of one day; a cell's image is the tile, tinted by its state.
   auto* cell = engine::Node::Create(DailyRewardCell::kTemplateName, cells);
@@ -154,20 +156,25 @@ void DailyRewardPopup::EnsureCells(std::size_t count) {
     node->SetName(DailyRewardCell::kTemplateName + std::string("_") + std::to_string(_cells.size()));
     _cells.push_back(node->GetComponent<DailyRewardCell>());
   }
-  // One column for a short cycle, two side by side for a longer one.
+  // One column for a short cycle, two side by side for a longer one; the panel grows with the rows.
   const bool twoColumns = count > 5;
   const int rows = twoColumns ? static_cast<int>((count + 1) / 2) : static_cast<int>(count);
   const float width = twoColumns ? kCellSize.x : kCellSize.x * 2 + kCellGap;
-  const float available = root->Rect().Size().y > 0 ? root->Rect().Size().y : 800;
-  const float height = std::min(kCellSize.y + 20, (available - kCellGap * static_cast<float>(rows - 1)) / static_cast<float>(std::max(rows, 1)));
+  const float height = rows > 5 ? kCellSize.y - 10 : kCellSize.y + 20;
+  const float used = static_cast<float>(rows) * height + kCellGap * static_cast<float>(std::max(rows - 1, 0));
+  const float top = kCellsMargin;
+  if (engine::Node* panel = Node()->Find("panel"))
+    panel->Rect().sizeDelta.y = kCellsTop + kCellsBottom + used + 2 * kCellsMargin;
   for (std::size_t i = 0; i < _cells.size(); ++i) {
     engine::Node* node = _cells[i]->Node();
     node->SetActive(i < count);
     if (i >= count) continue;
     const int row = twoColumns ? static_cast<int>(i / 2) : static_cast<int>(i);
-    const float x = twoColumns ? (i % 2 == 0 ? -1.0f : 1.0f) * (kCellSize.x + kCellGap) / 2 : 0.0f;
+    // A lone last cell of two columns goes in the middle.
+    const bool alone = twoColumns && i % 2 == 0 && i + 1 == count;
+    const float x = twoColumns && !alone ? (i % 2 == 0 ? -1.0f : 1.0f) * (kCellSize.x + kCellGap) / 2 : 0.0f;
     node->Rect().sizeDelta = {width, height};
-    node->Rect().anchoredPosition = {x, -static_cast<float>(row) * (height + kCellGap)};
+    node->Rect().anchoredPosition = {x, -top - static_cast<float>(row) * (height + kCellGap)};
   }
 }
 

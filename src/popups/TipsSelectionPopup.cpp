@@ -17,8 +17,8 @@
 namespace game {
 namespace {
 
-constexpr engine::Vec2 kPanelSize{900, 1380};
-constexpr float kCellHeight = 150;
+constexpr engine::Vec2 kPanelSize{900, 1520};
+constexpr float kCellHeight = 140;
 
 }  // namespace
 

@@ -335,11 +335,11 @@ def page_hearts(out):
     x, y = b.center(2, 0)
     cv.circle(x, y, 46, WRONG, 1.0, ring=5)
     for i in range(3):
-        heart(cv, 620 + i * 80, 160, 30, HEART if i < 2 else CLUE_DONE)
-    arrow(cv, x + 50, y + 10, 735, 175, WRONG, 6, 20, dashed=True)
+        heart(cv, 630 + i * 80, 110, 30, HEART if i < 2 else CLUE_DONE)
+    arrow(cv, x + 50, y + 5, 775, 165, WRONG, 6, 20, dashed=True)
     # "-1" under the heart that was lost.
-    cv.rect(730, 240, 26, 9, WRONG, r=3)
-    cv.digits("1", 780, 245, 45, WRONG)
+    cv.rect(742, 225, 24, 9, WRONG, r=3)
+    cv.digits("1", 788, 230, 45, WRONG)
     cv.save(os.path.join(out, "hearts.png"))
 
 

@@ -26,11 +26,12 @@ constexpr engine::Color kScreenA{0.16f, 0.30f, 0.62f, 1};
 constexpr engine::Color kScreenB{0.45f, 0.22f, 0.58f, 1};
 constexpr engine::Color kDim{1, 1, 1, 0.18f};
 
-// A white ring (a disc with a hole), for the countdown drawn as a radial fill.
-std::shared_ptr<engine::Sprite> RingSprite() {
-  static std::shared_ptr<engine::Sprite> sprite = [] {
+// A white ring (a disc with a hole), for the countdown drawn as a radial fill; kInner < 0: a disc.
+template <int kInnerRadius>
+std::shared_ptr<engine::Sprite> CircleSprite(const char* name) {
+  static std::shared_ptr<engine::Sprite> sprite = [name] {
     constexpr int kSize = 128;
-    constexpr float kOuter = 62, kInner = 50;
+    constexpr float kOuter = 62, kInner = static_cast<float>(kInnerRadius);
     std::vector<std::uint8_t> rgba(kSize * kSize * 4);
     for (int y = 0; y < kSize; ++y) {
       for (int x = 0; x < kSize; ++x) {
@@ -41,10 +42,13 @@ std::shared_ptr<engine::Sprite> RingSprite() {
         p[3] = static_cast<std::uint8_t>(std::lround(a * 255));
       }
     }
-    return engine::Sprite::Create(engine::Texture::FromRgba(kSize, kSize, rgba.data(), "ad_ring"), {}, "ad_ring");
+    return engine::Sprite::Create(engine::Texture::FromRgba(kSize, kSize, rgba.data(), name), {}, name);
   }();
   return sprite;
 }
+
+std::shared_ptr<engine::Sprite> RingSprite() { return CircleSprite<50>("ad_ring"); }
+std::shared_ptr<engine::Sprite> DiscSprite() { return CircleSprite<-100>("ad_disc"); }
 
 engine::Node* Make(const char* name, engine::Node* parent, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
   auto* node = engine::Node::Create(name, parent);
@@ -105,7 +109,7 @@ void RewardedVideoOverlay::Build() {
   Rounded(badge, kAccent);
   Label(badge, "txt_ad", "Ad", 42, style::kInk, {0.5f, 0.5f}, {0, 0}, {110, 64})->bold = true;
   Label(_videoParts, "txt_reward_in", "Watch to the end to earn your reward", 40, engine::Color{1, 1, 1, 0.68f},
-        {0, 1}, {560, -130}, {700, 64})
+        {0, 1}, {510, -130}, {620, 64})
       ->alignment = engine::ui::TextAnchor::MiddleLeft;
 
   auto* ringBack = Make("img_ring_back", _videoParts, {1, 1}, {-120, -130}, {130, 130});
@@ -125,7 +129,7 @@ void RewardedVideoOverlay::Build() {
   auto* screenImg = Rounded(_screen, kScreenA);
   engine::Tweens::ColorTo(screenImg, kScreenB, 1.6f).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
   auto* ball = Make("img_ball", _screen, {0.5f, 0.5f}, {-340, -60}, {150, 150});
-  Rounded(ball, engine::Color{1, 1, 1, 0.85f})->type = engine::Image::Type::Simple;
+  ball->AddComponent<engine::Image>(DiscSprite(), engine::Color{1, 1, 1, 0.85f})->raycastTarget = false;
   engine::Tweens::AnchorPos(ball, {340, -60}, 1.2f)
       .SetEase(engine::Ease::InOutSine)
       .SetLoops(-1, engine::LoopType::Yoyo)
@@ -133,7 +137,9 @@ void RewardedVideoOverlay::Build() {
   Label(_screen, "txt_video", "Rewarded video", 76, engine::Color::White(), {0.5f, 0.5f}, {0, 140}, {900, 110})->bold = true;
 
   auto* barBack = Make("img_progress_back", _videoParts, {0.5f, 0.5f}, {0, -250}, {1000, 16});
-  Rounded(barBack, kDim)->type = engine::Image::Type::Simple;
+  auto* barBackImg = barBack->AddComponent<engine::Image>();
+  barBackImg->color = kDim;
+  barBackImg->raycastTarget = false;
   auto* bar = Make("img_progress", _videoParts, {0.5f, 0.5f}, {0, -250}, {1000, 16});
   _progress = bar->AddComponent<engine::Image>();
   _progress->color = kAccent;
@@ -157,16 +163,16 @@ void RewardedVideoOverlay::Build() {
   auto* card = style::MakePanel(_endCardNode, {860, 760});
   auto* badgeBack = Make("img_reward_badge", card, {0.5f, 1}, {0, -190}, {200, 200});
   Rounded(badgeBack, kAccent);
-  // A tick from two bars.
-  auto* shortBar = Make("img_tick_short", badgeBack, {0.5f, 0.5f}, {-30, -8}, {26, 80});
+  // A tick from two bars meeting at its bottom corner.
+  auto* shortBar = Make("img_tick_short", badgeBack, {0.5f, 0.5f}, {-24, -24}, {26, 71});
   shortBar->AddComponent<engine::Image>()->color = engine::Color::White();
-  shortBar->Rect().localRotation = 45;
-  auto* longBar = Make("img_tick_long", badgeBack, {0.5f, 0.5f}, {20, 12}, {26, 130});
+  shortBar->Rect().localRotation = 46.4f;
+  auto* longBar = Make("img_tick_long", badgeBack, {0.5f, 0.5f}, {17, 0}, {26, 120});
   longBar->AddComponent<engine::Image>()->color = engine::Color::White();
-  longBar->Rect().localRotation = -40;
-  Label(card, "txt_reward_title", "Reward earned!", 80, style::kInk, {0.5f, 1}, {0, -390}, {780, 110})->bold = true;
+  longBar->Rect().localRotation = -32.8f;
+  Label(card, "txt_reward_title", "Reward earned!", 80, style::kInk, {0.5f, 1}, {0, -375}, {780, 110})->bold = true;
   Label(card, "txt_reward_body", "Thanks for watching. Your reward is ready in the game.", 44, style::kSecondary,
-        {0.5f, 1}, {0, -490}, {760, 110});
+        {0.5f, 1}, {0, -500}, {760, 110});
   auto* close = style::MakeButton(card, "btn_close", "txt_close", "Close", style::kPrimary, {380, 130});
   close->Node()->Rect().anchorMin = close->Node()->Rect().anchorMax = {0.5f, 0};
   close->Node()->Rect().anchoredPosition = {0, 110};

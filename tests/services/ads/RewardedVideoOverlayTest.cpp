@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/ui/Text.h"
@@ -159,6 +163,71 @@ TEST_F(RewardedVideoOverlayTest, ScriptedOutcomesStillWork) {
   EXPECT_EQ(rewards, 1);
   EXPECT_FALSE(Orbi::IsRewardedReady());
 }
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The overlay on its own at a small and a large phone screen: everything the player needs lies on
+// the screen and no label is cut; with TESSEL_SHOTS_DIR set the frames are written there as PNGs.
+class RewardedVideoOverlayScreensTest : public ::testing::TestWithParam<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    base::Log::SetStderr(false);
+    app.Start();
+    auto* game = engine::Node::Create("GameScreen");
+    game->AddComponent<engine::Canvas>();
+    auto* back = engine::Node::Create("img_game", game);
+    back->Rect().Stretch();
+    back->AddComponent<engine::Image>()->color = engine::Color{0.93f, 0.95f, 0.98f, 1};
+  }
+  void TearDown() override { RewardedVideoOverlay::Hide(); }
+
+  void ExpectOnScreenAndUncut(const std::string& path) {
+    engine::Node* root = engine::SceneManager::FindNode(RewardedVideoOverlay::kNodeName);
+    engine::Node* node = root ? root->Find(path) : nullptr;
+    ASSERT_NE(node, nullptr) << path;
+    const engine::Vec2 c = engine::HeadlessApp::ScreenCenterOf(node);
+    EXPECT_TRUE(c.x > 0 && c.y > 0 && c.x < GetParam().first && c.y < GetParam().second) << path;
+    std::vector<engine::ui::Text*> texts;
+    node->GetComponentsInChildren<engine::ui::Text>(texts, false);
+    for (auto* t : texts) EXPECT_FALSE(t->Layout().truncated) << t->Node()->Path();
+  }
+  void Shot(const std::string& name) {
+    app.Step();
+    if (const char* dir = std::getenv("TESSEL_SHOTS_DIR")) {
+      std::filesystem::create_directories(dir);
+      app.SaveFrame((std::filesystem::path(dir) / (name + "_" + std::to_string(GetParam().first) + ".png")).string());
+    }
+  }
+
+  engine::HeadlessApp app{GetParam().first, GetParam().second};
+};
+
+TEST_P(RewardedVideoOverlayScreensTest, VideoBreakAndRewardCard) {
+  int skips = 0;
+  RewardedVideoOverlay::Show(15.0, [&] { ++skips; });
+  app.StepSeconds(1.0);
+  ExpectOnScreenAndUncut("video/txt_countdown");
+  Shot("video_playing");
+  app.StepSeconds(RewardedVideoOverlay::SkipDelay(15.0));
+  ExpectOnScreenAndUncut("video/btn_skip");
+  ExpectOnScreenAndUncut("video/txt_reward_in");
+  Shot("video_skippable");
+  app.Tap(engine::HeadlessApp::ScreenCenterOf(
+      engine::SceneManager::FindNode(RewardedVideoOverlay::kNodeName)->Find("video/btn_skip")));
+  EXPECT_EQ(skips, 1) << "the skip goes to the SDK, which ends the video";
+  RewardedVideoOverlay::OnVideoEnded(true);
+  app.StepSeconds(0.4);
+  ExpectOnScreenAndUncut("end_card/panel");
+  Shot("video_reward");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RewardedVideoOverlayScreensTest,
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 1920)),
+                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
 
 }  // namespace
 }  // namespace game
