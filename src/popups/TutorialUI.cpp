@@ -19,7 +19,9 @@ namespace game {
 namespace {
 
 constexpr engine::Vec2 kPanelSize{960, 1500};
-constexpr engine::Vec2 kArtSize{840, 560};
+constexpr engine::Vec2 kArtSize{810, 540};
+// Below the name and the close button.
+constexpr float kArtTop = 122;
 constexpr engine::Color kDotOff{0.80f, 0.81f, 0.85f, 1};
 
 void Place(engine::Node* node, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
@@ -36,13 +38,13 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page)
   node->AddComponent<engine::CanvasGroup>()->alpha = index == 0 ? 1.0f : 0.0f;
 
   auto* frame = engine::Node::Create("img_art_frame", node);
-  Place(frame, {0.5f, 1}, {0, -80 - kArtSize.y / 2}, kArtSize + engine::Vec2{24, 24});
+  Place(frame, {0.5f, 1}, {0, -kArtTop - kArtSize.y / 2}, kArtSize + engine::Vec2{24, 24});
   auto* frameImg = frame->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color{0.90f, 0.91f, 0.94f, 1});
   frameImg->type = engine::Image::Type::Sliced;
   frameImg->raycastTarget = false;
 
   auto* art = engine::Node::Create("img_art", node);
-  Place(art, {0.5f, 1}, {0, -80 - kArtSize.y / 2}, kArtSize);
+  Place(art, {0.5f, 1}, {0, -kArtTop - kArtSize.y / 2}, kArtSize);
   auto* img = art->AddComponent<engine::Image>();
   img->preserveAspect = true;
   img->raycastTarget = false;
@@ -58,7 +60,7 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page)
 
   auto* title = style::MakeText(node, "txt_title", page.title, 70);
   title->bold = true;
-  Place(title->Node(), {0.5f, 1}, {0, -740}, {860, 110});
+  Place(title->Node(), {0.5f, 1}, {0, -755}, {860, 110});
 
   auto* text = style::MakeText(node, "txt_text", page.text, 50);
   text->alignment = engine::ui::TextAnchor::UpperCenter;
@@ -122,7 +124,7 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
   panel->AddComponent<engine::CanvasGroup>();
 
   auto* header = style::MakeText(panel, "txt_name", config.name, 40, style::kSecondary);
-  Place(header->Node(), {0.5f, 1}, {0, -42}, {700, 50});
+  Place(header->Node(), {0.5f, 1}, {0, -58}, {640, 56});
 
   auto* pages = engine::Node::Create("pages", panel);
   pages->Rect().Stretch();
@@ -146,8 +148,8 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
   done->Node()->SetActive(count <= 1);
   next->Node()->SetActive(count > 1);
 
-  auto* close = style::MakeButton(panel, "btn_close", "txt_close", "X", style::kSecondary, {96, 96});
-  Place(close->Node(), {1, 1}, {-70, -70}, {96, 96});
+  auto* close = style::MakeButton(panel, "btn_close", "txt_close", "X", style::kSecondary, {84, 84});
+  Place(close->Node(), {1, 1}, {-62, -58}, {84, 84});
 
   auto* animator = panel->AddComponent<engine::ui::Animator>();
   for (int i = 0; i < count; ++i) animator->AddClip(MakePageClip(i, count));
