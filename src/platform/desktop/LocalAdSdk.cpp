@@ -122,24 +122,35 @@ void LocalAdSdk::StartVideo(const std::string& adUnitId) {
     if (_callbacks.hidden) _callbacks.hidden(adUnitId);
     return;
   }
-  if (onVideoStarted) onVideoStarted();
+  _playingUnit = adUnitId;
+  const int token = ++_videoToken;
+  if (onVideoStarted) onVideoStarted(_settings.videoSeconds);
   if (_callbacks.displayed) _callbacks.displayed(adUnitId);
   if (_settings.clickDuringShow && _callbacks.clicked) _callbacks.clicked(adUnitId);
   const bool early = _settings.showOutcome == ShowOutcome::ClosedEarly;
-  Later(early ? _settings.videoSeconds / 2 : _settings.videoSeconds, [this, adUnitId, early] {
+  Later(early ? _settings.videoSeconds / 2 : _settings.videoSeconds, [this, adUnitId, early, token] {
+    if (token != _videoToken || _playingUnit.empty()) return;  // skipped meanwhile
     if (!early) {
       base::Log::Info("[Orbi] SDK: rewarded {0} watched to the end", adUnitId);
       if (_callbacks.receivedReward) _callbacks.receivedReward(adUnitId, {_settings.rewardLabel, _settings.rewardAmount});
     } else {
       base::Log::Info("[Orbi] SDK: rewarded {0} closed early", adUnitId);
     }
-    EndVideo(adUnitId);
+    EndVideo(adUnitId, !early);
   });
 }
 
-void LocalAdSdk::EndVideo(const std::string& adUnitId) {
+void LocalAdSdk::SkipVideo() {
+  if (_playingUnit.empty()) return;
+  const std::string adUnitId = _playingUnit;
+  base::Log::Info("[Orbi] SDK: rewarded {0} skipped by the player", adUnitId);
+  EndVideo(adUnitId, false);
+}
+
+void LocalAdSdk::EndVideo(const std::string& adUnitId, bool rewarded) {
   _showing = false;
-  if (onVideoEnded) onVideoEnded();
+  _playingUnit.clear();
+  if (onVideoEnded) onVideoEnded(rewarded);
   if (_callbacks.hidden) _callbacks.hidden(adUnitId);
 }
 

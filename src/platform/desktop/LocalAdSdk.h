@@ -51,8 +51,13 @@ class LocalAdSdk final : public IAdSdk {
   Settings& Options() { return _settings; }
 
   // While a video "plays" (between displayed and hidden): lets the game draw something in its place.
-  std::function<void()> onVideoStarted;
-  std::function<void()> onVideoEnded;
+  // Started with the video's length; ended with whether it paid its reward.
+  std::function<void(double seconds)> onVideoStarted;
+  std::function<void(bool rewarded)> onVideoEnded;
+
+  // The player closes the video before its end: no reward, hidden at once. Nothing when none plays
+  // or its end has already come.
+  void SkipVideo();
 
   void SetVerboseLogging(bool enabled) override;
   void SetSdkKey(const std::string& key) override;
@@ -80,7 +85,7 @@ class LocalAdSdk final : public IAdSdk {
   void Later(double seconds, std::function<void()> task);
   void FinishLoad(const std::string& adUnitId);
   void StartVideo(const std::string& adUnitId);
-  void EndVideo(const std::string& adUnitId);
+  void EndVideo(const std::string& adUnitId, bool rewarded);
 
   Scheduler _scheduler;
   Settings _settings;
@@ -95,6 +100,8 @@ class LocalAdSdk final : public IAdSdk {
   bool _initialized = false;
   bool _consent = false;
   bool _showing = false;
+  std::string _playingUnit;  // the video under way, empty when none
+  int _videoToken = 0;       // tells a video's scheduled end from a later video's
   int _initializeRequests = 0;
   int _loadRequests = 0;
   int _showRequests = 0;

@@ -80,8 +80,13 @@ platform::IAdSdk& Orbi::Sdk() {
     const OrbiConfiguration* config = OrbiConfiguration::Instance();
     auto local = std::make_unique<platform::LocalAdSdk>(&ScheduleOnAdRunner,
                                                         config ? config->localSdk : platform::LocalAdSdkSettings());
-    local->onVideoStarted = &RewardedVideoOverlay::Show;
-    local->onVideoEnded = &RewardedVideoOverlay::Hide;
+    local->onVideoStarted = [](double seconds) {
+      // Asked at the tap: the SDK in use then is the one playing.
+      RewardedVideoOverlay::Show(seconds, [] {
+        if (auto* sdk = dynamic_cast<platform::LocalAdSdk*>(_sdk.get())) sdk->SkipVideo();
+      });
+    };
+    local->onVideoEnded = &RewardedVideoOverlay::OnVideoEnded;
     _sdk = std::move(local);
   }
   return *_sdk;

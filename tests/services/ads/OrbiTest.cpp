@@ -376,7 +376,13 @@ TEST_F(OrbiTest, TheStandInCoversTheScreenWhileItsVideoPlays) {
   EXPECT_LT(brightness(), 150);
   app.Tap({20, 20});
   EXPECT_EQ(taps, 0);  // the game under the video takes no touches
-  app.StepSeconds(5.0);
+  app.StepSeconds(3.5);
+  // Watched to the end: the reward card still covers the game until it is closed.
+  EXPECT_EQ(Count("closed"), 1);
+  app.Tap({20, 20});
+  EXPECT_EQ(taps, 0);
+  RewardedVideoOverlay::Hide();
+  app.Step();
   EXPECT_EQ(engine::SceneManager::FindNode(RewardedVideoOverlay::kNodeName), nullptr);
   EXPECT_GT(brightness(), 700);
   EXPECT_EQ(Count("closed"), 1);

@@ -1,0 +1,84 @@
+#pragma once
+// The daily hint reward: one cell per day of the cycle (today's highlighted, earlier ones faded) and
+// a claim button. The reward is paid when the popup closes, however it was closed, and only once per
+// UTC day; whether it is due at all (new day, not in paper mode, hints under the cap) is the opener's
+// call.
+//
+// Node names: "panel/txt_title", "panel/txt_reward", "panel/cells/DailyRewardCell_N" ("img_cell",
+// "txt_day"), "panel/btn_claim".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "engine/Node.h"
+#include "popups/Popup.h"
+
+namespace engine {
+class Image;
+namespace ui {
+class Text;
+}
+}  // namespace engine
+
+namespace game {
+
+class DailyRewardCell : public engine::Component {
+ public:
+  enum class State { Normal = 0, Today = 1, Received = 2 };
+  // Today's cell: a soft yellow.
+  static constexpr engine::Color kSingleColor{0.956f, 0.952f, 0.592f, 1};
+  static constexpr const char* kTemplateName = "DailyRewardCell";
+
+  DailyRewardCell() = default;
+  DailyRewardCell(const DailyRewardCell& o) : engine::Component(o) {}
+
+  void SetState(State state);
+  void SetText(const std::string& text);
+  State GetState() const { return _state; }
+  const std::string& Text() const;
+
+ private:
+  void FindParts();
+  engine::Image* _image = nullptr;
+  engine::ui::Text* _text = nullptr;
+  State _state = State::Normal;
+};
+
+class DailyRewardPopup : public Popup {
+ public:
+  // More days than this are not drawn (the cycle itself may be longer).
+  static constexpr int kMaxCells = 14;
+
+  DailyRewardPopup() = default;
+  DailyRewardPopup(const DailyRewardPopup& o) : Popup(o) {}
+
+  static DailyRewardPopup* Build(engine::Node* parent);
+
+  // Hints per day of the cycle, taken from the hint configuration when the popup shows.
+  std::vector<std::int32_t> dailyRewardHints;
+
+  // Hints per day of the cycle from the hint configuration; the built-in list when it is empty.
+  static std::vector<std::int32_t> RewardHints();
+
+  void OnWillShow() override;
+  void OnDidHide() override;
+
+  const std::vector<DailyRewardCell*>& Cells() const { return _cells; }
+
+ protected:
+  void Awake() override;
+
+ private:
+  void FindNodes();
+  void EnsureCells(std::size_t count);
+  void Pay();
+
+  std::vector<DailyRewardCell*> _cells;
+  engine::NodeHandle _cellsRoot;
+  engine::NodeHandle _cellTemplate;
+  bool _found = false;
+};
+
+}  // namespace game

@@ -1,0 +1,243 @@
+#include "popups/TutorialUI.h"
+
+#include <cstdlib>
+
+#include "base/Log.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/Texture.h"
+#include "engine/Tween.h"
+#include "engine/ui/Animator.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "platform/Assets.h"
+#include "popups/TutorialConfigs.h"
+#include "style/Style.h"
+
+namespace game {
+namespace {
+
+constexpr engine::Vec2 kPanelSize{960, 1500};
+constexpr engine::Vec2 kArtSize{810, 540};
+// Below the name and the close button.
+constexpr float kArtTop = 122;
+constexpr engine::Color kDotOff{0.80f, 0.81f, 0.85f, 1};
+
+void Place(engine::Node* node, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
+  auto& rt = node->Rect();
+  rt.anchorMin = rt.anchorMax = anchor;
+  rt.pivot = {0.5f, 0.5f};
+  rt.anchoredPosition = position;
+  rt.sizeDelta = size;
+}
+
+engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page) {
+  auto* node = engine::Node::Create(TutorialUI::PageClip(index), pages);
+  node->Rect().Stretch();
+  node->AddComponent<engine::CanvasGroup>()->alpha = index == 0 ? 1.0f : 0.0f;
+
+  auto* frame = engine::Node::Create("img_art_frame", node);
+  Place(frame, {0.5f, 1}, {0, -kArtTop - kArtSize.y / 2}, kArtSize + engine::Vec2{24, 24});
+  auto* frameImg = frame->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color{0.90f, 0.91f, 0.94f, 1});
+  frameImg->type = engine::Image::Type::Sliced;
+  frameImg->raycastTarget = false;
+
+  auto* art = engine::Node::Create("img_art", node);
+  Place(art, {0.5f, 1}, {0, -kArtTop - kArtSize.y / 2}, kArtSize);
+  auto* img = art->AddComponent<engine::Image>();
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  std::shared_ptr<engine::Sprite> sprite;
+  if (!page.image.empty()) sprite = engine::Sprite::Load((platform::AssetsRoot() / page.image).string());
+  if (sprite) {
+    img->sprite = sprite;
+  } else {
+    if (!page.image.empty()) base::Log::Warning("[Tutorial] page picture {0} is missing", page.image);
+    art->SetActive(false);
+    frame->SetActive(false);
+  }
+
+  auto* title = style::MakeText(node, "txt_title", page.title, 70);
+  title->bold = true;
+  Place(title->Node(), {0.5f, 1}, {0, -755}, {860, 110});
+
+  auto* text = style::MakeText(node, "txt_text", page.text, 50);
+  text->alignment = engine::ui::TextAnchor::UpperCenter;
+  text->lineSpacing = 1.15f;
+  Place(text->Node(), {0.5f, 1}, {0, -990}, {840, 360});
+  return node;
+}
+
+// The clip of page k: it fades that page in (sliding from the right), the others out, lights its dot
+// and, on the last page, swaps the next button for the closing one.
+engine::ui::AnimationClip MakePageClip(int k, int count) {
+  engine::ui::AnimationClip clip;
+  clip.name = TutorialUI::PageClip(k);
+  for (int j = 0; j < count; ++j) {
+    const std::string page = "pages/" + TutorialUI::PageClip(j);
+    const std::string dot = "dots/dot_" + std::to_string(j);
+    if (j == k) {
+      clip.tracks.push_back(engine::ui::AnimationTrack::Alpha(1, 0.25f, page).From(0.0f));
+      clip.tracks.push_back(engine::ui::AnimationTrack::AnchorPos({0, 0}, 0.3f, page)
+                                .From(engine::Vec2{k == 0 ? 0.0f : 90.0f, 0})
+                                .WithEase(engine::Ease::OutCubic));
+      clip.tracks.push_back(engine::ui::AnimationTrack::Tint(style::kPrimary, 0.2f, dot));
+    } else {
+      clip.tracks.push_back(engine::ui::AnimationTrack::Alpha(0, 0.12f, page));
+      clip.tracks.push_back(engine::ui::AnimationTrack::Tint(kDotOff, 0.2f, dot));
+    }
+  }
+  clip.custom = [k, count](engine::Node* panel) -> engine::Tween {
+    const bool last = k + 1 >= count;
+    if (auto* next = panel->Find("btn_next")) next->SetActive(!last);
+    if (auto* done = panel->Find("btn_done")) done->SetActive(last);
+    return {};
+  };
+  return clip;
+}
+
+void Bind(engine::Node* root, std::string_view path, std::function<void()> action) {
+  engine::Node* node = root->Find(path);
+  auto* button = node ? node->GetComponent<engine::ui::Button>() : nullptr;
+  if (!button) {
+    base::Log::Error("[Tutorial] missing button {0}", std::string(path));
+    return;
+  }
+  button->onClick.RemoveAllListeners();
+  button->onClick.AddListener(std::move(action));
+}
+
+}  // namespace
+
+std::string TutorialUI::PageClip(int index) { return "page_" + std::to_string(index); }
+
+TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config) {
+  auto* root = style::MakeRoot("TutorialUI_" + config.id, parent);
+
+  auto* cover = engine::Node::Create("img_black_cover", root);
+  cover->Rect().Stretch();
+  // Catches every touch: the game under the overlay waits for it.
+  cover->AddComponent<engine::Image>()->color = engine::Color{0, 0, 0, 0};
+
+  auto* panel = style::MakePanel(root, kPanelSize);
+  panel->AddComponent<engine::CanvasGroup>();
+
+  auto* header = style::MakeText(panel, "txt_name", config.name, 40, style::kSecondary);
+  Place(header->Node(), {0.5f, 1}, {0, -58}, {640, 56});
+
+  auto* pages = engine::Node::Create("pages", panel);
+  pages->Rect().Stretch();
+  const int count = static_cast<int>(config.pages.size());
+  for (int i = 0; i < count; ++i) MakePage(pages, i, config.pages[static_cast<std::size_t>(i)]);
+
+  auto* dots = engine::Node::Create("dots", panel);
+  Place(dots, {0.5f, 0}, {0, 250}, {static_cast<float>(count) * 48, 28});
+  for (int i = 0; i < count; ++i) {
+    auto* dot = engine::Node::Create("dot_" + std::to_string(i), dots);
+    Place(dot, {0, 0.5f}, {24.0f + 48.0f * static_cast<float>(i), 0}, {24, 24});
+    auto* img = dot->AddComponent<engine::Image>(style::RoundedSprite(), i == 0 ? style::kPrimary : kDotOff);
+    img->raycastTarget = false;
+  }
+  dots->SetActive(count > 1);
+
+  auto* next = style::MakeButton(panel, "btn_next", "txt_next", "Next", style::kPrimary, {420, 130});
+  Place(next->Node(), {0.5f, 0}, {0, 120}, {420, 130});
+  auto* done = style::MakeButton(panel, "btn_done", "txt_done", "Got it!", style::kPrimary, {420, 130});
+  Place(done->Node(), {0.5f, 0}, {0, 120}, {420, 130});
+  done->Node()->SetActive(count <= 1);
+  next->Node()->SetActive(count > 1);
+
+  auto* close = style::MakeButton(panel, "btn_close", "txt_close", "X", style::kSecondary, {84, 84});
+  Place(close->Node(), {1, 1}, {-62, -58}, {84, 84});
+
+  auto* animator = panel->AddComponent<engine::ui::Animator>();
+  for (int i = 0; i < count; ++i) animator->AddClip(MakePageClip(i, count));
+  if (count > 0) {
+    animator->defaultClip = PageClip(0);
+    // Added to a live node the animator has already been enabled, before it had its clips.
+    animator->Play(PageClip(0));
+  }
+
+  auto* ui = root->AddComponent<TutorialUI>();
+  ui->_pageCount = count;
+  ui->Show();
+  return ui;
+}
+
+void TutorialUI::Awake() {
+  _imgBlackCover = nullptr;
+  if (auto* cover = Node()->Find("img_black_cover")) _imgBlackCover = cover->GetComponent<engine::Image>();
+  if (auto* panel = Node()->Find("panel")) {
+    _canvasGroupPanel = panel->GetComponent<engine::CanvasGroup>();
+    _animator = panel->GetComponent<engine::ui::Animator>();
+    if (_pageCount == 0 && panel->Find("pages")) _pageCount = static_cast<int>(panel->Find("pages")->ChildCount());
+  }
+  Bind(Node(), "panel/btn_next", [this] { Next(); });
+  Bind(Node(), "panel/btn_done", [this] { Hide(); });
+  Bind(Node(), "panel/btn_close", [this] { Hide(); });
+}
+
+int TutorialUI::CurrentPage() const {
+  if (!_animator) return 0;
+  const std::string& clip = _animator->CurrentClip();
+  if (clip.rfind("page_", 0) != 0) return 0;
+  return std::atoi(clip.c_str() + 5);
+}
+
+void TutorialUI::Show() {
+  Node()->SetActive(true);
+  _closing = false;
+  if (_canvasGroupPanel) {
+    _canvasGroupPanel->alpha = 0;
+    _canvasGroupPanel->Node()->Rect().localScale = {kPanelScaleFrom, kPanelScaleFrom};
+    engine::Tweens::Fade(_canvasGroupPanel, 1, kShowSeconds);
+    engine::Tweens::Scale(_canvasGroupPanel->Node(), 1, kShowSeconds).SetEase(engine::Ease::OutBack);
+  }
+  if (_imgBlackCover) {
+    _imgBlackCover->color.a = 0;
+    engine::Tweens::Fade(_imgBlackCover, kCoverAlpha, kShowSeconds);
+  }
+}
+
+void TutorialUI::Hide() {
+  if (_closing) return;
+  _closing = true;
+  if (!hideAnim) {
+    Close();
+    return;
+  }
+  auto seq = engine::Tweens::NewSequence();
+  if (_imgBlackCover) {
+    engine::Tweens::Kill(_imgBlackCover);
+    seq.Insert(0, engine::Tweens::Fade(_imgBlackCover, 0, kHideSeconds));
+  }
+  if (_canvasGroupPanel) {
+    engine::Tweens::Kill(_canvasGroupPanel);
+    engine::Tweens::KillNode(_canvasGroupPanel->Node());
+    seq.Insert(0, engine::Tweens::Fade(_canvasGroupPanel, 0, kHideSeconds));
+    seq.Insert(0, engine::Tweens::Scale(_canvasGroupPanel->Node(), kPanelScaleFrom, kHideSeconds));
+  }
+  // No link to the overlay's node: the sequence itself ends by destroying it.
+  seq.OnComplete([handle = Node()->Handle(), this] {
+    if (handle.Get()) Close();
+  });
+}
+
+void TutorialUI::Next() {
+  if (!_animator || _closing) return;
+  // The last page has no clip after it; its button closes instead.
+  const int next = CurrentPage() + 1;
+  if (next >= _pageCount) return;
+  // Pointed here rather than by the clip: a clip that remaps the trigger it was started by would
+  // change the name the animator is still reading.
+  _animator->MapTrigger(kNextTrigger, PageClip(next));
+  _animator->SetTrigger(kNextTrigger);
+}
+
+void TutorialUI::Close() {
+  engine::Destroy(Node());
+  OnClosed.Invoke();
+}
+
+}  // namespace game

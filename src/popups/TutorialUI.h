@@ -1,0 +1,72 @@
+#pragma once
+// A tutorial overlay: a dark cover over the screen and a panel of pages (picture, title, a few
+// sentences). The panel's animator steps the pages: Next() fires its "next" trigger, and each page's
+// clip points the trigger at the page after it. The last page's button closes the overlay.
+//
+//   TutorialUI* ui = config.Show(screen);         // built, Show() already running
+//   ui->OnClosed.AddListener([] { ... });          // after the overlay is gone
+//
+// Node names: "img_black_cover", "panel", "panel/pages/page_N" ("img_art", "txt_title", "txt_text"),
+// "panel/dots/dot_N", "panel/btn_next", "panel/btn_done", "panel/btn_close".
+#include <string>
+
+#include "engine/Component.h"
+#include "engine/ui/Event.h"
+
+namespace engine {
+class CanvasGroup;
+class Image;
+class Node;
+namespace ui {
+class Animator;
+}
+}  // namespace engine
+
+namespace game {
+
+class TutorialConfig;
+
+class TutorialUI : public engine::Component {
+ public:
+  static constexpr const char* kNextTrigger = "next";
+  static constexpr float kCoverAlpha = 0.85f;
+  static constexpr float kShowSeconds = 0.25f;
+  static constexpr float kHideSeconds = 0.15f;
+  static constexpr float kPanelScaleFrom = 0.85f;
+
+  // Runs after the overlay has been removed.
+  engine::ui::Event<> OnClosed;
+  // false: Hide() removes the overlay at once.
+  bool hideAnim = true;
+
+  TutorialUI() = default;
+  TutorialUI(const TutorialUI& o) : engine::Component(o), hideAnim(o.hideAnim) {}
+
+  // The overlay of a tutorial's pages under parent, shown at once.
+  static TutorialUI* Build(engine::Node* parent, const TutorialConfig& config);
+  // The clip name of page `index` ("page_0", ...).
+  static std::string PageClip(int index);
+
+  void Show();
+  void Hide();
+  void Next();
+
+  int PageCount() const { return _pageCount; }
+  // The page the animator last moved to.
+  int CurrentPage() const;
+  bool IsClosing() const { return _closing; }
+
+ protected:
+  void Awake() override;
+
+ private:
+  void Close();
+
+  engine::CanvasGroup* _canvasGroupPanel = nullptr;
+  engine::Image* _imgBlackCover = nullptr;
+  engine::ui::Animator* _animator = nullptr;
+  int _pageCount = 0;
+  bool _closing = false;
+};
+
+}  // namespace game
