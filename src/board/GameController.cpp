@@ -298,6 +298,8 @@ engine::Routine GameController::ResultSequence() {
   if (view) {
     auto fade = engine::Tweens::Fade(view, 0, 0.5f);
     co_await fade.WaitForCompletion();
+    // Invisible from here on: it stops drawing, and its controls no longer shadow the result's.
+    view->Node()->SetActive(false);
   }
   _resultShown = true;
   if (_views.showResult && _levelConfig) co_await _views.showResult(LevelRuntimeData(), *_levelConfig);

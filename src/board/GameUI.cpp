@@ -25,7 +25,13 @@
 #include "platform/Files.h"
 #include "platform/Screen.h"
 #include "platform/Share.h"
+#include "data/RemoteConfigData.h"
+#include "popups/DailyRewardPopup.h"
 #include "popups/FadeScreen.h"
+#include "popups/PopupSystem.h"
+#include "popups/TipsSelectionPopup.h"
+#include "popups/TutorialConfigs.h"
+#include "popups/TutorialUI.h"
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/LevelRuntimeData.h"
 #include "services/DeploymentSettings.h"
@@ -409,6 +415,7 @@ void GameUI::OnNextLevelPressed() {
     if (it != list->end()) {
       for (++it; it != list->end(); ++it) {
         if (!*it || (_userInventory && _userInventory->IsLevelCompleted((*it)->id))) continue;
+        base::Log::Info("[GameUI] Next level: {0}", (*it)->id);
         core::MemCache::Set(core::MemCache::kSelectLevelId, (*it)->id, core::MemCache::kInfinity);
         core::SignalHub::Emit(ResultNextLevelPressedSignal{});
         LoadScene("MainGame");
@@ -420,12 +427,13 @@ void GameUI::OnNextLevelPressed() {
 }
 
 void GameUI::OnListPressed() {
+  base::Log::Info("[GameUI] Level list");
   core::SignalHub::Emit(ResultListPressedSignal{});
   LoadScene("MainMenu");
 }
 
 void GameUI::OnTipsPressed() {
-  if (showTips) showTips();
+  if (auto* popups = base::Locator<PopupSystem>::Instance()) popups->Show<TipsSelectionPopup>();
 }
 
 void GameUI::OnInGameSettingPressed() {
@@ -474,7 +482,26 @@ void GameUI::OnInventoryChanged() {
 
 engine::Routine GameUI::ShowDialogs() {
   co_await engine::WaitSeconds{0.5f};
-  if (dialogs) co_await dialogs();
+  // At most one tutorial per level opening: the first that is due.
+  const auto* tutorials = base::Locator<TutorialConfigs>::Instance();
+  if (tutorials && !(_userSetting && _userSetting->playTutorial)) {
+    for (const auto& config : tutorials->configs) {
+      if (!config || !config->CanShow()) continue;
+      TutorialUI* view = config->Show(Node()->Parent());
+      if (!view) break;
+      auto closed = std::make_shared<bool>(false);
+      view->OnClosed.AddListener([closed] { *closed = true; });
+      // A plain frame loop: g++ 12 mishandles a capturing lambda inside a co_await expression.
+      while (!*closed) co_await engine::NextFrame{};
+      break;
+    }
+  }
+  auto* data = base::Locator<DataSystem>::Instance();
+  auto* popups = base::Locator<PopupSystem>::Instance();
+  if (!data || !popups || !_userInventory || (_userSetting && _userSetting->paperMode)) co_return;
+  const auto& hints = data->Get<RemoteConfigData>().ingameHint;
+  if (_userInventory->CanReceiveDailyReward() && _userInventory->hint < hints.maxReceivedDailyReward)
+    popups->Show<DailyRewardPopup>().showType = PopupShowType::Queue;
 }
 
 void GameUI::OnDisable() {

@@ -91,12 +91,8 @@ class GameUI : public engine::Component {
   void OnDpadVisibilityChanged(const DpadVisibilityChangedSignal&);
   void OnInventoryChanged();
 
-  // What the screen opens for tips and the in-game settings; set by the game screen.
-  std::function<void()> showTips;
+  // What the screen opens for the in-game settings; set by the game screen.
   std::function<void()> showInGameSettings;
-  // The dialogs after a level opened (tutorials, daily reward); set by the game screen, run by
-  // ShowDialogs after its first wait.
-  std::function<engine::Routine()> dialogs;
 
   // Read access for the screen, tools and tests.
   const GameControlUI& ActiveControlUI() const { return *_activeControlUI; }

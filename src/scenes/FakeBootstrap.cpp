@@ -11,6 +11,7 @@
 #include "popups/PopupConfig.h"
 #include "popups/PopupSystem.h"
 #include "popups/PopupSystemJob.h"
+#include "popups/TutorialConfigs.h"
 #include "puzzle/CatalogueLoader.h"
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/LevelDataValidatorJob.h"
@@ -26,6 +27,7 @@ struct Owned {
   std::unique_ptr<VisualConfigs> visualConfigs;
   std::unique_ptr<VisualHelper> visualHelper;
   std::unique_ptr<GameLevelConfigs> levels;
+  std::unique_ptr<TutorialConfigs> tutorials;
   std::unique_ptr<DataSystem> data;
   engine::Ref<FadeScreen> fade;
   engine::Ref<PopupSystem> popups;
@@ -63,6 +65,8 @@ void FakeBootstrap::Boot() {
     s.levels = std::make_unique<GameLevelConfigs>();
   }
   base::Locator<GameLevelConfigs>::Set(s.levels.get());
+  s.tutorials = std::make_unique<TutorialConfigs>(TutorialConfigs::Load(assets / TutorialConfigs::kAssetPath));
+  base::Locator<TutorialConfigs>::Set(s.tutorials.get());
   s.fade = FadeScreen::Create();
   base::Locator<FadeScreen>::Set(s.fade.Get());
 
@@ -89,6 +93,7 @@ void FakeBootstrap::Reset() {
   Forget(s.visualHelper);
   Forget(s.visualConfigs);
   Forget(s.levels);
+  Forget(s.tutorials);
   Forget(s.data);
   if (base::Locator<FadeScreen>::Instance() == s.fade.Get()) base::Locator<FadeScreen>::Reset();
   if (base::Locator<PopupSystem>::Instance() == s.popups.Get()) base::Locator<PopupSystem>::Reset();

@@ -1,12 +1,14 @@
 #include "scenes/GamePopups.h"
 
 #include "popups/ChangeHighLightColorPopup.h"
+#include "popups/DailyRewardPopup.h"
 #include "popups/GameOverPopup.h"
 #include "popups/InGameSettingPopup.h"
 #include "popups/LevelDetailPopup.h"
 #include "popups/NormalModeConfirmPopup.h"
 #include "popups/PaperModeConfirmPopup.h"
 #include "popups/PauseGamePopup.h"
+#include "popups/TipsSelectionPopup.h"
 #include "popups/WatchAdsHintPopup.h"
 
 namespace game {
@@ -21,6 +23,8 @@ std::vector<PopupSystemJob::PopupBuilder> GamePopups() {
   popups.push_back([](engine::Node* parent) -> Popup* { return NormalModeConfirmPopup::Build(parent); });
   popups.push_back([](engine::Node* parent) -> Popup* { return ChangeHighLightColorPopup::Build(parent); });
   popups.push_back([](engine::Node* parent) -> Popup* { return LevelDetailPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return TipsSelectionPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return DailyRewardPopup::Build(parent); });
   return popups;
 }
 

@@ -52,17 +52,23 @@ class GameJourneyTest : public ::testing::Test {
   std::string output;
 };
 
-TEST_F(GameJourneyTest, SolvingTheCloverByDragsShowsTheResultAndNextOpensTheNextLevel) {
+TEST_F(GameJourneyTest, SolvingTheCloverByDragsShowsThePictureNameAndFacts) {
+  // The script checks the result view's texts and then presses next.
   ASSERT_EQ(Play("solve_four_leaf.jsonl", "--scene MainGame --level four-leaf"), 0) << output;
   EXPECT_TRUE(Printed("Game completed")) << output;
   EXPECT_TRUE(fs::exists(dir / "result.png"));
-  // The clover's topic is the inactive one: heart, four-leaf, star.
-  const auto playing = output.find("Playing star");
-  EXPECT_NE(playing, std::string::npos) << output;
-  EXPECT_LT(output.find("Playing four-leaf"), playing);
   const auto inventory = Record("Game.UserInventoryData");
   ASSERT_TRUE(inventory.is_object());
   EXPECT_EQ(inventory["completedLevelIds"], nlohmann::json::array({"four-leaf"}));
+  // The clover belongs to no topic, so next has no next level in it: the level list opens.
+  EXPECT_TRUE(Printed("MainMenu")) << output;
+}
+
+TEST_F(GameJourneyTest, NextAfterAWinOpensTheNextLevelOfTheTopic) {
+  ASSERT_EQ(Play("solve_ladybug_then_next.jsonl", "--scene MainGame --level ladybug"), 0) << output;
+  const auto playing = output.find("Playing cat-face");
+  ASSERT_NE(playing, std::string::npos) << output;
+  EXPECT_LT(output.find("Playing ladybug"), playing);
 }
 
 TEST_F(GameJourneyTest, LosingAllHeartsThenReplayStartsAFreshGame) {

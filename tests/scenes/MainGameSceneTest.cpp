@@ -57,7 +57,14 @@ class MainGameTest : public ::testing::Test {
     fs::remove_all(root);
   }
 
+  // A returning player: tutorials seen, today's reward taken, so nothing covers the board.
   void Open(const std::string& id) {
+    if (!FakeBootstrap::HasRun) FakeBootstrap::Boot();
+    if (quiet) {
+      Data().Get<UserSettingData>().playTutorial = true;
+      auto& inventory = Data().Get<UserInventoryData>();
+      if (inventory.CanReceiveDailyReward()) inventory.ReceiveDailyReward();
+    }
     if (id.empty()) {
       core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId, true);
     } else {
@@ -114,6 +121,7 @@ class MainGameTest : public ::testing::Test {
 
   fs::path root;
   std::unique_ptr<engine::HeadlessApp> app;
+  bool quiet = true;
 };
 
 // Each case is one or more drags on a fresh screen of the 10 x 10 clover, marking so no heart is
@@ -350,6 +358,26 @@ TEST_F(MainGameTest, SharingCapturesTheScreenAndOffersItWithTheLink) {
   EXPECT_EQ(requests[0].file, root / GameUI::kScreenShotName);
   EXPECT_TRUE(fs::exists(requests[0].file));
   EXPECT_EQ(requests[0].text.rfind("Look at this beautiful art. Check out Tessel ", 0), 0u) << requests[0].text;
+}
+
+TEST_F(MainGameTest, AFirstLevelTeachesThenOffersTheDailyReward) {
+  quiet = false;
+  Open("ladybug");
+  app->StepSeconds(1.0);
+  engine::Node* tutorial = engine::ScriptRunner::FindNode("img_black_cover");
+  auto* popups = base::Locator<PopupSystem>::Instance();
+  ASSERT_NE(popups, nullptr);
+  EXPECT_EQ(popups->Top(), nullptr) << "the reward waits for the tutorial";
+  engine::Node* close = engine::ScriptRunner::FindNode("btn_close");
+  ASSERT_NE(close, nullptr);
+  ASSERT_NE(tutorial, nullptr);
+  app->Tap(engine::HeadlessApp::ScreenCenterOf(close));
+  app->StepSeconds(1.0);
+  ASSERT_NE(popups->Top(), nullptr);
+  EXPECT_NE(popups->Top()->Node()->Name().find("DailyRewardPopup"), std::string::npos);
+  // The next opening shows no tutorial already seen and no second reward today.
+  const auto shown = Data().Get<UserInventoryData>().shownTutorialIds;
+  EXPECT_EQ(shown.size(), 1u);
 }
 
 TEST_F(MainGameTest, PaperModeHidesHeartsHintAndColourButton) {
