@@ -9,6 +9,7 @@
 #include "engine/PictureSprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "menus/MenuArt.h"
 #include "style/Style.h"
 
 namespace game {
@@ -31,8 +32,11 @@ LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
   auto* root = Child(parent, "level", size);
   auto* ui = root->AddComponent<LevelUI>();
   ui->canvasGroup = root->AddComponent<engine::CanvasGroup>();
-  auto* frame = root->AddComponent<engine::Image>(style::RoundedSprite(), kTile);
+  auto frameArt = MenuArt::Get(MenuArt::kTileFrame);
+  auto* frame = root->AddComponent<engine::Image>(frameArt ? frameArt : style::RoundedSprite(), kTile);
   frame->type = engine::Image::Type::Sliced;
+  // The frame's borders are authored for tiles of about 300 units; small chain tiles scale them down.
+  if (frameArt) frame->pixelsPerUnitMultiplier = std::max(1.0f, 300.0f / std::min(size.x, size.y));
   ui->button = root->AddComponent<engine::ui::Button>();
   ui->button->SetTargetGraphic(frame);
   ui->button->pressedScale = 0.95f;
@@ -45,8 +49,10 @@ LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
   ui->imageLevel = picture->AddComponent<engine::Image>();
   ui->imageLevel->raycastTarget = false;
   auto* unsolved = Child(root, "img_unsolved", {side, side}, well);
-  auto* placeholder = unsolved->AddComponent<engine::Image>(style::RoundedSprite(), kPlaceholder);
-  placeholder->type = engine::Image::Type::Sliced;
+  auto placeholderArt = MenuArt::Get(MenuArt::kPlaceholder);
+  auto* placeholder = unsolved->AddComponent<engine::Image>(placeholderArt ? placeholderArt : style::RoundedSprite(),
+                                                            placeholderArt ? engine::Color{1, 1, 1, 1} : kPlaceholder);
+  if (!placeholderArt) placeholder->type = engine::Image::Type::Sliced;
   placeholder->raycastTarget = false;
   ui->imageUnsolved = unsolved;
   ui->textName = style::MakeText(root, "txt_name", "", std::max(24.0f, size.y * 0.11f));
@@ -96,8 +102,11 @@ LevelEvoUI* LevelEvoUI::Create(engine::Node* parent, engine::Vec2 size) {
   for (int i = 0; i < kTiles; ++i) {
     const float x = (i - (kTiles - 1) * 0.5f) * gap;
     if (i + 1 < kTiles) {
-      auto* line = Child(root, ("line_" + std::to_string(i)).c_str(), {gap - tile + 8, 10}, {x + gap * 0.5f, y});
-      auto* img = line->AddComponent<engine::Image>(nullptr, kConnector);
+      auto connector = MenuArt::Get(MenuArt::kConnector);
+      const engine::Vec2 lineSize = connector ? engine::Vec2{std::max(24.0f, gap - tile - 4), 26} : engine::Vec2{gap - tile + 8, 10};
+      auto* line = Child(root, ("line_" + std::to_string(i)).c_str(), lineSize, {x + gap * 0.5f, y});
+      auto* img = line->AddComponent<engine::Image>(connector, kConnector);
+      img->preserveAspect = connector != nullptr;
       img->raycastTarget = false;
       ui->lines.push_back(img);
     }

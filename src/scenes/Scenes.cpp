@@ -11,6 +11,7 @@
 #include "puzzle/UserGameData.h"
 #include "scenes/DevPlayScene.h"
 #include "scenes/LaunchOptions.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartScene.h"
 #include "services/DeploymentSettings.h"
@@ -26,6 +27,7 @@ void RegisterScenes() {
   RegisterStartScene();
   RegisterSplashScene();
   RegisterDevPlayScene();
+  RegisterMainMenuScene();
 }
 
 void RegisterProcessServices(const LaunchOptions& options) {
