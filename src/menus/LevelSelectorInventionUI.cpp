@@ -129,7 +129,7 @@ engine::Node* BuildTop(engine::Node* parent) {
                                    engine::Color{0.30f, 0.34f, 0.48f, 1});
   auto* text = style::MakeText(ribbon->Node(), "txt_timeline", "Through the Ages", 56, engine::Color{1, 1, 1, 1});
   text->bold = true;
-  text->Node()->Rect().sizeDelta = {520, 100};
+  text->Node()->Rect().sizeDelta = {460, 90};
   text->Node()->Rect().anchoredPosition = {0, 18};
   MenuLayout::Decor(root, "decor_knot", MenuArt::kTimelineKnot, {80, 80}, {0, -h * 0.5f + 40}, LevelInventionUI::kPendingColor);
   return root;

@@ -55,7 +55,7 @@ LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
   if (!placeholderArt) placeholder->type = engine::Image::Type::Sliced;
   placeholder->raycastTarget = false;
   ui->imageUnsolved = unsolved;
-  ui->textName = style::MakeText(root, "txt_name", "", std::max(24.0f, size.y * 0.11f));
+  ui->textName = style::MakeText(root, "txt_name", "", std::max(30.0f, size.y * 0.12f));
   ui->textName->Node()->Rect().sizeDelta = {size.x * 0.92f, size.y * 0.16f};
   ui->textName->Node()->Rect().anchoredPosition = {0, -size.y * 0.40f};
   ui->textName->raycastTarget = false;
@@ -97,8 +97,9 @@ LevelEvoUI* LevelEvoUI::Create(engine::Node* parent, engine::Vec2 size) {
   ui->textName->Node()->Rect().sizeDelta = {size.x, size.y * 0.2f};
   ui->textName->Node()->Rect().anchoredPosition = {0, size.y * 0.40f};
   const float gap = size.x / kTiles;
-  const float tile = std::min(gap * 0.82f, size.y * 0.72f);
-  const float y = -size.y * 0.10f;
+  const float tile = std::min(gap * 0.86f, size.y * 0.62f);
+  const float y = -size.y * 0.08f;
+  ui->_gap = gap;
   for (int i = 0; i < kTiles; ++i) {
     const float x = (i - (kTiles - 1) * 0.5f) * gap;
     if (i + 1 < kTiles) {
@@ -121,6 +122,12 @@ void LevelEvoUI::Setup(const LevelEvoConfig& chain, const std::unordered_map<std
                        LevelSelected onLevelSelected) {
   bool allCompleted = !chain.levelConfigs.empty();
   const std::size_t shown = std::min(chain.levelConfigs.size(), levelUIs.size());
+  // Short chains sit in the middle of the row.
+  for (std::size_t i = 0; i < levelUIs.size(); ++i) {
+    const float x = (static_cast<float>(i) - (static_cast<float>(std::max<std::size_t>(shown, 1)) - 1) * 0.5f) * _gap;
+    levelUIs[i]->Node()->Rect().anchoredPosition.x = x;
+    if (i < lines.size()) lines[i]->Node()->Rect().anchoredPosition.x = x + _gap * 0.5f;
+  }
   for (std::size_t i = 0; i < levelUIs.size(); ++i) {
     LevelUI* tile = levelUIs[i];
     tile->Node()->SetActive(i < shown);

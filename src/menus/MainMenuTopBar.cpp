@@ -78,6 +78,11 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   if (!bg->sprite) bg->sprite = style::RoundedSprite();
   bg->type = engine::Image::Type::Sliced;
   auto* ui = root->AddComponent<MainMenuTopBar>();
+  // A plain fill over the sliced background's inner seams, which show at fractional screen scales.
+  auto* fill = engine::Node::Create("bar_fill", root);
+  fill->Rect().Stretch();
+  fill->Rect().SetOffsetMin({0, 34});
+  fill->AddComponent<engine::Image>(nullptr, kBar)->raycastTarget = false;
 
   // Everything below the safe area's top edge.
   auto* bar = engine::Node::Create("bar", root);

@@ -101,7 +101,7 @@ SettingPopup* SettingPopup::Build(engine::Node* parent) {
   return root->AddComponent<SettingPopup>();
 }
 
-void SettingPopup::Awake() {
+void SettingPopup::FindParts() {
   engine::Node* root = Node();
   auto text = [root](const char* name) -> engine::ui::Text* {
     engine::Node* n = root->FindDeep(name);
@@ -113,6 +113,11 @@ void SettingPopup::Awake() {
   _textVibration = text("btn_vibration");
   if (engine::Node* v = root->FindDeep("txt_version")) _textGameVersion = v->GetComponent<engine::ui::Text>();
   if (engine::Node* s = root->FindDeep("btn_signin")) _buttonPlayService = s->GetComponent<engine::ui::Button>();
+}
+
+void SettingPopup::Awake() {
+  FindParts();
+  engine::Node* root = Node();
   Bind(root, "btn_sound", this, &SettingPopup::SoundButtonPressed);
   Bind(root, "btn_music", this, &SettingPopup::MusicButtonPressed);
   Bind(root, "btn_vibration", this, &SettingPopup::VibrationButtonPressed);
@@ -126,6 +131,8 @@ void SettingPopup::Awake() {
 }
 
 void SettingPopup::OnWillShow() {
+  // The popup system calls this before the instance is first active, so before Awake.
+  FindParts();
   if (_textGameVersion) {
     _textGameVersion->SetText(platform::AppInfo::VersionText() + " (" + std::to_string(platform::AppInfo::BuildNumber()) + ")");
   }

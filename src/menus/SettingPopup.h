@@ -49,6 +49,7 @@ class SettingPopup : public Popup {
   void Awake() override;
 
  private:
+  void FindParts();
   void RefreshTexts();
   engine::ui::Button* _buttonPlayService = nullptr;
   engine::ui::Text* _textSound = nullptr;

@@ -75,7 +75,7 @@ Tile BuildTile(engine::Node* parent, const char* name, engine::Vec2 size, engine
   t.icon = Picture(artNode, "img_topic", {art * 0.72f, art * 0.72f}, {0, 0});
 
   const float textLeft = artX + art * 0.5f + 40;
-  const float textWidth = size.x * 0.5f - textLeft - 90;
+  const float textWidth = size.x * 0.5f - textLeft - 130;
   t.title = style::MakeText(t.root, "txt_title", "", 58);
   t.title->bold = true;
   t.title->alignment = engine::ui::TextAnchor::LowerLeft;
