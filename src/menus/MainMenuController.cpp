@@ -37,7 +37,7 @@ namespace game {
 namespace {
 
 // Cross-promotion tiles the topic list holds; the remote configuration turns them on by id.
-const std::vector<std::string> kPromoTiles{"promo_more_puzzles"};
+const std::vector<std::string> kPromoTiles{"more_puzzles"};
 
 engine::Node* Page(engine::Node* content, const char* name, const char* background) {
   auto* page = engine::Node::Create(name, content);
