@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "menus/MenuFixture.h"
+#include "menus/TopicUI.h"
 #include "platform/AppInfo.h"
 #include "platform/Share.h"
 #include "platform/SignIn.h"
@@ -54,7 +55,7 @@ void RecordPress(const ButtonPressedSignal& s) {
   if (gPressed) gPressed->push_back(s.buttonName);
 }
 
-class SettingPopupTest : public testing::MenuFixture {
+class MenuPopupsTest : public testing::MenuFixture {
  protected:
   void SetUp() override {
     MenuFixture::SetUp();
@@ -115,7 +116,7 @@ class SettingPopupTest : public testing::MenuFixture {
   std::vector<std::string> pressed;
 };
 
-TEST_F(SettingPopupTest, SwitchesFlipSaveAndAnnounce) {
+TEST_F(MenuPopupsTest, SwitchesFlipSaveAndAnnounce) {
   EXPECT_EQ(Label("btn_sound"), "Sound On");
   EXPECT_EQ(Label("btn_music"), "Music On");
   EXPECT_EQ(Label("btn_vibration"), "Vibration On");
@@ -145,7 +146,7 @@ TEST_F(SettingPopupTest, SwitchesFlipSaveAndAnnounce) {
   EXPECT_EQ(Label("btn_sound"), "Sound On");
 }
 
-TEST_F(SettingPopupTest, ClearingForgetsSolvedLevelsAndKeepsTheRest) {
+TEST_F(MenuPopupsTest, ClearingForgetsSolvedLevelsAndKeepsTheRest) {
   Inventory().AddCompletedLevel("small-1");
   Inventory().AddCompletedLevel("big-2");
   Inventory().hint = 9;
@@ -177,7 +178,7 @@ TEST_F(SettingPopupTest, ClearingForgetsSolvedLevelsAndKeepsTheRest) {
   EXPECT_TRUE(fresh.Get<UserInventoryData>().completedLevelIds.empty());
 }
 
-TEST_F(SettingPopupTest, ClearQuestionMentionsTheCloudOnlyWhileSyncing) {
+TEST_F(MenuPopupsTest, ClearQuestionMentionsTheCloudOnlyWhileSyncing) {
   EXPECT_EQ(SettingPopup::ClearDataMessage(false),
             "Are you sure you want to delete your saved progress?\n\nThis action can not be undone.\n");
   EXPECT_EQ(SettingPopup::ClearDataMessage(true),
@@ -193,7 +194,7 @@ TEST_F(SettingPopupTest, ClearQuestionMentionsTheCloudOnlyWhileSyncing) {
   EXPECT_EQ(system->Top(), popup);
 }
 
-TEST_F(SettingPopupTest, SignInStoresThePlayerOrNamesTheFailure) {
+TEST_F(MenuPopupsTest, SignInStoresThePlayerOrNamesTheFailure) {
   Click(popup, "btn_signin");
   ASSERT_TRUE(signIn.pending);
   signIn.Answer(platform::SignInStatus::Canceled);
@@ -213,7 +214,7 @@ TEST_F(SettingPopupTest, SignInStoresThePlayerOrNamesTheFailure) {
             "Google Play Services Login Success, your data will be saved on cloud)");
 }
 
-TEST_F(SettingPopupTest, LinksGoToTheDeploymentsPages) {
+TEST_F(MenuPopupsTest, LinksGoToTheDeploymentsPages) {
   data->Get<RemoteConfigData>().rate.rateAndroidUrl = "https://store.example/rate";
   data->Get<RemoteConfigData>().rate.rateIOSUrl = "https://store.example/rate";
   Click(popup, "btn_support");
@@ -229,6 +230,36 @@ TEST_F(SettingPopupTest, LinksGoToTheDeploymentsPages) {
   const auto shares = platform::Share::Requests();
   ASSERT_EQ(shares.size(), 1u);
   EXPECT_EQ(shares[0].text, "Check out this awesome new game! Tessel https://example.org/tessel");
+}
+
+TEST_F(MenuPopupsTest, PromotionTileAsksThenOpensTheStorePage) {
+  Click(popup, "btn_close");
+  EXPECT_EQ(system->StackCount(), 0u);
+  CrossPromoTopicUI* tile = CrossPromoTopicUI::Create(engine::SceneManager::FindNode("screen"), "other_game");
+  CrossPromoConfig config;
+  config.id = "other_game";
+  config.enabled = true;
+  config.name = "Other Game";
+  config.info = "By the same makers";
+  config.content = "Try our other game?";
+  config.androidStoreUrl = "https://store.example/android";
+  config.iOSStoreUrl = "https://store.example/ios";
+  tile->Setup(config);
+  EXPECT_TRUE(tile->Node()->Find("txt_info")->ActiveSelf());
+  tile->OnSelected();
+  Settle();
+  auto* confirm = dynamic_cast<ConfirmPopup*>(system->Top());
+  ASSERT_NE(confirm, nullptr);
+  auto text = [confirm](const char* name) {
+    return confirm->Node()->FindDeep(name)->GetComponent<engine::ui::Text>()->GetText();
+  };
+  EXPECT_EQ(text("txt_message"), "Try our other game?");
+  EXPECT_EQ(text("txt_yes"), "Open Store");
+  EXPECT_EQ(text("txt_no"), "Later");
+  EXPECT_TRUE(platform::Url::Opened().empty());
+  Click(confirm, "btn_yes");
+  EXPECT_EQ(platform::Url::Opened(), std::vector<std::string>{platform::AppInfo::IsIOS() ? "https://store.example/ios"
+                                                                                         : "https://store.example/android"});
 }
 
 }  // namespace
