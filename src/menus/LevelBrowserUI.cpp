@@ -9,6 +9,7 @@
 #include "data/UserSettingData.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
+#include "engine/PictureSprite.h"
 #include "engine/ui/Slider.h"
 #include "menus/MenuArt.h"
 #include "menus/MenuLayout.h"
@@ -32,6 +33,14 @@ UserInventoryData& LevelBrowserUI::Inventory() {
 }
 
 bool LevelBrowserUI::IsCompleted(const std::string& levelId) { return Inventory().IsLevelCompleted(levelId); }
+
+void LevelBrowserUI::HoldPictures(const std::vector<LevelConfigPtr>& levels, bool clear) {
+  if (clear) _heldSprites.clear();
+  const UserInventoryData& inventory = Inventory();
+  for (const auto& level : levels) {
+    if (level && level->spr && inventory.IsLevelCompleted(level->id)) _heldSprites.push_back(engine::SpriteFromPicture(level->spr));
+  }
+}
 
 void LevelBrowserUI::BuildList(engine::Node* root, LevelBrowserUI* ui) {
   auto area = MenuLayout::BuildScrollArea(root, "list");

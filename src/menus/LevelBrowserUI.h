@@ -4,9 +4,12 @@
 // (UserSettingData.levelScrollPositions, 1 = top). Opening a list remembers the topic as the selected
 // one, restores its last position (again one frame later, once the list has laid itself out), and
 // from then on stores every movement. While enabled, an inventory change refreshes the cells.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
+#include "engine/Texture.h"
 #include "engine/ui/RecyclingListView.h"
 #include "menus/LevelUI.h"
 
@@ -41,6 +44,10 @@ class LevelBrowserUI : public engine::Component, public engine::ui::IRecyclingLi
   void OnEnable() override;
   void OnDisable() override;
 
+  // Keeps the solved levels' picture sprites alive while the list is open, so tiles scrolling in
+  // find them in the sprite cache instead of building them again.
+  void HoldPictures(const std::vector<LevelConfigPtr>& levels, bool clear = true);
+
   static UserInventoryData& Inventory();
   UserSettingData* _userSettingData = nullptr;
   LevelSelected _onLevelSelected;
@@ -55,6 +62,7 @@ class LevelBrowserUI : public engine::Component, public engine::ui::IRecyclingLi
   void AttachScrollListener();
   void DetachScrollListener();
 
+  std::vector<std::shared_ptr<engine::Sprite>> _heldSprites;
   std::uint32_t _scrollListener = 0;
   engine::RoutineHandle _restoring;
   bool _bound = false;

@@ -32,6 +32,7 @@ void LevelEvoSelectorUI::Setup(const LevelEvoPack& levelPack, LevelSelected onLe
   _data.clear();
   _levelTypes = MenuProgress::EvoTypes(_pack, Inventory());
   for (std::size_t i = 0; i < _pack.levelConfigs.size(); ++i) {
+    HoldPictures(_pack.levelConfigs[i].levelConfigs, i == 0);
     if (i > 0) _data.push_back(nullptr);
     _data.push_back(&_pack.levelConfigs[i]);
   }

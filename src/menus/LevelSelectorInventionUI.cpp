@@ -106,6 +106,9 @@ void LevelInventionUI::Setup(const LevelConfigPtr& level, LevelInventionType typ
     textTime->SetText(std::string());
     for (engine::Image* d : decors) d->color = kPendingColor;
   }
+  // Empty labels hide instead of being laid out empty, which would drop their buffers.
+  textTime->Node()->SetActive(!textTime->GetText().empty());
+  textName->Node()->SetActive(!textName->GetText().empty());
   const bool locked = type == LevelInventionType::Locked;
   canvasGroup->alpha = locked ? 0.55f : 1.0f;
   button->SetInteractable(!locked);
@@ -160,6 +163,7 @@ void LevelSelectorInventionUI::Setup(const LevelPack& levelPack, LevelSelected o
     _levelData.clear();
     for (std::size_t i = 0; i < levelPack.levelConfigs.size(); ++i) _levelData.push_back({levelPack.levelConfigs[i], types[i]});
   }
+  HoldPictures(levelPack.levelConfigs);
   OpenList(levelPack.id, std::move(onLevelSelected));
 }
 

@@ -50,6 +50,7 @@ LevelSelectorUI* LevelSelectorUI::Create(engine::Node* parent) {
 
 void LevelSelectorUI::Setup(const LevelPack& levelPack, LevelSelected onLevelSelected) {
   _levelPack = levelPack;
+  HoldPictures(_levelPack.levelConfigs);
   OpenList(levelPack.id, std::move(onLevelSelected));
 }
 

@@ -83,6 +83,9 @@ void LevelUI::Setup(LevelConfigPtr level, bool isCompleted, LevelSelected onLeve
     imageUnsolved->SetActive(true);
     textName->SetText(pic ? std::to_string(pic->width) + "x" + std::to_string(pic->height) : std::string());
   }
+  // An empty label is hidden rather than laid out: laying out nothing drops the label's buffers,
+  // and a recycled tile would allocate them again for its next name.
+  textName->Node()->SetActive(!textName->GetText().empty());
 }
 
 void LevelUI::OnLevelSelected() {

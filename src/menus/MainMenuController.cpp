@@ -39,11 +39,11 @@ namespace {
 // Cross-promotion tiles the topic list holds; the remote configuration turns them on by id.
 const std::vector<std::string> kPromoTiles{"more_puzzles"};
 
-engine::Node* Page(engine::Node* content, const char* name, const char* background) {
+// A page is a flat colour: a full-screen texture would cost a textured fill per frame for nothing
+// the eye notices behind the tiles.
+engine::Node* Page(engine::Node* content, const char* name, engine::Color background) {
   auto* page = engine::Node::Create(name, content);
-  auto* bg = page->AddComponent<engine::Image>(MenuArt::Get(background), engine::Color{1, 1, 1, 1});
-  if (!bg->sprite) bg->color = {0.97f, 0.93f, 0.87f, 1};
-  bg->raycastTarget = true;
+  page->AddComponent<engine::Image>(nullptr, background)->raycastTarget = true;
   return page;
 }
 
@@ -52,7 +52,6 @@ engine::Node* Page(engine::Node* content, const char* name, const char* backgrou
 MainMenuController* MainMenuController::Build() {
   auto* root = engine::Node::Create(kMainMenuSceneName);
   auto* canvas = root->AddComponent<engine::Canvas>();
-  root->AddComponent<engine::Image>(nullptr, engine::Color{0.97f, 0.93f, 0.87f, 1})->raycastTarget = false;
   auto* ui = root->AddComponent<MainMenuController>();
 
   // Pages fill the screen under the top bar.
@@ -67,8 +66,8 @@ MainMenuController* MainMenuController::Build() {
   ui->_mainScrollRect->content = pagesContent;
   ui->_mainScrollRect->horizontal = true;
 
-  auto* pageNormal = Page(pagesContent, "page_normal", MenuArt::kBgNormal);
-  auto* pageEvo = Page(pagesContent, "page_evo", MenuArt::kBgEvo);
+  auto* pageNormal = Page(pagesContent, "page_normal", engine::Color{0.98f, 0.93f, 0.86f, 1});
+  auto* pageEvo = Page(pagesContent, "page_evo", engine::Color{0.87f, 0.92f, 0.98f, 1});
   // Lists stop above the bottom safe area; their content scrolls under the top bar's shadow.
   auto inset = [bottomInset](engine::Node* list) { list->Rect().SetOffsetMin({list->Rect().offsetMin().x, bottomInset}); };
   ui->_topicSelectorNormal = TopicSelectorUI::Create(pageNormal, kPromoTiles);

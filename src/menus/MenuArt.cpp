@@ -42,6 +42,8 @@ std::shared_ptr<engine::Sprite> LoadOnce(const std::string& key, const std::file
     if (!quiet) base::Log::Warning("[MainMenu] missing menu art {0}", path.string());
     return nullptr;
   }
+  // Panels stretch flat centres: sampling them without filtering looks the same and costs less.
+  if (!border.IsZero() && sprite->GetTexture()) sprite->GetTexture()->SetFilter(engine::FilterMode::Point);
   cache.sprites[key] = sprite;
   return sprite;
 }

@@ -11,8 +11,6 @@
 
 namespace game::MenuArt {
 
-inline constexpr const char* kBgNormal = "bg_normal.png";
-inline constexpr const char* kBgEvo = "bg_evo.png";
 inline constexpr const char* kTileFrame = "tile_frame.png";
 inline constexpr const char* kTopBar = "top_bar.png";
 inline constexpr const char* kPill = "pill.png";

@@ -113,22 +113,6 @@ def main():
         write_png(os.path.join(out, name), w, h, render(w, h, shade, ss))
         print("wrote", name, w, "x", h)
 
-    # Page background: a warm paper gradient with a faint grid of nonogram cells. Drawn small and
-    # stretched; the grid is soft enough that bilinear scaling keeps it calm.
-    def background(top, bottom):
-        def shade(x, y):
-            t = y / 320
-            col = mix(top, bottom, t)
-            gx, gy = x % 20, y % 20
-            line = 1.0 if (gx < 1.0 or gy < 1.0) else 0.0
-            col = mix(col, (1, 1, 1), 0.18 * line)
-            return (*col, 1)
-
-        return shade
-
-    save("bg_normal.png", 180, 320, background((0.99, 0.95, 0.88), (0.96, 0.84, 0.74)), ss=1)
-    save("bg_evo.png", 180, 320, background((0.90, 0.95, 0.99), (0.78, 0.86, 0.96)), ss=1)
-
     # Tile frame (9-sliced): rounded white card with a drop shadow.
     save("tile_frame.png", 128, 128, shadowed_panel(128, 30, 10, 6, 0.35))
 
@@ -175,14 +159,16 @@ def main():
 
     save("fallback_settings.png", 128, 128, gear_icon)
 
-    # Placeholder of an unsolved level: a pale well with a faint 5 x 5 grid and a question mark.
+    # Placeholder of an unsolved level: a pale well with a faint 5 x 5 grid and a question mark. Drawn
+    # at about the size tiles show it on a 1080-wide screen, so it is rarely magnified.
     def placeholder(x, y):
+        x, y = x / 2, y / 2
         d = sd_round_box(x, y, 64, 64, 62, 62, 18)
         if d > 0:
             return (0, 0, 0, 0)
         col = (0.93, 0.92, 0.89)
         gx, gy = (x - 14) % 20, (y - 14) % 20
-        if 14 <= x <= 114 and 14 <= y <= 114 and (gx < 1.5 or gy < 1.5):
+        if 14 <= x <= 114 and 14 <= y <= 114 and (gx < 0.75 or gy < 0.75):
             col = (0.85, 0.84, 0.80)
         q = min(
             abs(math.hypot(x - 64, y - 52) - 16) - 5 if (y < 56 or x > 64) else 99,
@@ -194,7 +180,7 @@ def main():
             col = (0.66, 0.64, 0.60)
         return (*col, 1)
 
-    save("placeholder.png", 128, 128, placeholder)
+    save("placeholder.png", 256, 256, placeholder, ss=2)
 
     # Chain connector: a short bar with an arrow head, pointing right.
     def connector(x, y):
