@@ -57,6 +57,13 @@ MainMenuController* MainMenuController::Build() {
   // Pages fill the screen under the top bar.
   const float topInset = canvas->SafeAreaTop();
   const float bottomInset = canvas->SafeAreaBottom();
+  // Behind the header's rounded lower corners, where no page reaches.
+  auto* backdrop = engine::Node::Create("bar_backdrop", root);
+  backdrop->Rect().anchorMin = {0, 1};
+  backdrop->Rect().anchorMax = {1, 1};
+  backdrop->Rect().pivot = {0.5f, 1};
+  backdrop->Rect().sizeDelta = {0, MainMenuTopBar::kHeight + topInset + 10};
+  backdrop->AddComponent<engine::Image>(nullptr, engine::Color{0.98f, 0.93f, 0.86f, 1})->raycastTarget = false;
   auto* pagesNode = engine::Node::Create("main_scroll", root);
   pagesNode->Rect().Stretch();
   pagesNode->Rect().SetOffsetMax({0, -(MainMenuTopBar::kHeight + topInset - 30)});

@@ -158,6 +158,8 @@ TEST_F(MainMenuControllerTest, ComingBackReopensTheLastTopicAtItsScrollPosition)
   Enter();
   Click("topic_big");
   auto* scroll = menu->LevelSelectorNormal()->scrollRect;
+  EXPECT_NEAR(scroll->VerticalNormalizedPosition(), 1.0f, 1e-3f) << "a first opening shows the top";
+  EXPECT_NEAR(menu->LevelSelectorNormal()->scrollBar->Value(), 0.0f, 1e-3f);
   scroll->SetVerticalNormalizedPosition(0.4f);
   app.Step(2);
   EXPECT_NEAR(Settings().levelScrollPositions.at("big"), 0.4f, 1e-3f);
