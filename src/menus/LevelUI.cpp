@@ -9,6 +9,7 @@
 #include "engine/PictureSprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "menus/MenuArt.h"
 #include "style/Style.h"
 
 namespace game {
@@ -31,8 +32,11 @@ LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
   auto* root = Child(parent, "level", size);
   auto* ui = root->AddComponent<LevelUI>();
   ui->canvasGroup = root->AddComponent<engine::CanvasGroup>();
-  auto* frame = root->AddComponent<engine::Image>(style::RoundedSprite(), kTile);
+  auto frameArt = MenuArt::Get(MenuArt::kTileFrame);
+  auto* frame = root->AddComponent<engine::Image>(frameArt ? frameArt : style::RoundedSprite(), kTile);
   frame->type = engine::Image::Type::Sliced;
+  // The frame's borders are authored for tiles of about 300 units; small chain tiles scale them down.
+  if (frameArt) frame->pixelsPerUnitMultiplier = std::max(1.0f, 300.0f / std::min(size.x, size.y));
   ui->button = root->AddComponent<engine::ui::Button>();
   ui->button->SetTargetGraphic(frame);
   ui->button->pressedScale = 0.95f;
@@ -45,11 +49,13 @@ LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
   ui->imageLevel = picture->AddComponent<engine::Image>();
   ui->imageLevel->raycastTarget = false;
   auto* unsolved = Child(root, "img_unsolved", {side, side}, well);
-  auto* placeholder = unsolved->AddComponent<engine::Image>(style::RoundedSprite(), kPlaceholder);
-  placeholder->type = engine::Image::Type::Sliced;
+  auto placeholderArt = MenuArt::Get(MenuArt::kPlaceholder);
+  auto* placeholder = unsolved->AddComponent<engine::Image>(placeholderArt ? placeholderArt : style::RoundedSprite(),
+                                                            placeholderArt ? engine::Color{1, 1, 1, 1} : kPlaceholder);
+  if (!placeholderArt) placeholder->type = engine::Image::Type::Sliced;
   placeholder->raycastTarget = false;
   ui->imageUnsolved = unsolved;
-  ui->textName = style::MakeText(root, "txt_name", "", std::max(24.0f, size.y * 0.11f));
+  ui->textName = style::MakeText(root, "txt_name", "", std::max(30.0f, size.y * 0.12f));
   ui->textName->Node()->Rect().sizeDelta = {size.x * 0.92f, size.y * 0.16f};
   ui->textName->Node()->Rect().anchoredPosition = {0, -size.y * 0.40f};
   ui->textName->raycastTarget = false;
@@ -77,6 +83,9 @@ void LevelUI::Setup(LevelConfigPtr level, bool isCompleted, LevelSelected onLeve
     imageUnsolved->SetActive(true);
     textName->SetText(pic ? std::to_string(pic->width) + "x" + std::to_string(pic->height) : std::string());
   }
+  // An empty label is hidden rather than laid out: laying out nothing drops the label's buffers,
+  // and a recycled tile would allocate them again for its next name.
+  textName->Node()->SetActive(!textName->GetText().empty());
 }
 
 void LevelUI::OnLevelSelected() {
@@ -91,13 +100,17 @@ LevelEvoUI* LevelEvoUI::Create(engine::Node* parent, engine::Vec2 size) {
   ui->textName->Node()->Rect().sizeDelta = {size.x, size.y * 0.2f};
   ui->textName->Node()->Rect().anchoredPosition = {0, size.y * 0.40f};
   const float gap = size.x / kTiles;
-  const float tile = std::min(gap * 0.82f, size.y * 0.72f);
-  const float y = -size.y * 0.10f;
+  const float tile = std::min(gap * 0.86f, size.y * 0.62f);
+  const float y = -size.y * 0.08f;
+  ui->_gap = gap;
   for (int i = 0; i < kTiles; ++i) {
     const float x = (i - (kTiles - 1) * 0.5f) * gap;
     if (i + 1 < kTiles) {
-      auto* line = Child(root, ("line_" + std::to_string(i)).c_str(), {gap - tile + 8, 10}, {x + gap * 0.5f, y});
-      auto* img = line->AddComponent<engine::Image>(nullptr, kConnector);
+      auto connector = MenuArt::Get(MenuArt::kConnector);
+      const engine::Vec2 lineSize = connector ? engine::Vec2{std::max(24.0f, gap - tile - 4), 26} : engine::Vec2{gap - tile + 8, 10};
+      auto* line = Child(root, ("line_" + std::to_string(i)).c_str(), lineSize, {x + gap * 0.5f, y});
+      auto* img = line->AddComponent<engine::Image>(connector, kConnector);
+      img->preserveAspect = connector != nullptr;
       img->raycastTarget = false;
       ui->lines.push_back(img);
     }
@@ -112,6 +125,12 @@ void LevelEvoUI::Setup(const LevelEvoConfig& chain, const std::unordered_map<std
                        LevelSelected onLevelSelected) {
   bool allCompleted = !chain.levelConfigs.empty();
   const std::size_t shown = std::min(chain.levelConfigs.size(), levelUIs.size());
+  // Short chains sit in the middle of the row.
+  for (std::size_t i = 0; i < levelUIs.size(); ++i) {
+    const float x = (static_cast<float>(i) - (static_cast<float>(std::max<std::size_t>(shown, 1)) - 1) * 0.5f) * _gap;
+    levelUIs[i]->Node()->Rect().anchoredPosition.x = x;
+    if (i < lines.size()) lines[i]->Node()->Rect().anchoredPosition.x = x + _gap * 0.5f;
+  }
   for (std::size_t i = 0; i < levelUIs.size(); ++i) {
     LevelUI* tile = levelUIs[i];
     tile->Node()->SetActive(i < shown);

@@ -65,6 +65,9 @@ class LevelEvoUI : public engine::Component {
   std::vector<LevelUI*> levelUIs;
   engine::ui::Text* textName = nullptr;
   std::vector<engine::Image*> lines;  // lines[i] joins tile i and tile i + 1
+
+ private:
+  float _gap = 0;  // distance between tile centres
 };
 
 }  // namespace game

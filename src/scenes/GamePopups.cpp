@@ -1,5 +1,6 @@
 #include "scenes/GamePopups.h"
 
+#include "menus/SettingPopup.h"
 #include "popups/ChangeHighLightColorPopup.h"
 #include "popups/DailyRewardPopup.h"
 #include "popups/GameOverPopup.h"
@@ -25,6 +26,7 @@ std::vector<PopupSystemJob::PopupBuilder> GamePopups() {
   popups.push_back([](engine::Node* parent) -> Popup* { return LevelDetailPopup::Build(parent); });
   popups.push_back([](engine::Node* parent) -> Popup* { return TipsSelectionPopup::Build(parent); });
   popups.push_back([](engine::Node* parent) -> Popup* { return DailyRewardPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return SettingPopup::Build(parent); });
   return popups;
 }
 

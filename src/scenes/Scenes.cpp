@@ -14,6 +14,7 @@
 #include "puzzle/UserGameData.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/MainGameScene.h"
+#include "scenes/MainMenuScene.h"
 #include "scenes/SplashScene.h"
 #include "scenes/StartScene.h"
 #include "services/DeploymentSettings.h"
@@ -29,6 +30,7 @@ void RegisterScenes() {
   RegisterStartScene();
   RegisterSplashScene();
   RegisterMainGameScene();
+  RegisterMainMenuScene();
 }
 
 void RegisterProcessServices(const LaunchOptions& options) {

@@ -1,0 +1,209 @@
+#include "menus/MainMenuTopBar.h"
+
+#include "base/Locator.h"
+#include "data/DataSystem.h"
+#include "data/UserInventoryData.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/PictureSprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "menus/MenuArt.h"
+#include "menus/MenuLayout.h"
+#include "menus/MenuProgress.h"
+#include "style/Style.h"
+
+namespace game {
+namespace {
+
+constexpr engine::Color kBar{1, 0.99f, 0.97f, 1};
+constexpr engine::Color kTitle{0.16f, 0.17f, 0.23f, 1};
+constexpr engine::Color kTabOff{0.16f, 0.17f, 0.23f, 0.08f};
+constexpr engine::Color kTabOffText{0.35f, 0.37f, 0.45f, 1};
+constexpr float kButton = 128;
+
+engine::ui::Button* RoundButton(engine::Node* parent, const std::string& name, const std::string& icon, float x) {
+  auto* node = MenuLayout::Child(parent, name, {kButton, kButton}, {x, 0});
+  auto* face = node->AddComponent<engine::Image>(MenuArt::Get(MenuArt::kRoundButton), engine::Color{1, 1, 1, 1});
+  if (!face->sprite) {
+    face->sprite = style::RoundedSprite();
+    face->type = engine::Image::Type::Sliced;
+  }
+  auto* button = node->AddComponent<engine::ui::Button>();
+  button->SetTargetGraphic(face);
+  button->pressedScale = 0.92f;
+  auto* img = MenuLayout::Child(node, "icon", {kButton * 0.55f, kButton * 0.55f}, {0, 4})
+                  ->AddComponent<engine::Image>(MenuArt::Icon(icon), style::kInk);
+  img->raycastTarget = false;
+  img->preserveAspect = true;
+  return button;
+}
+
+// A full-width band of the bar where the header groups sit, between the two buttons.
+engine::Node* Group(engine::Node* bar, const char* name) {
+  auto* g = engine::Node::Create(name, bar);
+  g->Rect().Stretch();
+  g->Rect().SetOffsetMin({170, 0});
+  g->Rect().SetOffsetMax({-170, 0});
+  return g;
+}
+
+engine::ui::Button* Tab(engine::Node* parent, const std::string& name, const std::string& label, float x) {
+  auto* b = style::MakeButton(parent, name, "txt_" + name, label, kTabOff, {300, 84});
+  b->Node()->Rect().anchoredPosition = {x, -70};
+  if (auto* img = b->Node()->GetComponent<engine::Image>()) {
+    if (auto pill = MenuArt::Get(MenuArt::kPill)) img->sprite = pill;
+  }
+  return b;
+}
+
+void SetTab(engine::ui::Button* tab, bool selected) {
+  if (!tab) return;
+  if (auto* img = tab->Node()->GetComponent<engine::Image>()) img->color = selected ? style::kPrimary : kTabOff;
+  if (auto* text = tab->Node()->GetComponentInChildren<engine::ui::Text>(true)) {
+    text->color = selected ? style::kOnButton : kTabOffText;
+  }
+}
+
+}  // namespace
+
+MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
+  auto* root = engine::Node::Create("top_bar", parent);
+  root->Rect().anchorMin = {0, 1};
+  root->Rect().anchorMax = {1, 1};
+  root->Rect().pivot = {0.5f, 1};
+  root->Rect().sizeDelta = {0, kHeight + topInset};
+  auto* bg = root->AddComponent<engine::Image>(MenuArt::Get(MenuArt::kTopBar), kBar);
+  if (!bg->sprite) bg->sprite = style::RoundedSprite();
+  bg->type = engine::Image::Type::Sliced;
+  auto* ui = root->AddComponent<MainMenuTopBar>();
+  // A plain fill over the sliced background's inner seams, which show at fractional screen scales.
+  auto* fill = engine::Node::Create("bar_fill", root);
+  fill->Rect().Stretch();
+  fill->Rect().SetOffsetMin({0, 34});
+  fill->AddComponent<engine::Image>(nullptr, kBar)->raycastTarget = false;
+
+  // Everything below the safe area's top edge.
+  auto* bar = engine::Node::Create("bar", root);
+  bar->Rect().Stretch();
+  bar->Rect().SetOffsetMax({0, -topInset});
+  bar->Rect().SetOffsetMin({0, 20});
+
+  auto* left = engine::Node::Create("left", bar);
+  left->Rect().anchorMin = left->Rect().anchorMax = {0, 0.5f};
+  left->Rect().sizeDelta = {kButton, kButton};
+  left->Rect().anchoredPosition = {40 + kButton * 0.5f, 0};
+  ui->btnBack = RoundButton(left, "btn_back", "icon_back", 0);
+  ui->_backGroup = ui->btnBack->Node()->AddComponent<engine::CanvasGroup>();
+  auto* right = engine::Node::Create("right", bar);
+  right->Rect().anchorMin = right->Rect().anchorMax = {1, 0.5f};
+  right->Rect().sizeDelta = {kButton, kButton};
+  right->Rect().anchoredPosition = {-40 - kButton * 0.5f, 0};
+  ui->btnSettings = RoundButton(right, "btn_settings", "icon_settings", 0);
+
+  // Topic pages: the title and the page tabs.
+  ui->world = Group(bar, "world");
+  auto* title = style::MakeText(ui->world, "txt_title", "Tessel", 92, kTitle);
+  title->bold = true;
+  title->Node()->Rect().sizeDelta = {700, 120};
+  title->Node()->Rect().anchoredPosition = {0, 50};
+  ui->tabNormal = Tab(ui->world, "tab_normal", "Topics", -160);
+  ui->tabEvo = Tab(ui->world, "tab_evo", "Evolution", 160);
+
+  // An ordinary topic: its banner, name and progress in its own colour.
+  ui->normalHeaderGroup = Group(bar, "normal_header");
+  ui->imgNormalFx = MenuLayout::Decor(ui->normalHeaderGroup, "img_normal_fx", nullptr, {720, 200}, {0, 0},
+                                      engine::Color{1, 1, 1, 1});
+  ui->imgNormalFx->preserveAspect = false;
+  ui->txtNormalHeader = style::MakeText(ui->normalHeaderGroup, "txt_normal_header", "", 76);
+  ui->txtNormalHeader->bold = true;
+  ui->txtNormalHeader->Node()->Rect().sizeDelta = {700, 100};
+  ui->txtNormalHeader->Node()->Rect().anchoredPosition = {0, 30};
+  ui->txtLevelCompleted = style::MakeText(ui->normalHeaderGroup, "txt_level_completed", "", 50);
+  ui->txtLevelCompleted->Node()->Rect().sizeDelta = {500, 70};
+  ui->txtLevelCompleted->Node()->Rect().anchoredPosition = {0, -50};
+
+  // The invention collection.
+  ui->inventionHeader = Group(bar, "invention_header");
+  auto* inv = style::MakeText(ui->inventionHeader, "txt_invention_header", "Inventions", 76, kTitle);
+  inv->bold = true;
+  inv->Node()->Rect().sizeDelta = {700, 100};
+  inv->Node()->Rect().anchoredPosition = {0, 30};
+  auto* invSub = style::MakeText(ui->inventionHeader, "txt_invention_info", "Solve them in order", 44, style::kSecondary);
+  invSub->Node()->Rect().sizeDelta = {700, 70};
+  invSub->Node()->Rect().anchoredPosition = {0, -50};
+
+  // An evolution topic: its title picture with its name over it.
+  ui->evoGroup = Group(bar, "evo_group");
+  ui->imgEvoTitle = MenuLayout::Decor(ui->evoGroup, "img_evo_title", nullptr, {720, 200}, {0, 0}, engine::Color{1, 1, 1, 1});
+  ui->txtEvoName = style::MakeText(ui->evoGroup, "txt_evo_name", "", 76, kTitle);
+  ui->txtEvoName->bold = true;
+  ui->txtEvoName->Node()->Rect().sizeDelta = {700, 110};
+
+  ui->normalHeaderGroup->SetActive(false);
+  ui->inventionHeader->SetActive(false);
+  ui->evoGroup->SetActive(false);
+  ui->SelectTab(0);
+  return ui;
+}
+
+void MainMenuTopBar::SetBackInteractable(bool on) {
+  btnBack->SetInteractable(on);
+  // On the topic pages there is nowhere to go back to: the button is out of sight as well.
+  if (_backGroup) _backGroup->alpha = on ? 1.0f : 0.0f;
+}
+
+void MainMenuTopBar::ShowWorld() {
+  SetBackInteractable(false);
+  world->SetActive(true);
+  normalHeaderGroup->SetActive(false);
+  inventionHeader->SetActive(false);
+  evoGroup->SetActive(false);
+}
+
+void MainMenuTopBar::ShowNormalHeader(const LevelPack& pack) {
+  SetBackInteractable(true);
+  world->SetActive(false);
+  normalHeaderGroup->SetActive(true);
+  evoGroup->SetActive(false);
+  txtNormalHeader->SetText(pack.name);
+  static const UserInventoryData kNothing;
+  auto* data = base::Locator<DataSystem>::Instance();
+  const UserInventoryData& inventory = data ? data->Get<UserInventoryData>() : kNothing;
+  txtLevelCompleted->SetText(MenuProgress::Text(MenuProgress::Of(pack, inventory)));
+  txtNormalHeader->color = pack.titleColor;
+  txtLevelCompleted->color = pack.titleColor;
+  imgNormalFx->sprite = engine::SpriteFromPicture(pack.titleFx);
+  if (imgNormalFx->sprite) imgNormalFx->sprite->GetTexture()->SetFilter(engine::FilterMode::Bilinear);
+  imgNormalFx->Node()->SetActive(imgNormalFx->sprite != nullptr);
+}
+
+void MainMenuTopBar::ShowInvention() {
+  SetBackInteractable(true);
+  world->SetActive(false);
+  normalHeaderGroup->SetActive(false);
+  inventionHeader->SetActive(true);
+  evoGroup->SetActive(false);
+}
+
+void MainMenuTopBar::ShowEvo() {
+  SetBackInteractable(true);
+  world->SetActive(false);
+  normalHeaderGroup->SetActive(false);
+  inventionHeader->SetActive(false);
+  evoGroup->SetActive(true);
+}
+
+void MainMenuTopBar::SetEvoTitle(const PicturePtr& picture) {
+  imgEvoTitle->sprite = engine::SpriteFromPicture(picture);
+  if (imgEvoTitle->sprite) imgEvoTitle->sprite->GetTexture()->SetFilter(engine::FilterMode::Bilinear);
+  imgEvoTitle->Node()->SetActive(imgEvoTitle->sprite != nullptr);
+}
+
+void MainMenuTopBar::SelectTab(int page) {
+  SetTab(tabNormal, page == 0);
+  SetTab(tabEvo, page == 1);
+}
+
+}  // namespace game

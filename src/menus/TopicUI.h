@@ -1,0 +1,66 @@
+#pragma once
+// Topic tiles of the topic lists: an ordinary or evolution topic (icon over a slowly turning,
+// pulsing decoration, title, progress) and a cross-promotion tile configured remotely.
+//
+//   auto* tile = game::TopicUI::Create(content, {960, 250});
+//   tile->Setup(pack.spriteIcon, pack.spriteRotate, pack.name, "(3/12)");
+#include <string>
+
+#include "data/CrossPromoConfig.h"
+#include "engine/Component.h"
+#include "engine/Math.h"
+#include "puzzle/LevelConfig.h"
+
+namespace engine {
+class Image;
+class Node;
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
+
+namespace game {
+
+// Starts the decoration's endless motion: a random start angle, +360 degrees every 45 s, and an
+// opacity pulse 1 -> 0.5 -> 1 every 4 s. Both die with the image's node.
+void TurnAndPulse(engine::Image* image);
+
+class TopicUI : public engine::Component {
+ public:
+  static constexpr engine::Vec2 kSize{960, 250};
+  static TopicUI* Create(engine::Node* parent, engine::Vec2 size = kSize);
+
+  void Setup(PicturePtr spriteIcon, PicturePtr spriteRotate, const std::string& name, const std::string& info);
+
+  engine::ui::Button* button = nullptr;
+  engine::Image* imageTopic = nullptr;
+  engine::Image* imageRotate = nullptr;
+  engine::ui::Text* textTitle = nullptr;
+  engine::ui::Text* textInfo = nullptr;
+
+ private:
+  bool _turning = false;
+};
+
+class CrossPromoTopicUI : public engine::Component {
+ public:
+  explicit CrossPromoTopicUI(std::string promoId) : id(std::move(promoId)) {}
+  static CrossPromoTopicUI* Create(engine::Node* parent, const std::string& id, engine::Vec2 size = TopicUI::kSize);
+
+  // Title and sub-text from the entry; the sub-text line hides when empty.
+  void Setup(const CrossPromoConfig& config);
+  // Asks in a confirmation popup, then opens the running platform's store page.
+  void OnSelected();
+  const CrossPromoConfig& Config() const { return _config; }
+
+  std::string id;
+
+ private:
+  engine::ui::Text* _textName = nullptr;
+  engine::ui::Text* _textInfo = nullptr;
+  engine::Image* _imageRotate = nullptr;
+  CrossPromoConfig _config;
+};
+
+}  // namespace game
