@@ -7,6 +7,7 @@
 #include "popups/NormalModeConfirmPopup.h"
 #include "popups/PaperModeConfirmPopup.h"
 #include "popups/PauseGamePopup.h"
+#include "popups/RatePrompt.h"
 #include "popups/WatchAdsHintPopup.h"
 
 namespace game {
@@ -21,6 +22,10 @@ std::vector<PopupSystemJob::PopupBuilder> GamePopups() {
   popups.push_back([](engine::Node* parent) -> Popup* { return NormalModeConfirmPopup::Build(parent); });
   popups.push_back([](engine::Node* parent) -> Popup* { return ChangeHighLightColorPopup::Build(parent); });
   popups.push_back([](engine::Node* parent) -> Popup* { return LevelDetailPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return AskRateGamePopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return RateGamePopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return RateGame2Popup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return SendFeedbackPopup::Build(parent); });
   return popups;
 }
 
