@@ -97,8 +97,8 @@ RateGame2Popup* RateGame2Popup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("RateGame2Popup", parent);
   auto* panel = style::MakePanel(root, {880, 900});
   parts::MakeTitle(panel, "Glad you like it!");
-  MakeStars(panel, 170);
-  parts::MakeMessage(panel, "txt_message", 300, 380, 48)
+  MakeStars(panel, 190);
+  parts::MakeMessage(panel, "txt_message", 310, 370, 48)
       ->SetText("Would you tell others with a rating in the store? It takes a moment and helps us a lot.");
   auto* rate = style::MakeButton(panel, "btn_rate", "txt_rate", "Rate Tessel", style::kPrimary, {600, 130});
   rate->Node()->Rect().anchorMin = rate->Node()->Rect().anchorMax = {0.5f, 0};
