@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Script.h"
 #include "core/MemCache.h"
+#include "platform/Assets.h"
 #include "platform/Files.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
@@ -142,6 +143,7 @@ int RunGame(const game::LaunchOptions& o) {
   if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
   OpenLogFile();
   game::RegisterProcessServices(o);
+  base::Log::Info("[Tessel] Assets: {0}", platform::AssetsRoot().string());
   if (const std::string problem = game::CheckLaunchLevel(o); !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return 1;

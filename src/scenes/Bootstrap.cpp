@@ -92,6 +92,7 @@ class BootDataJob : public GameDataJob {
 class BootPopupSystemJob : public PopupSystemJob {
  public:
   using PopupSystemJob::PopupSystemJob;
+  std::string Name() const override { return "PopupSystemJob"; }
 
  protected:
   void Execute() override {
