@@ -3,12 +3,13 @@
 // clues or the solver's solution. Commands live in their own files of this folder (see Tool.h).
 #include <string>
 
-#include "BuildInfo.h"
 #include "Tool.h"
+#include "platform/Assets.h"
 
 int main(int argc, char** argv) {
   levels::Args args;
-  args.assets = tessel::build::kAssetsDir;
+  // Installed beside the game, or the build's own folder.
+  args.assets = platform::AssetsRoot();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--assets" && args.command.empty()) {

@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/Script.h"
 #include "core/MemCache.h"
+#include "platform/Assets.h"
 #include "platform/Files.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
@@ -27,7 +28,8 @@ void Usage(std::FILE* out) {
                "usage: tessel [options]\n"
                "  --headless            no window, silent audio, exactly 1/60 s per frame\n"
                "  --data-dir DIR        folder of the player's records and preferences\n"
-               "  --assets DIR          content folder (default: %s)\n"
+               "  --assets DIR          content folder (default: ../share/tessel/assets beside the\n"
+               "                        executable when installed, else %s)\n"
                "  --screen WxH          simulated screen size in pixels (default 1080x1920)\n"
                "  --safe-area X,Y,W,H   safe area in pixels, y from the bottom\n"
                "  --script FILE         play a JSON Lines script (exit 2: malformed line, 3: failed step)\n"
@@ -60,7 +62,6 @@ bool ParseInt(std::string_view s, int& v) {
 
 // 0: parsed; otherwise the exit code.
 int ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
-  o.assetsDir = tessel::build::kAssetsDir;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&](std::string_view& out) {
@@ -142,6 +143,7 @@ int RunGame(const game::LaunchOptions& o) {
   if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
   OpenLogFile();
   game::RegisterProcessServices(o);
+  base::Log::Info("[Tessel] Assets: {0}", platform::AssetsRoot().string());
   if (const std::string problem = game::CheckLaunchLevel(o); !problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return 1;

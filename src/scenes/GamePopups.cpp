@@ -10,6 +10,7 @@
 #include "popups/PaperModeConfirmPopup.h"
 #include "popups/PauseGamePopup.h"
 #include "popups/TipsSelectionPopup.h"
+#include "popups/RatePrompt.h"
 #include "popups/WatchAdsHintPopup.h"
 
 namespace game {
@@ -27,6 +28,10 @@ std::vector<PopupSystemJob::PopupBuilder> GamePopups() {
   popups.push_back([](engine::Node* parent) -> Popup* { return TipsSelectionPopup::Build(parent); });
   popups.push_back([](engine::Node* parent) -> Popup* { return DailyRewardPopup::Build(parent); });
   popups.push_back([](engine::Node* parent) -> Popup* { return SettingPopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return AskRateGamePopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return RateGamePopup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return RateGame2Popup::Build(parent); });
+  popups.push_back([](engine::Node* parent) -> Popup* { return SendFeedbackPopup::Build(parent); });
   return popups;
 }
 

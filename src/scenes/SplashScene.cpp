@@ -8,6 +8,7 @@
 
 #include "BuildInfo.h"
 #include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
@@ -19,7 +20,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/Url.h"
+#include "scenes/Bootstrap.h"
 #include "services/DeploymentSettings.h"
+#include "style/Style.h"
 
 namespace game {
 
@@ -31,6 +34,11 @@ using engine::Vec2;
 
 constexpr Color kBackground{0.075f, 0.086f, 0.137f, 1};
 constexpr Color kInk{0.96f, 0.95f, 0.90f, 1};
+
+// What the player agrees to: only what the game really does with data.
+constexpr const char* kConsentText =
+    "Your progress and settings are saved on this device, and in our cloud save when you sign in. "
+    "Optional video ads may use your device's advertising ID. The privacy policy below has the details.";
 
 // The logo: a small solved nonogram, a mosaic tile in the game's colours ('.' empty).
 constexpr const char* kLogo[] = {
@@ -131,6 +139,44 @@ void LoadingIndicator::Update() {
   Node()->Rect().localScale = {pulse, pulse};
 }
 
+Node* BuildConsentPanel(Node* root) {
+  // Sits between the title and the privacy link, so the link below stays in reach while it is up.
+  Node* panel = style::MakePanel(root, {960, 560});
+  panel->SetName("ConsentPanel");
+  auto& rt = panel->Rect();
+  rt.anchorMin = rt.anchorMax = {0.5f, 0};
+  rt.pivot = {0.5f, 0};
+  rt.anchoredPosition = {0, 210};
+  auto* group = panel->AddComponent<engine::CanvasGroup>();
+  // Hidden until the consent job shows it; touches pass through meanwhile.
+  group->alpha = 0;
+  group->interactable = false;
+  group->blocksRaycasts = false;
+
+  auto* title = style::MakeText(panel, "txt_consent_title", "Before you play", 56);
+  title->bold = true;
+  title->alignment = engine::ui::TextAnchor::MiddleCenter;
+  auto& tr = title->Node()->Rect();
+  tr.anchorMin = {0, 1};
+  tr.anchorMax = {1, 1};
+  tr.pivot = {0.5f, 1};
+  tr.anchoredPosition = {0, -40};
+  tr.sizeDelta = {-80, 70};
+
+  auto* body = style::MakeText(panel, "txt_consent", kConsentText, 38);
+  body->alignment = engine::ui::TextAnchor::MiddleCenter;
+  body->Node()->Rect().Stretch();
+  body->Node()->Rect().SetOffsetMin({60, 190});
+  body->Node()->Rect().SetOffsetMax({-60, -130});
+
+  auto* accept = style::MakeButton(panel, "btn_accept", "txt_accept", "Accept", style::kPrimary, {480, 120});
+  auto& ar = accept->Node()->Rect();
+  ar.anchorMin = ar.anchorMax = {0.5f, 0};
+  ar.pivot = {0.5f, 0};
+  ar.anchoredPosition = {0, 45};
+  return panel;
+}
+
 Node* BuildSplashView() {
   Node* root = Node::Create("SplashCanvas");
   root->AddComponent<engine::Canvas>();
@@ -152,7 +198,11 @@ Node* BuildSplashView() {
   auto* tag = tagline->AddComponent<engine::ui::Text>("Every puzzle hides a picture", 44, kInk.WithAlpha(0.7f));
   tag->alignment = engine::ui::TextAnchor::MiddleCenter;
 
-  Node* loader = Child("LoadingIndicator", root, {0.5f, 0}, {0, 420}, {160, 160});
+  // The loading indicator and the progress line fade as one while the consent panel is up.
+  Node* loading = Node::Create("Loading", root);
+  loading->Rect().Stretch();
+  loading->AddComponent<engine::CanvasGroup>();
+  Node* loader = Child("LoadingIndicator", loading, {0.5f, 0}, {0, 420}, {160, 160});
   auto* spinner = loader->AddComponent<LoadingIndicator>();
   auto dot = DotSprite();
   constexpr int kDots = 8;
@@ -165,9 +215,11 @@ Node* BuildSplashView() {
     spinner->Add(d->AddComponent<engine::Image>(dot, Color{0.98f, 0.75f, 0.30f, 1}));
   }
 
-  Node* loading = Child("txt_loading", root, {0.5f, 0}, {0, 300}, {600, 60});
-  auto* lt = loading->AddComponent<engine::ui::Text>("Loading", 40, kInk.WithAlpha(0.6f));
+  Node* loadingText = Child("txt_loading", loading, {0.5f, 0}, {0, 300}, {600, 60});
+  auto* lt = loadingText->AddComponent<engine::ui::Text>("Loading", 40, kInk.WithAlpha(0.6f));
   lt->alignment = engine::ui::TextAnchor::MiddleCenter;
+
+  BuildConsentPanel(root);
 
   Node* version = Child("txt_version", root, {0.5f, 0}, {0, 80}, {600, 50});
   auto* vt = version->AddComponent<engine::ui::Text>(std::string("v") + tessel::build::kVersionText, 32,
@@ -184,7 +236,14 @@ Node* BuildSplashView() {
 }
 
 void RegisterSplashScene() {
-  engine::SceneManager::Register(kSplashSceneName, [] { BuildSplashView(); });
+  engine::SceneManager::Register(kSplashSceneName, [] {
+    Node* view = BuildSplashView();
+    auto* boot = view->AddComponent<Bootstrap>();
+    boot->acceptBtn = view->Find("ConsentPanel/btn_accept")->GetComponent<engine::ui::Button>();
+    boot->consentPanel = view->Find("ConsentPanel")->GetComponent<engine::CanvasGroup>();
+    boot->loadingGroup = view->Find("Loading")->GetComponent<engine::CanvasGroup>();
+    boot->progressText = view->Find("Loading/txt_loading")->GetComponent<engine::ui::Text>();
+  });
 }
 
 }  // namespace game

@@ -31,7 +31,11 @@ class SplashSceneUI : public engine::Component {
   void OpenWeb();
 };
 
-// Builds the splash view under a new root canvas; returns the view's root.
+// The data-use panel under root, named "ConsentPanel", hidden (its opacity group at 0, touches
+// passing through) until the consent job shows it; "btn_accept" accepts.
+engine::Node* BuildConsentPanel(engine::Node* root);
+// Builds the splash view under a new root canvas; returns the view's root. The loading indicator and
+// "txt_loading" sit in the opacity group "Loading".
 engine::Node* BuildSplashView();
 // Registers "SplashScene" with the scene manager.
 void RegisterSplashScene();
