@@ -536,6 +536,10 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
         continue;
       }
       case K::Quit:
+        // One more frame lets a window save the screenshots asked for just before.
+        if (first && !_app.Config().headless) return Status::Continue;
+        // A windowed run would otherwise stay open after its script.
+        _app.Quit(kScriptOk);
         _index = _steps.size();
         return Status::Done;
     }
