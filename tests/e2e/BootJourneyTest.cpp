@@ -1,8 +1,6 @@
 // Starting the game as a player does, through the tessel binary: the consent panel on a fresh data
 // folder, a later start without it, a start with a game in progress, and the installed game.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,51 +8,19 @@
 #include <sstream>
 #include <string>
 
+#include "support/TesselBinary.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class BootJourneyTest : public ::testing::Test {
+class BootJourneyTest : public tessel_test::TesselBinaryTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("tessel_boot_e2e_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    exe = fs::path(TESSEL_BINARY_DIR) / "tessel";
-    ASSERT_TRUE(fs::exists(exe)) << "build the tessel target first: " << exe;
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
-  }
-
-  int Run(const std::string& command) {
-    const fs::path log = dir / "out.txt";
-    const int status = std::system(("cd '" + dir.string() + "' && " + command + " > '" + log.string() + "' 2>&1").c_str());
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    output = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  int Play(const std::string& script, const std::string& options = "", const fs::path& binary = {}) {
-    const fs::path file = fs::path(TESSEL_SOURCE_DIR) / "tests/e2e" / script;
-    return Run("'" + (binary.empty() ? exe : binary).string() + "' --headless --data-dir '" + (dir / "data").string() +
-               "' --script '" + file.string() + "' " + options);
-  }
-  bool Printed(const std::string& text) const { return output.find(text) != std::string::npos; }
-  // The boot asked for the menu; once the menu is part of the game it has also opened.
+  // The boot asked for the menu, and it opened.
   void ExpectMenu() const {
     EXPECT_TRUE(Printed("[Boot] First screen: MainMenu")) << output;
-    if (!Printed("Scene is not registered: MainMenu")) EXPECT_TRUE(Printed("[SceneManager] Loaded scene MainMenu")) << output;
+    EXPECT_TRUE(Printed("[SceneManager] Loaded scene MainMenu")) << output;
   }
-  nlohmann::json Json(const fs::path& file) const {
-    std::ifstream in(file);
-    return nlohmann::json::parse(in, nullptr, false);
-  }
-
-  fs::path dir, exe;
-  std::string output;
 };
 
 TEST_F(BootJourneyTest, FirstStartAsksForConsentOnceThenOpensTheMenu) {

@@ -1,56 +1,18 @@
 // Whole journeys through the tessel binary: the scripts in this folder played headless on a fresh
 // data folder, as a player would play them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
+
+#include "support/TesselBinary.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class GameJourneyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("tessel_e2e_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    exe = fs::path(TESSEL_BINARY_DIR) / "tessel";
-    ASSERT_TRUE(fs::exists(exe)) << "build the tessel target first: " << exe;
-  }
-  void TearDown() override {
-    if (!HasFailure()) fs::remove_all(dir);
-  }
-
-  // Plays tests/e2e/<script> with the given options; output holds what tessel printed.
-  int Play(const std::string& script, const std::string& options) {
-    const fs::path file = fs::path(TESSEL_SOURCE_DIR) / "tests/e2e" / script;
-    const fs::path log = dir / "out.txt";
-    const std::string cmd = "cd '" + dir.string() + "' && '" + exe.string() + "' --headless --data-dir '" +
-                            (dir / "data").string() + "' --script '" + file.string() + "' " + options + " > '" +
-                            log.string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    output = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  bool Printed(const std::string& text) const { return output.find(text) != std::string::npos; }
-  nlohmann::json Record(const std::string& name) const {
-    std::ifstream in(dir / "data/SharedData" / name);
-    return nlohmann::json::parse(in, nullptr, false);
-  }
-
-  fs::path dir, exe;
-  std::string output;
-};
+class GameJourneyTest : public tessel_test::TesselBinaryTest {};
 
 TEST_F(GameJourneyTest, SolvingTheCloverByDragsShowsThePictureNameAndFacts) {
   // The script checks the result view's texts and then presses next.

@@ -1,7 +1,6 @@
 #include "scenes/MainMenuScene.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -111,29 +110,7 @@ TEST_F(MainMenuSceneTest, SettingsButtonOpensTheSettingsAndClearingReloadsTheMen
   EXPECT_EQ(engine::SceneManager::FindNode("topic_animals/txt_info")->GetComponent<engine::ui::Text>()->GetText(), "(0/13)");
 }
 
-// The scripted run of the real binary: open a topic, scroll, come back to it, open a level.
-TEST(MainMenuScript, BrowsesATopicAndAsksForTheGameWithTheLevel) {
-  const fs::path exe = fs::path(TESSEL_BINARY_DIR) / "tessel";
-  ASSERT_TRUE(fs::exists(exe)) << exe;
-  const fs::path work = fs::temp_directory_path() / ("tessel_menu_script_" + std::to_string(::getpid()));
-  fs::remove_all(work);
-  fs::create_directories(work);
-  const fs::path script = fs::path(TESSEL_SOURCE_DIR) / "tests/e2e/menu_browse.jsonl";
-  const fs::path log = work / "out.txt";
-  const std::string cmd = "'" + exe.string() + "' --headless --scene MainMenu --data-dir '" + (work / "data").string() +
-                          "' --script '" + script.string() + "' > '" + log.string() + "' 2>&1";
-  const int status = std::system(cmd.c_str());
-  std::stringstream out;
-  out << std::ifstream(log).rdbuf();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out.str();
-  EXPECT_NE(out.str().find("[MainMenu] Load level giraffe"), std::string::npos) << out.str();
-  // The list's position was kept for the topic.
-  std::stringstream settings;
-  settings << std::ifstream(work / "data/SharedData/Game.UserSettingData").rdbuf();
-  EXPECT_NE(settings.str().find("\"levelScrollPositions\":{\"animals\":"), std::string::npos) << settings.str();
-  fs::remove_all(work);
-}
+
 
 }  // namespace
 }  // namespace game

@@ -1,7 +1,6 @@
 // Runs the tessel executable headless with scripts, as CI and store screenshots do.
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,40 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "support/TesselBinary.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class TesselAppTest : public ::testing::Test {
+class TesselAppTest : public tessel_test::TesselBinaryTest {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("tessel_app_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    exe = fs::path(TESSEL_BINARY_DIR) / "tessel";
-    ASSERT_TRUE(fs::exists(exe)) << "build the tessel target first: " << exe;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Writes the script, runs tessel on it and returns the exit code; output holds stderr and stdout.
-  int Run(const std::string& script, const std::string& extra = "") {
-    const fs::path file = dir / "s.jsonl";
-    std::ofstream(file) << script;
-    const fs::path log = dir / "out.txt";
-    const std::string cmd = "cd '" + dir.string() + "' && '" + exe.string() + "' --headless --data-dir '" +
-                            (dir / "data").string() + "' --script '" + file.string() + "' " + extra + " > '" +
-                            log.string() + "' 2>&1";
-    const int status = std::system(cmd.c_str());
-    std::ifstream in(log);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    output = ss.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
-  fs::path dir, exe;
-  std::string output;
+  int Run(const std::string& script, const std::string& extra = "") { return PlayText(script, extra); }
 };
 
 TEST_F(TesselAppTest, MalformedLineStopsWithTwoAndItsNumber) {

@@ -1,0 +1,22 @@
+// The menu played through the tessel binary: open a topic, scroll, come back to it, open a level.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TesselBinary.h"
+
+namespace {
+
+class MenuJourneyTest : public tessel_test::TesselBinaryTest {};
+
+TEST_F(MenuJourneyTest, BrowsesATopicAndAsksForTheGameWithTheLevel) {
+  ASSERT_EQ(Play("menu_browse.jsonl", "--scene MainMenu"), 0) << output;
+  EXPECT_TRUE(Printed("[MainMenu] Load level giraffe")) << output;
+  EXPECT_TRUE(Printed("[GameController] Playing giraffe")) << output;
+  // The list's position was kept for the topic.
+  const auto settings = Record("Game.UserSettingData");
+  ASSERT_TRUE(settings.is_object()) << output;
+  EXPECT_TRUE(settings["levelScrollPositions"].contains("animals")) << settings.dump();
+}
+
+}  // namespace
