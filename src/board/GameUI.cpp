@@ -301,7 +301,8 @@ void GameUI::LayOut() {
   // The space between the status row and the bottom bar holds the controls, centred, and shrunk
   // only when a tall board leaves less room than the variant needs.
   const float room = std::max(available - kStatusHeight - kBarHeight, 1.0f);
-  const float scale = std::clamp(room / _activeControlUI->height, 0.55f, 1.2f);
+  // Never wider than the screen: the block is laid out for the full design width.
+  const float scale = std::clamp(room / _activeControlUI->height, 0.55f, 1.0f);
   auto& group = _controlGroup->Node()->Rect();
   group.sizeDelta = {0, _activeControlUI->height};
   group.localScale = {scale, scale};

@@ -43,6 +43,26 @@ TEST_F(GameJourneyTest, LosingAllHeartsThenReplayStartsAFreshGame) {
     for (const auto& cell : row) EXPECT_EQ(cell, 0);
 }
 
+// From a first start: consent, the menu, a level; five mistakes, a rewarded video, five hearts.
+TEST_F(GameJourneyTest, LosingThenWatchingAVideoContinuesWithTheRewardHearts) {
+  ASSERT_EQ(Play("lose_watch_continue.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("Game over!")) << output;
+  EXPECT_TRUE(Printed("watched to the end")) << output;
+  const auto game = Record("Game.UserGameData");
+  ASSERT_TRUE(game.is_object());
+  EXPECT_EQ(game["heart"], 5);
+  EXPECT_EQ(game["levelId"], "cat-face");
+}
+
+// Hints spent to none; a skipped video pays nothing, a watched one pays the reward.
+TEST_F(GameJourneyTest, AVideoSkippedEarlyPaysNothingAndAWatchedOnePaysHints) {
+  ASSERT_EQ(Play("hints_skip_then_watch.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("skipped by the player")) << output;
+  const auto inventory = Record("Game.UserInventoryData");
+  ASSERT_TRUE(inventory.is_object());
+  EXPECT_EQ(inventory["hint"], 5);
+}
+
 TEST_F(GameJourneyTest, AnUnknownLevelSaysHowToListLevels) {
   EXPECT_EQ(Play("lose_and_replay.jsonl", "--scene MainGame --level no-such-level"), 1);
   EXPECT_TRUE(Printed("tessel-levels list")) << output;
