@@ -10,7 +10,8 @@ namespace {
 class MenuJourneyTest : public tessel_test::TesselBinaryTest {};
 
 TEST_F(MenuJourneyTest, BrowsesATopicAndAsksForTheGameWithTheLevel) {
-  ASSERT_EQ(Play("menu_browse.jsonl", "--scene MainMenu"), 0) << output;
+  // The script scrolls by pixels of the design screen.
+  ASSERT_EQ(Play("menu_browse.jsonl", "--scene MainMenu --screen 1080x1920"), 0) << output;
   EXPECT_TRUE(Printed("[MainMenu] Load level giraffe")) << output;
   EXPECT_TRUE(Printed("[GameController] Playing giraffe")) << output;
   // The list's position was kept for the topic.

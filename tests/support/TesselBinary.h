@@ -44,10 +44,12 @@ class TesselBinaryTest : public ::testing::Test {
     output = ss.str();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  // Plays a script file headless on the data folder dir/data.
+  // Plays a script file headless on the data folder dir/data. Scripts find things by node name, so
+  // they run on a 540 x 960 phone unless told otherwise: a quarter of the pixels to draw.
   int PlayFile(const path& script, const std::string& options = "", const path& binary = {}) {
+    const std::string screen = options.find("--screen") == std::string::npos ? " --screen 540x960" : "";
     return Run("'" + (binary.empty() ? exe : binary).string() + "' --headless --data-dir '" + (dir / "data").string() +
-               "' --script '" + script.string() + "' " + options);
+               "' --script '" + script.string() + "'" + screen + " " + options);
   }
   // Plays tests/e2e/<name>.
   int Play(const std::string& name, const std::string& options = "", const path& binary = {}) {

@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 
 class TesselAppTest : public tessel_test::TesselBinaryTest {
  protected:
-  int Run(const std::string& script, const std::string& extra = "") { return PlayText(script, extra); }
+  // These checks read pixels and sizes of the full design screen.
+  int Run(const std::string& script, const std::string& extra = "") {
+    return PlayText(script, extra.find("--screen") == std::string::npos ? "--screen 1080x1920 " + extra : extra);
+  }
 };
 
 TEST_F(TesselAppTest, MalformedLineStopsWithTwoAndItsNumber) {
