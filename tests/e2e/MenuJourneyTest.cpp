@@ -24,7 +24,7 @@ TEST_F(MenuJourneyTest, BrowsesATopicAndAsksForTheGameWithTheLevel) {
 // The whole loop: a topic, a scroll, a level won by drags, and back by the result's list button to
 // the same topic and place, the level now showing its picture.
 TEST_F(MenuJourneyTest, AWonLevelShowsSolvedInTheSameTopicAndPlace) {
-  ASSERT_EQ(Play("menu_win_and_return.jsonl", "--scene MainMenu --screen 1080x1920"), 0) << output;
+  ASSERT_EQ(Play("menu_win_and_return.jsonl", "--scene MainMenu"), 0) << output;
   EXPECT_TRUE(Printed("Game completed")) << output;
   const auto inventory = Record("Game.UserInventoryData");
   ASSERT_TRUE(inventory.is_object());
