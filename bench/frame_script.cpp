@@ -25,7 +25,9 @@
 #include "data/RecordWriter.h"
 #include "engine/Application.h"
 #include "engine/Scene.h"
+#include "engine/Routine.h"
 #include "engine/Script.h"
+#include "engine/Tween.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "scenes/LaunchOptions.h"
@@ -183,6 +185,13 @@ int main(int argc, char** argv) {
               message.c_str());
   std::printf("opening the level, first frame included: %.2f ms\n", openMs);
   Report("script", frames);
+  if (window) {
+    // A window skips unchanged frames; the drawn ones are what a player waits for.
+    std::vector<Frame> drawn;
+    for (const Frame& f : frames)
+      if (f.drawn) drawn.push_back(f);
+    Report("script, drawn frames", drawn);
+  }
 
   if (window) {
     // A static screen: the loop as the game runs it, ended by a timer.
@@ -197,8 +206,10 @@ int main(int argc, char** argv) {
     const double cpu0 = ProcessCpuSeconds(), wall0 = platform::Clock::MonotonicSeconds();
     app.Run();
     const double cpu = ProcessCpuSeconds() - cpu0, wall = platform::Clock::MonotonicSeconds() - wall0;
-    std::printf("idle screen: %.1f %% of one core over %.1f s (%zu frames, %ld drawn)\n", 100.0 * cpu / wall, wall,
-                frames.size(), static_cast<long>(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.drawn; })));
+    std::printf("idle screen: %.1f %% of one core over %.1f s (%zu frames, %ld drawn; %d tweens, %zu routines running)\n",
+                100.0 * cpu / wall, wall, frames.size(),
+                static_cast<long>(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.drawn; })),
+                engine::Tweens::ActiveCount(), engine::RoutineScheduler::RunningCount());
   }
   game::RecordWriter::Instance().Flush();
   std::error_code ec;

@@ -44,8 +44,10 @@ const void* HookKey(Application::HookId id) {
 
 // The longest frame the game sees after a stall (a breakpoint, a slow load).
 constexpr double kMaximumDeltaTime = 1.0 / 3.0;
-// An idle window still wakes this often, for clocks that change their text now and then.
+// An idle window still wakes this often, for clocks that change their text now and then; sooner
+// while routines run, as their waits on time are not known here.
 constexpr double kIdleWakeSeconds = 0.25;
+constexpr double kIdleWakeWithRoutinesSeconds = 0.05;
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -281,8 +283,7 @@ bool Application::Moving() const {
   if (_window->HadEvents() || platform::Input::TouchCount() > 0) return true;
   for (int button = 0; button < 3; ++button)
     if (platform::Input::GetMouseButton(button)) return true;
-  // Routines may wait on time; without knowing when, a running one keeps frames coming.
-  return Tweens::ActiveCount() > 0 || RoutineScheduler::RunningCount() > 0 || SceneManager::IsLoadPending();
+  return Tweens::ActiveCount() > 0 || SceneManager::IsLoadPending();
 }
 
 void Application::Step() {
@@ -344,7 +345,7 @@ int Application::Run() {
     const double begin = platform::Clock::MonotonicSeconds();
     Step();
     if (!_config.headless && !_quit && _idle) {
-      _window->WaitEvents(kIdleWakeSeconds);
+      _window->WaitEvents(RoutineScheduler::RunningCount() > 0 ? kIdleWakeWithRoutinesSeconds : kIdleWakeSeconds);
       continue;
     }
     if (!_config.headless) {

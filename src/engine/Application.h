@@ -8,7 +8,7 @@
 // Destroyed nodes go after each of the phases 2, 3 and 5. Headless, every frame is exactly 1/60 s and
 // is drawn. In a window a frame whose draw list and textures match the frame on screen is neither
 // drawn nor presented, and Run() sleeps until the next event while nothing is moving (no input, no
-// touch held, no tween, no routine waiting on time).
+// touch held, no tween): up to 0.25 s, or 0.05 s while routines run (their waits may be on time).
 #include <array>
 #include <cstdint>
 #include <functional>
