@@ -1,6 +1,6 @@
 #pragma once
 // The base of every persisted record. The data system owns one instance per record class; callers
-// change its fields in place and call Save(), which writes the record's file at once.
+// change its fields in place and call Save(), which hands a copy of the record to the saving thread.
 //
 // A record class derives from DataRecord<Self>, names itself with kFullName ("Game.UserSettingData",
 // also its file name), says where it is stored with DataType() and lists its persisted fields in
@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 
 #include "base/Delegate.h"
 #include "base/DelegateList.h"
@@ -91,6 +93,15 @@ class Data {
   virtual const DataClass& Class() const = 0;
   const std::string& FullName() const { return Class().fullName; }
 
+  // A free-standing copy of the record's fields, or null when its class can not be copied. The saving
+  // thread serialises such copies.
+  virtual std::unique_ptr<Data> Snapshot() const { return nullptr; }
+  // Copies the fields into `target`, a record of the same class, reusing its storage; false otherwise.
+  virtual bool CopyInto(Data& target) const {
+    (void)target;
+    return false;
+  }
+
   // The record's own fields, in declaration order ("$type", UpdatedAt and Version are the serializer's).
   virtual void WriteFields(Json& out) const = 0;
   // One member; false when the record has no field of that name.
@@ -112,6 +123,22 @@ class DataRecord : public Data {
   void WriteFields(Json& out) const override { Self::JsonSchema().Write(static_cast<const Self&>(*this), out); }
   bool ReadField(const std::string& name, const Json& value) override {
     return Self::JsonSchema().ReadMember(name, value, static_cast<Self&>(*this));
+  }
+  std::unique_ptr<Data> Snapshot() const override {
+    if constexpr (std::is_copy_constructible_v<Self>) {
+      return std::make_unique<Self>(static_cast<const Self&>(*this));
+    } else {
+      return nullptr;
+    }
+  }
+  bool CopyInto(Data& target) const override {
+    if constexpr (std::is_copy_assignable_v<Self>) {
+      if (typeid(target) != typeid(Self)) return false;
+      static_cast<Self&>(target) = static_cast<const Self&>(*this);
+      return true;
+    } else {
+      return false;
+    }
   }
 };
 

@@ -5,6 +5,7 @@
 #include "core/DateTimeExt.h"
 #include "base/Log.h"
 #include "data/JsonDataSerializer.h"
+#include "data/RecordWriter.h"
 #include "platform/Files.h"
 
 namespace game {
@@ -34,10 +35,20 @@ DataSystem::DataSystem(fs::path dataRoot)
   for (game::DataType type : kAllDataTypes) _groupData[type];
 }
 
-DataSystem::~DataSystem() = default;
+// Pending writes use this system's serializer and crypto.
+DataSystem::~DataSystem() { Flush(); }
+
+void DataSystem::Flush() { RecordWriter::Instance().Flush(); }
 
 void DataSystem::SetDataSerializer(std::unique_ptr<IDataSerializer> serializer) {
-  if (serializer) _serializer = std::move(serializer);
+  if (!serializer) return;
+  Flush();
+  _serializer = std::move(serializer);
+}
+
+void DataSystem::SetDataCrypto(std::unique_ptr<IDataCrypto> crypto) {
+  Flush();
+  _crypto = std::move(crypto);
 }
 
 fs::path DataSystem::FolderPath(game::DataType type) const {
@@ -55,6 +66,9 @@ fs::path DataSystem::CustomFolder(const Data& record) const {
 }
 
 void DataSystem::Load() {
+  // Files read now must hold every save made before.
+  Flush();
+  _slots.clear();
   std::vector<fs::path> paths;
   for (const fs::path& folder : {_root / kSharedFolderName, _root / _currentProfileId}) {
     try {
@@ -105,6 +119,8 @@ void DataSystem::Load(const std::string& profileId) {
 
 void DataSystem::Switch(const std::string& profileId, bool saveCurrentProfile) {
   if (saveCurrentProfile) SaveAll();
+  Flush();
+  _slots.clear();
   _currentProfileId = profileId;
   Load();
 }
@@ -178,29 +194,54 @@ void DataSystem::Save(Data& record) {
   }
 }
 
+RecordWriter::Slot* DataSystem::SlotOf(const Data& record, const fs::path& folder, const std::string& fileName) {
+  // Paths are built once per record and profile: a save in a frame then allocates nothing.
+  RecordWriter::Slot*& slot = _slots[&record];
+  if (!slot) slot = &RecordWriter::Instance().SlotFor(folder / fileName);
+  return slot;
+}
+
 void DataSystem::SaveSeparate(Data& record) {
-  std::string content;
+  const game::DataType type = record.DataType();
+  RecordWriter::Slot* slot = nullptr;
   try {
-    content = _serializer->Serialize(record);
+    slot = SlotOf(record, FolderPath(type), record.FullName());
+    if (!KeepUnreadable(slot->Path())) return;
   } catch (const std::exception& e) {
-    base::Log::Warning("[DataSystem] Can not serialise {0}: {1}", record.FullName(), e.what());
+    base::Log::Warning("[DataSystem] Can not save {0}: {1}", record.FullName(), e.what());
     return;
   }
-  if (SaveToFile(content, FolderPath(record.DataType()), record.FullName()) && record.SerializationEvent()) {
-    CallHook(record, "OnSaved", [&] { record.OnSaved(*this); });
+  if (!RecordWriter::Instance().QueueRecord(*slot, record, *_serializer, _crypto.get())) {
+    // A class that can not be copied is serialised here instead.
+    try {
+      _serializer->Serialize(record).swap(_buffer);
+    } catch (const std::exception& e) {
+      base::Log::Warning("[DataSystem] Can not serialise {0}: {1}", record.FullName(), e.what());
+      return;
+    }
+    QueueText(*slot);
+  }
+  if (record.SerializationEvent()) CallHook(record, "OnSaved", [&] { record.OnSaved(*this); });
+}
+
+void DataSystem::QueueText(RecordWriter::Slot& slot) {
+  if (_crypto) {
+    std::vector<std::uint8_t> bytes = _crypto->Encrypt(_buffer);
+    RecordWriter::Instance().QueueBytes(slot, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } else {
+    RecordWriter::Instance().QueueBytes(slot, _buffer);
   }
 }
 
 void DataSystem::SaveCommon() {
   const auto& group = _groupData[game::DataType::CommonShared];
-  std::string content;
   try {
-    content = _serializer->SerializeList(std::vector<const Data*>(group.begin(), group.end()));
+    _serializer->SerializeList(std::vector<const Data*>(group.begin(), group.end())).swap(_buffer);
   } catch (const std::exception& e) {
     base::Log::Warning("[DataSystem] Can not serialise the common records: {0}", e.what());
     return;
   }
-  if (!SaveToFile(content, FolderPath(game::DataType::CommonShared), kDefaultCommonFileName)) return;
+  if (!SaveToFile(_buffer, FolderPath(game::DataType::CommonShared), kDefaultCommonFileName)) return;
   for (Data* record : group) {
     if (record->SerializationEvent()) CallHook(*record, "OnSaved", [&] { record->OnSaved(*this); });
   }
@@ -218,7 +259,7 @@ void DataSystem::SaveAll() {
 }
 
 bool DataSystem::KeepUnreadable(const fs::path& path) {
-  if (!_unreadable.count(path)) return true;
+  if (_unreadable.empty() || !_unreadable.count(path)) return true;
   if (!Files::Exists(path)) {
     _unreadable.erase(path);
     return true;
@@ -245,16 +286,11 @@ bool DataSystem::KeepUnreadable(const fs::path& path) {
 
 bool DataSystem::SaveToFile(const std::string& content, const fs::path& folder, const std::string& fileName) {
   try {
-    Files::CreateFolders(folder);
     fs::path path = folder / fileName;
     if (!KeepUnreadable(path)) return false;
-    if (_crypto) {
-      std::vector<std::uint8_t> bytes = _crypto->Encrypt(content);
-      Files::WriteAtomic(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } else {
-      base::Log::Info("--- Save file: " + fileName);
-      Files::WriteAtomic(path, content);
-    }
+    RecordWriter::Slot& slot = RecordWriter::Instance().SlotFor(path);
+    if (&content != &_buffer) _buffer = content;
+    QueueText(slot);
     return true;
   } catch (const std::exception& e) {
     base::Log::Warning("[DataSystem] Can not save {0}: {1}", fileName, e.what());
@@ -276,6 +312,8 @@ void DataSystem::SaveCustomFile(Data& record, const std::string& fileName, const
 }
 
 void DataSystem::DeleteCustomFile(Data& record, const std::string& fileName) {
+  // A pending write of the file would bring it back.
+  Flush();
   try {
     Files::Delete(CustomFolder(record) / fileName);
   } catch (const std::exception& e) {
@@ -284,6 +322,7 @@ void DataSystem::DeleteCustomFile(Data& record, const std::string& fileName) {
 }
 
 std::string DataSystem::LoadCustomFile(Data& record, const std::string& fileName) {
+  Flush();
   try {
     return LoadFromFile(CustomFolder(record) / fileName);
   } catch (const std::exception& e) {

@@ -4,7 +4,8 @@
 //   <root>/SharedData/Common                 the shared records that share a file
 //   <root>/<profile id>/...                  the same for profile records
 //   <folder>/Custom_<full class name>/<name> a record's own extra files
-// Files whose name starts with "." are never loaded: saves write a "."-named temporary file and rename
+// Saves go to the process's RecordWriter thread (see RecordWriter.h); Flush() waits for them, and
+// Load, Switch and the destructor flush first. Files whose name starts with "." are never loaded: saves write a "."-named temporary file and rename
 // it over the record (Load deletes such leftovers of an interrupted save), and a record file that
 // failed to load is kept as ".<name>.unreadable-<time>" before the first save replaces it.
 //
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "data/IDataSystem.h"
+#include "data/RecordWriter.h"
 
 namespace game {
 
@@ -38,7 +40,7 @@ class DataSystem final : public IDataSystem {
 
   const std::string& CurrentProfileId() const override { return _currentProfileId; }
   IDataCrypto* DataCrypto() const override { return _crypto.get(); }
-  void SetDataCrypto(std::unique_ptr<IDataCrypto> crypto) override { _crypto = std::move(crypto); }
+  void SetDataCrypto(std::unique_ptr<IDataCrypto> crypto) override;
   IDataSerializer& DataSerializer() const override { return *_serializer; }
   void SetDataSerializer(std::unique_ptr<IDataSerializer> serializer) override;
 
@@ -58,6 +60,8 @@ class DataSystem final : public IDataSystem {
 
   Data& GetData(const DataClass& cls) override;
   void Save(Data& record) override;
+  // Waits until every save made so far is on disk.
+  void Flush();
 
   // The file a separated record is written to.
   std::filesystem::path FilePath(const Data& record) const;
@@ -71,6 +75,9 @@ class DataSystem final : public IDataSystem {
   void SaveCommon();
   void SaveGroup(game::DataType type);
   bool SaveToFile(const std::string& content, const std::filesystem::path& folder, const std::string& fileName);
+  RecordWriter::Slot* SlotOf(const Data& record, const std::filesystem::path& folder, const std::string& fileName);
+  // Queues _buffer (encrypted when there is a crypto) for the slot's file.
+  void QueueText(RecordWriter::Slot& slot);
   std::string LoadFromFile(const std::filesystem::path& path) const;
   bool KeepUnreadable(const std::filesystem::path& path);
   std::filesystem::path CustomFolder(const Data& record) const;
@@ -86,6 +93,10 @@ class DataSystem final : public IDataSystem {
   std::unordered_map<std::string, std::string> _defaultSerializedString;
   // Files that failed to load and still hold their original bytes.
   std::set<std::filesystem::path> _unreadable;
+  // Each separated record's file on the writer, for the current profile.
+  std::unordered_map<const Data*, RecordWriter::Slot*> _slots;
+  // Text serialised on this thread (common files, records that can not be copied), reused.
+  std::string _buffer;
 };
 
 }  // namespace game

@@ -59,7 +59,7 @@ class IDataSystem {
   }
   virtual Data& GetData(const DataClass& cls) = 0;
 
-  // Writes a record's file now (records call this through Save()).
+  // Queues a record's file for writing (records call this through Save()).
   virtual void Save(Data& record) = 0;
 
  protected:

@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/Failure.h"
 #include "base/Log.h"
@@ -30,12 +33,33 @@ base::DelegateList<void()>& StartupHooks() {
   return hooks;
 }
 
+base::DelegateList<void()>& PersistHooks() {
+  static base::DelegateList<void()> hooks;
+  return hooks;
+}
+
 const void* HookKey(Application::HookId id) {
   return reinterpret_cast<const void*>(static_cast<std::uintptr_t>(static_cast<unsigned>(id)));
 }
 
 // The longest frame the game sees after a stall (a breakpoint, a slow load).
 constexpr double kMaximumDeltaTime = 1.0 / 3.0;
+// An idle window still wakes this often, for clocks that change their text now and then; sooner
+// while routines run, as their waits on time are not known here.
+constexpr double kIdleWakeSeconds = 0.25;
+constexpr double kIdleWakeWithRoutinesSeconds = 0.05;
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+bool SameBatch(const platform::RenderBatch& a, const platform::RenderBatch& b) {
+  return a.texture == b.texture && a.clip == b.clip && (!a.clip || a.clipRect == b.clipRect) &&
+         a.firstVertex == b.firstVertex && a.vertexCount == b.vertexCount && a.firstIndex == b.firstIndex &&
+         a.indexCount == b.indexCount;
+}
 
 // Root canvases in drawing order; reused every frame.
 std::vector<Canvas*>& CanvasList() {
@@ -136,6 +160,7 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
 }
 
 Application::~Application() {
+  RunPersistHooks();
   SceneManager::UnloadAll();
   Tweens::KillAll();
   RoutineScheduler::Clear();
@@ -152,6 +177,10 @@ Application::~Application() {
 Application* Application::Current() { return gCurrent; }
 
 void Application::AddStartupHook(std::function<void()> hook) { StartupHooks().Add(base::Action(std::move(hook))); }
+
+void Application::AddPersistHook(std::function<void()> hook) { PersistHooks().Add(base::Action(std::move(hook))); }
+
+void Application::RunPersistHooks() { PersistHooks().InvokeSnapshot("[Application] Persist hook"); }
 
 void Application::Start(const std::string& firstScene) {
   if (!_started) {
@@ -187,6 +216,8 @@ void Application::SetPaused(bool paused) {
   if (_paused == paused) return;
   _paused = paused;
   _pauseListeners.Invoke(paused);
+  // The system may end a paused app without another word.
+  if (paused) RunPersistHooks();
 }
 
 void Application::Poll() {
@@ -211,6 +242,13 @@ void Application::Draw() {
     DrawNode(st, c->Node(), Affine2D{}, screen, 1, false, {});
   }
   _drawList.ResolveTextures();
+  // A window shows the last picture until told otherwise: the same list over the same textures is
+  // not drawn again. Headless frames always draw (tests read their pixels).
+  if (!_config.headless && _pendingCaptures.empty() && !_window->HadEvents() && SameAsShown()) {
+    _frameDrawn = false;
+    return;
+  }
+  _frameDrawn = true;
   _window->Render(_config.clearColor, _drawList.Vertices().data(), _drawList.Indices().data(),
                   _drawList.Batches().data(), _drawList.Batches().size());
   if (!_pendingCaptures.empty()) {
@@ -221,9 +259,48 @@ void Application::Draw() {
     if (_window->ReadPixels(_pixels)) _pixelsFrame = Time::FrameCount();
   }
   _window->Present();
+  if (!_config.headless) {
+    // Copies into kept capacity: no allocation once the scene has been shown.
+    _shownVertices = _drawList.Vertices();
+    _shownBatches = _drawList.Batches();
+    _shownTextureVersion = _window->TextureVersion();
+    _hasShown = true;
+  }
+}
+
+bool Application::SameAsShown() const {
+  if (!_hasShown || _shownTextureVersion != _window->TextureVersion()) return false;
+  const auto& v = _drawList.Vertices();
+  const auto& b = _drawList.Batches();
+  if (v.size() != _shownVertices.size() || b.size() != _shownBatches.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (!SameBatch(b[i], _shownBatches[i])) return false;
+  // Indices follow from the batches (quads), so the vertices decide.
+  return v.empty() || std::memcmp(v.data(), _shownVertices.data(), v.size() * sizeof(v[0])) == 0;
+}
+
+bool Application::Moving() const {
+  if (_window->HadEvents() || platform::Input::TouchCount() > 0) return true;
+  for (int button = 0; button < 3; ++button)
+    if (platform::Input::GetMouseButton(button)) return true;
+  return Tweens::ActiveCount() > 0 || SceneManager::IsLoadPending();
 }
 
 void Application::Step() {
+  if (!_frameObserver) {
+    StepFrame();
+    return;
+  }
+  const double wall0 = platform::Clock::MonotonicSeconds(), cpu0 = ThreadCpuSeconds();
+  StepFrame();
+  FrameTiming t;
+  t.wallSeconds = platform::Clock::MonotonicSeconds() - wall0;
+  t.cpuSeconds = ThreadCpuSeconds() - cpu0;
+  t.drawn = _frameDrawn;
+  _frameObserver(t);
+}
+
+void Application::StepFrame() {
   if (!_started) Start();
   double dt = _config.fixedDeltaTime;
   if (!_config.headless) {
@@ -251,7 +328,11 @@ void Application::Step() {
   RoutineScheduler::StepEndOfFrame();
   RunHooks(FramePhase::EndOfFrame);
   detail::FlushDestroyed();
-  SceneManager::ProcessPendingLoad();
+  if (SceneManager::IsLoadPending()) {
+    RunPersistHooks();
+    SceneManager::ProcessPendingLoad();
+  }
+  _idle = !_config.headless && !_frameDrawn && !Moving();
 }
 
 void Application::RunFrames(int frames) {
@@ -263,6 +344,10 @@ int Application::Run() {
   while (!_quit) {
     const double begin = platform::Clock::MonotonicSeconds();
     Step();
+    if (!_config.headless && !_quit && _idle) {
+      _window->WaitEvents(RoutineScheduler::RunningCount() > 0 ? kIdleWakeWithRoutinesSeconds : kIdleWakeSeconds);
+      continue;
+    }
     if (!_config.headless) {
       const int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
       const double left = 1.0 / fps - (platform::Clock::MonotonicSeconds() - begin);
@@ -275,6 +360,7 @@ int Application::Run() {
 void Application::Quit(int exitCode) {
   if (!_quit) _exitCode = exitCode;
   _quit = true;
+  RunPersistHooks();
 }
 
 Pixel Application::ReadPixel(int x, int y) {

@@ -5,7 +5,10 @@
 //   3. late update: components' LateUpdate, LateUpdate hooks;
 //   4. draw: PreDraw hooks (layout), the canvases' draw list, rendering;
 //   5. end of frame: routines waiting for the end of the frame, EndOfFrame hooks, a pending scene load.
-// Destroyed nodes go after each of the phases 2, 3 and 5. Headless, every frame is exactly 1/60 s.
+// Destroyed nodes go after each of the phases 2, 3 and 5. Headless, every frame is exactly 1/60 s and
+// is drawn. In a window a frame whose draw list and textures match the frame on screen is neither
+// drawn nor presented, and Run() sleeps until the next event while nothing is moving (no input, no
+// touch held, no tween): up to 0.25 s, or 0.05 s while routines run (their waits may be on time).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -36,6 +39,13 @@ struct AppConfig {
 };
 
 enum class FramePhase { Update, LateUpdate, PreDraw, EndOfFrame };
+
+// What one Step cost, for benchmarks.
+struct FrameTiming {
+  double wallSeconds = 0;
+  double cpuSeconds = 0;  // of the calling thread
+  bool drawn = true;      // rendered and presented
+};
 
 class Application {
  public:
@@ -77,6 +87,17 @@ class Application {
 
   // Code to run once before the first scene loads (registered at static-initialisation time or in main).
   static void AddStartupHook(std::function<void()> hook);
+  // Work that must be finished (saves reaching the disk) before the app is paused, a scene is
+  // replaced, or the app quits or is destroyed. Hooks live for the process.
+  static void AddPersistHook(std::function<void()> hook);
+  static void RunPersistHooks();
+
+  // Called after every Step with its cost (null: no timing is taken).
+  void SetFrameObserver(std::function<void(const FrameTiming&)> observer) { _frameObserver = std::move(observer); }
+  // Whether the last frame changed nothing on screen and nothing is moving: Run() then sleeps.
+  bool Idle() const { return _idle; }
+  // Whether the last frame was rendered and presented.
+  bool FrameDrawn() const { return _frameDrawn; }
 
   // The last frame.
   const DrawList& LastDrawList() const { return _drawList; }
@@ -89,6 +110,10 @@ class Application {
  protected:
   void Poll();
   void Draw();
+  void StepFrame();
+  // The draw list matches the frame on screen.
+  bool SameAsShown() const;
+  bool Moving() const;
 
   AppConfig _config;
   std::unique_ptr<platform::Window> _window;
@@ -101,6 +126,14 @@ class Application {
   bool _paused = false;
   bool _started = false;
   double _lastFrameTime = 0;
+  std::function<void(const FrameTiming&)> _frameObserver;
+  // The frame on screen (windowed), to skip drawing it again.
+  std::vector<platform::RenderVertex> _shownVertices;
+  std::vector<platform::RenderBatch> _shownBatches;
+  std::uint64_t _shownTextureVersion = 0;
+  bool _hasShown = false;
+  bool _frameDrawn = true;
+  bool _idle = false;
 
   // One list per phase; a hook's id is its delegate's key.
   std::array<base::DelegateList<void()>, 4> _hooks;

@@ -1,6 +1,7 @@
 #pragma once
 // The drawing surface: an SDL window with its renderer on desktops, or an offscreen software surface
-// headless. Both draw the engine's batches of textured triangles with SDL_RenderGeometry.
+// headless. The window hands each batch to SDL_RenderGeometry in one call; the headless surface
+// rasterises most quads itself so its pixels stay exact.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ class Window {
 
   // Reads pending platform events into Input; false once the user asked to quit.
   virtual bool PollEvents() = 0;
+  // Whether the last PollEvents read any event (input, focus, exposure, resize).
+  virtual bool HadEvents() const { return false; }
+  // Sleeps until an event arrives or `seconds` pass (returns at once headless).
+  virtual void WaitEvents(double seconds) { (void)seconds; }
 
   // Textures: RGBA8, top row first. Ids are > 0.
   virtual int CreateTexture(int width, int height, const std::uint8_t* rgba, bool linear) = 0;
@@ -60,14 +65,19 @@ class Window {
 
   // Bumped for every new window: textures made for an old one are uploaded again.
   std::uint64_t Generation() const { return _generation; }
+  // Bumped whenever a texture is made, changed or destroyed: an unchanged draw list over unchanged
+  // textures draws the same picture.
+  std::uint64_t TextureVersion() const { return _textureVersion; }
 
   std::function<void(bool paused)> onPause;
 
  protected:
   Window();
+  void TextureChanged() { ++_textureVersion; }
 
  private:
   std::uint64_t _generation;
+  std::uint64_t _textureVersion = 0;
 };
 
 // SDL_VIDEODRIVER decides the real window's backend; headless draws into a software surface and needs

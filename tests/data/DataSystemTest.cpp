@@ -100,9 +100,11 @@ TEST_F(DataSystemTest, SaveWritesTheFileAndNotifiesInOrder) {
   base::LogCapture capture;
   inventory.Save();
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
+  data.Flush();
   EXPECT_EQ(capture.Count("--- Save file: Game.UserInventoryData", base::LogLevel::Info), 1);
   inventory.Save(false);
   EXPECT_EQ(calls.size(), 2u);
+  data.Flush();
 
   Json file = Json::parse(Files::ReadText(_root.Shared() / "Game.UserInventoryData"));
   EXPECT_EQ(file["Version"], 2);
@@ -204,6 +206,7 @@ TEST_F(DataSystemTest, FailedWriteIsLoggedAndTheRecordStaysChanged) {
   settings.paperMode = true;
   base::LogCapture capture;
   EXPECT_NO_THROW(settings.Save());
+  data.Flush();
   EXPECT_EQ(capture.Count("[DataSystem] Can not save Game.UserSettingData", base::LogLevel::Warning), 1);
   EXPECT_EQ(settings.Version, 1);
   EXPECT_TRUE(settings.paperMode);
@@ -291,6 +294,7 @@ TEST_F(DataSystemTest, CustomFilesLiveBesideTheRecord) {
   DataSystem data(_root.Path());
   auto& inventory = data.Get<UserInventoryData>();
   inventory.SaveCustom("note.txt", "héllo");
+  data.Flush();
   EXPECT_EQ(Files::ReadText(_root.Shared() / "Custom_Game.UserInventoryData" / "note.txt"), "héllo");
   EXPECT_EQ(inventory.LoadCustom("note.txt"), "héllo");
   EXPECT_EQ(inventory.LoadCustom("missing.txt"), "");

@@ -216,6 +216,7 @@ std::string SavedText(Data& record) {
   Data& registered = system.GetData(record.Class());
   FixedClock clock(testing::kTestNow);
   registered.Save();
+  system.Flush();
   return platform::Files::ReadText(root.Shared() / record.FullName());
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "GamePopupFixture.h"
+#include "data/RecordWriter.h"
 #include "data/UserSettingData.h"
 #include "engine/Image.h"
 #include "puzzle/UserGameData.h"
@@ -30,6 +31,7 @@ class InGameSettingPopupTest : public ::testing::Test, public GamePopupFixture {
   bool RowShown(const std::string& row) { return Find("panel/" + row)->ActiveInHierarchy(); }
   // What the settings file on disk says about one field.
   std::string OnDisk(const std::string& field) {
+    game::RecordWriter::Instance().Flush();  // saves are written on the writer thread
     std::ifstream in(data->FilePath(Settings()));
     std::stringstream text;
     text << in.rdbuf();

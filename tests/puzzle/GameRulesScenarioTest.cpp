@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/RecordWriter.h"
 #include "puzzle/GameRules.h"
 #include "puzzle/rules_fixtures/RulesHarness.h"
 
@@ -19,6 +20,7 @@ using ::testing::ElementsAre;
 class ScenarioTest : public RulesTest {
  protected:
   nlohmann::json RecordFile(const std::string& name) {
+    game::RecordWriter::Instance().Flush();  // saves are written on the writer thread
     std::ifstream in(root / "SharedData" / name);
     EXPECT_TRUE(in) << name;
     return nlohmann::json::parse(in);

@@ -197,3 +197,14 @@ const GlyphRaster& FontLibrary::Raster(char32_t cp, bool bold, int px) {
 }
 
 }  // namespace engine::text
+
+namespace engine::text {
+
+void FontLibrary::WarmUp(std::u32string_view text, bool bold, const std::vector<int>& pixelSizes) {
+  for (int px : pixelSizes) {
+    if (px <= 0 || px > kMaxPixelSize) continue;
+    for (char32_t cp : text) Raster(cp, bold, px);
+  }
+}
+
+}  // namespace engine::text

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,9 @@ class FontLibrary : public GlyphMetricsSource {
 
   // Rasterises on first use; later calls are a lookup.
   const GlyphRaster& Raster(char32_t codepoint, bool bold, int pixelSize);
+  // Rasterises the glyphs of `text` at each size ahead of their first use (the splash warms the clue
+  // digits so the first frame of a level does no font work).
+  void WarmUp(std::u32string_view text, bool bold, const std::vector<int>& pixelSizes);
 
   int PageCount() const { return static_cast<int>(_pages.size()); }
   // Atlas pages: white ink, coverage in alpha. New glyphs re-upload their page at the next draw.

@@ -44,6 +44,7 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
   SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (rgba) SDL_UpdateTexture(t, nullptr, rgba, width * 4);
   const int id = _nextId++;
+  TextureChanged();
   Tex& tex = _textures[id];
   tex = {t, width, height, linear, {}};
   if (_keepPixels && rgba) tex.pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
@@ -53,6 +54,7 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
 void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba) {
   auto it = _textures.find(id);
   if (it == _textures.end() || !rgba) return;
+  TextureChanged();
   SDL_UpdateTexture(it->second.texture, nullptr, rgba, it->second.width * 4);
   if (_keepPixels) it->second.pixels.assign(rgba, rgba + static_cast<std::size_t>(it->second.width) * it->second.height * 4);
 }
@@ -60,6 +62,7 @@ void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba) {
 void SdlRendererWindow::SetTextureFilter(int id, bool linear) {
   auto it = _textures.find(id);
   if (it == _textures.end()) return;
+  TextureChanged();
   SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   it->second.linear = linear;
 }
@@ -67,11 +70,48 @@ void SdlRendererWindow::SetTextureFilter(int id, bool linear) {
 void SdlRendererWindow::DestroyTexture(int id) {
   auto it = _textures.find(id);
   if (it == _textures.end()) return;
+  TextureChanged();
   SDL_DestroyTexture(it->second.texture);
   _textures.erase(it);
 }
 
-void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices, const int* /*indices: quads*/,
+void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+                                      std::size_t batchCount) {
+  // Untextured triangles blend with the draw mode; textured ones with their texture's mode.
+  SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+  bool clipped = false;
+  for (std::size_t i = 0; i < batchCount; ++i) {
+    const RenderBatch& b = batches[i];
+    if (b.indexCount <= 0) continue;
+    if (b.clip) {
+      if (b.clipRect.width <= 0 || b.clipRect.height <= 0) continue;
+      const SDL_Rect r{b.clipRect.x, b.clipRect.y, b.clipRect.width, b.clipRect.height};
+      SDL_RenderSetClipRect(_renderer, &r);
+      clipped = true;
+    } else if (clipped) {
+      SDL_RenderSetClipRect(_renderer, nullptr);
+      clipped = false;
+    }
+    SDL_Texture* tex = nullptr;
+    if (b.texture != 0) {
+      auto it = _textures.find(b.texture);
+      if (it == _textures.end()) continue;
+      tex = it->second.texture;
+      // Vertex colours carry the tint; the texture's own modulation stays neutral.
+      SDL_SetTextureColorMod(tex, 255, 255, 255);
+      SDL_SetTextureAlphaMod(tex, 255);
+    }
+    if (SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices + b.firstVertex), b.vertexCount,
+                           indices + b.firstIndex, b.indexCount) != 0 &&
+        !_geometryFailed) {
+      _geometryFailed = true;  // once: the same batch would fail every frame
+      base::Log::Warning("[Renderer] A batch failed to draw: {0}", SDL_GetError());
+    }
+  }
+  if (clipped) SDL_RenderSetClipRect(_renderer, nullptr);
+}
+
+void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices, const int* indices,
                                const RenderBatch* batches, std::size_t batchCount) {
   if (!_renderer) return;
   auto byte = [](float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
@@ -79,6 +119,10 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(_renderer, byte(clear.r), byte(clear.g), byte(clear.b), byte(clear.a));
   SDL_RenderClear(_renderer);
+  if (_batchGeometry) {
+    RenderBatches(vertices, indices, batches, batchCount);
+    return;
+  }
   bool clipped = false;
   for (std::size_t i = 0; i < batchCount; ++i) {
     const RenderBatch& b = batches[i];

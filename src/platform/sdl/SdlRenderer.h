@@ -22,11 +22,15 @@ class SdlRendererWindow : public Window {
  protected:
   ~SdlRendererWindow() override;
   void DestroyAllTextures();
+  void RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches, std::size_t batchCount);
   // Draws one batch's quads; the headless surface overrides it with its own rasteriser.
   virtual void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip);
   // Pixels of a texture as uploaded, when kept (headless).
   const std::vector<std::uint8_t>* TexturePixels(int id, int* width, int* height, bool* linear) const;
   bool _keepPixels = false;
+  // One SDL_RenderGeometry call per batch (the window) instead of per-quad drawing (headless).
+  bool _batchGeometry = false;
+  bool _geometryFailed = false;
   SDL_Renderer* _renderer = nullptr;
   int _width = 0, _height = 0;
 

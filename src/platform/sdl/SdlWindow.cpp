@@ -16,6 +16,7 @@ namespace {
 class SdlWindow final : public SdlRendererWindow {
  public:
   explicit SdlWindow(const WindowConfig& config) {
+    _batchGeometry = true;
     _width = config.width;
     _height = config.height;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -58,10 +59,19 @@ class SdlWindow final : public SdlRendererWindow {
   int Height() const override { return _height; }
   bool Headless() const override { return false; }
 
+  bool HadEvents() const override { return _hadEvents; }
+
+  void WaitEvents(double seconds) override {
+    const int ms = static_cast<int>(std::clamp(seconds, 0.0, 10.0) * 1000.0);
+    if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);  // leaves the event queued for PollEvents
+  }
+
   bool PollEvents() override {
     bool keepRunning = true;
+    _hadEvents = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      _hadEvents = true;
       switch (e.type) {
         case SDL_QUIT:
           keepRunning = false;
@@ -153,6 +163,7 @@ class SdlWindow final : public SdlRendererWindow {
 
   SDL_Window* _window = nullptr;
   bool _videoInit = false;
+  bool _hadEvents = false;
   std::vector<SDL_FingerID> _fingers;
   std::vector<bool> _used;
 };

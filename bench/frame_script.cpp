@@ -1,0 +1,218 @@
+// Frame costs of a played 30 x 30 game through the real scenes: drags that fill (and cost hearts),
+// a pinch, idle time. Prints per-frame wall and CPU time (p50, p99, max), allocations per frame, the
+// frames that saved, the first frame of the level and, in a window, the CPU an idle screen uses.
+//
+//   build/dev/bench_frame_script                  headless, 1/60 s frames
+//   xvfb-run -a build/dev/bench_frame_script --window [--idle-seconds 3]
+//
+// Not part of the test run: figures depend on the machine.
+#include <SDL.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/Log.h"
+#include "core/MemCache.h"
+#include "data/RecordWriter.h"
+#include "engine/Application.h"
+#include "engine/Scene.h"
+#include "engine/Routine.h"
+#include "engine/Script.h"
+#include "engine/Tween.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "scenes/LaunchOptions.h"
+#include "scenes/Scenes.h"
+#include "BuildInfo.h"
+
+namespace {
+thread_local std::uint64_t tAllocations = 0;
+}
+
+void* operator new(std::size_t n) {
+  ++tAllocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+struct Frame {
+  double wall, cpu;
+  std::uint64_t allocations;
+  bool saved, drawn;
+};
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t i = std::min(v.size() - 1, static_cast<std::size_t>(p * (v.size() - 1) + 0.5));
+  return v[i];
+}
+
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// The recorded game: rows filled by drags (some of them wrong, which costs hearts), single taps,
+// a pinch to zoom, idle stretches.
+std::string Script() {
+  std::string s;
+  s += R"({"frames": 10})" "\n";
+  for (int row = 0; row < 30; row += 2) {
+    const int from = (row * 7) % 12, to = std::min(29, from + 8 + row % 5);
+    s += "{\"drag\": {\"from\": \"Cell_" + std::to_string(from) + "_" + std::to_string(row) + "\", \"to\": \"Cell_" +
+         std::to_string(to) + "_" + std::to_string(row) + "\", \"seconds\": 0.3}}\n";
+    s += R"({"frames": 4})" "\n";
+    if (row == 10) s += R"({"wait": 1.0})" "\n";
+  }
+  for (int col = 1; col < 30; col += 6) {
+    s += "{\"drag\": {\"from\": \"Cell_" + std::to_string(col) + "_20\", \"to\": \"Cell_" + std::to_string(col) +
+         "_20\", \"seconds\": 0.1}}\n";
+    s += R"({"frames": 3})" "\n";
+  }
+  s += R"({"pinch": {"from": [[400, 900], [700, 1000]], "to": [[250, 800], [850, 1100]], "seconds": 0.4}})" "\n";
+  s += R"({"wait": 1.5})" "\n";
+  s += R"({"frames": 30})" "\n";
+  return s;
+}
+
+void Report(const char* title, const std::vector<Frame>& frames) {
+  std::vector<double> wall, cpu, allocs, saveWall, saveAllocs;
+  int over = 0, saved = 0, drawn = 0;
+  for (const Frame& f : frames) {
+    wall.push_back(f.wall * 1e3);
+    cpu.push_back(f.cpu * 1e3);
+    allocs.push_back(static_cast<double>(f.allocations));
+    if (f.wall > 1.0 / 60.0) ++over;
+    if (f.drawn) ++drawn;
+    if (f.saved) {
+      ++saved;
+      saveWall.push_back(f.wall * 1e3);
+      saveAllocs.push_back(static_cast<double>(f.allocations));
+    }
+  }
+  std::printf("%s: %zu frames (%d drawn), %d over 16.7 ms\n", title, frames.size(), drawn, over);
+  std::printf("  wall ms  p50 %.3f  p99 %.3f  max %.3f\n", Percentile(wall, 0.5), Percentile(wall, 0.99),
+              Percentile(wall, 1.0));
+  std::printf("  cpu ms   p50 %.3f  p99 %.3f  max %.3f  (p99/p50 %.2f)\n", Percentile(cpu, 0.5), Percentile(cpu, 0.99),
+              Percentile(cpu, 1.0), Percentile(cpu, 0.99) / std::max(1e-9, Percentile(cpu, 0.5)));
+  std::printf("  allocations per frame  p50 %.0f  p99 %.0f  max %.0f\n", Percentile(allocs, 0.5),
+              Percentile(allocs, 0.99), Percentile(allocs, 1.0));
+  std::printf("  saving frames %d: wall ms p50 %.3f max %.3f, allocations p50 %.0f max %.0f\n", saved,
+              Percentile(saveWall, 0.5), Percentile(saveWall, 1.0), Percentile(saveAllocs, 0.5),
+              Percentile(saveAllocs, 1.0));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool window = false;
+  double idleSeconds = 3;
+  std::string level = "panda";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--window") window = true;
+    else if (a == "--idle-seconds" && i + 1 < argc) idleSeconds = std::atof(argv[++i]);
+    else if (a == "--level" && i + 1 < argc) level = argv[++i];
+    else {
+      std::fprintf(stderr, "usage: bench_frame_script [--window] [--idle-seconds S] [--level ID]\n");
+      return 1;
+    }
+  }
+  if (!window) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+  } else if (std::getenv("DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  base::Log::SetStderr(false);
+  const auto root = std::filesystem::temp_directory_path() / ("tessel-bench-" + std::to_string(::getpid()));
+  platform::Files::SetDataRoot(root / "data");
+  const auto scriptPath = root / "game.jsonl";
+  std::filesystem::create_directories(root);
+  std::ofstream(scriptPath) << Script();
+
+  game::LaunchOptions& o = game::LaunchOptions::Current();
+  o.assetsDir = tessel::build::kAssetsDir;
+  o.headless = !window;
+  o.levelId = level;
+  o.sceneName = "MainGame";
+  core::MemCache::Set(core::MemCache::kSelectLevelId, level);
+  game::RegisterProcessServices(o);
+
+  engine::AppConfig config;
+  config.headless = !window;
+  engine::Application app(config);
+  game::RegisterScenes();
+
+  std::vector<Frame> frames;
+  frames.reserve(20000);
+  std::uint64_t allocBefore = tAllocations, savesBefore = game::RecordWriter::Instance().SavesQueued();
+  app.SetFrameObserver([&](const engine::FrameTiming& t) {
+    const std::uint64_t saves = game::RecordWriter::Instance().SavesQueued();
+    frames.push_back({t.wallSeconds, t.cpuSeconds, tAllocations - allocBefore, saves != savesBefore, t.drawn});
+    allocBefore = tAllocations;
+    savesBefore = saves;
+  });
+
+  // Opening the level: the scene load and its first frame.
+  const double open0 = platform::Clock::MonotonicSeconds();
+  app.Start("MainGame");
+  app.Step();
+  const double openMs = (platform::Clock::MonotonicSeconds() - open0) * 1e3;
+  frames.clear();
+
+  std::string message;
+  const int code = engine::ScriptRunner::RunFile(app, scriptPath.string(), 100000, &message);
+  std::printf("mode: %s, level %s, script exit %d %s\n", window ? "window" : "headless", level.c_str(), code,
+              message.c_str());
+  std::printf("opening the level, first frame included: %.2f ms\n", openMs);
+  Report("script", frames);
+  if (window) {
+    // A window skips unchanged frames; the drawn ones are what a player waits for.
+    std::vector<Frame> drawn;
+    for (const Frame& f : frames)
+      if (f.drawn) drawn.push_back(f);
+    Report("script, drawn frames", drawn);
+  }
+
+  if (window) {
+    // A static screen: the loop as the game runs it, ended by a timer.
+    frames.clear();
+    SDL_InitSubSystem(SDL_INIT_TIMER);
+    SDL_AddTimer(static_cast<Uint32>(idleSeconds * 1000), [](Uint32, void*) -> Uint32 {
+      SDL_Event e{};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+      return 0;
+    }, nullptr);
+    const double cpu0 = ProcessCpuSeconds(), wall0 = platform::Clock::MonotonicSeconds();
+    app.Run();
+    const double cpu = ProcessCpuSeconds() - cpu0, wall = platform::Clock::MonotonicSeconds() - wall0;
+    std::printf("idle screen: %.1f %% of one core over %.1f s (%zu frames, %ld drawn; %d tweens, %zu routines running)\n",
+                100.0 * cpu / wall, wall, frames.size(),
+                static_cast<long>(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.drawn; })),
+                engine::Tweens::ActiveCount(), engine::RoutineScheduler::RunningCount());
+  }
+  game::RecordWriter::Instance().Flush();
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  return 0;
+}
