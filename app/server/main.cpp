@@ -32,6 +32,7 @@ The game's cloud-save service: GET /user_data/download and POST /user_data/uploa
   --public-key FILE    the identity provider's Ed25519 public key, 64 hex digits
                        (default: DIR/identity-public.key)
   --threads N          worker threads (default 64)
+  --derive-public-key  read a signing seed (64 hex digits) on stdin, print its public key, exit
   --help               this text
 
 Requests need "Authorization: Bearer <identity token>" signed by the provider's key for the
@@ -70,6 +71,17 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--derive-public-key") {
+      std::string seed;
+      std::getline(std::cin, seed);
+      const auto keys = platform::IdentityKeys::FromSeedHex(seed);
+      if (!keys) {
+        std::cerr << "tessel-server: the seed must be 64 hex digits\n";
+        return 1;
+      }
+      std::cout << platform::PublicKeyHex(keys->publicKey) << "\n";
       return 0;
     }
     if (i + 1 >= argc) return Usage("missing value after " + arg);

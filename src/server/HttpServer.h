@@ -29,7 +29,8 @@ struct HttpOptions {
   std::size_t maxBodyBytes = 64 * 1024;
   std::chrono::seconds readTimeout{5};
   std::chrono::seconds writeTimeout{5};
-  std::chrono::seconds keepAliveTimeout{5};
+  // Also how long a stop waits for idle kept-alive connections to go.
+  std::chrono::seconds keepAliveTimeout{2};
   // Receives each request's log line; empty: no request log.
   std::function<void(const std::string&)> requestLog;
 };

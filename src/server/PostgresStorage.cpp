@@ -71,6 +71,8 @@ pg_conn* PostgresStorage::Connect() {
     // The URL may carry a password, so it is not repeated here.
     throw StorageError("cannot connect to PostgreSQL: " + message);
   }
+  // Notices ("relation already exists, skipping") are expected and would only clutter the request log.
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   return conn;
 }
 
