@@ -60,6 +60,7 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, std::size_t read
         "revision = inventories.revision + 1 RETURNING revision");
     for (std::size_t i = 0; i < (readers ? readers : 1); ++i) {
       Reader reader{Open(file, SQLITE_OPEN_READONLY), nullptr};
+      // Listed before preparing, so a failed prepare still closes the connection.
       _allReaders.push_back(reader);
       if (sqlite3_prepare_v3(reader.db, kSelect, -1, SQLITE_PREPARE_PERSISTENT, &reader.select, nullptr) != SQLITE_OK)
         throw StorageError(std::string("prepare: ") + sqlite3_errmsg(reader.db));
