@@ -3,7 +3,8 @@
 //   IGamesSignIn     silent and interactive sign-in answered with a status, then the player's id
 //                    (the Android games service);
 //   ILocalGamesUser  the device's local games user, which may be absent, signed in with a success
-//                    flag (as on iOS).
+//                    flag (as on iOS);
+//   IIdentityTokens  signed proof of the signed-in player for the game's own services.
 // Answers arrive later, on the main thread, never inside the call that asked.
 //
 //   signIn->SignInSilently([](platform::SignInStatus s) { if (s == platform::SignInStatus::Success) ... });
@@ -56,6 +57,14 @@ class ILocalGamesUser {
   virtual void Authenticate(std::function<void(bool success)> callback) = 0;
   // The local user's id; empty until authenticated.
   virtual std::string LocalUserId() const = 0;
+};
+
+class IIdentityTokens {
+ public:
+  virtual ~IIdentityTokens() = default;
+  // A current identity token for the player (see IdentityToken.h), or empty when this device cannot
+  // prove that player: nobody signed in as them here, or the provider has no signing key.
+  virtual std::string IdentityToken(std::string_view playerId) = 0;
 };
 
 }  // namespace platform

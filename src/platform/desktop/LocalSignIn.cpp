@@ -1,5 +1,6 @@
 #include "platform/desktop/LocalSignIn.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -23,7 +24,32 @@ std::string NewPlayerId() {
 }  // namespace
 
 LocalSignIn::LocalSignIn(IPreferences& preferences, Config config, Scheduler schedule)
-    : _preferences(preferences), _config(config), _schedule(std::move(schedule)) {}
+    : _preferences(preferences), _config(config), _schedule(std::move(schedule)) {
+  if (!_config.tokenSeedHex.empty()) {
+    _keys = IdentityKeys::FromSeedHex(_config.tokenSeedHex);
+    if (!_keys) base::Log::Warning("[SignIn] The token signing seed is not 64 hex digits; no identity tokens");
+  }
+}
+
+void LocalSignIn::SignedIn() {
+  EnsureId();
+  _signedIn = true;
+  // A fresh sign-in comes with a fresh token.
+  _token.clear();
+  _tokenExpires = 0;
+}
+
+std::string LocalSignIn::IdentityToken(std::string_view playerId) {
+  if (!_keys || playerId.empty() || playerId != StoredId()) return {};
+  const std::int64_t now = UnixNow();
+  // Renewed with a minute to spare, so a token never expires on its way to the service.
+  if (_token.empty() || now + 60 >= _tokenExpires) {
+    const std::int64_t lifetime = std::max<std::int64_t>(_config.tokenLifetimeSeconds, 1);
+    _token = IssueIdentityToken(*_keys, playerId, now, lifetime);
+    _tokenExpires = now + lifetime;
+  }
+  return _token;
+}
 
 std::string LocalSignIn::StoredId() const { return _preferences.GetString(kPlayerIdKey); }
 
@@ -53,10 +79,7 @@ void LocalSignIn::SignInSilently(Callback callback) {
   SignInStatus status = _config.silentResult.value_or(StoredId().empty() ? SignInStatus::SignInRequired
                                                                          : SignInStatus::Success);
   Answer([this, status, callback = std::move(callback)] {
-    if (status == SignInStatus::Success) {
-      EnsureId();
-      _signedIn = true;
-    }
+    if (status == SignInStatus::Success) SignedIn();
     if (callback) callback(status);
   });
 }
@@ -66,10 +89,7 @@ void LocalSignIn::SignInInteractively(Callback callback) {
   base::Log::Info("[SignIn] Interactive sign-in requested");
   SignInStatus status = _config.interactiveResult;
   Answer([this, status, callback = std::move(callback)] {
-    if (status == SignInStatus::Success) {
-      EnsureId();
-      _signedIn = true;
-    }
+    if (status == SignInStatus::Success) SignedIn();
     if (callback) callback(status);
   });
 }
@@ -79,10 +99,7 @@ void LocalSignIn::Authenticate(std::function<void(bool success)> callback) {
   base::Log::Info("[SignIn] Local user sign-in requested");
   const bool success = _config.hasLocalUser && _config.localUserSucceeds;
   Answer([this, success, callback = std::move(callback)] {
-    if (success) {
-      EnsureId();
-      _signedIn = true;
-    }
+    if (success) SignedIn();
     if (callback) callback(success);
   });
 }

@@ -46,6 +46,7 @@ platform::LocalSignIn::Config CloudPlatform::SignInConfig(const DeploymentSettin
   }
   config.hasLocalUser = settings->signInLocalUser;
   config.delaySeconds = settings->signInDelaySeconds >= 0 ? settings->signInDelaySeconds : 0;
+  config.tokenSeedHex = settings->signInTokenSeed;
   return config;
 }
 
@@ -58,6 +59,7 @@ CloudPlatform::CloudPlatform(platform::IPreferences& preferences, const Deployme
   Register<platform::IWeb>(_web.get());
   Register<platform::IGamesSignIn>(_signIn.get());
   Register<platform::ILocalGamesUser>(_signIn.get());
+  Register<platform::IIdentityTokens>(_signIn.get());
   if (!base::Locator<ICrashReport>::Instance()) Register<ICrashReport>(&_crashReport);
 }
 
@@ -65,6 +67,7 @@ CloudPlatform::~CloudPlatform() {
   Unregister<platform::IWeb>(_web.get());
   Unregister<platform::IGamesSignIn>(_signIn.get());
   Unregister<platform::ILocalGamesUser>(_signIn.get());
+  Unregister<platform::IIdentityTokens>(_signIn.get());
   Unregister<ICrashReport>(&_crashReport);
 }
 

@@ -22,7 +22,9 @@ engine::Routine DownloadUserDataJob::ExecuteCoroutine() {
     call.Fail("no service address");
   } else {
     base::Log::Info("[Server] Send request: {0}", cloud::DownloadUrl(*base, "") + cloud::MaskedId(userId));
-    call.Send(platform::WebRequest::Get(cloud::DownloadUrl(*base, userId), timeoutSeconds));
+    auto request = platform::WebRequest::Get(cloud::DownloadUrl(*base, userId), timeoutSeconds);
+    cloud::AddIdentity(request, userId);
+    call.Send(std::move(request));
   }
   if (!call.Done()) co_await call.Wait();
 

@@ -64,9 +64,14 @@ engine::Routine SyncUserDataJob::_SyncUserData() {
   download->timeoutSeconds = downloadTimeoutSeconds;
   co_await download->StartAndWait();
 
-  if (!download->Response || !download->Response->data) co_return;
-  _inventory->Merge(*download->Response->data);
-  _inventory->Save();
+  // No answer, an error or an unreadable body: the service's copy is unknown, so nothing is sent.
+  if (!download->Response) co_return;
+  if (download->Response->data) {
+    _inventory->Merge(*download->Response->data);
+    _inventory->Save();
+  }
+  // An account the service knows nothing of gets its first cloud copy now; otherwise a new player's
+  // progress would never leave the device.
   Keep(std::make_shared<UploadUserDataJob>(true))->Start();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Keeps the inventory in step with its cloud copy: download, merge, save, upload — once when the job
 // runs (it completes after the merge; the upload is not awaited) and again after every win that raises
-// the number of completed levels. Nothing happens while no account id is stored. The job stays bound to
+// the number of completed levels. A download that answers with no stored copy skips the merge but still
+// uploads, so a new account gets its first cloud copy; a failed download sends nothing. Nothing happens
+// while no account id is stored. The job stays bound to
 // WinGameSignal until it is destroyed; the boot keeps it for the process.
 #include <memory>
 #include <vector>

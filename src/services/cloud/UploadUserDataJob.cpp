@@ -44,6 +44,7 @@ engine::Routine UploadUserDataJob::ExecuteCoroutine() {
 
     auto request = platform::WebRequest::Post(cloud::UploadUrl(*base), requestBody);
     request.headers.emplace_back("Content-Type", "application/json");
+    if (userId) cloud::AddIdentity(request, *userId);
     request.timeoutSeconds = timeoutSeconds;
     base::Log::Info("[Server] Send request: {0}", request.url);
     call.Send(std::move(request));

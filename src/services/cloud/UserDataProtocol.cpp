@@ -3,6 +3,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "data/JsonDataSerializer.h"
+#include "platform/SignIn.h"
 #include "platform/Web.h"
 #include "services/DeploymentSettings.h"
 
@@ -100,6 +101,17 @@ std::string DownloadUrl(const std::string& baseUrl, std::string_view userId) {
 }
 
 std::string UploadUrl(const std::string& baseUrl) { return baseUrl + kUploadPath; }
+
+void AddIdentity(platform::WebRequest& request, std::string_view userId) {
+  auto* tokens = base::Locator<platform::IIdentityTokens>::Instance();
+  if (!tokens || userId.empty()) return;
+  std::string token = tokens->IdentityToken(userId);
+  if (token.empty()) {
+    base::Log::Warning("[Server] No identity token for the signed-in player; the service will refuse the request");
+    return;
+  }
+  request.headers.emplace_back("Authorization", "Bearer " + token);
+}
 
 std::string MaskedId(std::string_view id) {
   if (id.size() <= 8) return "****";

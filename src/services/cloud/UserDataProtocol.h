@@ -8,6 +8,7 @@
 
 #include "data/JsonSchema.h"
 #include "data/UserInventoryData.h"
+#include "platform/Web.h"
 
 namespace game::cloud {
 
@@ -46,6 +47,10 @@ Json UploadRequestJson(const std::optional<std::string>& userId, bool override, 
 std::optional<std::string> ServiceBaseUrl();
 std::string DownloadUrl(const std::string& baseUrl, std::string_view userId);
 std::string UploadUrl(const std::string& baseUrl);
+
+// Adds "Authorization: Bearer <token>" with the identity token for the player, when the sign-in can
+// give one (Locator<platform::IIdentityTokens>); the service refuses requests without it.
+void AddIdentity(platform::WebRequest& request, std::string_view userId);
 
 // The account id is the only key to a player's cloud copy, so logs show just its end.
 std::string MaskedId(std::string_view id);

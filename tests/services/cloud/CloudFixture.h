@@ -36,6 +36,7 @@ class FakeCloudServer {
       std::unique_lock lock(_mutex);
       ++downloads;
       queriedIds.push_back(req.get_param_value("userId"));
+      authorizations.push_back(req.get_header_value("Authorization"));
       const int status = downloadStatus;
       const std::string body = downloadBody;
       const auto delay = downloadDelay;
@@ -56,6 +57,7 @@ class FakeCloudServer {
       ++uploads;
       uploadBodies.push_back(req.body);
       uploadContentTypes.push_back(req.get_header_value("Content-Type"));
+      authorizations.push_back(req.get_header_value("Authorization"));
       auto json = nlohmann::json::parse(req.body, nullptr, false);
       if (json.is_object() && json["userId"].is_string() && json["data"].is_object()) {
         stored[json["userId"].get<std::string>()] = json["data"].dump();
@@ -92,6 +94,11 @@ class FakeCloudServer {
     std::lock_guard lock(_mutex);
     return uploadContentTypes;
   }
+  // The Authorization header of every request, in arrival order ("" when absent).
+  std::vector<std::string> Authorizations() {
+    std::lock_guard lock(_mutex);
+    return authorizations;
+  }
   std::vector<std::string> QueriedIds() {
     std::lock_guard lock(_mutex);
     return queriedIds;
@@ -124,6 +131,7 @@ class FakeCloudServer {
   std::vector<std::string> uploadBodies;
   std::vector<std::string> uploadContentTypes;
   std::vector<std::string> queriedIds;
+  std::vector<std::string> authorizations;
 };
 
 class CloudTest : public ::testing::Test {

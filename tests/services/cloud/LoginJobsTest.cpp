@@ -7,6 +7,7 @@
 #include "data/DataTestUtil.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
+#include "platform/IdentityToken.h"
 #include "platform/Preferences.h"
 #include "services/DeploymentSettings.h"
 #include "services/cloud/CloudPlatform.h"
@@ -178,7 +179,42 @@ TEST_F(LoginJobsTest, TheShippedSettingsSignInOnlyWhenAsked) {
   EXPECT_FALSE(config.silentResult.has_value());
   EXPECT_EQ(config.interactiveResult, SignInStatus::Success);
   EXPECT_GT(config.delaySeconds, 0);
+  EXPECT_TRUE(platform::IdentityKeys::FromSeedHex(config.tokenSeedHex)) << "the development signing seed";
   EXPECT_EQ(log.Count("[Settings]"), 0);
+}
+
+TEST_F(LoginJobsTest, TheStandInIssuesTokensOnlyForThePlayerWhoSignedInHere) {
+  const auto keys = platform::IdentityKeys::Generate();
+  settings.signInTokenSeed = keys.SeedHex();
+  Reopen();
+  auto* tokens = base::Locator<platform::IIdentityTokens>::Instance();
+  ASSERT_EQ(tokens, &cloud->SignIn());
+  EXPECT_EQ(tokens->IdentityToken("anyone"), "") << "nobody signed in yet";
+
+  PlayServiceLoginJob job;
+  cloud->SignIn().Settings().silentResult = SignInStatus::Success;
+  Run(job);
+  const std::string id = StoredId();
+  ASSERT_FALSE(id.empty());
+  const std::string token = tokens->IdentityToken(id);
+  const auto check = platform::VerifyIdentityToken(token, keys.publicKey, platform::UnixNow());
+  EXPECT_EQ(check.check, platform::TokenCheck::Valid);
+  EXPECT_EQ(check.playerId, id);
+  EXPECT_EQ(tokens->IdentityToken(id), token) << "kept until close to its expiry";
+  EXPECT_EQ(tokens->IdentityToken(id + "x"), "");
+  EXPECT_EQ(tokens->IdentityToken(""), "");
+
+  // The next start proves the same player without a new sign-in; without a seed there are no tokens.
+  Reopen();
+  EXPECT_EQ(platform::VerifyIdentityToken(base::Locator<platform::IIdentityTokens>::Instance()->IdentityToken(id),
+                                          keys.publicKey, platform::UnixNow())
+                .playerId,
+            id);
+  settings.signInTokenSeed = "not hex";
+  Reopen();
+  EXPECT_EQ(base::Locator<platform::IIdentityTokens>::Instance()->IdentityToken(id), "");
+  EXPECT_TRUE(log.Contains("[SignIn] The token signing seed is not 64 hex digits"));
+  for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find(token), std::string::npos) << e.message;
 }
 
 TEST_F(LoginJobsTest, TheBootUsesTheGamesServiceHere) {

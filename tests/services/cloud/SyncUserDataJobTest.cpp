@@ -82,7 +82,6 @@ TEST_F(SyncUserDataJobTest, FailedOrEmptyDownloadsChangeNothing) {
     bool storeCopy;
   };
   const Case cases[] = {
-      {"unknown account", 200, "", 0ms, false},
       {"server error", 500, "", 0ms, true},
       {"not found", 404, "", 0ms, true},
       {"time-out", 200, "", 1200ms, true},
@@ -109,6 +108,29 @@ TEST_F(SyncUserDataJobTest, FailedOrEmptyDownloadsChangeNothing) {
     EXPECT_EQ(Reloaded().Version, versionBefore);
     EXPECT_EQ(changes, 0);
   }
+}
+
+TEST_F(SyncUserDataJobTest, AnAccountWithoutACloudCopyUploadsTheLocalRecordOnce) {
+  SignIn(kPlayer);
+  const int versionBefore = Inventory().Version;
+  SyncUserDataJob job;
+  Boot(job);
+  EXPECT_EQ(server.downloads.load(), 1);
+  ASSERT_EQ(server.uploads.load(), 1) << "a new account must get its first cloud copy";
+  const auto upload = nlohmann::json::parse(server.UploadBodies().at(0));
+  EXPECT_EQ(upload["userId"], kPlayer);
+  EXPECT_EQ(upload["override"], true);
+  EXPECT_EQ(upload["data"]["completedLevelIds"], nlohmann::json::array({"a", "b"}));
+  EXPECT_EQ(upload["data"]["hint"], 3);
+  EXPECT_EQ(changes, 0) << "nothing was merged, so nothing is saved";
+  EXPECT_EQ(Reloaded().Version, versionBefore);
+
+  // The next synchronisation finds the copy and merges as usual.
+  Win(job, "c");
+  EXPECT_EQ(server.downloads.load(), 2);
+  EXPECT_EQ(server.uploads.load(), 2);
+  EXPECT_EQ(nlohmann::json::parse(server.UploadBodies().at(1))["data"]["completedLevelIds"],
+            nlohmann::json::array({"a", "b", "c"}));
 }
 
 TEST_F(SyncUserDataJobTest, NotSignedInNothingIsSent) {

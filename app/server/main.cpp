@@ -1,0 +1,160 @@
+// tessel-server: the game's cloud-save service.
+//
+//   tessel-server --listen 127.0.0.1:8080 --data /var/lib/tessel [--database postgresql://...]
+//                 [--public-key FILE] [--threads N]
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+
+#include "base/Log.h"
+#include "platform/IdentityToken.h"
+#include "server/CloudService.h"
+#include "server/HttpServer.h"
+#include "server/Storage.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: tessel-server --listen ADDR:PORT --data DIR [--database URL] [--public-key FILE]
+
+The game's cloud-save service: GET /user_data/download and POST /user_data/upload.
+
+  --listen ADDR:PORT   address to serve on, e.g. 127.0.0.1:8080 (port 0 picks a free one)
+  --data DIR           the server's data folder (created if missing); holds the SQLite database
+  --database URL       a postgresql:// connection string; replaces SQLite, for several servers
+                       sharing one database
+  --public-key FILE    the identity provider's Ed25519 public key, 64 hex digits
+                       (default: DIR/identity-public.key)
+  --threads N          worker threads (default 64)
+  --derive-public-key  read a signing seed (64 hex digits) on stdin, print its public key, exit
+  --help               this text
+
+Requests need "Authorization: Bearer <identity token>" signed by the provider's key for the
+player they name; others are answered 401. One log line per request goes to stderr.
+)";
+
+struct Options {
+  std::string host;
+  int port = -1;
+  std::string data;
+  std::string database;
+  std::string publicKey;
+  std::size_t threads = 64;
+};
+
+int Usage(const std::string& error) {
+  std::cerr << "tessel-server: " << error << "\n\n" << kUsage;
+  return 2;
+}
+
+bool ParseListen(const std::string& value, Options& options) {
+  const auto colon = value.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  options.host = value.substr(0, colon);
+  const std::string port = value.substr(colon + 1);
+  if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return false;
+  options.port = std::stoi(port);
+  return options.port <= 65535;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (arg == "--derive-public-key") {
+      std::string seed;
+      std::getline(std::cin, seed);
+      const auto keys = platform::IdentityKeys::FromSeedHex(seed);
+      if (!keys) {
+        std::cerr << "tessel-server: the seed must be 64 hex digits\n";
+        return 1;
+      }
+      std::cout << platform::PublicKeyHex(keys->publicKey) << "\n";
+      return 0;
+    }
+    if (i + 1 >= argc) return Usage("missing value after " + arg);
+    const std::string value = argv[++i];
+    if (arg == "--listen") {
+      if (!ParseListen(value, options)) return Usage("--listen wants ADDR:PORT, got '" + value + "'");
+    } else if (arg == "--data") {
+      options.data = value;
+    } else if (arg == "--database") {
+      options.database = value;
+    } else if (arg == "--public-key") {
+      options.publicKey = value;
+    } else if (arg == "--threads") {
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 4 ||
+          std::stoi(value) < 1)
+        return Usage("--threads wants a positive number");
+      options.threads = static_cast<std::size_t>(std::stoi(value));
+    } else {
+      return Usage("unknown option " + arg);
+    }
+  }
+  if (options.port < 0) return Usage("--listen is required");
+  if (options.data.empty()) return Usage("--data is required");
+  if (options.publicKey.empty()) options.publicKey = options.data + "/identity-public.key";
+
+  std::ifstream keyFile(options.publicKey);
+  std::stringstream keyText;
+  keyText << keyFile.rdbuf();
+  const auto key = platform::PublicKeyFromHex(keyText.str());
+  if (!keyFile || !key) {
+    base::Log::Error("[Server] No usable public key in {0} (64 hex digits expected)", options.publicKey);
+    return 1;
+  }
+
+  // Signals are taken by one thread that waits for them, so stopping is ordinary code, not a handler.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  std::unique_ptr<server::IStorage> storage;
+  try {
+    storage = server::OpenStorage(options.data, options.database, options.threads);
+  } catch (const std::exception& e) {
+    base::Log::Error("[Server] Storage: {0}", e.what());
+    return 1;
+  }
+  server::CloudService service(*storage, *key);
+  server::HttpOptions http;
+  http.threads = options.threads;
+  http.requestLog = [](const std::string& line) { base::Log::Info("{0}", line); };
+  server::HttpServer httpServer(service, http);
+  const int port = httpServer.Bind(options.host, options.port);
+  if (port < 0) {
+    base::Log::Error("[Server] Cannot listen on {0}:{1}", options.host, options.port);
+    return 1;
+  }
+
+  std::thread stopper([&] {
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    base::Log::Info("[Server] Stopping (signal {0})", signal);
+    httpServer.Stop();
+  });
+  base::Log::Info("[Server] Listening on http://{0}:{1} ({2}, schema {3})", options.host, port, storage->EngineName(),
+                  storage->SchemaVersion());
+  const bool ok = httpServer.Listen();
+  if (!ok && httpServer.IsRunning()) httpServer.Stop();
+  // The stopper waits for a signal; one sent to ourselves lets it end when listening ended otherwise.
+  pthread_kill(stopper.native_handle(), SIGTERM);
+  stopper.join();
+  base::Log::Info("[Server] Stopped");
+  return 0;
+}

@@ -1,0 +1,182 @@
+#include "server/CloudService.h"
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "data/JsonDataSerializer.h"
+#include "data/JsonSchema.h"
+#include "data/UserInventoryData.h"
+
+namespace server {
+namespace {
+
+using game::Json;
+
+Json ToWire(const game::UserInventoryData& inventory) {
+  Json out = Json::object();
+  inventory.WriteFields(out);
+  out["UpdatedAt"] = inventory.UpdatedAt;
+  out["Version"] = inventory.Version;
+  return out;
+}
+
+// The game's own reader: unknown members ignored, absent ones at their defaults, wrong types refused.
+game::UserInventoryData FromWire(const Json& object) {
+  if (!object.is_object()) throw game::JsonReadError("data is not an inventory object");
+  game::UserInventoryData inventory;
+  game::JsonDataSerializer::ReadInto(object, inventory);
+  return inventory;
+}
+
+Answer Ok(std::string_view message, const Json& data) {
+  Json body = Json::object();
+  body["success"] = true;
+  body["errorCode"] = static_cast<int>(ErrorCode::Ok);
+  body["message"] = message;
+  body["data"] = data;
+  return {200, body.dump()};
+}
+
+std::optional<std::string_view> BearerToken(std::string_view authorization) {
+  constexpr std::string_view kScheme = "Bearer ";
+  if (authorization.size() <= kScheme.size()) return std::nullopt;
+  // The scheme name is case-insensitive.
+  for (std::size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(authorization[i])) != std::tolower(static_cast<unsigned char>(kScheme[i])))
+      return std::nullopt;
+  }
+  std::string_view token = authorization.substr(kScheme.size());
+  while (!token.empty() && token.front() == ' ') token.remove_prefix(1);
+  while (!token.empty() && token.back() == ' ') token.remove_suffix(1);
+  if (token.empty()) return std::nullopt;
+  return token;
+}
+
+}  // namespace
+
+CloudService::CloudService(IStorage& storage, platform::IdentityPublicKey publicKey, ServiceLimits limits, Clock now)
+    : _storage(storage), _publicKey(publicKey), _limits(limits), _now(std::move(now)) {}
+
+Answer CloudService::Error(int status, ErrorCode code, std::string_view message) {
+  Json body = Json::object();
+  body["success"] = false;
+  body["errorCode"] = static_cast<int>(code);
+  body["message"] = message;
+  body["data"] = nullptr;
+  return {status, body.dump()};
+}
+
+int CloudService::NestingDepth(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+std::optional<Answer> CloudService::Authorize(const std::string& userId, std::string_view authorization) const {
+  const auto token = BearerToken(authorization);
+  if (!token) return Error(401, ErrorCode::MissingToken, "sign-in required: no bearer token");
+  const auto verified = platform::VerifyIdentityToken(*token, _publicKey, _now());
+  switch (verified.check) {
+    case platform::TokenCheck::Valid: break;
+    case platform::TokenCheck::Expired: return Error(401, ErrorCode::ExpiredToken, "the identity token has expired");
+    case platform::TokenCheck::Malformed:
+    case platform::TokenCheck::BadSignature: return Error(401, ErrorCode::InvalidToken, "the identity token is not valid");
+  }
+  if (verified.playerId != userId) {
+    return Error(401, ErrorCode::WrongPlayer, "the identity token belongs to another player");
+  }
+  return std::nullopt;
+}
+
+Answer CloudService::Download(const std::optional<std::string>& userId, std::string_view authorization) const {
+  if (!userId || userId->empty()) return Error(400, ErrorCode::MalformedRequest, "userId is missing");
+  if (userId->size() > _limits.maxUserIdLength) return Error(400, ErrorCode::MalformedRequest, "userId is too long");
+  if (auto refused = Authorize(*userId, authorization)) return *refused;
+  try {
+    const auto stored = _storage.Load(*userId);
+    if (!stored) return Ok("no stored data", nullptr);
+    // Stored text is our own canonical form; reading it back through the record keeps the answer to
+    // the members the game knows even if an older server wrote more.
+    return Ok("stored data", ToWire(FromWire(Json::parse(stored->json))));
+  } catch (const StorageError& e) {
+    base::Log::Error("[Server] Storage failed on download: {0}", e.what());
+    return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
+  } catch (const std::exception& e) {
+    base::Log::Error("[Server] Unreadable stored record: {0}", e.what());
+    return Error(503, ErrorCode::StorageUnavailable, "stored record unreadable");
+  }
+}
+
+Answer CloudService::Upload(std::string_view body, std::string_view authorization) const {
+  if (NestingDepth(body) > _limits.maxNesting) return Error(400, ErrorCode::NestingTooDeep, "JSON nested too deeply");
+  Json request = Json::parse(body, nullptr, false);
+  if (request.is_discarded() || !request.is_object()) {
+    return Error(400, ErrorCode::MalformedRequest, "the body is not a JSON object");
+  }
+  const auto userIt = request.find("userId");
+  if (userIt == request.end() || !userIt->is_string() || userIt->get_ref<const std::string&>().empty()) {
+    return Error(400, ErrorCode::MalformedRequest, "userId must be a non-empty string");
+  }
+  const std::string userId = userIt->get<std::string>();
+  if (userId.size() > _limits.maxUserIdLength) return Error(400, ErrorCode::MalformedRequest, "userId is too long");
+  if (auto refused = Authorize(userId, authorization)) return *refused;
+
+  const auto overrideIt = request.find("override");
+  if (overrideIt == request.end() || !overrideIt->is_boolean()) {
+    return Error(400, ErrorCode::MalformedRequest, "override must be true or false");
+  }
+  const bool replace = overrideIt->get<bool>();
+  const auto dataIt = request.find("data");
+  if (dataIt == request.end() || !dataIt->is_object()) {
+    return Error(400, ErrorCode::MalformedRequest, "data must be an inventory object");
+  }
+  game::UserInventoryData incoming;
+  try {
+    incoming = FromWire(*dataIt);
+  } catch (const std::exception& e) {
+    return Error(400, ErrorCode::MalformedRequest, std::string("data is not a valid inventory: ") + e.what());
+  }
+
+  bool merged = false;
+  try {
+    const StoredInventory result = _storage.Update(userId, [&](const std::optional<StoredInventory>& current) {
+      if (replace || !current) {
+        merged = false;
+        return ToWire(incoming).dump();
+      }
+      // The stored copy is the base and the upload is merged into it, as the game merges a downloaded
+      // copy into its own: lists gain the new entries, the version follows the upload.
+      game::UserInventoryData base = FromWire(Json::parse(current->json));
+      base.Merge(incoming);
+      base.UpdatedAt = std::max(base.UpdatedAt, incoming.UpdatedAt);
+      merged = true;
+      return ToWire(base).dump();
+    });
+    return Ok(merged ? "merged" : (replace ? "replaced" : "stored"), Json::parse(result.json));
+  } catch (const StorageError& e) {
+    base::Log::Error("[Server] Storage failed on upload: {0}", e.what());
+    return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
+  } catch (const std::exception& e) {
+    base::Log::Error("[Server] Upload not stored: {0}", e.what());
+    return Error(503, ErrorCode::StorageUnavailable, "stored record unreadable");
+  }
+}
+
+}  // namespace server

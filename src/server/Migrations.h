@@ -1,0 +1,21 @@
+#pragma once
+// The schema, as the steps that lead to it. Step i brings a database from version i to i + 1; the
+// statements are plain SQL both engines accept. Append steps, never change a released one.
+#include <array>
+#include <string_view>
+
+namespace server {
+
+inline constexpr std::string_view kSchemaVersionTable =
+    "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
+
+inline constexpr std::array<std::string_view, 2> kMigrations = {
+    // 1: one inventory per player; data is NULL only inside an unfinished first write.
+    "CREATE TABLE inventories (user_id TEXT PRIMARY KEY, data TEXT, updated_at BIGINT NOT NULL)",
+    // 2: a write counter, so a reader can tell how many uploads a record has seen.
+    "ALTER TABLE inventories ADD COLUMN revision BIGINT NOT NULL DEFAULT 0",
+};
+
+inline constexpr int kSchemaVersion = static_cast<int>(kMigrations.size());
+
+}  // namespace server

@@ -1,0 +1,45 @@
+#pragma once
+// PostgreSQL engine for deployments of several server processes: a bounded pool of connections, one
+// per request at a time. A player's row is locked for the whole read-modify-write (SELECT ... FOR
+// UPDATE after an INSERT ... ON CONFLICT DO NOTHING that makes sure the row exists), so uploads of one
+// player from any process run one after the other. Migrations run under an advisory lock, so
+// processes starting together migrate once.
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "server/Storage.h"
+
+struct pg_conn;
+
+namespace server {
+
+class PostgresStorage final : public IStorage {
+ public:
+  PostgresStorage(std::string url, std::size_t connections);
+  ~PostgresStorage() override;
+  PostgresStorage(const PostgresStorage&) = delete;
+  PostgresStorage& operator=(const PostgresStorage&) = delete;
+
+  std::string EngineName() const override { return "postgresql"; }
+  int SchemaVersion() override;
+  std::optional<StoredInventory> Load(const std::string& userId) override;
+  StoredInventory Update(const std::string& userId, const Change& change) override;
+
+ private:
+  class Lease;
+  pg_conn* Connect();
+  pg_conn* Acquire();
+  void Release(pg_conn* conn, bool healthy);
+  void Migrate();
+
+  std::string _url;
+  std::size_t _capacity;
+  std::size_t _open = 0;
+  std::mutex _mutex;
+  std::condition_variable _freed;
+  std::vector<pg_conn*> _idle;
+};
+
+}  // namespace server

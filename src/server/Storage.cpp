@@ -1,0 +1,24 @@
+#include "server/Storage.h"
+
+#include <system_error>
+
+#include "server/PostgresStorage.h"
+#include "server/SqliteStorage.h"
+
+namespace server {
+
+std::unique_ptr<IStorage> OpenStorage(const std::filesystem::path& dataDir, const std::string& databaseUrl,
+                                      std::size_t connections) {
+  if (databaseUrl.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(dataDir, error);
+    if (error) throw StorageError("cannot create the data folder " + dataDir.string() + ": " + error.message());
+    return std::make_unique<SqliteStorage>(dataDir / SqliteStorage::kFileName, connections);
+  }
+  if (databaseUrl.starts_with("postgresql://") || databaseUrl.starts_with("postgres://")) {
+    return std::make_unique<PostgresStorage>(databaseUrl, connections);
+  }
+  throw StorageError("unknown database URL scheme (expected postgresql://)");
+}
+
+}  // namespace server

@@ -1,0 +1,53 @@
+#pragma once
+// Where the service keeps one inventory per player: a small interface with two engines, SQLite in the
+// data folder (the default: one machine, one process or several) and PostgreSQL chosen by a connection
+// string (several server processes behind a load balancer sharing one database). Records are kept as
+// the inventory's JSON text; the service owns their meaning. Both engines carry a schema version table
+// and bring the schema up to date when they open (Migrations.h).
+//
+//   auto storage = server::OpenStorage(dataDir, databaseUrl);   // empty url: SQLite in dataDir
+//   storage->Update("player-7", [](const std::optional<server::StoredInventory>& now) { return text; });
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace server {
+
+// The database failed or is unreachable; the request gets a 503 and nothing is stored.
+class StorageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct StoredInventory {
+  std::string json;
+  // Number of times the record was written; 1 after the first.
+  std::int64_t revision = 0;
+  std::int64_t updatedAt = 0;  // Unix seconds of the last write, by the server's clock
+};
+
+class IStorage {
+ public:
+  using Change = std::function<std::string(const std::optional<StoredInventory>& current)>;
+  virtual ~IStorage() = default;
+
+  virtual std::string EngineName() const = 0;
+  virtual int SchemaVersion() = 0;
+
+  virtual std::optional<StoredInventory> Load(const std::string& userId) = 0;
+  // Reads the player's record, asks `change` for the new text and writes it, all in one transaction
+  // that holds the player's row: concurrent updates of one player run one after the other, each seeing
+  // the last one's result. If `change` throws, nothing is written and the exception goes on.
+  virtual StoredInventory Update(const std::string& userId, const Change& change) = 0;
+};
+
+// The SQLite file "tessel.sqlite3" in dataDir when databaseUrl is empty, otherwise PostgreSQL at that
+// "postgresql://" (or "postgres://") URL. Throws StorageError when it cannot open or migrate.
+std::unique_ptr<IStorage> OpenStorage(const std::filesystem::path& dataDir, const std::string& databaseUrl,
+                                      std::size_t connections = 8);
+
+}  // namespace server

@@ -1,0 +1,294 @@
+// The service over HTTP, in process, on SQLite: the wire format, replace and merge, who may ask, and
+// the answers to malformed or hostile requests.
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "data/DataTestUtil.h"
+#include "server/HttpServer.h"
+#include "server/Storage.h"
+
+namespace server::testing {
+namespace {
+
+using nlohmann::json;
+constexpr const char* kPlayer = "player-7";
+
+class HttpServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    storage = OpenStorage(root.Path(), "");
+    service = std::make_unique<CloudService>(*storage, keys.publicKey, ServiceLimits{},
+                                             [this] { return now.load(); });
+    HttpOptions options;
+    options.threads = 8;
+    options.maxBodyBytes = 16 * 1024;
+    options.requestLog = [this](const std::string& line) {
+      std::lock_guard lock(logMutex);
+      logLines.push_back(line);
+    };
+    http = std::make_unique<HttpServer>(*service, options);
+    port = http->Bind("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    thread = std::thread([this] { http->Listen(); });
+    while (!http->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  void TearDown() override {
+    http->Stop();
+    thread.join();
+  }
+
+  std::string Token(const std::string& player, std::int64_t lifetime = 600) const {
+    return platform::IssueIdentityToken(keys, player, now, lifetime);
+  }
+  httplib::Headers Auth(const std::string& player) const { return {{"Authorization", "Bearer " + Token(player)}}; }
+
+  httplib::Result Download(const std::string& query, const httplib::Headers& headers) {
+    httplib::Client client("127.0.0.1", port);
+    return client.Get(("/user_data/download" + query).c_str(), headers);
+  }
+  httplib::Result Upload(const std::string& body, const httplib::Headers& headers) {
+    httplib::Client client("127.0.0.1", port);
+    return client.Post("/user_data/upload", headers, body, "application/json");
+  }
+  json UploadOk(const json& data, bool replace, const std::string& player = kPlayer) {
+    auto res = Upload(json{{"userId", player}, {"override", replace}, {"data", data}}.dump(), Auth(player));
+    EXPECT_TRUE(res);
+    if (!res) return nullptr;
+    EXPECT_EQ(res->status, 200) << res->body;
+    return json::parse(res->body);
+  }
+  json Stored(const std::string& player = kPlayer) {
+    auto res = Download("?userId=" + player, Auth(player));
+    EXPECT_TRUE(res && res->status == 200);
+    return res ? json::parse(res->body)["data"] : json();
+  }
+
+  game::testing::TempRoot root;
+  platform::IdentityKeys keys = platform::IdentityKeys::Generate();
+  std::atomic<std::int64_t> now = 1'800'000'000;
+  std::unique_ptr<IStorage> storage;
+  std::unique_ptr<CloudService> service;
+  std::unique_ptr<HttpServer> http;
+  int port = 0;
+  std::thread thread;
+  std::mutex logMutex;
+  std::vector<std::string> logLines;
+};
+
+TEST_F(HttpServerTest, TheWireFormatOfBothRequests) {
+  auto res = Download(std::string("?userId=") + kPlayer, Auth(kPlayer));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
+  json body = json::parse(res->body);
+  EXPECT_EQ(body["success"], true);
+  EXPECT_EQ(body["errorCode"], 0);
+  EXPECT_TRUE(body["data"].is_null()) << "an account the service does not know";
+
+  const json data = {{"hint", 4}, {"lastReceiveDailyReward", 20000}, {"dailyRewardDay", 3},
+                     {"completedLevelIds", {"a", "b"}}, {"milestones", {10}}, {"shownTutorialIds", {"fill"}},
+                     {"UpdatedAt", 123}, {"Version", 7}, {"futureMember", "ignored"}};
+  body = UploadOk(data, true);
+  EXPECT_EQ(body["success"], true);
+  EXPECT_EQ(body["errorCode"], 0);
+  EXPECT_EQ(body["message"], "replaced");
+  json expected = data;
+  expected.erase("futureMember");
+  EXPECT_EQ(body["data"], expected);
+  EXPECT_EQ(Stored(), expected);
+
+  // Absent members come back at a fresh record's defaults.
+  UploadOk({{"completedLevelIds", {"z"}}}, true, "player-8");
+  const json fresh = Stored("player-8");
+  EXPECT_EQ(fresh["hint"], 5);
+  EXPECT_EQ(fresh["milestones"], json::array());
+  EXPECT_EQ(fresh["Version"], 0);
+}
+
+TEST_F(HttpServerTest, OverrideReplacesAndOtherwiseMerges) {
+  UploadOk({{"hint", 3}, {"completedLevelIds", {"a", "b"}}, {"milestones", {10}}, {"Version", 4}}, true);
+  json body = UploadOk({{"hint", 9}, {"completedLevelIds", {"c", "b"}}, {"milestones", {20, 10}},
+                        {"shownTutorialIds", {"zoom"}}, {"Version", 6}},
+                       false);
+  EXPECT_EQ(body["message"], "merged");
+  const json merged = Stored();
+  EXPECT_EQ(merged["completedLevelIds"], json::array({"a", "b", "c"}));
+  EXPECT_EQ(merged["milestones"], json::array({10, 20}));
+  EXPECT_EQ(merged["shownTutorialIds"], json::array({"zoom"}));
+  EXPECT_EQ(merged["hint"], 3) << "the stored copy's counters stay";
+  EXPECT_EQ(merged["Version"], 6);
+
+  body = UploadOk({{"hint", 1}, {"completedLevelIds", {"q"}}}, true);
+  EXPECT_EQ(Stored()["completedLevelIds"], json::array({"q"}));
+  EXPECT_EQ(Stored()["hint"], 1);
+  // A merge into nothing stores the upload.
+  EXPECT_EQ(UploadOk({{"completedLevelIds", {"n"}}}, false, "player-9")["message"], "stored");
+}
+
+TEST_F(HttpServerTest, RequestsWithoutAValidTokenOfTheirPlayerAreRefused) {
+  UploadOk({{"completedLevelIds", {"mine"}}}, true);
+  const auto other = platform::IdentityKeys::Generate();
+  const std::string valid = Token(kPlayer);
+  struct Case {
+    const char* name;
+    httplib::Headers headers;
+    int errorCode;
+  };
+  const Case cases[] = {
+      {"no header", {}, static_cast<int>(ErrorCode::MissingToken)},
+      {"not bearer", {{"Authorization", "Basic dXNlcjpwYXNz"}}, static_cast<int>(ErrorCode::MissingToken)},
+      {"empty bearer", {{"Authorization", "Bearer "}}, static_cast<int>(ErrorCode::MissingToken)},
+      {"garbage", {{"Authorization", "Bearer hello"}}, static_cast<int>(ErrorCode::InvalidToken)},
+      {"forged with another key",
+       {{"Authorization", "Bearer " + platform::IssueIdentityToken(other, kPlayer, now, 600)}},
+       static_cast<int>(ErrorCode::InvalidToken)},
+      {"signature of another token",
+       {{"Authorization", "Bearer " + Token("player-8").substr(0, Token("player-8").rfind('.')) + valid.substr(valid.rfind('.'))}},
+       static_cast<int>(ErrorCode::InvalidToken)},
+      {"expired", {{"Authorization", "Bearer " + platform::IssueIdentityToken(keys, kPlayer, now - 700, 600)}},
+       static_cast<int>(ErrorCode::ExpiredToken)},
+      {"another player's", Auth("player-8"), static_cast<int>(ErrorCode::WrongPlayer)},
+  };
+  const std::string upload = json{{"userId", kPlayer}, {"override", true}, {"data", {{"hint", 0}}}}.dump();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int request = 0; request < 2; ++request) {
+      auto res = request == 0 ? Download(std::string("?userId=") + kPlayer, c.headers) : Upload(upload, c.headers);
+      ASSERT_TRUE(res);
+      EXPECT_EQ(res->status, 401);
+      EXPECT_EQ(res->get_header_value("WWW-Authenticate"), "Bearer");
+      const json body = json::parse(res->body);
+      EXPECT_EQ(body["success"], false);
+      EXPECT_EQ(body["errorCode"], c.errorCode);
+      EXPECT_TRUE(body["data"].is_null()) << "nothing of the record leaks";
+    }
+  }
+  EXPECT_EQ(Stored()["completedLevelIds"], json::array({"mine"}));
+  EXPECT_EQ(storage->Load(kPlayer)->revision, 1);
+
+  // The clock moves on: the same token stops working.
+  now += 601;
+  auto res = Download(std::string("?userId=") + kPlayer, {{"Authorization", "Bearer " + valid}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+}
+
+TEST_F(HttpServerTest, MalformedRequestsGetAClear4xxAndStoreNothing) {
+  auto deep = [](int levels) {
+    std::string data = "1";
+    for (int i = 0; i < levels; ++i) data = "[" + data + "]";
+    return std::string(R"({"userId":"player-7","override":true,"data":{"milestones":)") + data + "}}";
+  };
+  auto upload = [](const std::string& member) {
+    return std::string(R"({"userId":"player-7",)") + member + "}";
+  };
+  struct Case {
+    const char* name;
+    std::string body;
+    int status;
+    int errorCode;
+  };
+  const Case cases[] = {
+      {"not json", "{userId:", 400, 1},
+      {"an array", "[1,2]", 400, 1},
+      {"empty", "", 400, 1},
+      {"no userId", R"({"override":true,"data":{}})", 400, 1},
+      {"userId a number", R"({"userId":7,"override":true,"data":{}})", 400, 1},
+      {"userId too long", json{{"userId", std::string(200, 'p')}, {"override", true}, {"data", json::object()}}.dump(),
+       400, 1},
+      {"override missing", upload(R"("data":{})"), 400, 1},
+      {"override a string", upload(R"("override":"yes","data":{})"), 400, 1},
+      {"data missing", upload(R"("override":true)"), 400, 1},
+      {"data an array", upload(R"("override":true,"data":[])"), 400, 1},
+      {"hint a string", upload(R"("override":true,"data":{"hint":"many"})"), 400, 1},
+      {"level ids numbers", upload(R"("override":true,"data":{"completedLevelIds":[1,2]})"), 400, 1},
+      {"nested deeply", deep(40), 400, 2},
+      {"brackets inside strings do not count", upload(R"("override":true,"data":{"hint":"[[[[[[[[[[[[[[[["})"), 400, 1},
+      {"oversize", upload(R"("override":true,"data":{"shownTutorialIds":[")" + std::string(20000, 'x') + R"("]})"),
+       413, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto res = Upload(c.body, Auth(kPlayer));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status) << res->body;
+    const json body = json::parse(res->body, nullptr, false);
+    ASSERT_TRUE(body.is_object()) << res->body;
+    EXPECT_EQ(body["success"], false);
+    EXPECT_EQ(body["errorCode"], c.errorCode);
+    EXPECT_FALSE(body["message"].get<std::string>().empty());
+  }
+  EXPECT_FALSE(storage->Load(kPlayer)) << "no rejected request was stored";
+
+  struct Other {
+    const char* name;
+    std::function<httplib::Result()> send;
+    int status;
+  };
+  httplib::Client client("127.0.0.1", port);
+  const Other others[] = {
+      {"download without userId", [&] { return Download("", Auth(kPlayer)); }, 400},
+      {"download with an empty userId", [&] { return Download("?userId=", Auth(kPlayer)); }, 400},
+      {"unknown path", [&] { return client.Get("/user_data/everything", Auth(kPlayer)); }, 404},
+      {"upload by GET", [&] { return client.Get("/user_data/upload", Auth(kPlayer)); }, 404},
+  };
+  for (const Other& o : others) {
+    SCOPED_TRACE(o.name);
+    auto res = o.send();
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, o.status);
+    EXPECT_EQ(json::parse(res->body, nullptr, false)["success"], false);
+  }
+  // A depth an inventory really has is fine.
+  EXPECT_EQ(UploadOk({{"milestones", {1, 2}}}, true)["success"], true);
+}
+
+TEST_F(HttpServerTest, ConcurrentUploadsOfOnePlayerEndInOneConsistentRecord) {
+  constexpr int kClients = 16;
+  constexpr int kEach = 10;
+  std::vector<std::thread> clients;
+  std::atomic<int> failures = 0;
+  for (int c = 0; c < kClients; ++c) {
+    clients.emplace_back([&, c] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_keep_alive(true);
+      for (int i = 0; i < kEach; ++i) {
+        const json body = {{"userId", kPlayer}, {"override", false},
+                           {"data", {{"completedLevelIds", {"l" + std::to_string(c) + "-" + std::to_string(i)}}}}};
+        auto res = client.Post("/user_data/upload", Auth(kPlayer), body.dump(), "application/json");
+        if (!res || res->status != 200) ++failures;
+      }
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  const json stored = Stored();
+  ASSERT_TRUE(stored.is_object());
+  EXPECT_EQ(stored["completedLevelIds"].size(), static_cast<std::size_t>(kClients * kEach)) << "no upload was lost";
+  EXPECT_EQ(storage->Load(kPlayer)->revision, kClients * kEach);
+}
+
+TEST_F(HttpServerTest, OneLogLinePerRequestWithoutPlayerDataOrTokens) {
+  UploadOk({{"completedLevelIds", {"secret-level"}}}, true);
+  Stored();
+  Download(std::string("?userId=") + kPlayer, {});
+  std::lock_guard lock(logMutex);
+  ASSERT_EQ(logLines.size(), 3u);
+  EXPECT_TRUE(logLines[0].starts_with("[Server] POST /user_data/upload 200 ")) << logLines[0];
+  EXPECT_TRUE(logLines[1].starts_with("[Server] GET /user_data/download 200 ")) << logLines[1];
+  EXPECT_TRUE(logLines[2].starts_with("[Server] GET /user_data/download 401 ")) << logLines[2];
+  for (const auto& line : logLines) {
+    EXPECT_EQ(line.find(kPlayer), std::string::npos) << line;
+    EXPECT_EQ(line.find("secret-level"), std::string::npos) << line;
+    EXPECT_EQ(line.find("v1."), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace server::testing

@@ -1,0 +1,123 @@
+#pragma once
+// Runs the real tessel-server binary for a test: a data folder and public-key file in a temp folder,
+// port picked by the server, its stderr collected (to wait for "Listening on" and to check what it
+// logs). Stop() sends SIGTERM and waits; the destructor stops it too.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/IdentityToken.h"
+
+extern char** environ;
+
+namespace server::testing {
+
+inline std::filesystem::path ServerBinary() { return std::filesystem::path(TESSEL_BINARY_DIR) / "tessel-server"; }
+
+class ServerProcess {
+ public:
+  // Extra arguments go after --listen, --data and --public-key.
+  ServerProcess(const std::filesystem::path& dir, const platform::IdentityPublicKey& key,
+                std::vector<std::string> extra = {})
+      : _dir(dir) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "identity-public.key") << platform::PublicKeyHex(key) << "\n";
+    std::vector<std::string> args = {ServerBinary().string(), "--listen", "127.0.0.1:0", "--data", (dir / "data").string(),
+                                     "--public-key", (dir / "identity-public.key").string(), "--threads", "8"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    Start(args);
+  }
+  ~ServerProcess() { Stop(); }
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  // Waits for the listening line; 0 when the server exited or never got there.
+  int WaitForPort(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const std::regex listening(R"(Listening on http://127\.0\.0\.1:(\d+))");
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      std::smatch m;
+      const std::string text = Output();
+      if (std::regex_search(text, m, listening)) return std::stoi(m[1]);
+      if (_done) return 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+  }
+  std::string BaseUrl() { return "http://127.0.0.1:" + std::to_string(WaitForPort()); }
+
+  // The exit status (or -1 when killed by a signal).
+  int Stop() {
+    if (_pid > 0) {
+      ::kill(_pid, SIGTERM);
+      Reap();
+    }
+    return _status;
+  }
+  // Waits for the process to end by itself.
+  int Wait() {
+    if (_pid > 0) Reap();
+    return _status;
+  }
+  std::string Output() {
+    std::lock_guard lock(_mutex);
+    return _output;
+  }
+
+ private:
+  void Start(const std::vector<std::string>& args) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&_pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) _pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    _reader = std::thread([this, fd = fds[0]] {
+      char buffer[4096];
+      for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        std::lock_guard lock(_mutex);
+        _output.append(buffer, static_cast<std::size_t>(n));
+      }
+      ::close(fd);
+      _done = true;
+    });
+  }
+  void Reap() {
+    int status = 0;
+    ::waitpid(_pid, &status, 0);
+    _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    _pid = -1;
+    if (_reader.joinable()) _reader.join();
+  }
+
+  std::filesystem::path _dir;
+  pid_t _pid = -1;
+  int _status = -1;
+  std::thread _reader;
+  std::mutex _mutex;
+  std::string _output;
+  std::atomic<bool> _done = false;
+};
+
+}  // namespace server::testing

@@ -1,0 +1,221 @@
+// One table of storage behaviour, run against both engines. PostgreSQL needs TESSEL_TEST_DATABASE_URL
+// (scripts/with-postgres, which scripts/test and CI use); each test gets a schema of its own there.
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "data/DataTestUtil.h"
+#include "server/Migrations.h"
+#include "server/SqliteStorage.h"
+#include "server/Storage.h"
+
+namespace server::testing {
+namespace {
+
+using game::testing::TempRoot;
+
+std::string PostgresUrl() {
+  const char* url = std::getenv("TESSEL_TEST_DATABASE_URL");
+  return url ? url : "";
+}
+
+// A fresh database for one test: a SQLite folder, or a PostgreSQL schema dropped afterwards.
+class Database {
+ public:
+  explicit Database(const std::string& engine) : _engine(engine) {
+    if (engine == "sqlite") return;
+    _schema = "t" + std::to_string(std::random_device{}()) + std::to_string(::getpid());
+    Admin("CREATE SCHEMA " + _schema);
+  }
+  ~Database() {
+    if (!_schema.empty()) Admin("DROP SCHEMA " + _schema + " CASCADE");
+  }
+  std::unique_ptr<IStorage> Open(std::size_t connections = 8) const {
+    if (_engine == "sqlite") return OpenStorage(_root.Path(), "", connections);
+    return OpenStorage(_root.Path(), Url(), connections);
+  }
+  // Runs SQL on the raw database (schema set up by hand, as an older server left it).
+  void Raw(const std::string& sql) const {
+    if (_engine == "sqlite") {
+      sqlite3* db = nullptr;
+      sqlite3_open((_root.Path() / SqliteStorage::kFileName).c_str(), &db);
+      char* error = nullptr;
+      const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+      EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+      sqlite3_free(error);
+      sqlite3_close(db);
+    } else {
+      Exec(Url(), sql);
+    }
+  }
+
+ private:
+  std::string Url() const {
+    const std::string base = PostgresUrl();
+    return base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + _schema;
+  }
+  void Admin(const std::string& sql) const { Exec(PostgresUrl(), sql); }
+  static void Exec(const std::string& url, const std::string& sql) {
+    PGconn* conn = PQconnectdb(url.c_str());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PGresult* r = PQexec(conn, sql.c_str());
+    EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+        << sql << ": " << PQerrorMessage(conn);
+    PQclear(r);
+    PQfinish(conn);
+  }
+
+  std::string _engine;
+  std::string _schema;
+  TempRoot _root;
+};
+
+class StorageTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == "postgresql" && PostgresUrl().empty()) {
+      if (std::getenv("TESSEL_REQUIRE_POSTGRES")) FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
+      GTEST_SKIP() << "PostgreSQL not available: set TESSEL_TEST_DATABASE_URL (scripts/with-postgres does)";
+    }
+    db = std::make_unique<Database>(GetParam());
+  }
+  std::unique_ptr<Database> db;
+};
+
+IStorage::Change Set(std::string text) {
+  return [text](const std::optional<StoredInventory>&) { return text; };
+}
+
+TEST_P(StorageTest, WritesReadsAndCountsRevisions) {
+  auto storage = db->Open();
+  EXPECT_EQ(storage->EngineName(), GetParam());
+  EXPECT_EQ(storage->SchemaVersion(), kSchemaVersion);
+  EXPECT_FALSE(storage->Load("p1"));
+
+  std::optional<StoredInventory> seen = StoredInventory{"sentinel"};
+  const auto first = storage->Update("p1", [&](const std::optional<StoredInventory>& current) {
+    seen = current;
+    return std::string(R"({"hint":1})");
+  });
+  EXPECT_FALSE(seen) << "no record before the first write";
+  EXPECT_EQ(first.revision, 1);
+  EXPECT_GT(first.updatedAt, 0);
+
+  const auto second = storage->Update("p1", [&](const std::optional<StoredInventory>& current) {
+    seen = current;
+    return current->json + "!";
+  });
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(seen->json, R"({"hint":1})");
+  EXPECT_EQ(second.revision, 2);
+  const auto loaded = storage->Load("p1");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->json, R"({"hint":1}!)");
+  EXPECT_EQ(loaded->revision, 2);
+  EXPECT_FALSE(storage->Load("p2"));
+
+  // Ids are data, never statement text.
+  const std::string hostile = "x'); DROP TABLE inventories; --\xe2\x82\xac";
+  storage->Update(hostile, Set("{}"));
+  EXPECT_EQ(storage->Load(hostile)->json, "{}");
+  EXPECT_TRUE(storage->Load("p1"));
+}
+
+TEST_P(StorageTest, AFailedChangeStoresNothing) {
+  auto storage = db->Open();
+  storage->Update("p1", Set("kept"));
+  const auto fail = [](const std::optional<StoredInventory>&) -> std::string { throw std::runtime_error("refused"); };
+  EXPECT_THROW(storage->Update("p1", fail), std::runtime_error);
+  EXPECT_THROW(storage->Update("new", fail), std::runtime_error);
+  EXPECT_EQ(storage->Load("p1")->json, "kept");
+  EXPECT_EQ(storage->Load("p1")->revision, 1);
+  EXPECT_FALSE(storage->Load("new")) << "not even an empty row shows";
+  // The engine is still usable afterwards (no transaction left open).
+  EXPECT_EQ(storage->Update("new", Set("later")).revision, 1);
+}
+
+TEST_P(StorageTest, ConcurrentUpdatesOfOnePlayerSerialise) {
+  auto storage = db->Open(6);
+  constexpr int kThreads = 12;
+  constexpr int kEach = 15;
+  std::vector<std::thread> threads;
+  std::atomic<int> failures = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        try {
+          // Each update appends to what it read; a lost update would drop a mark.
+          storage->Update("shared", [&](const std::optional<StoredInventory>& current) {
+            return (current ? current->json : std::string()) + static_cast<char>('a' + t);
+          });
+        } catch (...) {
+          ++failures;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(failures.load(), 0);
+  const auto result = storage->Load("shared");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->json.size(), static_cast<std::size_t>(kThreads * kEach));
+  EXPECT_EQ(result->revision, kThreads * kEach);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(std::count(result->json.begin(), result->json.end(), static_cast<char>('a' + t)), kEach);
+  }
+}
+
+TEST_P(StorageTest, ReopeningKeepsRecordsAndMigratesOnce) {
+  {
+    auto storage = db->Open();
+    storage->Update("p1", Set("one"));
+  }
+  auto again = db->Open();
+  EXPECT_EQ(again->SchemaVersion(), kSchemaVersion);
+  EXPECT_EQ(again->Load("p1")->json, "one");
+  // Two instances at once (two server processes) share the records.
+  auto other = db->Open();
+  other->Update("p1", Set("two"));
+  EXPECT_EQ(again->Load("p1")->json, "two");
+  EXPECT_EQ(again->Load("p1")->revision, 2);
+}
+
+TEST_P(StorageTest, AnOlderSchemaIsMigratedWithItsRecords) {
+  // As the first released server left it: version 1, no revision column.
+  db->Raw(std::string(kSchemaVersionTable) + "; INSERT INTO schema_version (version) VALUES (1); " +
+          std::string(kMigrations[0]) + "; INSERT INTO inventories (user_id, data, updated_at) VALUES ('old', 'x', 5)");
+  auto storage = db->Open();
+  EXPECT_EQ(storage->SchemaVersion(), kSchemaVersion);
+  const auto old = storage->Load("old");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->json, "x");
+  EXPECT_EQ(old->revision, 0);
+  EXPECT_EQ(storage->Update("old", Set("y")).revision, 1);
+}
+
+TEST_P(StorageTest, ASchemaFromANewerServerIsRefused) {
+  db->Raw(std::string(kSchemaVersionTable) + "; INSERT INTO schema_version (version) VALUES (99)");
+  EXPECT_THROW(db->Open(), StorageError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, StorageTest, ::testing::Values("sqlite", "postgresql"),
+                         [](const auto& info) { return info.param; });
+
+TEST(OpenStorageTest, UnknownUrlsAndUnreachableDatabasesFail) {
+  TempRoot root;
+  EXPECT_THROW(OpenStorage(root.Path(), "mysql://localhost/x"), StorageError);
+  // Port 1 on loopback: nothing listens there.
+  EXPECT_THROW(OpenStorage(root.Path(), "postgresql://tessel@127.0.0.1:1/postgres?connect_timeout=2"), StorageError);
+  EXPECT_THROW(OpenStorage("/proc/no-such-folder", ""), StorageError);
+}
+
+}  // namespace
+}  // namespace server::testing
