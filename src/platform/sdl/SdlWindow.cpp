@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "base/Log.h"
@@ -134,13 +135,30 @@ class SdlWindow final : public SdlRendererWindow {
     if (_renderer) SDL_RenderPresent(_renderer);
   }
 
+  // The window may be smaller than the design (scaled to fit the desktop): read what it shows and
+  // map it back to the logical size, so captures hold the whole frame at the size the game uses.
   bool ReadPixels(std::vector<std::uint8_t>& rgba) override {
     if (!_renderer) return false;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
     rgba.resize(static_cast<std::size_t>(_width) * _height * 4);
-    return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
+    if (ow == _width && oh == _height)
+      return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
+    _readBuffer.resize(static_cast<std::size_t>(ow) * oh * 4);
+    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _readBuffer.data(), ow * 4) != 0) return false;
+    for (int y = 0; y < _height; ++y) {
+      const int sy = std::min(oh - 1, y * oh / _height);
+      for (int x = 0; x < _width; ++x) {
+        const int sx = std::min(ow - 1, x * ow / _width);
+        std::memcpy(&rgba[(static_cast<std::size_t>(y) * _width + x) * 4],
+                    &_readBuffer[(static_cast<std::size_t>(sy) * ow + sx) * 4], 4);
+      }
+    }
+    return true;
   }
 
  private:
+  std::vector<std::uint8_t> _readBuffer;
   // SDL finger ids are large and arbitrary; the game sees small ids 0, 1, 2... in order of arrival.
   int FingerSlot(SDL_FingerID id, bool create) {
     for (std::size_t i = 0; i < _fingers.size(); ++i)
