@@ -11,6 +11,9 @@
 #include "data/DataSystem.h"
 #include "data/GameDataJob.h"
 #include "data/UserSettingData.h"
+#include "platform/Screen.h"
+#include "engine/text/Font.h"
+#include "engine/Canvas.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "platform/AppInfo.h"
@@ -116,6 +119,20 @@ void ShowRatePrompt(bool useNewFormat) {
   }
 }
 
+// The clue numbers of every board size, drawn once here so the first frame of a level does no font
+// work. Sizes are the configured clue sizes at this screen's scale, and one step either side for
+// the strips' own rounding.
+void WarmClueDigits(const VisualConfigs& configs) {
+  const float scale = engine::Canvas::ScaleFactorFor(platform::Screen::Width(), platform::Screen::Height());
+  std::vector<int> sizes;
+  for (const auto& font : configs.hintFontConfigs) {
+    const int px = static_cast<int>(std::lround(static_cast<float>(font.fontSize) * scale));
+    for (int d = -1; d <= 1; ++d)
+      if (px + d > 0) sizes.push_back(px + d);
+  }
+  engine::text::FontLibrary::Default().WarmUp(U"0123456789", true, sizes);
+}
+
 }  // namespace
 
 void RegisterBootServices() {
@@ -127,6 +144,7 @@ void RegisterBootServices() {
   base::Locator<VisualConfigs>::Set(s.visualConfigs.get());
   s.visualHelper = std::make_unique<VisualHelper>(*s.visualConfigs);
   base::Locator<VisualHelper>::Set(s.visualHelper.get());
+  WarmClueDigits(*s.visualConfigs);
   if (auto levels = CatalogueLoader::Load(assets)) {
     s.levels = std::make_unique<GameLevelConfigs>(std::move(*levels));
   } else {
