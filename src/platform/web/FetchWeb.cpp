@@ -1,6 +1,8 @@
 // Web requests in the browser: the CurlWeb interface over emscripten_fetch, so the game's services stay
 // the same. The browser follows redirects itself and sends only what CORS allows; answers arrive on
 // the main thread between frames.
+// The native build globs this folder too; only emscripten compiles it.
+#ifdef __EMSCRIPTEN__
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -119,3 +121,5 @@ void CurlWeb::Send(WebRequest request, WebCallback callback) {
 std::size_t CurlWeb::Pending() const { return _pending->load(); }
 
 }  // namespace platform
+
+#endif  // __EMSCRIPTEN__

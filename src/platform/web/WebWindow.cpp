@@ -1,6 +1,8 @@
 // The browser's window: frames are drawn by the headless rasteriser (SDL's WebGL renderer is far slower
 // where WebGL is software) and put on the page's <canvas> by web/tessel-page.js. The page reports
 // pointers, keys, size, pixel ratio and safe area through the tessel_web_* functions below.
+// The native build globs this folder too; only emscripten compiles it.
+#ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
 #include <algorithm>
@@ -286,3 +288,5 @@ EMSCRIPTEN_KEEPALIVE void tessel_web_pause(int paused) {
 EMSCRIPTEN_KEEPALIVE int tessel_web_blits() { return platform::web::BlitCount(); }
 
 }  // extern "C"
+
+#endif  // __EMSCRIPTEN__
