@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 #include "base/Log.h"
 #include "data/JsonSchema.h"
@@ -96,12 +100,22 @@ void WrongType(const char* expected, const Json& v) {
 }
 
 double FloatForJson(float f) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // libc++ 13 (the browser build) has no float to_chars: the shortest %g that reads back the same.
+  char buffer[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(f));
+    if (std::strtof(buffer, nullptr) == f) break;
+  }
+  return std::strtod(buffer, nullptr);
+#else
   char buffer[32];
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, f);
   if (ec != std::errc()) return static_cast<double>(f);
   double d = 0;
   std::from_chars(buffer, end, d);
   return d;
+#endif
 }
 
 }  // namespace json_detail

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+#include <cstdlib>
+#endif
 #include <optional>
 
 namespace engine::text {
@@ -107,10 +110,22 @@ std::optional<float> ParseNumber(std::u32string_view v) {
     ascii.push_back(static_cast<char>(c));
   }
   if (ascii.empty()) return std::nullopt;
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // libc++ 13 (the browser build) has no float from_chars; strtof, held to the same plain syntax.
+  const char first = ascii.front();
+  if (!(first == '-' || first == '.' || (first >= '0' && first <= '9')) ||
+      ascii.find_first_of("xX") != std::string::npos)
+    return std::nullopt;
+  char* end = nullptr;
+  const float value = std::strtof(ascii.c_str(), &end);
+  if (end != ascii.data() + ascii.size()) return std::nullopt;
+  return value;
+#else
   float value = 0;
   auto [p, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
   if (ec != std::errc() || p != ascii.data() + ascii.size()) return std::nullopt;
   return value;
+#endif
 }
 
 int HexDigit(char32_t c) {

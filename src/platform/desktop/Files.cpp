@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -173,6 +176,10 @@ void WriteAtomic(const fs::path& path, std::string_view bytes) {
     ::fsync(dir);
     ::close(dir);
   }
+#ifdef __EMSCRIPTEN__
+  // The browser keeps files in memory; the page copies them to IndexedDB.
+  EM_ASM({ if (Module.tesselSyncFiles) Module.tesselSyncFiles(); });
+#endif
 }
 
 std::vector<fs::path> ListFiles(const fs::path& folder) { return List(folder, false); }

@@ -1,5 +1,9 @@
 #include "platform/desktop/LocalVibrator.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "base/Log.h"
 
 namespace platform {
@@ -75,6 +79,11 @@ bool LocalVibrator::Accepts(const char* what, VibratorPlatform needed) {
 
 void LocalVibrator::Record(Request::Kind kind, long long milliseconds, int amplitude, bool valid) {
   _requests.push_back({kind, milliseconds, amplitude, valid && _config.hasVibrator});
+#ifdef __EMSCRIPTEN__
+  // Browsers with a vibrator (Android's) buzz for real; haptic taps become a short pulse.
+  if (valid && _config.hasVibrator)
+    EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, static_cast<int>(milliseconds > 0 ? milliseconds : 10));
+#endif
 }
 
 void LocalVibrator::Vibrate(long long milliseconds) {

@@ -72,9 +72,16 @@ void FilePreferences::Flush() {
   if (!_dirty) return;
   try {
     nlohmann::json json = nlohmann::json::object();
+#if defined(_LIBCPP_VERSION)
+    // clang 14 (the browser build) cannot capture a structured binding.
+    for (const auto& entry : _values) {
+      std::visit([&](const auto& v) { json[entry.first] = v; }, entry.second);
+    }
+#else
     for (const auto& [key, value] : _values) {
       std::visit([&](const auto& v) { json[key] = v; }, value);
     }
+#endif
     if (!_file.parent_path().empty()) Files::CreateFolders(_file.parent_path());
     Files::WriteAtomic(_file, json.dump());
     _dirty = false;

@@ -1,0 +1,150 @@
+// tessel in the browser: the same scenes as app/tessel, driven by the browser's frame loop (a blocking
+// loop would never give the page a turn). web/tessel-page.js mounts the player's files, measures the
+// canvas and then calls tessel_web_start.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/Log.h"
+#include "core/MemCache.h"
+#include "engine/Application.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Script.h"
+#include "platform/Files.h"
+#include "platform/web/WebPage.h"
+#include "scenes/LaunchOptions.h"
+#include "scenes/Scenes.h"
+#include "scenes/StartScene.h"
+
+namespace {
+
+// The IDBFS mount of the player's records and preferences (see tessel-page.js).
+constexpr const char* kDataRoot = "/data";
+
+std::unique_ptr<engine::Application>& App() {
+  static std::unique_ptr<engine::Application> app;
+  return app;
+}
+
+void Frame() {
+  auto& app = App();
+  if (!app) return;
+  try {
+    app->Step();
+  } catch (...) {
+    // One bad frame must not stop the page; the next frame tries again.
+    base::Log::CurrentException("[Tessel] Frame failed");
+  }
+  if (app->QuitRequested()) {
+    // A page cannot close itself; it stops drawing and says so.
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.tesselQuit) Module.tesselQuit($0); }, app->ExitCode());
+  }
+}
+
+// The page's query (?scene=MainGame&level=four-leaf) becomes the options app/tessel takes.
+void ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view a = argv[i], v = argv[i + 1];
+    if (a == "--scene") {
+      o.sceneName = v;
+    } else if (a == "--level") {
+      o.levelId = v;
+      core::MemCache::Set(core::MemCache::kSelectLevelId, std::string(v));
+    } else if (a == "--authoring") {
+      o.authoring = v == "1";
+    } else {
+      base::Log::Warning("[Tessel] Unknown page option {0}", std::string(a));
+    }
+  }
+}
+
+std::string& Scratch() {
+  static std::string s;
+  return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ParseArgs(argc, argv, game::LaunchOptions::Current());
+  // The page starts the game once the player's files are loaded from the browser's storage.
+  EM_ASM({ if (Module.tesselMain) Module.tesselMain(); });
+  return 0;
+}
+
+extern "C" {
+
+// Canvas backing pixels, dots per inch and safe-area insets in backing pixels.
+EMSCRIPTEN_KEEPALIVE int tessel_web_start(int width, int height, float dpi, float left, float top, float right,
+                                          float bottom) {
+  if (App()) return 0;
+  try {
+    game::LaunchOptions& o = game::LaunchOptions::Current();
+    o.headless = false;
+    o.width = std::max(1, width);
+    o.height = std::max(1, height);
+    platform::Files::SetDataRoot(kDataRoot);
+    game::RegisterProcessServices(o);
+    if (const std::string problem = game::CheckLaunchLevel(o); !problem.empty()) {
+      base::Log::Error("[Tessel] {0}", problem);
+      o.levelId.clear();
+      o.sceneName.clear();
+    }
+    engine::AppConfig config;
+    config.headless = false;
+    config.width = o.width;
+    config.height = o.height;
+    if (dpi > 0) config.dpi = dpi;
+    App() = std::make_unique<engine::Application>(config);
+    const float insets[4] = {left, top, right, bottom};
+    platform::web::SetInitialPage(o.width, o.height, dpi, insets);
+
+    game::RegisterScenes();
+    std::string first = o.sceneName.empty() ? std::string(game::kStartSceneName) : o.sceneName;
+    if (!engine::SceneManager::IsRegistered(first)) {
+      base::Log::Error("[Tessel] Unknown scene: {0}", first);
+      first = game::kStartSceneName;
+    }
+    App()->Start(first);
+  } catch (...) {
+    base::Log::CurrentException("[Tessel] Start failed");
+    return 0;
+  }
+  emscripten_set_main_loop(Frame, 0, 0);
+  return 1;
+}
+
+// For the page's tests: a node's rect in canvas pixels from the top-left and whether it is active, as
+// JSON; "null" when there is no such node.
+EMSCRIPTEN_KEEPALIVE const char* tessel_web_node(const char* name) {
+  engine::Node* n = engine::ScriptRunner::FindNode(name ? name : "");
+  if (!n) return "null";
+  const auto& rt = n->Rect();
+  const auto r = rt.rect();
+  const engine::Vec2 a = rt.LocalToWorld({r.xMin(), r.yMin()}), b = rt.LocalToWorld({r.xMax(), r.yMax()});
+  const float h = static_cast<float>(App() ? App()->GetWindow().Height() : 0);
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "{\"x\":%.2f,\"y\":%.2f,\"w\":%.2f,\"h\":%.2f,\"active\":%s}",
+                std::min(a.x, b.x), h - std::max(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y),
+                n->ActiveInHierarchy() ? "true" : "false");
+  Scratch() = buffer;
+  return Scratch().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tessel_web_scene() {
+  Scratch() = engine::SceneManager::ActiveSceneName();
+  return Scratch().c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* tessel_web_dump() {
+  Scratch() = engine::ScriptRunner::DumpScenes();
+  return Scratch().c_str();
+}
+
+}  // extern "C"

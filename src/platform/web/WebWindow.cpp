@@ -1,0 +1,292 @@
+// The browser's window: frames are drawn by the headless rasteriser (SDL's WebGL renderer is far slower
+// where WebGL is software) and put on the page's <canvas> by web/tessel-page.js. The page reports
+// pointers, keys, size, pixel ratio and safe area through the tessel_web_* functions below.
+// The native build globs this folder too; only emscripten compiles it.
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "base/Log.h"
+#include "platform/Input.h"
+#include "platform/Screen.h"
+#include "platform/headless/HeadlessWindow.h"
+#include "platform/web/WebPage.h"
+
+namespace platform {
+namespace web {
+namespace {
+
+struct PageState {
+  int width = 0, height = 0;  // canvas backing pixels
+  float dpi = 0;
+  float insets[4] = {0, 0, 0, 0};  // left, top, right, bottom in backing pixels
+  bool resized = false;
+  bool quit = false;
+};
+
+PageState& Page() {
+  static PageState s;
+  return s;
+}
+
+void ApplySafeArea(int w, int h, const float* in) {
+  if (in[0] <= 0 && in[1] <= 0 && in[2] <= 0 && in[3] <= 0) {
+    Screen::ClearSafeArea();
+    return;
+  }
+  const float sw = std::max(0.0f, w - in[0] - in[2]), sh = std::max(0.0f, h - in[1] - in[3]);
+  Screen::SetSafeArea(Rect(in[0], in[3], sw, sh));  // y from the bottom
+}
+
+class WebWindow final : public Window {
+ public:
+  WebWindow(int width, int height) { Open(width, height); }
+
+  int Width() const override { return _width; }
+  int Height() const override { return _height; }
+  bool Headless() const override { return false; }
+
+  bool PollEvents() override {
+    PageState& page = Page();
+    if (page.resized) {
+      page.resized = false;
+      if (page.width != _width || page.height != _height) Reopen(page.width, page.height);
+      Screen::SetSize(_width, _height);
+      if (page.dpi > 0) Screen::SetDpi(page.dpi);
+      ApplySafeArea(_width, _height, page.insets);
+      _dirty = true;
+    }
+    return !page.quit;
+  }
+
+  int CreateTexture(int width, int height, const std::uint8_t* rgba, bool linear) override {
+    const int inner = _inner->CreateTexture(width, height, rgba, linear);
+    if (!inner) return 0;
+    const int id = _nextId++;
+    Tex& t = _textures[id];
+    t.inner = inner;
+    t.width = width;
+    t.height = height;
+    t.linear = linear;
+    if (rgba) t.pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
+    _dirty = true;
+    return id;
+  }
+  void UpdateTexture(int id, const std::uint8_t* rgba) override {
+    auto it = _textures.find(id);
+    if (it == _textures.end() || !rgba) return;
+    Tex& t = it->second;
+    _inner->UpdateTexture(t.inner, rgba);
+    t.pixels.assign(rgba, rgba + static_cast<std::size_t>(t.width) * t.height * 4);
+    _dirty = true;
+  }
+  void SetTextureFilter(int id, bool linear) override {
+    auto it = _textures.find(id);
+    if (it == _textures.end()) return;
+    it->second.linear = linear;
+    _inner->SetTextureFilter(it->second.inner, linear);
+    _dirty = true;
+  }
+  void DestroyTexture(int id) override {
+    auto it = _textures.find(id);
+    if (it == _textures.end()) return;
+    _inner->DestroyTexture(it->second.inner);
+    _textures.erase(it);
+    _dirty = true;
+  }
+
+  // A frame whose draw list and textures equal the last one's is not drawn again, nor put on the
+  // page: an idle menu then costs a comparison of a few kilobytes.
+  void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+              std::size_t batchCount) override {
+    std::size_t vertexCount = 0, indexCount = 0;
+    for (std::size_t i = 0; i < batchCount; ++i) {
+      vertexCount = std::max(vertexCount, static_cast<std::size_t>(batches[i].firstVertex + batches[i].vertexCount));
+      indexCount = std::max(indexCount, static_cast<std::size_t>(batches[i].firstIndex + batches[i].indexCount));
+    }
+    const bool same = !_dirty && clear.r == _clear.r && clear.g == _clear.g && clear.b == _clear.b &&
+                      clear.a == _clear.a && Same(_vertices, vertices, vertexCount) && Same(_indices, indices, indexCount) &&
+                      SameBatches(batches, batchCount);
+    if (same) return;
+    _clear = clear;
+    _vertices.assign(vertices, vertices + vertexCount);
+    _indices.assign(indices, indices + indexCount);
+    _batches.assign(batches, batches + batchCount);
+    // Batches name our texture ids; the rasteriser knows its own.
+    for (RenderBatch& b : _batches) b.texture = InnerId(b.texture);
+    _inner->Render(clear, _vertices.data(), _indices.data(), _batches.data(), _batches.size());
+    for (std::size_t i = 0; i < batchCount; ++i) _batches[i].texture = batches[i].texture;
+    _dirty = false;
+    _changed = true;
+  }
+
+  void Present() override {
+    if (!_changed) return;
+    _changed = false;
+    if (!_inner->ReadPixels(_frame)) return;
+    ++_blits;
+    Blit(_frame.data(), _width, _height);
+  }
+
+  bool ReadPixels(std::vector<std::uint8_t>& rgba) override { return _inner->ReadPixels(rgba); }
+  bool SavePng(const std::string& path) override { return _inner->SavePng(path); }
+
+  static int Blits() { return _blits; }
+
+ private:
+  struct Tex {
+    int inner = 0;
+    int width = 0, height = 0;
+    bool linear = false;
+    std::vector<std::uint8_t> pixels;  // kept to upload again after a resize
+  };
+
+  template <typename T>
+  static bool Same(const std::vector<T>& last, const T* now, std::size_t count) {
+    return last.size() == count && (count == 0 || std::memcmp(last.data(), now, count * sizeof(T)) == 0);
+  }
+  bool SameBatches(const RenderBatch* now, std::size_t count) const {
+    if (_batches.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const RenderBatch &a = _batches[i], &b = now[i];
+      if (a.texture != b.texture || a.clip != b.clip || a.firstVertex != b.firstVertex ||
+          a.vertexCount != b.vertexCount || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount)
+        return false;
+      if (a.clip && (a.clipRect.x != b.clipRect.x || a.clipRect.y != b.clipRect.y ||
+                     a.clipRect.width != b.clipRect.width || a.clipRect.height != b.clipRect.height))
+        return false;
+    }
+    return true;
+  }
+  int InnerId(int id) const {
+    if (!id) return 0;
+    auto it = _textures.find(id);
+    return it == _textures.end() ? 0 : it->second.inner;
+  }
+
+  void Open(int width, int height) {
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    _inner = headless::CreateHeadlessWindow(_width, _height);
+  }
+  // A new size needs a new surface; its textures are uploaded again under the same ids.
+  void Reopen(int width, int height) {
+    base::Log::Info("[Window] Canvas {0}x{1}", width, height);
+    Open(width, height);
+    for (auto& [id, t] : _textures)
+      t.inner = _inner->CreateTexture(t.width, t.height, t.pixels.empty() ? nullptr : t.pixels.data(), t.linear);
+    _vertices.clear();
+  }
+
+  static void Blit(const std::uint8_t* rgba, int w, int h) {
+    // clang-format off
+    EM_ASM({ if (Module.tesselBlit) Module.tesselBlit($0, $1, $2); }, rgba, w, h);
+    // clang-format on
+  }
+
+  std::unique_ptr<Window> _inner;
+  int _width = 0, _height = 0;
+  std::unordered_map<int, Tex> _textures;
+  int _nextId = 1;
+  bool _dirty = true;
+  bool _changed = false;
+  Color _clear;
+  std::vector<RenderVertex> _vertices;
+  std::vector<int> _indices;
+  std::vector<RenderBatch> _batches;
+  std::vector<std::uint8_t> _frame;
+  static inline int _blits = 0;
+};
+
+// Browser pointer ids are arbitrary; the game sees 0, 1, 2... in order of arrival.
+std::vector<int>& FingerIds() {
+  static std::vector<int> ids;
+  return ids;
+}
+
+int Slot(int pointerId, bool create) {
+  auto& ids = FingerIds();
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == pointerId) return static_cast<int>(i);
+  if (!create) return -1;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == -1) {
+      ids[i] = pointerId;
+      return static_cast<int>(i);
+    }
+  ids.push_back(pointerId);
+  return static_cast<int>(ids.size() - 1);
+}
+
+}  // namespace
+
+void SetInitialPage(int width, int height, float dpi, const float insets[4]) {
+  PageState& p = Page();
+  p.width = width;
+  p.height = height;
+  p.dpi = dpi;
+  std::copy(insets, insets + 4, p.insets);
+  p.resized = true;
+}
+
+int BlitCount() { return WebWindow::Blits(); }
+
+}  // namespace web
+
+std::unique_ptr<Window> CreateWindow(const WindowConfig& config) {
+  return std::make_unique<web::WebWindow>(config.width, config.height);
+}
+
+}  // namespace platform
+
+// ---- called by the page --------------------------------------------------------------------------
+
+using platform::web::Page;
+
+extern "C" {
+
+// phase 0 down, 1 move, 2 up, 3 cancel; x, y in canvas pixels from the top-left.
+EMSCRIPTEN_KEEPALIVE void tessel_web_pointer(int phase, int pointerId, float x, float y) {
+  const int slot = platform::web::Slot(pointerId, phase == 0);
+  if (slot < 0) return;
+  const int h = platform::Screen::Height();
+  const platform::Vec2 p{x, static_cast<float>(h) - y};
+  switch (phase) {
+    case 0: platform::Input::FingerDown(slot, p); break;
+    case 1: platform::Input::FingerMove(slot, p); break;
+    default:
+      platform::Input::FingerUp(slot, p, phase == 3);
+      platform::web::FingerIds()[static_cast<std::size_t>(slot)] = -1;
+      break;
+  }
+}
+
+EMSCRIPTEN_KEEPALIVE void tessel_web_wheel(float dx, float dy) { platform::Input::MouseWheel({dx, dy}); }
+
+// name: an SDL key name ("z", "Escape", "Left"...).
+EMSCRIPTEN_KEEPALIVE int tessel_web_key(const char* name, int down) {
+  const platform::Key key = platform::Input::KeyFromName(name ? name : "");
+  if (!key) return 0;
+  platform::Input::KeyEvent(key, down != 0);
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE void tessel_web_resize(int width, int height, float dpi, float left, float top, float right,
+                                            float bottom) {
+  const float insets[4] = {left, top, right, bottom};
+  platform::web::SetInitialPage(width, height, dpi, insets);
+}
+
+EMSCRIPTEN_KEEPALIVE void tessel_web_pause(int paused) {
+  if (platform::Window* w = platform::CurrentWindow(); w && w->onPause) w->onPause(paused != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE int tessel_web_blits() { return platform::web::BlitCount(); }
+
+}  // extern "C"
+
+#endif  // __EMSCRIPTEN__

@@ -1,0 +1,71 @@
+# The browser build (scripts/web): the same modules as the native game, compiled by emscripten, with
+# src/platform/web in place of the desktop window and libcurl. The SDL libraries come from
+# TESSEL_WEB_PREFIX, built from Debian's sources by scripts/web (emscripten's ports need the internet).
+set(TESSEL_WEB_PREFIX "${CMAKE_SOURCE_DIR}/build/web-deps/prefix" CACHE PATH "SDL libraries built for the browser")
+if(NOT EXISTS "${TESSEL_WEB_PREFIX}/lib/libSDL2.a")
+  message(FATAL_ERROR "No browser SDL in ${TESSEL_WEB_PREFIX}: run scripts/web, which builds it once")
+endif()
+
+# Header-only libraries from the machine's own include folder, without the rest of /usr/include.
+set(sys "${CMAKE_BINARY_DIR}/sysinclude")
+file(MAKE_DIRECTORY "${sys}")
+file(CREATE_LINK /usr/include/nlohmann "${sys}/nlohmann" SYMBOLIC)
+foreach(h stb_image.h stb_image_write.h)
+  file(CREATE_LINK "/usr/include/stb/${h}" "${sys}/${h}" SYMBOLIC)
+endforeach()
+
+set(TESSEL_ASSETS_DIR "/assets")
+set(TESSEL_FONT_DIR "/fonts")
+configure_file(src/platform/BuildInfo.h.in "${CMAKE_BINARY_DIR}/generated/BuildInfo.h" @ONLY)
+
+set(web_flags -fexceptions -Wno-deprecated-experimental-coroutine -Wno-gnu-zero-variadic-macro-arguments)
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers ${web_flags})
+add_link_options(-fexceptions)
+
+add_library(tessel_web_deps INTERFACE)
+target_include_directories(tessel_web_deps SYSTEM INTERFACE "${CMAKE_SOURCE_DIR}/web/compat" "${sys}"
+                           "${TESSEL_WEB_PREFIX}/include/SDL2" "${TESSEL_WEB_PREFIX}/include")
+target_link_libraries(tessel_web_deps INTERFACE
+  "${TESSEL_WEB_PREFIX}/lib/libSDL2_ttf.a" "${TESSEL_WEB_PREFIX}/lib/libfreetype.a"
+  "${TESSEL_WEB_PREFIX}/lib/libSDL2_image.a" "${TESSEL_WEB_PREFIX}/lib/libSDL2_mixer.a"
+  "${TESSEL_WEB_PREFIX}/lib/libSDL2.a")
+
+# The desktop window and the libcurl client have browser counterparts in src/platform/web.
+set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp")
+set(web_modules base platform engine core style data puzzle services popups menus board scenes)
+set(prev tessel_web_deps)
+foreach(dir ${web_modules})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
+  list(REMOVE_ITEM srcs ${web_replaced})
+  add_library(tessel_${dir} STATIC ${srcs})
+  target_include_directories(tessel_${dir} PUBLIC "${CMAKE_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
+  target_link_libraries(tessel_${dir} PUBLIC ${prev})
+  set(prev tessel_${dir})
+endforeach()
+
+file(GLOB web_app_srcs CONFIGURE_DEPENDS app/web/*.cpp)
+add_executable(tessel ${web_app_srcs})
+target_link_libraries(tessel PRIVATE tessel_scenes)
+set_target_properties(tessel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+# Options given as SHELL: so CMake keeps repeated flags. Only the two faces the game uses, not the whole font folder.
+set(web_fonts "")
+foreach(f DejaVuSans.ttf DejaVuSans-Bold.ttf)
+  list(APPEND web_fonts "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/${f}@/fonts/${f}")
+endforeach()
+target_link_options(tessel PRIVATE
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1
+  -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMODULARIZE=0
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','cwrap','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
+  # SDL's audio needs these; a file keeps their "$" away from the shell.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/icon"
+  ${web_fonts})
+# The packed assets are made at link time: any changed asset relinks.
+file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_assets})
+
+# The page around the game: the HTML, its script and the icon, copied beside tessel.js.
+foreach(f index.html tessel-page.js)
+  configure_file("${CMAKE_SOURCE_DIR}/web/${f}" "${CMAKE_BINARY_DIR}/${f}" COPYONLY)
+endforeach()
+configure_file("${CMAKE_SOURCE_DIR}/assets/icon/icon_128.png" "${CMAKE_BINARY_DIR}/icon.png" COPYONLY)

@@ -1,0 +1,152 @@
+// The page around the game: puts frames on the canvas, turns pointer, key, size and history events
+// into calls of the game's tessel_web_* functions, and keeps the player's files in IndexedDB.
+'use strict';
+(function () {
+  // A frame costs about its pixel count; beyond this the canvas is scaled up by CSS instead.
+  const kMaxPixels = 1080 * 1920;
+  const kDataRoot = '/data';
+  const canvas = document.getElementById('game');
+  const status = document.getElementById('status');
+  const ctx = canvas.getContext('2d', { alpha: false });
+  let started = false;
+  let image = null;  // ImageData over the wasm memory, rebuilt when the memory or frame moves
+
+  // Canvas backing size for the current CSS size and pixel ratio, and the CSS-to-backing scale.
+  function measure() {
+    const cssW = Math.max(1, window.innerWidth), cssH = Math.max(1, window.innerHeight);
+    const dpr = window.devicePixelRatio || 1;
+    let scale = dpr;
+    if (cssW * cssH * dpr * dpr > kMaxPixels) scale = Math.sqrt(kMaxPixels / (cssW * cssH));
+    const w = Math.round(cssW * scale), h = Math.round(cssH * scale);
+    const st = getComputedStyle(document.getElementById('safe'));
+    const inset = (v) => (parseFloat(v) || 0) * scale;
+    return { w, h, scale, dpi: 160 * scale,
+             left: inset(st.paddingLeft), top: inset(st.paddingTop),
+             right: inset(st.paddingRight), bottom: inset(st.paddingBottom) };
+  }
+  let page = null;
+
+  function resize() {
+    page = measure();
+    if (started) Module._tessel_web_resize(page.w, page.h, page.dpi, page.left, page.top, page.right, page.bottom);
+  }
+
+  function query() {
+    const args = [];
+    const q = new URLSearchParams(location.search);
+    for (const k of ['scene', 'level', 'authoring']) if (q.has(k)) args.push('--' + k, q.get(k));
+    return args;
+  }
+
+  // ---- the player's files ----------------------------------------------------------------------
+  let syncing = false, syncAgain = false;
+  function syncFiles() {
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) console.warn('[Files] Saving to the browser failed', err);
+      if (syncAgain) { syncAgain = false; syncFiles(); }
+      else if (Module.onFilesSynced) Module.onFilesSynced();
+    });
+  }
+
+  // ---- input -----------------------------------------------------------------------------------
+  const kPhase = { pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3 };
+  const down = new Set();
+  function pointer(e) {
+    if (!started) return;
+    const phase = kPhase[e.type];
+    if (phase === 1 && !down.has(e.pointerId)) return;  // hovering mice are not fingers
+    if (phase === 0) {
+      down.add(e.pointerId);
+      canvas.setPointerCapture(e.pointerId);
+      unlockAudio();
+    } else if (phase >= 2) {
+      if (!down.has(e.pointerId)) return;
+      down.delete(e.pointerId);
+    }
+    const r = canvas.getBoundingClientRect();
+    const x = (e.clientX - r.left) * (page.w / r.width), y = (e.clientY - r.top) * (page.h / r.height);
+    Module._tessel_web_pointer(phase, e.pointerId, x, y);
+    e.preventDefault();
+  }
+  for (const t of Object.keys(kPhase)) canvas.addEventListener(t, pointer, { passive: false });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  canvas.addEventListener('wheel', (e) => {
+    if (started) Module._tessel_web_wheel(-e.deltaX / 100, -e.deltaY / 100);
+    e.preventDefault();
+  }, { passive: false });
+
+  // Browser key names to SDL's.
+  const kKeys = { ' ': 'Space', Enter: 'Return', ArrowLeft: 'Left', ArrowRight: 'Right', ArrowUp: 'Up',
+                  ArrowDown: 'Down', Escape: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Delete: 'Delete' };
+  function key(e, isDown) {
+    if (!started || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (isDown && e.repeat) { e.preventDefault(); return; }
+    const name = kKeys[e.key] || (e.key.length === 1 ? e.key.toLowerCase() : e.key);
+    if (Module.ccall('tessel_web_key', 'number', ['string', 'number'], [name, isDown ? 1 : 0])) e.preventDefault();
+  }
+  window.addEventListener('keydown', (e) => key(e, true));
+  window.addEventListener('keyup', (e) => key(e, false));
+
+  // The browser's back action is the phone's back key: the page stays, the game sees Escape.
+  function back() {
+    if (!started) return;
+    history.pushState({ tessel: true }, '');
+    Module.ccall('tessel_web_key', 'number', ['string', 'number'], ['Escape', 1]);
+    setTimeout(() => Module.ccall('tessel_web_key', 'number', ['string', 'number'], ['Escape', 0]), 50);
+  }
+  window.addEventListener('popstate', back);
+
+  window.addEventListener('resize', resize);
+  if (window.screen && screen.orientation) screen.orientation.addEventListener('change', resize);
+  document.addEventListener('visibilitychange', () => {
+    if (started) Module._tessel_web_pause(document.hidden ? 1 : 0);
+  });
+
+  // SDL opens the audio context suspended; a touch is what lets it play.
+  function unlockAudio() {
+    const sdl = Module.SDL2;
+    const ac = sdl && sdl.audioContext;
+    if (ac && ac.state !== 'running') ac.resume();
+  }
+
+  // ---- the game module ---------------------------------------------------------------------------
+  window.Module = {
+    canvas,
+    arguments: query(),
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    setStatus: (t) => { status.textContent = t; status.style.display = t ? '' : 'none'; },
+    tesselBlit(ptr, w, h) {
+      if (canvas.width !== w || canvas.height !== h) {
+        canvas.width = w;
+        canvas.height = h;
+        image = null;
+      }
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.ptr !== ptr) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
+        image.ptr = ptr;
+      }
+      ctx.putImageData(image, 0, 0);
+    },
+    tesselSyncFiles: syncFiles,
+    tesselQuit(code) { status.textContent = 'The game ended (' + code + '). Reload the page to play again.'; status.style.display = ''; },
+    tesselMain() {
+      FS.mkdir(kDataRoot);
+      FS.mount(IDBFS, {}, kDataRoot);
+      FS.syncfs(true, (err) => {
+        if (err) console.warn('[Files] Reading from the browser failed; starting fresh', err);
+        resize();
+        status.style.display = 'none';
+        started = Module._tessel_web_start(page.w, page.h, page.dpi, page.left, page.top, page.right, page.bottom) === 1;
+        history.replaceState({ tessel: true }, '');
+        history.pushState({ tessel: true }, '');
+        canvas.focus();
+        if (Module.onStarted) Module.onStarted(started);
+      });
+    },
+  };
+  page = measure();
+})();
