@@ -70,6 +70,15 @@ RecordWriter::Slot& RecordWriter::SlotFor(const std::filesystem::path& path) {
   return *slot;
 }
 
+namespace {
+// A browser build without threads writes each save at once, on the main thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kNoThreads = true;
+#else
+constexpr bool kNoThreads = false;
+#endif
+}  // namespace
+
 void RecordWriter::Enqueue(Slot& slot) {
   // The caller holds the lock.
   ++_queuedTotal;
@@ -77,11 +86,11 @@ void RecordWriter::Enqueue(Slot& slot) {
     slot._queued = true;
     _queue.push_back(&slot);
   }
-  if (!_thread && !_stop) _thread = std::make_unique<std::thread>([this] { Run(); });
+  if (!kNoThreads && !_thread && !_stop) _thread = std::make_unique<std::thread>([this] { Run(); });
 }
 
 void RecordWriter::WriteNowIfStopped(std::unique_lock<std::mutex>& lock) {
-  if (!_stop) return;
+  if (!_stop && !kNoThreads) return;
   // The writer thread is gone (the process is ending): write on this thread.
   TakeQueued();
   lock.unlock();
