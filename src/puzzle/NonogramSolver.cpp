@@ -148,8 +148,12 @@ class Solver {
     return line < _h ? static_cast<std::size_t>(line) * _w + i : static_cast<std::size_t>(i) * _w + (line - _h);
   }
 
+  // A line's round is the length of the chain of line deductions that reached it.
   void Enqueue(int line, int round) {
-    if (_queued[line]) return;
+    if (_queued[line]) {
+      _round[line] = std::max(_round[line], round);
+      return;
+    }
     _queued[line] = 1;
     _round[line] = round;
     _queue[_tail] = line;
@@ -316,7 +320,8 @@ class Solver {
     // Branch where both values settle much: each subtree then starts small.
     const double a = static_cast<double>(filledCount), b = static_cast<double>(clearedCount);
     _probeScore[cell] = (a + 1) * (b + 1);
-    _probeFirst[cell] = a >= b ? kFilled : kEmpty;
+    // The value that settles less leaves more freedom: solutions, when there are, lie there sooner.
+    _probeFirst[cell] = a < b ? kFilled : kEmpty;
     _probedAt[cell] = _version;
     return 0;
   }

@@ -44,7 +44,7 @@ struct SolverOptions {
 
 // What a solve took, for grading a level's difficulty.
 struct SolveStats {
-  int linePasses = 0;              // rounds of line logic before it first stalled (or solved the board)
+  int linePasses = 0;              // longest chain of line deductions before line logic first stalled
   std::int64_t lineSolves = 0;     // lines run through the placement tables
   std::int64_t lineCacheHits = 0;  // lines answered from earlier results
   std::int64_t probes = 0;         // single-cell trials (one per value tried)
