@@ -1,6 +1,7 @@
 #include "puzzle/NonogramSolver.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -16,42 +17,46 @@ constexpr std::uint8_t kUnknown = LineFit::kUnknown;
 constexpr std::uint8_t kFilled = LineFit::kFilled;
 constexpr std::uint8_t kEmpty = LineFit::kEmpty;
 
-// Line results by clue and line contents. Lines with the same clue and length share entries, so a
+// Lines are kept packed, two bits a cell, 32 cells a word, so a line's key is read without
+// walking its cells and the cells a result changes are found by comparing words.
+using Word = std::uint64_t;
+constexpr int kCellsPerWord = 32;
+
+// Line results by clue and packed contents. Lines with the same clue and length share entries, so a
 // probe that puts a line into a state seen before costs one hash look-up.
 class LineCache {
  public:
-  static constexpr std::size_t kMaxPool = std::size_t{96} << 20;  // bytes kept before starting over
+  static constexpr std::size_t kMaxWords = std::size_t{12} << 20;  // 96 MB kept before starting over
 
-  // The settled line for these cells, or null when unseen; `ok` is false when they had no placement.
-  const std::uint8_t* Find(int clue, std::uint64_t hash, const std::uint8_t* cells, int n, bool& ok) const {
+  // The settled line's words for this key, or null when unseen; `ok` is false when nothing fitted.
+  const Word* Find(int clue, Word hash, const Word* key, int words, bool& ok) const {
     if (_slots.empty()) return nullptr;
     const std::size_t mask = _slots.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const Slot& s = _slots[i];
       if (s.clue < 0) return nullptr;
-      if (s.hash == hash && s.clue == clue && std::memcmp(&_pool[s.offset], cells, n) == 0) {
-        ok = _pool[s.offset + n] != 0;
-        return &_pool[s.offset + n + 1];
+      if (s.hash == hash && (s.clue >> 1) == clue && std::equal(key, key + words, &_pool[s.offset])) {
+        ok = (s.clue & 1) != 0;
+        return &_pool[s.offset + words];
       }
     }
   }
 
-  void Insert(int clue, std::uint64_t hash, const std::uint8_t* cells, const std::uint8_t* settled, int n, bool ok) {
-    if (_pool.size() + 2 * n + 1 > kMaxPool) Clear();
+  void Insert(int clue, Word hash, const Word* key, const Word* settled, int words, bool ok) {
+    if (_pool.size() + 2 * words > kMaxWords) Clear();
     if ((_count + 1) * 2 > _slots.size()) Grow();
-    Slot slot{hash, static_cast<std::uint32_t>(_pool.size()), clue};
-    _pool.insert(_pool.end(), cells, cells + n);
-    _pool.push_back(ok ? 1 : 0);
-    _pool.insert(_pool.end(), settled, settled + n);
+    Slot slot{hash, static_cast<std::uint32_t>(_pool.size()), clue * 2 + (ok ? 1 : 0)};
+    _pool.insert(_pool.end(), key, key + words);
+    _pool.insert(_pool.end(), settled, settled + words);
     Place(slot);
     ++_count;
   }
 
  private:
   struct Slot {
-    std::uint64_t hash = 0;
+    Word hash = 0;
     std::uint32_t offset = 0;
-    int clue = -1;
+    int clue = -1;  // clue id * 2 + whether the line fitted; -1 for a free slot
   };
 
   void Place(const Slot& slot) {
@@ -74,7 +79,7 @@ class LineCache {
   }
 
   std::vector<Slot> _slots;
-  std::vector<std::uint8_t> _pool;
+  std::vector<Word> _pool;
   std::size_t _count = 0;
 };
 
@@ -88,6 +93,9 @@ class Solver {
     _unknown = static_cast<std::int64_t>(_grid.size());
     _line.resize(std::max(_w, _h));
     _settled.resize(std::max(_w, _h));
+    _words = (std::max(_w, _h) + kCellsPerWord - 1) / kCellsPerWord;
+    _keys.assign(static_cast<std::size_t>(lines) * _words, 0);
+    _packed.resize(_words);
     _queue.resize(lines);
     _queued.assign(lines, 0);
     _round.assign(lines, 0);
@@ -169,14 +177,22 @@ class Solver {
     }
   }
 
+  void Pack(std::size_t cell, Word value) {
+    const int x = static_cast<int>(cell % _w), y = static_cast<int>(cell / _w);
+    _keys[static_cast<std::size_t>(y) * _words + x / kCellsPerWord] ^= value << (2 * (x % kCellsPerWord));
+    _keys[static_cast<std::size_t>(_h + x) * _words + y / kCellsPerWord] ^= value << (2 * (y % kCellsPerWord));
+  }
+
   void Set(std::size_t cell, std::uint8_t value) {
     _grid[cell] = value;
+    Pack(cell, value);
     _trail.push_back(static_cast<std::uint32_t>(cell));
     --_unknown;
   }
 
   void Undo(std::size_t mark) {
     while (_trail.size() > mark) {
+      Pack(_trail.back(), _grid[_trail.back()]);
       _grid[_trail.back()] = kUnknown;
       _trail.pop_back();
       ++_unknown;
@@ -197,22 +213,29 @@ class Solver {
     return _gaveUp;
   }
 
-  // Settles one line from the cache or the placement tables; false when it has no placement.
-  bool SolveLine(int line, int n) {
-    std::uint64_t hash = 1469598103934665603ull ^ static_cast<std::uint64_t>(_clueId[line]);
-    for (int i = 0; i < n; ++i) hash = (hash ^ _line[i]) * 1099511628211ull;
-    hash ^= hash >> 29;
+  // The settled line's packed words, from the cache or the placement tables; null when the line has
+  // no placement.
+  const Word* SolveLine(int line, int n) {
+    const Word* key = &_keys[static_cast<std::size_t>(line) * _words];
+    Word hash = 0x9E3779B97F4A7C15ull * static_cast<Word>(_clueId[line] + 1);
+    for (int i = 0; i < _words; ++i) {
+      hash = (hash ^ key[i]) * 0xFF51AFD7ED558CCDull;
+      hash ^= hash >> 32;
+    }
     bool ok = false;
-    if (const std::uint8_t* known = _cache.Find(_clueId[line], hash, _line.data(), n, ok)) {
+    if (const Word* known = _cache.Find(_clueId[line], hash, key, _words, ok)) {
       ++_result.stats.lineCacheHits;
-      std::memcpy(_settled.data(), known, n);
-      return ok;
+      return ok ? known : nullptr;
     }
     ++_result.stats.lineSolves;
-    std::memcpy(_settled.data(), _line.data(), n);
-    ok = _lineFit.Settle(Runs(line), _settled.data(), n);
-    _cache.Insert(_clueId[line], hash, _line.data(), _settled.data(), n, ok);
-    return ok;
+    for (int i = 0; i < n; ++i) _line[i] = _grid[Cell(line, i)];
+    ok = _lineFit.Settle(Runs(line), _line.data(), n);
+    std::fill(_packed.begin(), _packed.end(), 0);
+    if (ok) {
+      for (int i = 0; i < n; ++i) _packed[i / kCellsPerWord] |= Word{_line[i]} << (2 * (i % kCellsPerWord));
+    }
+    _cache.Insert(_clueId[line], hash, key, _packed.data(), _words, ok);
+    return ok ? _packed.data() : nullptr;
   }
 
   // Line solving until no queued line is left. False on a contradiction (or when time ran out).
@@ -225,15 +248,23 @@ class Solver {
       const int round = _round[line];
       if (_countRounds) _passes = std::max(_passes, round);
       const int n = line < _h ? _w : _h;
-      for (int i = 0; i < n; ++i) _line[i] = _grid[Cell(line, i)];
-      if (!SolveLine(line, n) || TimeUp()) {
+      const Word* settled = SolveLine(line, n);
+      if (!settled || TimeUp()) {
         ClearQueue();
         return false;
       }
-      for (int i = 0; i < n; ++i) {
-        if (_settled[i] == _line[i]) continue;
-        Set(Cell(line, i), _settled[i]);
-        Enqueue(line < _h ? _h + i : i, round + 1);  // the crossing line
+      // Settling only turns unknown cells known, so the changed cells are the differing bits.
+      const Word* key = &_keys[static_cast<std::size_t>(line) * _words];
+      for (int wi = 0; wi < _words; ++wi) {
+        Word diff = settled[wi] ^ key[wi];
+        const Word result = settled[wi];
+        while (diff != 0) {
+          const int bit = std::countr_zero(diff) & ~1;
+          diff &= ~(Word{3} << bit);
+          const int i = wi * kCellsPerWord + bit / 2;
+          Set(Cell(line, i), static_cast<std::uint8_t>((result >> bit) & 3));
+          Enqueue(line < _h ? _h + i : i, round + 1);  // the crossing line
+        }
       }
     }
     return true;
@@ -401,6 +432,9 @@ class Solver {
   LineCache _cache;
   std::vector<int> _clueId;
   std::vector<std::uint8_t> _grid, _line, _settled;
+  int _words = 1;                  // words a packed line takes
+  std::vector<Word> _keys;         // every line packed, rows then columns
+  std::vector<Word> _packed;       // a freshly settled line
   std::int64_t _unknown = 0;
   std::vector<std::uint32_t> _trail;  // cells set since the root, in order
   std::uint64_t _version = 1;         // bumped by every change, so a probe knows when it is stale
