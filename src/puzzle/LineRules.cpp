@@ -14,33 +14,63 @@ int GridLine::Length() const {
 
 // ---- LineFit ----------------------------------------------------------------------------------------
 
+// Only the cells a run could reach are worked on: the prefix table of j runs between the runs packed
+// to the left and packed to the right (plus one cell, which run 0's start needs), the suffix tables
+// from where they are first read. Entries outside the windows stay zero; where one of them is really
+// possible, the placement reading it is impossible on its other side, so the answers do not change.
+void LineFit::Windows(std::span<const int> runs, int n) {
+  const int k = static_cast<int>(runs.size());
+  _lo.assign(k + 1, 0);
+  _hi.assign(k + 1, n);
+  _bwdLo.assign(k + 1, 0);
+  _bwdHi.assign(k + 1, n);
+  int before = 0;  // cells the runs 0..j-1 and the gaps between them need
+  for (int j = 0; j <= k; ++j) {
+    _lo[j] = before;
+    // A suffix table is read from one cell past the earliest end of the run before it.
+    _bwdLo[j] = j == 0 || j == k ? before : before + 1;
+    if (j < k) before += runs[j] + (j > 0 ? 1 : 0);
+  }
+  int after = 0;  // cells the runs j..k-1 and a gap before each need
+  for (int j = k; j >= 0; --j) {
+    if (j < k) after += runs[j] + 1;
+    _hi[j] = std::min(n, n - after + 1);
+    _bwdHi[j] = j == k ? n : std::min(n, n - after + 1);
+  }
+}
+
 bool LineFit::Forward(std::span<const int> runs, const std::uint8_t* cells, int n) {
   const int k = static_cast<int>(runs.size());
   const int w = n + 2;
-  _filledBefore.assign(n + 1, 0);
-  _emptyBefore.assign(n + 1, 0);
+  _filledBefore.resize(n + 1);
+  _emptyBefore.resize(n + 1);
+  _filledBefore[0] = _emptyBefore[0] = 0;
   for (int i = 0; i < n; ++i) {
     _filledBefore[i + 1] = _filledBefore[i] + (cells[i] == kFilled);
     _emptyBefore[i + 1] = _emptyBefore[i] + (cells[i] == kEmpty);
   }
-  auto canFill = [&](int a, int b) { return _emptyBefore[b] == _emptyBefore[a]; };
-  auto canClear = [&](int a, int b) { return _filledBefore[b] == _filledBefore[a]; };
+  Windows(runs, n);
+  const int* fb = _filledBefore.data();
+  const int* eb = _emptyBefore.data();
 
   _fwd.assign(static_cast<std::size_t>(k + 1) * w, 0);
-  auto fwd = [&](int j, int i) -> std::uint8_t& { return _fwd[static_cast<std::size_t>(j) * w + i]; };
-  for (int i = 0; i <= n; ++i) fwd(0, i) = canClear(0, i);
+  std::uint8_t* f0 = _fwd.data();
+  for (int i = 0; i <= _hi[0]; ++i) f0[i] = fb[i] == 0;
   for (int j = 1; j <= k; ++j) {
     const int len = runs[j - 1];
-    for (int i = 0; i <= n; ++i) {
-      bool ok = i > 0 && cells[i - 1] != kFilled && fwd(j, i - 1);
+    std::uint8_t* row = _fwd.data() + static_cast<std::size_t>(j) * w;
+    const std::uint8_t* prev = row - w;
+    const int lo = std::max(_lo[j], 1), hi = _hi[j];
+    for (int i = lo; i <= hi; ++i) {
+      bool ok = cells[i - 1] != kFilled && row[i - 1];
       const int a = i - len;
-      if (!ok && a >= 0 && canFill(a, i)) {
-        ok = j == 1 ? fwd(0, a) != 0 : (a >= 1 && cells[a - 1] != kFilled && fwd(j - 1, a - 1));
+      if (!ok && a >= 0 && eb[i] == eb[a]) {
+        ok = j == 1 ? prev[a] != 0 : (a >= 1 && cells[a - 1] != kFilled && prev[a - 1]);
       }
-      fwd(j, i) = ok;
+      row[i] = ok;
     }
   }
-  return fwd(k, n) != 0;
+  return _fwd[static_cast<std::size_t>(k) * w + n] != 0;
 }
 
 bool LineFit::Fits(std::span<const int> runs, const std::uint8_t* cells, int n) {
@@ -52,48 +82,60 @@ bool LineFit::Settle(std::span<const int> runs, std::uint8_t* cells, int n) {
   if (n < 0 || !Forward(runs, cells, n)) return false;
   const int k = static_cast<int>(runs.size());
   const int w = n + 2;
-  auto canFill = [&](int a, int b) { return _emptyBefore[b] == _emptyBefore[a]; };
-  auto canClear = [&](int a, int b) { return _filledBefore[b] == _filledBefore[a]; };
-  auto fwd = [&](int j, int i) -> std::uint8_t& { return _fwd[static_cast<std::size_t>(j) * w + i]; };
-  auto bwd = [&](int j, int i) -> std::uint8_t& { return _bwd[static_cast<std::size_t>(j) * w + i]; };
+  const int* fb = _filledBefore.data();
+  const int* eb = _emptyBefore.data();
+  auto fwd = [&](int j, int i) { return _fwd[static_cast<std::size_t>(j) * w + i]; };
 
   _bwd.assign(static_cast<std::size_t>(k + 1) * w, 0);
-  for (int i = 0; i <= n; ++i) bwd(k, i) = canClear(i, n);
+  auto bwdRow = [&](int j) { return _bwd.data() + static_cast<std::size_t>(j) * w; };
+  {
+    std::uint8_t* last = bwdRow(k);
+    for (int i = _bwdLo[k]; i <= n; ++i) last[i] = fb[n] == fb[i];
+  }
   for (int j = k - 1; j >= 0; --j) {
     const int len = runs[j];
-    for (int i = n; i >= 0; --i) {
-      bool ok = i < n && cells[i] != kFilled && bwd(j, i + 1);
+    std::uint8_t* row = bwdRow(j);
+    const std::uint8_t* next = bwdRow(j + 1);
+    for (int i = _bwdHi[j]; i >= _bwdLo[j]; --i) {
+      bool ok = i < n && cells[i] != kFilled && row[i + 1];
       const int b = i + len;
-      if (!ok && b <= n && canFill(i, b)) {
-        ok = j == k - 1 ? bwd(k, b) != 0 : (b < n && cells[b] != kFilled && bwd(j + 1, b + 1));
+      if (!ok && b <= n && eb[b] == eb[i]) {
+        ok = j == k - 1 ? next[b] != 0 : (b < n && cells[b] != kFilled && next[b + 1]);
       }
-      bwd(j, i) = ok;
+      row[i] = ok;
     }
   }
 
   // Which cells some placement fills (difference array) and which some placement leaves empty.
   _cover.assign(n + 1, 0);
+  _clear.assign(n, 0);
   for (int j = 0; j < k; ++j) {
     const int len = runs[j];
-    for (int a = 0; a + len <= n; ++a) {
+    const int from = _lo[j] + (j > 0 ? 1 : 0);
+    const int to = std::min(n - len, _hi[j + 1] - len);
+    for (int a = from; a <= to; ++a) {
       const int b = a + len;
-      if (!canFill(a, b)) continue;
+      if (eb[b] != eb[a]) continue;
       const bool left = j == 0 ? fwd(0, a) != 0 : (a >= 1 && cells[a - 1] != kFilled && fwd(j, a - 1));
       if (!left) continue;
-      const bool right = j == k - 1 ? bwd(k, b) != 0 : (b < n && cells[b] != kFilled && bwd(j + 1, b + 1));
+      const bool right = j == k - 1 ? bwdRow(k)[b] != 0 : (b < n && cells[b] != kFilled && bwdRow(j + 1)[b + 1]);
       if (!right) continue;
       ++_cover[a];
       --_cover[b];
+    }
+  }
+  for (int j = 0; j <= k; ++j) {
+    const std::uint8_t* next = bwdRow(j);
+    const int from = _lo[j], to = std::min(n - 1, _hi[j]);
+    for (int c = from; c <= to; ++c) {
+      if (cells[c] != kFilled && fwd(j, c) && next[c + 1]) _clear[c] = 1;
     }
   }
   int covered = 0;
   for (int c = 0; c < n; ++c) {
     covered += _cover[c];
     const bool mayFill = covered > 0;
-    bool mayClear = false;
-    if (cells[c] != kFilled) {
-      for (int j = 0; j <= k && !mayClear; ++j) mayClear = fwd(j, c) && bwd(j, c + 1);
-    }
+    const bool mayClear = _clear[c] != 0;
     if (!mayFill && !mayClear) return false;
     if (cells[c] == kUnknown) {
       if (!mayClear) cells[c] = kFilled;

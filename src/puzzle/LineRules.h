@@ -42,10 +42,12 @@ class LineFit {
   bool Settle(std::span<const int> runs, std::uint8_t* cells, int n);
 
  private:
+  void Windows(std::span<const int> runs, int n);
   bool Forward(std::span<const int> runs, const std::uint8_t* cells, int n);
 
   std::vector<int> _filledBefore, _emptyBefore, _cover;
-  std::vector<std::uint8_t> _fwd, _bwd;
+  std::vector<int> _lo, _hi, _bwdLo, _bwdHi;  // per run: the table columns worth computing
+  std::vector<std::uint8_t> _fwd, _bwd, _clear;
 };
 
 class LineRules {

@@ -1,6 +1,8 @@
 #pragma once
 // Solves a nonogram from its clues alone and tells whether the solution is unique: line solving to a
-// fixed point, probing single cells for contradictions, then search; it stops at the second solution.
+// fixed point (cached line results, only the lines a change touched), probing every open cell both
+// ways and keeping what a contradiction or both branches agree on, then search on the cell whose
+// probes settled the most; states are restored from a trail. It stops at the second solution.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,13 +38,31 @@ struct SolverOptions {
   int maxSolutions = 2;  // stop after this many (2 decides uniqueness)
   bool probing = true;   // try single cells both ways before branching
   std::int64_t maxNodes = 1'000'000;  // search nodes before giving up
+  double timeLimitSeconds = 0;        // wall time before giving up; 0 for none
+  int keepSolutions = -1;             // solutions kept as text (-1: all found); counting goes past them
+};
+
+// What a solve took, for grading a level's difficulty.
+struct SolveStats {
+  int linePasses = 0;              // longest chain of line deductions before line logic first stalled
+  std::int64_t lineSolves = 0;     // lines run through the placement tables
+  std::int64_t lineCacheHits = 0;  // lines answered from earlier results
+  std::int64_t probes = 0;         // single-cell trials (one per value tried)
+  std::int64_t probeContradictions = 0;  // cells settled because one value failed
+  std::int64_t probeAgreements = 0;      // cells settled because both values of a probe agreed on them
+  bool searchNeeded = false;       // line logic and probing alone did not decide the board
+  std::int64_t nodes = 0;          // search nodes, the root included
+  int maxDepth = 0;                // deepest guess
+  double seconds = 0;
 };
 
 struct SolveResult {
   SolveOutcome outcome = SolveOutcome::NoSolution;
   std::vector<std::vector<std::string>> solutions;  // up to maxSolutions, as text rows of '#' and '.'
+  std::int64_t solutionCount = 0;  // solutions found, kept or not
   std::int64_t nodes = 0;     // search nodes visited (1 when line logic and probing sufficed)
   bool lineSolved = false;    // the first pass of line solving alone fixed every cell
+  SolveStats stats;
 };
 
 SolveResult SolveNonogram(const NonogramClues& clues, const SolverOptions& options = {});

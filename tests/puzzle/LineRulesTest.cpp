@@ -227,5 +227,76 @@ TEST(LineRulesTest, SettleFixesOnlyWhatEveryPlacementAgreesOn) {
   }
 }
 
+
+// Every placement of the runs in a line of n cells, as filled masks.
+void Placements(const std::vector<int>& runs, std::size_t j, int from, int n, std::uint32_t mask,
+                std::vector<std::uint32_t>& out) {
+  if (j == runs.size()) {
+    out.push_back(mask);
+    return;
+  }
+  for (int a = from; a + runs[j] <= n; ++a) {
+    const std::uint32_t run = ((1u << runs[j]) - 1) << a;
+    Placements(runs, j + 1, a + runs[j] + 1, n, mask | run, out);
+  }
+}
+
+// The windowed tables against trying every placement: long runs, many short ones, lines packed
+// tight and loose, and lines whose known cells leave nothing or one placement.
+TEST(LineRulesTest, SettleAgreesWithTryingEveryPlacement) {
+  std::mt19937 rng(77);
+  LineFit fit;
+  int fitting = 0, settledSome = 0;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const int n = static_cast<int>(rng() % 17);
+    std::vector<int> runs;
+    const int maxLen = 1 + static_cast<int>(rng() % std::max(1, n));
+    for (int used = -1; rng() % 4 != 0;) {
+      const int len = 1 + static_cast<int>(rng() % maxLen);
+      if (used + 1 + len > n) break;
+      runs.push_back(len);
+      used += 1 + len;
+    }
+    std::vector<std::uint32_t> all;
+    Placements(runs, 0, 0, n, 0, all);
+    // Known cells: sometimes copied from one placement (so something fits), sometimes at random.
+    std::vector<std::uint8_t> cells(n, LineFit::kUnknown);
+    const bool fromPlacement = !all.empty() && rng() % 2 == 0;
+    const std::uint32_t pick = fromPlacement ? all[rng() % all.size()] : 0;
+    for (int i = 0; i < n; ++i) {
+      if (rng() % 3 != 0) continue;
+      const bool filled = fromPlacement ? ((pick >> i) & 1) != 0 : rng() % 2 == 0;
+      cells[i] = filled ? LineFit::kFilled : LineFit::kEmpty;
+    }
+    std::uint32_t canFill = 0, canClear = 0;
+    bool any = false;
+    for (const std::uint32_t m : all) {
+      bool ok = true;
+      for (int i = 0; i < n && ok; ++i) {
+        const bool f = ((m >> i) & 1) != 0;
+        ok = !(cells[i] == LineFit::kFilled && !f) && !(cells[i] == LineFit::kEmpty && f);
+      }
+      if (!ok) continue;
+      any = true;
+      canFill |= m;
+      canClear |= ~m;
+    }
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    ASSERT_EQ(fit.Fits(runs, cells.data(), n), any);
+    auto settled = cells;
+    ASSERT_EQ(fit.Settle(runs, settled.data(), n), any);
+    if (!any) continue;
+    ++fitting;
+    for (int i = 0; i < n; ++i) {
+      const bool f = ((canFill >> i) & 1) != 0, c = ((canClear >> i) & 1) != 0;
+      const std::uint8_t want = f && c ? cells[i] : f ? LineFit::kFilled : LineFit::kEmpty;
+      ASSERT_EQ(settled[i], want) << "cell " << i;
+      settledSome += settled[i] != cells[i];
+    }
+  }
+  EXPECT_GT(fitting, 5000);
+  EXPECT_GT(settledSome, 5000);
+}
+
 }  // namespace
 }  // namespace game
