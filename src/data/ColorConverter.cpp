@@ -69,7 +69,7 @@ void JsonValue<engine::Color>::Read(const Json& in, engine::Color& c, unsigned f
     return;
   }
   if (in.is_null()) throw JsonReadError("a colour can not be null");
-  std::string text = in.is_string() ? in.get<std::string>() : in.dump();
+  std::string text = in.is_string() ? in.get<std::string>() : json_detail::Describe(in);
   if (auto parsed = ColorConverter::Parse(text)) {
     c = *parsed;
   } else {
@@ -94,9 +94,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 const char* TypeName(const Json& v) { return v.type_name(); }
 
 void WrongType(const char* expected, const Json& v) {
-  std::string shown = v.dump();
-  if (shown.size() > 40) shown = shown.substr(0, 40) + "...";
-  throw JsonReadError(std::string("expected ") + expected + ", found " + v.type_name() + " " + shown);
+  throw JsonReadError(std::string("expected ") + expected + ", found " + v.type_name() + " " + Describe(v));
 }
 
 double FloatForJson(float f) {

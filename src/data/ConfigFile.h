@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/JsonDepth.h"
 #include "base/Log.h"
 #include "data/ColorConverter.h"
 #include "data/JsonSchema.h"
@@ -49,9 +50,11 @@ class ConfigFile {
   // The text, or nothing when the file is missing or too large.
   static std::optional<std::string> ReadText(const std::filesystem::path& file, std::size_t maxBytes = kMaxBytes);
 
-  // The text as a JSON object; nothing for anything else (including malformed text).
+  // The text as a JSON object; nothing for anything else (including malformed text and text nested
+  // deeper than base::kMaxJsonDepth).
   template <class J = Json>
   static std::optional<J> ParseObject(std::string_view text) {
+    if (!base::JsonDepthWithin(text)) return std::nullopt;
     J root = J::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object()) return std::nullopt;
     return root;

@@ -1,5 +1,6 @@
 #include "data/Data.h"
 
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -70,7 +71,9 @@ const DataClass& DataClasses::Add(DataClass cls) {
 }
 
 void Data::Save(bool invokeChange) {
-  Version += 1;
+  // Stays at the top rather than wrapping: a version that went back to small numbers would lose
+  // every comparison with older copies.
+  if (Version < std::numeric_limits<std::int32_t>::max()) Version += 1;
   UpdatedAt = core::DateTimeExt::UnixSeconds();
   OnSaveRequest.InvokeForward("[DataSystem] Save", *this);
   if (invokeChange) OnDataChanged.InvokeForward("[DataSystem] OnDataChanged");

@@ -95,12 +95,30 @@ void DataSystem::Load() {
     try {
       base::Log::Info("Load File: " + path.string());
       std::string text = LoadFromFile(path);
+      // A file holds only the records that are saved to it: one naming another class would take
+      // that class's place, and every later save of it would go to a file that is never read.
+      bool foreign = false;
       if (path.filename() == kDefaultCommonFileName) {
-        for (auto& record : _serializer->DeserializeList(text)) AddData(std::move(record));
-      } else if (auto record = _serializer->Deserialize(text)) {
-        AddData(std::move(record));
+        for (auto& record : _serializer->DeserializeList(text)) {
+          if (FilePath(*record) == path) {
+            AddData(std::move(record));
+          } else {
+            base::Log::Warning("[DataSystem] {0} holds a {1}, which is not saved there", path.string(),
+                               record->FullName());
+            foreign = true;
+          }
+        }
+      } else {
+        const DataClass* cls = DataClasses::Find(path.filename().string());
+        if (!cls) throw std::runtime_error("no record class has this file name");
+        if (auto record = _serializer->Deserialize(text, *cls)) {
+          if (FilePath(*record) != path) throw std::runtime_error("the record is not saved in this folder");
+          AddData(std::move(record));
+        }
       }
-      _unreadable.erase(path);
+      // A damaged file is kept aside at the next save rather than written over.
+      if (foreign) _unreadable.insert(path);
+      else _unreadable.erase(path);
     } catch (const std::exception& e) {
       base::Log::Warning("[DataSystem] Can not load {0}: {1}", path.string(), e.what());
       _unreadable.insert(path);

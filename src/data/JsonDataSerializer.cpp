@@ -57,7 +57,10 @@ const DataClass& JsonDataSerializer::ClassOf(const Json& object) {
     module = Trim(rest.substr(0, rest.find(',')));
   }
   const DataClass* cls = module == kDataModuleName ? DataClasses::Find(name) : nullptr;
-  if (!cls) throw JsonReadError("\"$type\" names no record class: '" + tag + "'");
+  if (!cls) {
+    const std::string shown = tag.size() > 80 ? tag.substr(0, 80) + "..." : tag;
+    throw JsonReadError("\"$type\" names no record class: '" + shown + "'");
+  }
   return *cls;
 }
 
@@ -79,7 +82,7 @@ std::string JsonDataSerializer::SerializeList(const std::vector<const Data*>& li
 
 std::unique_ptr<Data> JsonDataSerializer::Deserialize(const std::string& text) const {
   if (Blank(text)) return nullptr;
-  Json json = Json::parse(text);
+  Json json = ParseForeignJson(text);
   if (json.is_null()) return nullptr;
   if (!json.is_object()) json_detail::WrongType("a record object", json);
   std::unique_ptr<Data> data = ClassOf(json).create();
@@ -89,8 +92,16 @@ std::unique_ptr<Data> JsonDataSerializer::Deserialize(const std::string& text) c
 
 std::unique_ptr<Data> JsonDataSerializer::Deserialize(const std::string& text, const DataClass& cls) const {
   if (Blank(text)) return nullptr;
-  Json json = Json::parse(text);
+  Json json = ParseForeignJson(text);
   if (json.is_null()) return nullptr;
+  if (!json.is_object()) json_detail::WrongType("a record object", json);
+  // A record of another class in this class's place would replace that class's record.
+  if (json.contains("$type")) {
+    const DataClass& named = ClassOf(json);
+    if (&named != &cls) {
+      throw JsonReadError("\"$type\" names " + named.fullName + ", not " + cls.fullName);
+    }
+  }
   std::unique_ptr<Data> data = cls.create();
   ReadInto(json, *data);
   return data;
@@ -99,7 +110,7 @@ std::unique_ptr<Data> JsonDataSerializer::Deserialize(const std::string& text, c
 std::vector<std::unique_ptr<Data>> JsonDataSerializer::DeserializeList(const std::string& text) const {
   std::vector<std::unique_ptr<Data>> out;
   if (Blank(text)) return out;
-  Json json = Json::parse(text);
+  Json json = ParseForeignJson(text);
   if (json.is_null()) return out;
   if (!json.is_array()) json_detail::WrongType("an array of records", json);
   for (const Json& item : json) {

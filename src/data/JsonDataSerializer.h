@@ -17,6 +17,7 @@ class JsonDataSerializer final : public IDataSerializer {
   std::string Serialize(const Data& data) const override;
   std::string SerializeList(const std::vector<const Data*>& list) const override;
   std::unique_ptr<Data> Deserialize(const std::string& text) const override;
+  // Throws JsonReadError when the text's "$type" names another class than `cls`.
   std::unique_ptr<Data> Deserialize(const std::string& text, const DataClass& cls) const override;
   std::vector<std::unique_ptr<Data>> DeserializeList(const std::string& text) const override;
 

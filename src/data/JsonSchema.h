@@ -23,6 +23,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/JsonDepth.h"
 #include "data/ColorConverter.h"
 #include "engine/Math.h"
 
@@ -46,12 +47,40 @@ namespace json_detail {
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 const char* TypeName(const Json& v);
 [[noreturn]] void WrongType(const char* expected, const Json& v);
+// A short view of a value for a message. Foreign values can be megabytes or thousands of levels deep,
+// so containers are only counted, never printed.
+inline std::string Describe(const Json& v) {
+  if (v.is_array()) return "[...] (" + std::to_string(v.size()) + " items)";
+  if (v.is_object()) return "{...} (" + std::to_string(v.size()) + " members)";
+  if (v.is_string()) {
+    const std::string& s = v.get_ref<const std::string&>();
+    if (s.size() <= 40) return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return Json(s.substr(0, 40)).dump(-1, ' ', false, Json::error_handler_t::replace) + "...";
+  }
+  return v.dump();
+}
 // The shortest decimal text that reads back as the same float, as a double, so 0.3f is written "0.3".
 double FloatForJson(float f);
 }  // namespace json_detail
 
 template <class T>
 struct JsonValue;
+
+// Parses JSON that came from outside the program. Throws JsonReadError when it is not JSON or nests
+// deeper than base::kMaxJsonDepth. The library's own messages can quote a whole token (a number of
+// 100,000 digits), so they are cut.
+inline Json ParseForeignJson(std::string_view text) {
+  if (!base::JsonDepthWithin(text)) {
+    throw JsonReadError("the JSON nests more than " + std::to_string(base::kMaxJsonDepth) + " levels deep");
+  }
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception& e) {
+    std::string message = e.what();
+    if (message.size() > 160) message = message.substr(0, 160) + "...";
+    throw JsonReadError(message);
+  }
+}
 
 template <class T>
 concept JsonObject = requires { T::JsonSchema(); };
@@ -299,7 +328,7 @@ struct JsonValue<T> {
 // value of the wrong shape.
 template <class T>
 std::optional<T> ParseJsonValue(std::string_view text) {
-  Json json = Json::parse(text);
+  Json json = ParseForeignJson(text);
   if (json.is_null()) return std::nullopt;
   T value{};
   JsonValue<T>::Read(json, value, kJsonNone);

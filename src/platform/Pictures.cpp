@@ -1,25 +1,92 @@
 #include "platform/Pictures.h"
 
-#include <stb_image.h>
+#include <png.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <iterator>
+#include <system_error>
 
 #include "base/Log.h"
 
 namespace platform {
 namespace {
 
-std::optional<Picture> FromRgba8(const unsigned char* data, int w, int h, const std::string& name) {
+// What libpng's callbacks share with the decoder. Only trivially destructible members: libpng leaves
+// an error by longjmp.
+struct PngSource {
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+  std::size_t offset = 0;
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  char error[160] = "";
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  std::snprintf(source->error, sizeof source->error, "%s", message ? message : "libpng error");
+  png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}  // ancillary-chunk trouble; the pixels still decode
+
+void OnPngRead(png_structp png, png_bytep out, std::size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (count > source->size - source->offset) png_error(png, "the file ends early");
+  std::memcpy(out, source->bytes + source->offset, count);
+  source->offset += count;
+}
+
+// Decodes into 8-bit RGBA, top row first. False with source.error set when libpng refuses the file or
+// the picture is larger than we accept. The vectors belong to the caller so that the longjmp back to
+// here skips no destructor.
+bool ReadPng(png_structp png, png_infop info, PngSource& source, std::vector<std::uint8_t>& rgba,
+             std::vector<png_bytep>& rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_read_fn(png, &source, OnPngRead);
+  png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+  png_set_chunk_malloc_max(png, kMaxPictureChunkBytes);
+  png_set_chunk_cache_max(png, 64);
+  png_read_info(png, info);
+
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colour = 0;
+  png_get_IHDR(png, info, &w, &h, &depth, &colour, nullptr, nullptr, nullptr);
+  if (static_cast<std::uint64_t>(w) * h > kMaxPicturePixels) {
+    std::snprintf(source.error, sizeof source.error, "%ux%u pixels is more than a picture may have",
+                  static_cast<unsigned>(w), static_cast<unsigned>(h));
+    return false;
+  }
+  png_set_expand(png);  // palette and low-bit grey to 8 bits, tRNS to alpha
+  png_set_scale_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<std::size_t>(w) * 4) png_error(png, "unexpected row layout");
+
+  rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<std::size_t>(y) * w * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  source.width = w;
+  source.height = h;
+  return true;
+}
+
+Picture FromRgba8(const unsigned char* data, int w, int h, const std::string& name) {
   Picture pic;
   pic.name = name;
   pic.width = w;
   pic.height = h;
   pic.pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
-  // stb gives the top row first; flip so that row 0 is the bottom edge.
+  // PNG gives the top row first; flip so that row 0 is the bottom edge.
   for (int row = 0; row < h; ++row) {
     const unsigned char* src = data + static_cast<std::size_t>(row) * w * 4;
     Rgba* dst = pic.pixels.data() + static_cast<std::size_t>(h - 1 - row) * w;
@@ -41,26 +108,69 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const 
     base::Log::Error("[Pictures] Empty picture data: {0}", name);
     return std::nullopt;
   }
-  int w = 0, h = 0, channels = 0;
-  unsigned char* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (!data) {
-    base::Log::Error("[Pictures] Can not decode picture {0}: {1}", name, stbi_failure_reason());
+  if (bytes.size() > kMaxPictureFileBytes) {
+    base::Log::Error("[Pictures] Picture {0} is {1} bytes, more than a picture may have", name, bytes.size());
     return std::nullopt;
   }
-  std::optional<Picture> pic;
-  if (w > 0 && h > 0) pic = FromRgba8(data, w, h, name);
-  stbi_image_free(data);
-  if (!pic) base::Log::Error("[Pictures] Picture has no pixels: {0}", name);
-  return pic;
+  if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+    base::Log::Error("[Pictures] Picture {0} is not a PNG", name);
+    return std::nullopt;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    base::Log::Error("[Pictures] Can not decode picture {0}: out of memory", name);
+    return std::nullopt;
+  }
+  PngSource source;
+  source.bytes = bytes.data();
+  source.size = bytes.size();
+  png_set_error_fn(png, &source, OnPngError, OnPngWarning);
+  std::vector<std::uint8_t> rgba;
+  std::vector<png_bytep> rows;
+  bool decoded = false;
+  try {
+    decoded = ReadPng(png, info, source, rgba, rows);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(source.error, sizeof source.error, "out of memory");
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (!decoded) {
+    base::Log::Error("[Pictures] Can not decode picture {0}: {1}", name, std::string(source.error));
+    return std::nullopt;
+  }
+  if (source.width == 0 || source.height == 0) {
+    base::Log::Error("[Pictures] Picture has no pixels: {0}", name);
+    return std::nullopt;
+  }
+  try {
+    return FromRgba8(rgba.data(), static_cast<int>(source.width), static_cast<int>(source.height), name);
+  } catch (const std::bad_alloc&) {
+    base::Log::Error("[Pictures] Can not decode picture {0}: out of memory", name);
+    return std::nullopt;
+  }
 }
 
 std::optional<Picture> LoadPicture(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > kMaxPictureFileBytes) {
+    base::Log::Error("[Pictures] Picture {0} is {1} bytes, more than a picture may have", path.string(), size);
+    return std::nullopt;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     base::Log::Error("[Pictures] Can not open picture: {0}", path.string());
     return std::nullopt;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read at most one byte past the limit: a device or a growing file has no useful size.
+  std::vector<std::uint8_t> bytes;
+  char buffer[16384];
+  while (in && bytes.size() <= kMaxPictureFileBytes) {
+    in.read(buffer, sizeof buffer);
+    bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+  }
   auto pic = DecodePicture(bytes, path.string());
   if (!pic) return std::nullopt;
   pic->name = path.stem().string();

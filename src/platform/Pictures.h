@@ -30,7 +30,15 @@ struct Picture {
   const Rgba& PixelFromBottom(int px, int py) const { return pixels[px + width * py]; }
 };
 
-// Decodes a PNG file. A missing or unreadable file is logged and gives nothing.
+// Far beyond any picture of our content, and small enough that a forged header can not make the game
+// allocate gigabytes: a refused picture is one logged line, never the scene.
+inline constexpr std::uint32_t kMaxPictureSide = 4096;
+inline constexpr std::uint64_t kMaxPicturePixels = 2048u * 2048u;
+inline constexpr std::size_t kMaxPictureFileBytes = 16u << 20;
+inline constexpr std::size_t kMaxPictureChunkBytes = 1u << 20;  // one ancillary chunk (text, profile)
+
+// Decodes a PNG file; other formats are refused. A missing, unreadable or oversized file is logged and
+// gives nothing.
 std::optional<Picture> LoadPicture(const std::filesystem::path& path);
 // Decodes PNG bytes held in memory; `name` is used for the log line and the picture's name.
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const std::string& name);

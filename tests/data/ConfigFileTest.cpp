@@ -112,6 +112,7 @@ TEST_F(ConfigFileTest, MissingOversizedAndMalformedFilesAreOneLineEach) {
       {"truncated.json", R"({"enabled": tr)", "[Test] unreadable"},
       {"list.json", "[1, 2]", "[Test] unreadable"},
       {"empty.json", "", "[Test] unreadable"},
+      {"deep.json", "{\"a\": " + std::string(50000, '[') + std::string(50000, ']') + "}", "[Test] unreadable"},
       {"huge.json", "{\"name\": \"" + std::string(ConfigFile::kMaxBytes, 'x') + "\"}", "[Test] unreadable"},
   };
   for (const auto& c : cases) {

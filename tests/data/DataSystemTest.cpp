@@ -182,7 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"null colour", "Game.UserSettingData",
                 R"({"$type":"Game.UserSettingData, Tessel","enableSound":false,"highlightColor":null})"},
         BadFile{"not JSON", "Game.UserGameData", std::string("\x00\xFF\xFE garbage", 11)},
-        BadFile{"not an object", "Game.UserGameData", "[1,2,3]"}),
+        BadFile{"not an object", "Game.UserGameData", "[1,2,3]"},
+        // Read as the rate record it names, it would replace the rate file's record (loaded first).
+        BadFile{"another class", "Game.UserSettingData", R"({"$type":"Game.UserRateData, Tessel","winGame":99})"},
+        BadFile{"deeply nested", "Game.UserInventoryData",
+                R"({"$type":"Game.UserInventoryData, Tessel","completedLevelIds":[)" + std::string(50000, '[') +
+                    std::string(50000, ']') + "]}"}),
     [](const auto& info) {
       std::string name = info.param.what;
       std::erase(name, ' ');
@@ -243,6 +248,58 @@ TEST_F(DataSystemTest, CommonRecordsShareOneFile) {
   EXPECT_EQ(again.Get<CommonA>().value, 1);
   EXPECT_EQ(again.Get<CommonB>().value, 2);
   EXPECT_EQ(again.GetGroupData({game::DataType::CommonShared, game::DataType::SeparatedShared}).size(), 2u);
+}
+
+TEST_F(DataSystemTest, RecordsInAnotherRecordsFileAreRefusedAndTheFileKeptAside) {
+  Write("Game.UserInventoryData", R"({"$type":"Game.UserInventoryData, Tessel","hint":9})");
+  // The inventory is saved to its own file; a copy in Common would replace it at every start.
+  const std::string common =
+      R"([{"$type":"Game.Tests.CommonA, Tessel","value":3},{"$type":"Game.UserInventoryData, Tessel","hint":1}])";
+  Write("Common", common);
+  Files::CreateFolders(_root.Path() / DataSystem::kDefaultProfileId);
+  // A shared record in the profile folder is not where the record is saved either.
+  Files::WriteText(_root.Path() / DataSystem::kDefaultProfileId / "Game.UserSettingData",
+                   R"({"$type":"Game.UserSettingData, Tessel","enableSound":false})");
+  DataSystem data(_root.Path());
+  base::LogCapture capture;
+  data.Load();
+  EXPECT_EQ(capture.Count("", LogLevel::Warning), 2);
+  EXPECT_EQ(capture.Count("[DataSystem] " + (_root.Shared() / "Common").string() +
+                              " holds a Game.UserInventoryData, which is not saved there",
+                          LogLevel::Warning),
+            1);
+  EXPECT_EQ(data.Get<UserInventoryData>().hint, 9);
+  EXPECT_EQ(data.Get<CommonA>().value, 3);
+  EXPECT_TRUE(data.Get<UserSettingData>().enableSound);
+
+  data.Get<CommonA>().Save();
+  int kept = 0;
+  for (const auto& p : Files::ListFiles(_root.Shared())) {
+    if (p.filename().string().starts_with(".Common.unreadable-")) {
+      ++kept;
+      EXPECT_EQ(Files::ReadText(p), common);
+    }
+  }
+  EXPECT_EQ(kept, 1);
+  DataSystem again(_root.Path());
+  again.Load();
+  EXPECT_EQ(again.Get<UserInventoryData>().hint, 9);
+  EXPECT_EQ(again.Get<CommonA>().value, 3);
+}
+
+TEST_F(DataSystemTest, VersionStopsAtTheTop) {
+  // A value a cloud copy or an old file may hold; counting on would be undefined and save it negative.
+  Write("Game.UserRateData", R"({"$type":"Game.UserRateData, Tessel","Version":2147483646})");
+  DataSystem data(_root.Path());
+  data.Load();
+  auto& rate = data.Get<UserRateData>();
+  rate.Save();
+  EXPECT_EQ(rate.Version, 2147483647);
+  rate.Save();
+  EXPECT_EQ(rate.Version, 2147483647);
+  DataSystem again(_root.Path());
+  again.Load();
+  EXPECT_EQ(again.Get<UserRateData>().Version, 2147483647);
 }
 
 TEST_F(DataSystemTest, ProfileRecordsFollowTheProfile) {

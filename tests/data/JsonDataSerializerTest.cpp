@@ -170,11 +170,62 @@ TEST(JsonDataSerializerTest, ListsOfRecordsCarryTheirTypes) {
   EXPECT_ANY_THROW(s.DeserializeList(R"([{"$type":"Game.Nope, Tessel"}])"));
 }
 
-TEST(JsonDataSerializerTest, ExplicitClassIgnoresTheTag) {
+TEST(JsonDataSerializerTest, ExplicitClassRefusesAnotherClassesTag) {
   JsonDataSerializer s;
-  auto d = s.Deserialize(R"({"hint":2})", DataClasses::Of<UserInventoryData>());
+  const DataClass& inventory = DataClasses::Of<UserInventoryData>();
+  auto d = s.Deserialize(R"({"hint":2})", inventory);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(dynamic_cast<UserInventoryData&>(*d).hint, 2);
+  EXPECT_NE(s.Deserialize(R"({"$type":"Game.UserInventoryData, Tessel","hint":2})", inventory), nullptr);
+  try {
+    s.Deserialize(R"({"$type":"Game.UserRateData, Tessel","winGame":2})", inventory);
+    ADD_FAILURE() << "a rate record read as the inventory";
+  } catch (const JsonReadError& e) {
+    EXPECT_STREQ(e.what(), "\"$type\" names Game.UserRateData, not Game.UserInventoryData");
+  }
+  EXPECT_THROW(s.Deserialize(R"({"$type":"Game.Nope, Tessel"})", inventory), JsonReadError);
+}
+
+TEST(JsonDataSerializerTest, DeepNestingIsRefusedAndMessagesStayShort) {
+  JsonDataSerializer s;
+  const std::string head = R"({"$type":"Game.UserInventoryData, Tessel","completedLevelIds":)";
+  // 50,000 nested arrays: printing or reading them recursively would overflow the stack.
+  const std::string deep = head + std::string(50000, '[') + std::string(50000, ']') + "}";
+  EXPECT_THROW(s.Deserialize(deep), JsonReadError);
+  EXPECT_THROW(s.Deserialize(deep, DataClasses::Of<UserInventoryData>()), JsonReadError);
+  EXPECT_THROW(s.DeserializeList("[" + deep + "]"), JsonReadError);
+  EXPECT_THROW(ParseJsonValue<std::vector<std::string>>(std::string(50000, '[') + std::string(50000, ']')),
+               JsonReadError);
+  // Within the bound the wrong type is still named, without printing the value.
+  const std::string wide = head + "[[\"" + std::string(100000, '7') + "\"]]}";
+  try {
+    s.Deserialize(wide);
+    ADD_FAILURE() << "an array read as a string";
+  } catch (const JsonReadError& e) {
+    EXPECT_STREQ(e.what(), "member 'completedLevelIds': expected a string, found array [...] (1 items)");
+  }
+  try {
+    s.Deserialize(head + std::string(60, '[') + std::string(60, ']') + "}");  // deep but within the bound
+    ADD_FAILURE() << "nested arrays read as strings";
+  } catch (const JsonReadError& e) {
+    EXPECT_STREQ(e.what(), "member 'completedLevelIds': expected a string, found array [...] (1 items)");
+  }
+  try {
+    s.Deserialize(head + "[" + std::string(100000, '7') + "]}");  // too large a number for the library
+    ADD_FAILURE() << "a number of 100,000 digits read";
+  } catch (const JsonReadError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 200u);
+  }
+  try {
+    s.Deserialize(head + "{\"a\":1}}");
+  } catch (const JsonReadError& e) {
+    EXPECT_STREQ(e.what(), "member 'completedLevelIds': expected an array, found object {...} (1 members)");
+  }
+  try {
+    s.Deserialize(R"({"$type":"Game.UserSettingData, Tessel","enableSound":")" + std::string(5000, 'y') + "\"}");
+  } catch (const JsonReadError& e) {
+    EXPECT_LT(std::string(e.what()).size(), 120u) << e.what();
+  }
 }
 
 TEST(JsonDataSerializerTest, IndentedSettingsStillRead) {

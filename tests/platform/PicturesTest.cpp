@@ -65,5 +65,54 @@ TEST_F(PicturesTest, UnreadableFilesAreLoggedAndGiveNothing) {
   EXPECT_FALSE(SavePicture(Picture{}, dir / "nothing.png"));
 }
 
+const fs::path kFixtures = fs::path(TESSEL_SOURCE_DIR) / "tests/platform/fixtures/pictures";
+
+TEST_F(PicturesTest, PaletteTransparencyAndSixteenBitsBecomeEightBitRgba) {
+  const auto palette = LoadPicture(kFixtures / "palette_trns.png");
+  ASSERT_TRUE(palette);
+  EXPECT_EQ(palette->pixels, (std::vector<Rgba>{{1, 0, 0, 1}, {0, 0, 1, 0}}));
+  const auto grey = LoadPicture(kFixtures / "grey16.png");
+  ASSERT_TRUE(grey);
+  EXPECT_EQ(grey->pixels, (std::vector<Rgba>{{128 / 255.f, 128 / 255.f, 128 / 255.f, 1}}));
+}
+
+TEST_F(PicturesTest, OtherFormatsOversizedAndBrokenPngsFailAloneWithOneLine) {
+  struct Case {
+    const char* file;
+    const char* message;
+  };
+  // Each of the first three made the old reader allocate gigabytes or write out of bounds.
+  const Case cases[] = {
+      {"tiny.jpg", "is not a PNG"},
+      {"huge.pgm", "is not a PNG"},
+      {"huge.gif", "is not a PNG"},
+      {"wide.png", "Can not decode picture"},
+      {"many_pixels.png", "4000x4000 pixels is more than a picture may have"},
+      {"short.png", "the file ends early"},
+      {"short_idat.png", "the file ends early"},
+      {"bad_crc.png", "Can not decode picture"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    base::LogCapture log;
+    EXPECT_FALSE(LoadPicture(kFixtures / c.file));
+    EXPECT_EQ(log.Count("[Pictures]", base::LogLevel::Error), 1);
+    EXPECT_EQ(log.Count(c.message, base::LogLevel::Error), 1);
+  }
+  // A file larger than any picture is refused before it is read.
+  {
+    std::ofstream big(dir / "big.png", std::ios::binary);
+    big.seekp(static_cast<std::streamoff>(kMaxPictureFileBytes));
+    big.put('\0');
+  }
+  base::LogCapture log;
+  EXPECT_FALSE(LoadPicture(dir / "big.png"));
+  EXPECT_EQ(log.Count("more than a picture may have", base::LogLevel::Error), 1);
+  // A text chunk that inflates to megabytes is dropped (libpng's chunk limit); the pixels still read.
+  const auto text = LoadPicture(kFixtures / "huge_text.png");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->pixels, (std::vector<Rgba>{{0, 0, 0, 1}}));
+}
+
 }  // namespace
 }  // namespace platform

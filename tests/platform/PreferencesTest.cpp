@@ -68,16 +68,34 @@ TEST_F(PreferencesTest, DestructionFlushesAndUnflushedChangesAreNotOnDisk) {
 }
 
 TEST_F(PreferencesTest, CorruptStoreIsLoggedAndStartsEmpty) {
-  for (const char* content : {"{\"a\": 1", "[1,2,3]", "\xFF\xFE garbage", "null"}) {
+  const std::string deep = "{\"a\": 1, \"z\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
+  for (const std::string& content : {std::string("{\"a\": 1"), std::string("[1,2,3]"),
+                                     std::string("\xFF\xFE garbage"), std::string("null"), deep}) {
     Files::WriteText(_file, content);
     base::LogCapture capture;
     FilePreferences prefs(_file);
-    EXPECT_EQ(capture.Count("[Prefs]", base::LogLevel::Warning), 1) << content;
+    EXPECT_EQ(capture.Count("[Prefs]", base::LogLevel::Warning), 1) << content.substr(0, 40);
     EXPECT_FALSE(prefs.HasKey("a"));
     prefs.SetInt("b", 2);
     prefs.Flush();
-    EXPECT_EQ(FilePreferences(_file).GetInt("b"), 2) << content;
+    EXPECT_EQ(FilePreferences(_file).GetInt("b"), 2) << content.substr(0, 40);
   }
+}
+
+TEST_F(PreferencesTest, IntegersOutsideTheIntRangeKeepTheDefault) {
+  // get<int>() would read 4294967297 as 1 and -4294967295 as 1.
+  Files::WriteText(_file, R"({"big": 4294967297, "low": -4294967295, "over": 2147483648, "under": -2147483649,
+                              "max": 2147483647, "min": -2147483648, "name": "x"})");
+  base::LogCapture capture;
+  FilePreferences prefs(_file);
+  for (const char* key : {"big", "low", "over", "under"}) {
+    EXPECT_EQ(prefs.GetInt(key, 7), 7) << key;
+    EXPECT_FALSE(prefs.HasKey(key)) << key;
+  }
+  EXPECT_EQ(capture.Count("out of range", base::LogLevel::Warning), 4);
+  EXPECT_EQ(prefs.GetInt("max"), 2147483647);
+  EXPECT_EQ(prefs.GetInt("min"), -2147483647 - 1);
+  EXPECT_EQ(prefs.GetString("name"), "x");
 }
 
 TEST_F(PreferencesTest, UnwritableStoreIsLoggedNotThrown) {

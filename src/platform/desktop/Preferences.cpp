@@ -1,7 +1,11 @@
 #include "platform/Preferences.h"
 
+#include <climits>
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
+#include "base/JsonDepth.h"
 #include "base/Log.h"
 #include "platform/Files.h"
 
@@ -18,11 +22,21 @@ std::unique_ptr<FilePreferences> FilePreferences::InDataRoot() {
 void FilePreferences::Read() {
   if (!Files::Exists(_file)) return;
   try {
-    auto json = nlohmann::json::parse(Files::ReadText(_file));
+    const std::string text = Files::ReadText(_file);
+    if (!base::JsonDepthWithin(text)) throw std::runtime_error("the store nests too deeply");
+    auto json = nlohmann::json::parse(text);
     if (!json.is_object()) throw std::runtime_error("the store is not a JSON object");
     for (auto& [key, value] : json.items()) {
       if (value.is_number_integer()) {
-        _values[key] = value.get<int>();
+        // get<int>() would wrap 4294967297 to 1; a value we could not have written keeps the default.
+        const bool fits = value.is_number_unsigned()
+                              ? value.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                              : value.get<std::int64_t>() >= INT_MIN && value.get<std::int64_t>() <= INT_MAX;
+        if (fits) {
+          _values[key] = value.get<int>();
+        } else {
+          base::Log::Warning("[Prefs] {0} is out of range, ignored", key);
+        }
       } else if (value.is_string()) {
         _values[key] = value.get<std::string>();
       }
@@ -72,16 +86,11 @@ void FilePreferences::Flush() {
   if (!_dirty) return;
   try {
     nlohmann::json json = nlohmann::json::object();
-#if defined(_LIBCPP_VERSION)
-    // clang 14 (the browser build) cannot capture a structured binding.
     for (const auto& entry : _values) {
-      std::visit([&](const auto& v) { json[entry.first] = v; }, entry.second);
+      // Not a structured binding: clang does not let a lambda capture one.
+      const std::string& key = entry.first;
+      std::visit([&](const auto& v) { json[key] = v; }, entry.second);
     }
-#else
-    for (const auto& [key, value] : _values) {
-      std::visit([&](const auto& v) { json[key] = v; }, value);
-    }
-#endif
     if (!_file.parent_path().empty()) Files::CreateFolders(_file.parent_path());
     Files::WriteAtomic(_file, json.dump());
     _dirty = false;

@@ -32,7 +32,7 @@ std::optional<UserInventoryData> ReadData(const Json& object) {
 }
 
 Json ParseObject(const std::string& body) {
-  Json json = Json::parse(body);
+  Json json = ParseForeignJson(body);
   if (!json.is_object()) throw JsonReadError("the response is not a JSON object");
   return json;
 }

@@ -35,7 +35,8 @@ Json InventoryToJson(const UserInventoryData& inventory);
 // Throws JsonReadError for anything that is not an inventory object.
 UserInventoryData InventoryFromJson(const Json& object);
 
-// Throw (nlohmann parse errors or JsonReadError) on a body that is not a response object.
+// Throw JsonReadError on a body that is not a response object (malformed, or nested deeper than
+// base::kMaxJsonDepth).
 DownloadUserDataResponse ParseDownloadResponse(const std::string& body);
 UploadUserDataResponse ParseUploadResponse(const std::string& body);
 

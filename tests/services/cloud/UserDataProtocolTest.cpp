@@ -67,6 +67,10 @@ TEST(UserDataProtocolTest, DownloadResponses) {
       {"", true, false},
       {"<html>502 Bad Gateway</html>", true, false},
   };
+  // 50,000 nested arrays in a member the client does not even read.
+  const std::string deep = R"({"success":true,"extra":)" + std::string(50000, '[') + std::string(50000, ']') + "}";
+  EXPECT_THROW(ParseDownloadResponse(deep), JsonReadError);
+  EXPECT_THROW(ParseUploadResponse(deep), JsonReadError);
   for (const Case& c : cases) {
     if (c.throws) {
       EXPECT_ANY_THROW(ParseDownloadResponse(c.body)) << c.body;
