@@ -18,7 +18,8 @@ Commands (run from anywhere):
     make_pictures.py sheet OUT NAMES  a scaled-up contact sheet of the named pictures
     make_pictures.py set NAME X Y C   paint one cell of a source ('.' clears it)
     make_pictures.py grade [NAMES]    difficulty figures of sources (runs build/dev/tessel-levels)
-    make_pictures.py fix NAME [N]     up to N outline edits until unique and solvable without search
+    make_pictures.py fix NAME [N [P]] up to N outline edits until unique, solvable without search
+                                      and (given P) with at most P probes
     make_pictures.py nin FILES        solve public .nin clue files (to test the solver against
                                       the counts in a neighbouring answers.csv)
 
@@ -706,6 +707,7 @@ def cmd_fix(args):
     """Single-cell edits on the outline until the picture is unique and solvable without search."""
     name = args[0]
     rounds = int(args[1]) if len(args) > 1 else 6
+    max_probes = int(args[2]) if len(args) > 2 else 1000
     path = os.path.join(SRC, name + ".txt")
     pic = load_source(path)
     rows = [list(r) for r in pic.rows]
@@ -714,13 +716,15 @@ def cmd_fix(args):
     for rnd in range(rounds + 1):
         grid = [[c != "." for c in r] for r in rows]
         cur = grade_grids([grid], tmp)[0]
-        if cur and cur["unique"] and not cur["search"]:
+        if cur and cur["unique"] and not cur["search"] and cur["probes"] <= max_probes:
             print(f"{name}: ok, difficulty {cur['difficulty']}, probes {cur['probes']}")
             break
         if rnd == rounds:
             print(f"{name}: still open after {rounds} edits: {len(cur['open'])} cells")
             return 1
         opens = cur["open"]
+        if not opens:  # solvable but too many probes: any outline cell may help
+            opens = [(x, y) for y in range(h) for x in range(w)]
         near = set()
         for (x, y) in opens:
             for dx in range(-2, 3):
@@ -745,9 +749,11 @@ def cmd_fix(args):
             if not r:
                 continue
             score = (len(r["open"]) if (r["search"] or not r["unique"]) else -1000 + r["probes"])
+            if not cur["open"] and score >= -1000 + cur["probes"]:
+                continue
             if best_score is None or score < best_score:
                 best, best_score = (x, y), score
-        if best is None or best_score >= len(opens):
+        if best is None or (cur["open"] and best_score >= len(opens)):
             print(f"{name}: no single edit helps ({len(opens)} open)")
             return 1
         x, y = best
