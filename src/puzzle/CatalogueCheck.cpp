@@ -180,7 +180,8 @@ std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const
                             " runs in a clue, this one " + std::to_string(grade.maxRuns));
         }
       }
-      if (difficulty > hardest) {
+      // A level that needs search is reported already; it must not make every later level look easy.
+      if (!grade.needsSearch && difficulty > hardest) {
         hardest = difficulty;
         hardestId = level->id;
       }
