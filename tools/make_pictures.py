@@ -17,6 +17,9 @@ Commands (run from anywhere):
     make_pictures.py suggest NAME     single-cell edits that make an ambiguous picture unique
     make_pictures.py sheet OUT NAMES  a scaled-up contact sheet of the named pictures
     make_pictures.py set NAME X Y C   paint one cell of a source ('.' clears it)
+    make_pictures.py grade [NAMES]    difficulty figures of sources (runs build/dev/tessel-levels)
+    make_pictures.py fix NAME [N [P]] up to N outline edits until unique, solvable without search
+                                      and (given P) with at most P probes
     make_pictures.py nin FILES        solve public .nin clue files (to test the solver against
                                       the counts in a neighbouring answers.csv)
 
@@ -674,7 +677,119 @@ def cmd_set(args):
     return 0
 
 
+# ---------------------------------------------------------------- grading with the content tool
+
+TOOL = os.path.join(ROOT, "build", "dev", "tessel-levels")
+
+
+def grade_grids(grids, tmp):
+    """Grades filled/empty grids with `tessel-levels grade FILE.png...`; returns dicts per grid."""
+    import subprocess
+    os.makedirs(tmp, exist_ok=True)
+    paths = []
+    for i, g in enumerate(grids):
+        path = os.path.join(tmp, f"c{i}.png")
+        write_png(path, [[(0, 0, 0, 255) if v else (0, 0, 0, 0) for v in row] for row in g])
+        paths.append(path)
+    out = subprocess.run([TOOL, "grade"] + paths, capture_output=True, text=True).stdout
+    res = {}
+    for line in out.splitlines():
+        f = line.split("\t")
+        if len(f) < 9:
+            continue
+        opens = [tuple(map(int, c.split(","))) for c in f[-1].split()[1:]]
+        res[f[0]] = {"difficulty": int(f[2].split()[1]), "probes": int(f[5].split()[1]),
+                     "search": f[6].endswith("yes"), "unique": f[7] == "unique", "open": opens}
+    return [res.get(p) for p in paths]
+
+
+def cmd_fix(args):
+    """Single-cell edits on the outline until the picture is unique and solvable without search."""
+    name = args[0]
+    rounds = int(args[1]) if len(args) > 1 else 6
+    max_probes = int(args[2]) if len(args) > 2 else 1000
+    path = os.path.join(SRC, name + ".txt")
+    pic = load_source(path)
+    rows = [list(r) for r in pic.rows]
+    w, h = pic.width, pic.height
+    tmp = os.path.join("/tmp", "tessel-fix-" + name)
+    for rnd in range(rounds + 1):
+        grid = [[c != "." for c in r] for r in rows]
+        cur = grade_grids([grid], tmp)[0]
+        if cur and cur["unique"] and not cur["search"] and cur["probes"] <= max_probes:
+            print(f"{name}: ok, difficulty {cur['difficulty']}, probes {cur['probes']}")
+            break
+        if rnd == rounds:
+            print(f"{name}: still open after {rounds} edits: {len(cur['open'])} cells")
+            return 1
+        opens = cur["open"]
+        if not opens:  # solvable but too many probes: any outline cell may help
+            opens = [(x, y) for y in range(h) for x in range(w)]
+        near = set()
+        for (x, y) in opens:
+            for dx in range(-2, 3):
+                for dy in range(-2, 3):
+                    X, Y = x + dx, y + dy
+                    if 0 <= X < w and 0 <= Y < h:
+                        near.add((X, Y))
+        cand = []
+        for (x, y) in sorted(near):
+            filled = rows[y][x] != "."
+            nb = [rows[Y][X] for X, Y in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)) if 0 <= X < w and 0 <= Y < h]
+            if filled and any(c == "." for c in nb) or not filled and any(c != "." for c in nb) or (x, y) in opens:
+                cand.append((x, y))
+        grids = []
+        for (x, y) in cand:
+            g = [list(r) for r in grid]
+            g[y][x] = not g[y][x]
+            grids.append(g)
+        results = grade_grids(grids, tmp)
+        best, best_score = None, None
+        for (x, y), r in zip(cand, results):
+            if not r:
+                continue
+            score = (len(r["open"]) if (r["search"] or not r["unique"]) else -1000 + r["probes"])
+            if not cur["open"] and score >= -1000 + cur["probes"]:
+                continue
+            if best_score is None or score < best_score:
+                best, best_score = (x, y), score
+        if best is None or (cur["open"] and best_score >= len(opens)):
+            print(f"{name}: no single edit helps ({len(opens)} open)")
+            return 1
+        x, y = best
+        if rows[y][x] == ".":
+            nb = [rows[Y][X] for X, Y in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1))
+                  if 0 <= X < w and 0 <= Y < h and rows[Y][X] != "."]
+            rows[y][x] = nb[0] if nb else next(iter(pic.palette))
+            print(f"  add ({x},{y}) {rows[y][x]}")
+        else:
+            print(f"  remove ({x},{y}) {rows[y][x]}")
+            rows[y][x] = "."
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    start = lines.index("---") + 1
+    for y in range(h):
+        lines[start + y] = "".join(rows[y])
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    return 0
+
+
+def cmd_grade(args):
+    names = args or [os.path.splitext(os.path.basename(p))[0] for p in all_sources()]
+    res = grade_grids([source_by_name(n).filled() for n in names], "/tmp/tessel-grade")
+    bad = 0
+    for n, r in zip(names, res):
+        pic = source_by_name(n)
+        ok = r and r["unique"] and not r["search"]
+        bad += not ok
+        print(f"{n:24s} {pic.width:2d}x{pic.height:<2d} d={r['difficulty']:4d} probes={r['probes']:2d} "
+              f"{'ok' if ok else ('SEARCH' if r['search'] else 'AMBIGUOUS')} open={len(r['open'])}")
+    return 1 if bad else 0
+
+
 COMMANDS = {
+    "fix": cmd_fix, "grade": cmd_grade,
     "set": cmd_set,
     "build": cmd_build, "check": cmd_check, "suggest": cmd_suggest, "sheet": cmd_sheet,
     "catalogue": cmd_catalogue, "nin": cmd_nin,

@@ -7,6 +7,7 @@
 #include "Tool.h"
 #include "base/Log.h"
 #include "puzzle/CatalogueCheck.h"
+#include "puzzle/LevelGrade.h"
 #include "puzzle/LevelRuntimeData.h"
 #include "puzzle/NonogramSolver.h"
 
@@ -20,7 +21,9 @@ int CheckReport(const Args& args) {
   int failing = static_cast<int>(session.problems.size());
   int levels = 0;
   game::CatalogueCheck::ForEachLevel(session.configs, [&](const game::LevelConfigPtr&, const std::string&) { ++levels; });
-  const auto failures = game::CatalogueCheck::CheckLevels(session.configs);
+  auto failures = game::CatalogueCheck::CheckLevels(session.configs);
+  const auto rules = game::CatalogueCheck::ReadDifficultyRules(ReadCatalogueJson(args.assets));
+  for (auto& failure : game::CatalogueCheck::CheckDifficulty(session.configs, rules)) failures.push_back(std::move(failure));
   for (const auto& failure : failures) std::printf("%s: %s\n", failure.levelId.c_str(), failure.reason.c_str());
   failing += static_cast<int>(failures.size());
   std::printf("%d levels checked, %d problems\n", levels, failing);
@@ -49,14 +52,17 @@ int ExportJson(const Args& args) {
   return 0;
 }
 
-// One line per level: id, size, name and pack, tab-separated, in catalogue order.
+// One line per level: id, pack, size, name and difficulty, tab-separated, in catalogue order.
 int List(const Args& args) {
   if (!args.rest.empty()) return Usage();
   Session session(args.assets, false);
   if (!session.loaded) return 1;
   game::CatalogueCheck::ForEachLevel(session.configs, [](const game::LevelConfigPtr& level, const std::string& pack) {
     const std::string size = level->spr ? std::to_string(level->spr->width) + "x" + std::to_string(level->spr->height) : "-";
-    std::printf("%s\t%s\t%s\t%s\n", level->id.c_str(), size.c_str(), level->name.value_or("").c_str(), pack.c_str());
+    const std::string difficulty =
+        level->spr ? std::to_string(game::GradeLevel(game::LevelRuntimeData(level)).Difficulty()) : "-";
+    std::printf("%s\t%s\t%s\t%s\t%s\n", level->id.c_str(), pack.c_str(), size.c_str(), level->name.value_or("").c_str(),
+                difficulty.c_str());
   });
   return 0;
 }
@@ -153,7 +159,7 @@ int Solve(const Args& args) {
 
 const CommandRegistration kCheck{
     {"check", "check", "validator report, then prove every level has exactly one solution", Check}};
-const CommandRegistration kList{{"list", "list", "every level: id, size, name and pack", List}};
+const CommandRegistration kList{{"list", "list", "every level: id, pack, size, name and difficulty", List}};
 const CommandRegistration kExport{{"export-json", "export-json", "the loaded catalogue as JSON", ExportJson}};
 const CommandRegistration kClues{{"clues", "clues ID", "the level's size, row clues and column clues", Clues}};
 const CommandRegistration kSolve{

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 
 #include "puzzle/CatalogueLoader.h"
 #include "puzzle/LevelDataValidatorJob.h"
@@ -43,6 +44,12 @@ Session::Session(const std::filesystem::path& assets, bool validate) {
     validator.Start();
   }
   game::LevelTables::LoadAll(configs);
+}
+
+nlohmann::json ReadCatalogueJson(const std::filesystem::path& assets) {
+  std::ifstream in(assets / game::CatalogueLoader::kCatalogueFile);
+  if (!in) return nullptr;
+  return nlohmann::json::parse(in, nullptr, false);  // a discarded value on bad JSON: no settings
 }
 
 game::LevelConfigPtr FindLevelWithPicture(const Session& session, const std::string& id) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "puzzle/GameLevelConfigs.h"
 
 namespace levels {
@@ -45,6 +47,10 @@ struct Session {
 
   Session(const std::filesystem::path& assets, bool validate);
 };
+
+// The catalogue file as JSON (null when missing or unreadable), for the designer's settings the game
+// itself does not load.
+nlohmann::json ReadCatalogueJson(const std::filesystem::path& assets);
 
 // The level with a picture, or null after telling why on stderr.
 game::LevelConfigPtr FindLevelWithPicture(const Session& session, const std::string& id);

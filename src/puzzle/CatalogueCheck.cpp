@@ -1,8 +1,10 @@
 #include "puzzle/CatalogueCheck.h"
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
+#include "puzzle/LevelGrade.h"
 #include "puzzle/LevelRuntimeData.h"
 
 namespace game::CatalogueCheck {
@@ -116,6 +118,85 @@ std::vector<LevelFailure> CheckLevels(const GameLevelConfigs& configs, const Sol
   });
   if (!configs.GetLevelConfig(GameLevelConfigs::kDefaultLevelId)) {
     failures.push_back({GameLevelConfigs::kDefaultLevelId, "missing: the game opens this level by default"});
+  }
+  return failures;
+}
+
+DifficultyRules ReadDifficultyRules(const json& catalogue) {
+  DifficultyRules rules;
+  if (!catalogue.is_object()) return rules;
+  auto number = [](const json& object, const char* key, int fallback) {
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number_integer() ? it->get<int>() : fallback;
+  };
+  if (const auto it = catalogue.find("difficulty"); it != catalogue.end() && it->is_object()) {
+    rules.tolerance = number(*it, "tolerance", rules.tolerance);
+    rules.teachingLevels = number(*it, "teachingLevels", rules.teachingLevels);
+    rules.teachingMaxSide = number(*it, "teachingMaxSide", rules.teachingMaxSide);
+    rules.teachingMaxRuns = number(*it, "teachingMaxRuns", rules.teachingMaxRuns);
+  }
+  for (const char* list : {"levelPacks", "levelEvoPacks"}) {
+    const auto packs = catalogue.find(list);
+    if (packs == catalogue.end() || !packs->is_array()) continue;
+    for (const auto& pack : *packs) {
+      if (!pack.is_object() || !pack.contains("id") || !pack["id"].is_string()) continue;
+      if (const auto t = pack.find("difficultyTolerance"); t != pack.end() && t->is_number_integer()) {
+        rules.packTolerance[pack["id"].get<std::string>()] = t->get<int>();
+      }
+    }
+  }
+  return rules;
+}
+
+std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const DifficultyRules& rules) {
+  std::vector<LevelFailure> failures;
+  // Levels in the order a player meets them: each list must rise.
+  auto checkRun = [&](const std::vector<LevelConfigPtr>& levels, const std::string& packId, bool teaches) {
+    const auto t = rules.packTolerance.find(packId);
+    const int tolerance = t != rules.packTolerance.end() ? t->second : rules.tolerance;
+    int hardest = -1;
+    std::string hardestId;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+      const auto& level = levels[i];
+      if (!level || !level->spr) continue;  // CheckLevels reports it
+      const LevelGrade grade = GradeLevel(LevelRuntimeData(level));
+      std::vector<std::string> reasons;
+      if (grade.needsSearch) {
+        reasons.push_back("needs search: " + std::to_string(grade.unknownCells) +
+                          " cells stay open after line passes and probes");
+      }
+      const int difficulty = grade.Difficulty();
+      if (hardest >= 0 && difficulty < hardest - tolerance) {
+        reasons.push_back("out of difficulty order: " + std::to_string(difficulty) + " after " + hardestId + " at " +
+                          std::to_string(hardest) + " (tolerance " + std::to_string(tolerance) + ")");
+      }
+      if (teaches && static_cast<int>(i) < rules.teachingLevels) {
+        if (!grade.lineSolvable) reasons.push_back("a teaching level must be solvable line by line");
+        if (std::max(grade.width, grade.height) > rules.teachingMaxSide) {
+          reasons.push_back("a teaching level is at most " + std::to_string(rules.teachingMaxSide) + " cells a side");
+        }
+        if (grade.maxRuns > rules.teachingMaxRuns) {
+          reasons.push_back("a teaching level has at most " + std::to_string(rules.teachingMaxRuns) +
+                            " runs in a clue, this one " + std::to_string(grade.maxRuns));
+        }
+      }
+      // A level that needs search is reported already; it must not make every later level look easy.
+      if (!grade.needsSearch && difficulty > hardest) {
+        hardest = difficulty;
+        hardestId = level->id;
+      }
+      if (reasons.empty()) continue;
+      std::string reason;
+      for (const auto& r : reasons) reason += (reason.empty() ? "" : "; ") + r;
+      failures.push_back({level->id, reason});
+    }
+  };
+  for (std::size_t p = 0; p < configs.levelPacks.size(); ++p) {
+    checkRun(configs.levelPacks[p].levelConfigs, configs.levelPacks[p].id, p == 0);
+  }
+  checkRun(configs.inactivePack.levelConfigs, configs.inactivePack.id, false);
+  for (const auto& pack : configs.levelEvoPacks) {
+    for (const auto& chain : pack.levelConfigs) checkRun(chain.levelConfigs, pack.id, false);
   }
   return failures;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Authoring check of the level tables: pictures the registry does not hold and levels without fact
-// title or text, logged as the validator's warnings. Does nothing outside the authoring environment.
+// title or text in every table (ordinary, inactive and evolution packs), logged as the validator's
+// warnings with the number of levels read. Does nothing outside the authoring environment.
 #include "core/Job.h"
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/LevelTables.h"

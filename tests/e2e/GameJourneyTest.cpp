@@ -28,7 +28,7 @@ TEST_F(GameJourneyTest, SolvingTheCloverByDragsShowsThePictureNameAndFacts) {
 
 TEST_F(GameJourneyTest, NextAfterAWinOpensTheNextLevelOfTheTopic) {
   ASSERT_EQ(Play("solve_ladybug_then_next.jsonl", "--scene MainGame --level ladybug"), 0) << output;
-  const auto playing = output.find("Playing cat-face");
+  const auto playing = output.find("Playing goldfish");
   ASSERT_NE(playing, std::string::npos) << output;
   EXPECT_LT(output.find("Playing ladybug"), playing);
 }

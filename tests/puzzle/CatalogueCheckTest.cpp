@@ -126,5 +126,99 @@ TEST_F(CatalogueCheckTest, ShippedCatalogueLoadsAndEveryLevelIsUnique) {
   for (const auto& f : CatalogueCheck::CheckLevels(*configs)) ADD_FAILURE() << f.levelId << ": " << f.reason;
 }
 
+
+// Pictures whose grades are known (see LevelGradeTest): a line-solvable 5x5, a 6x6 that needs a probe
+// and an ambiguous 2x2 no reasoning can finish.
+const std::vector<std::string> kHeart = {".#.#.", "#####", "#####", ".###.", "..#.."};
+const std::vector<std::string> kProbe = {"#....#", "##..#.", ".##..#", ".###..", "..#...", "##...#"};
+const std::vector<std::string> kGuess = {"#.", ".#"};
+const std::vector<std::string> kBig = {"##########", "#........#", "#.######.#", "#.#....#.#", "#.#.##.#.#",
+                                       "#.#.##.#.#", "#.#....#.#", "#.######.#", "#........#", "##########"};
+
+GameLevelConfigs Packs(std::vector<std::vector<std::pair<std::string, std::vector<std::string>>>> packs) {
+  GameLevelConfigs configs;
+  int n = 0;
+  for (auto& levels : packs) {
+    LevelPack pack;
+    pack.id = "pack" + std::to_string(++n);
+    for (auto& [id, rows] : levels) pack.levelConfigs.push_back(test::TextLevel(id, rows));
+    configs.levelPacks.push_back(std::move(pack));
+  }
+  return configs;
+}
+
+std::map<std::string, std::string> Reasons(const std::vector<LevelFailure>& failures) {
+  std::map<std::string, std::string> out;
+  for (const auto& f : failures) out[f.levelId] += f.reason;
+  return out;
+}
+
+TEST_F(CatalogueCheckTest, DifficultyRulesFailTheLevelsThatBreakThem) {
+  CatalogueCheck::DifficultyRules rules;
+  rules.tolerance = 3;  // the probed 6x6 grades 14, the heart 9, the 10x10 squares 12
+  rules.teachingLevels = 2;
+  rules.teachingMaxSide = 5;
+  // The first pack teaches: its second level needs a probe and is wider than five cells. The second
+  // pack falls from a probed level back to an easy one; the third needs a guess.
+  const auto configs = Packs({{{"heart", kHeart}, {"probe", kProbe}},
+                              {{"probe-2", kProbe}, {"heart-2", kHeart}, {"big", kBig}},
+                              {{"guess", kGuess}, {"heart-3", kHeart}}});
+  const auto reasons = Reasons(CatalogueCheck::CheckDifficulty(configs, rules));
+  EXPECT_EQ(reasons.count("heart"), 0u);
+  ASSERT_EQ(reasons.count("probe"), 1u);
+  EXPECT_NE(reasons.at("probe").find("a teaching level must be solvable line by line"), std::string::npos);
+  EXPECT_NE(reasons.at("probe").find("a teaching level is at most 5 cells a side"), std::string::npos);
+  EXPECT_EQ(reasons.count("probe-2"), 0u);  // only the first pack teaches
+  ASSERT_EQ(reasons.count("heart-2"), 1u);
+  EXPECT_EQ(reasons.at("heart-2").rfind("out of difficulty order: ", 0), 0u) << reasons.at("heart-2");
+  EXPECT_NE(reasons.at("heart-2").find("after probe-2"), std::string::npos);
+  EXPECT_EQ(reasons.count("big"), 0u);
+  ASSERT_EQ(reasons.count("guess"), 1u);
+  EXPECT_EQ(reasons.at("guess"), "needs search: 4 cells stay open after line passes and probes");
+  EXPECT_EQ(reasons.count("heart-3"), 0u);  // a level that needs search sets no bar for the rest
+  EXPECT_EQ(reasons.size(), 3u);
+
+  // A tolerance as wide as the fall lets the second pack pass; a pack may carry its own.
+  rules.packTolerance["pack2"] = 1000;
+  EXPECT_EQ(Reasons(CatalogueCheck::CheckDifficulty(configs, rules)).count("heart-2"), 0u);
+}
+
+TEST_F(CatalogueCheckTest, TeachingRunsAndEvolutionChains) {
+  CatalogueCheck::DifficultyRules rules;
+  rules.teachingMaxRuns = 1;
+  auto configs = Packs({{{"heart", kHeart}}});
+  EXPECT_NE(Reasons(CatalogueCheck::CheckDifficulty(configs, rules))["heart"].find("at most 1 runs in a clue, this one 2"),
+            std::string::npos);
+  // Each evolution chain must rise on its own: a new chain starts from scratch.
+  LevelEvoPack evo;
+  evo.id = "evo";
+  evo.levelConfigs.push_back({"evo-a", "A", {test::TextLevel("evo-a-1", kProbe), test::TextLevel("evo-a-2", kHeart)}});
+  evo.levelConfigs.push_back({"evo-b", "B", {test::TextLevel("evo-b-1", kHeart), test::TextLevel("evo-b-2", kProbe)}});
+  configs = Packs({});
+  configs.levelEvoPacks.push_back(evo);
+  rules.tolerance = 2;
+  const auto reasons = Reasons(CatalogueCheck::CheckDifficulty(configs, rules));
+  EXPECT_EQ(reasons.count("evo-a-2"), 1u);
+  EXPECT_EQ(reasons.size(), 1u);
+}
+
+TEST_F(CatalogueCheckTest, ReadsTheDesignersRules) {
+  const auto rules = CatalogueCheck::ReadDifficultyRules(nlohmann::json::parse(R"({
+    "difficulty": {"tolerance": 7, "teachingLevels": 4, "teachingMaxSide": 15, "teachingMaxRuns": 3},
+    "levelPacks": [{"id": "timeline", "difficultyTolerance": 40}, {"id": "plain"}, 5],
+    "levelEvoPacks": [{"id": "evo", "difficultyTolerance": "wide"}]
+  })"));
+  EXPECT_EQ(rules.tolerance, 7);
+  EXPECT_EQ(rules.teachingLevels, 4);
+  EXPECT_EQ(rules.teachingMaxSide, 15);
+  EXPECT_EQ(rules.teachingMaxRuns, 3);
+  EXPECT_EQ(rules.packTolerance, (std::map<std::string, int>{{"timeline", 40}}));
+  // Missing or malformed settings keep the defaults.
+  const CatalogueCheck::DifficultyRules defaults;
+  const auto fallback = CatalogueCheck::ReadDifficultyRules(nlohmann::json::parse(R"({"difficulty": {"tolerance": "x"}})"));
+  EXPECT_EQ(fallback.tolerance, defaults.tolerance);
+  EXPECT_EQ(CatalogueCheck::ReadDifficultyRules(nullptr).teachingLevels, defaults.teachingLevels);
+}
+
 }  // namespace
 }  // namespace game

@@ -48,5 +48,17 @@ TEST_F(LevelDataValidatorJobTest, ReportsInTheAuthoringEnvironment) {
   EXPECT_TRUE(configs.levelPacks[0].levelConfigs.empty());
 }
 
+TEST_F(LevelDataValidatorJobTest, CountsTheInactivePackLikeTheCheck) {
+  auto configs = Catalogue();
+  configs.inactivePack.levelCSV = "id,sprName,factTitle,factDesc\nc,dot,,D\nd,lost,T,D\n";
+  base::LogCapture log;
+  LevelDataValidatorJob job(configs, LevelDataOptions{.authoring = true});
+  job.Start();
+  EXPECT_EQ(job.Report().levels, 4);
+  EXPECT_TRUE(log.Contains("Missing sprite in Refs: gone\nMissing sprite in Refs: lost\n"));
+  EXPECT_TRUE(log.Contains("c - Missing fact title\n"));
+  EXPECT_EQ(log.Count("Level validator completed - 4 levels", base::LogLevel::Warning), 1);
+}
+
 }  // namespace
 }  // namespace game

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "../../app/levels/sheet.h"
+#include "platform/Pictures.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,7 +47,7 @@ class LevelsToolTest : public ::testing::Test {
 TEST_F(LevelsToolTest, CheckPassesOnGoodContent) {
   const auto run = Tool(Assets("good") + "check");
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_NE(run.out.find("Level validator completed - 5 levels\n"), std::string::npos);
+  EXPECT_NE(run.out.find("Level validator completed - 6 levels\n"), std::string::npos);  // both count every pack
   EXPECT_NE(run.out.find("6 levels checked, 0 problems\n"), std::string::npos);
   EXPECT_EQ(run.out.find("[Validator]"), std::string::npos);
 }
@@ -59,7 +62,9 @@ TEST_F(LevelsToolTest, CheckFailsOnMissingOrAmbiguousContent) {
            "\ndiagonal: ambiguous: a second solution differs in 4 cells, first at (0, 0)\n",
            "\nghost: no picture\n",
            "\nfour-leaf: missing",
-           "7 levels checked, 10 problems\n",
+           "\ndiagonal: needs search: 4 cells stay open after line passes and probes; a teaching level must be "
+           "solvable line by line\n",
+           "7 levels checked, 11 problems\n",
        }) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n--- in ---\n" << run.out;
   }
@@ -75,6 +80,60 @@ TEST_F(LevelsToolTest, CluesSolveAndExport) {
   EXPECT_EQ(exported.status, 0);
   EXPECT_EQ(exported.out.front(), '{');  // log lines stay off stdout
   EXPECT_NE(exported.out.find("\"evo-bird-2\""), std::string::npos);
+}
+
+TEST_F(LevelsToolTest, CheckFailsEachDifficultyRule) {
+  const auto run = Tool(Assets("rules") + "check");
+  EXPECT_EQ(run.status, 1);
+  for (const char* line : {
+           "Level validator completed - 8 levels\n",
+           "\nprobe: a teaching level must be solvable line by line; a teaching level is at most 5 cells a side; "
+           "a teaching level has at most 2 runs in a clue, this one 3\n",
+           "\nheart-2: out of difficulty order: 9 after probe-2 at 14 (tolerance 3)\n",
+           "\ndiagonal: needs search: 4 cells stay open after line passes and probes\n",
+           "8 levels checked, 4 problems\n",
+       }) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n--- in ---\n" << run.out;
+  }
+  // The third pack's own tolerance lets its heart follow the probed level.
+  EXPECT_EQ(run.out.find("heart-3:"), std::string::npos) << run.out;
+}
+
+TEST_F(LevelsToolTest, ListAndGrade) {
+  const auto list = Tool(Assets("good") + "list");
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.out.rfind("heart\tbasics\t5x5\tHeart, red\t9\nfish\tbasics\t10x5\tFish\t", 0), 0u) << list.out;
+  const auto one = Tool(Assets("rules") + "grade probe");
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.out, "probe\tfirst\t6x6\tdifficulty 14\tline-solvable no\tpasses 1\tprobes 1\tsearch no\n");
+  const auto all = Tool(Assets("rules") + "grade");
+  EXPECT_EQ(all.status, 1);  // the diagonal needs search
+  EXPECT_NE(all.out.find("diagonal\tthird\t2x2\tdifficulty 1002\tline-solvable no\tpasses 0\tprobes 0\tsearch yes\n"),
+            std::string::npos)
+      << all.out;
+  EXPECT_EQ(Tool(Assets("good") + "grade no-such-level").status, 1);
+}
+
+TEST_F(LevelsToolTest, ContactSheet) {
+  const fs::path out = fs::path(TESSEL_BINARY_DIR) / "levels-sheet-test.png";
+  fs::remove(out);
+  const auto run = Tool(Assets("good") + "sheet '" + out.string() + "' --pack basics");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto sheet = platform::LoadPicture(out);
+  ASSERT_TRUE(sheet);
+  // Two levels side by side: one row of tiles with their label strip.
+  EXPECT_EQ(sheet->width, 2 * levels::kSheetTile);
+  EXPECT_EQ(sheet->height, levels::kSheetTile + levels::kSheetLabel);
+  // The heart's cells are 36 pixels: (1, 0) is red, (0, 0) empty and shown as the checkerboard.
+  auto at = [&](int x, int y) { return sheet->PixelFromBottom(x, sheet->height - 1 - y); };
+  const int cell = (levels::kSheetTile - 2 * levels::kSheetMargin) / 5;
+  const auto red = at(levels::kSheetMargin + cell + cell / 2, levels::kSheetMargin + cell / 2);
+  EXPECT_NEAR(red.r, 220 / 255.f, 0.01f);
+  EXPECT_NEAR(red.g, 40 / 255.f, 0.01f);
+  const auto empty = at(levels::kSheetMargin + cell / 2, levels::kSheetMargin + cell / 2);
+  EXPECT_NEAR(empty.r, levels::kSheetEmptyB.r / 255.f, 0.01f);
+  EXPECT_EQ(Tool(Assets("good") + "sheet '" + out.string() + "' --pack no-such-pack").status, 1);
+  EXPECT_EQ(Tool(Assets("good") + "sheet").status, 2);
 }
 
 TEST_F(LevelsToolTest, BadArgumentsAndUnknownLevels) {
