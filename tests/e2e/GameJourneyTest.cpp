@@ -51,7 +51,7 @@ TEST_F(GameJourneyTest, LosingThenWatchingAVideoContinuesWithTheRewardHearts) {
   const auto game = Record("Game.UserGameData");
   ASSERT_TRUE(game.is_object());
   EXPECT_EQ(game["heart"], 5);
-  EXPECT_EQ(game["levelId"], "cat-face");
+  EXPECT_EQ(game["levelId"], "duck");
 }
 
 // Hints spent to none; a skipped video pays nothing, a watched one pays the reward.
