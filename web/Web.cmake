@@ -30,8 +30,10 @@ target_link_libraries(tessel_web_deps INTERFACE
   "${TESSEL_WEB_PREFIX}/lib/libSDL2_image.a" "${TESSEL_WEB_PREFIX}/lib/libSDL2_mixer.a"
   "${TESSEL_WEB_PREFIX}/lib/libSDL2.a")
 
-# The desktop window and the libcurl client have browser counterparts in src/platform/web.
-set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp")
+# The desktop window, the libcurl client and the token signer (libsodium) have browser counterparts in
+# src/platform/web.
+set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp"
+  "${CMAKE_SOURCE_DIR}/src/platform/IdentityToken.cpp")
 set(web_modules base platform engine core style data puzzle services popups menus board scenes)
 set(prev tessel_web_deps)
 foreach(dir ${web_modules})

@@ -1,6 +1,11 @@
 #include "platform/Pictures.h"
 
+#ifdef __EMSCRIPTEN__
+// The browser build has no libpng: stb decodes there, behind the same PNG-only check and limits.
+#include <stb_image.h>
+#else
 #include <png.h>
+#endif
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -16,6 +21,7 @@
 namespace platform {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // What libpng's callbacks share with the decoder. Only trivially destructible members: libpng leaves
 // an error by longjmp.
 struct PngSource {
@@ -80,6 +86,8 @@ bool ReadPng(png_structp png, png_infop info, PngSource& source, std::vector<std
   return true;
 }
 
+#endif
+
 Picture FromRgba8(const unsigned char* data, int w, int h, const std::string& name) {
   Picture pic;
   pic.name = name;
@@ -112,6 +120,31 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const 
     base::Log::Error("[Pictures] Picture {0} is {1} bytes, more than a picture may have", name, bytes.size());
     return std::nullopt;
   }
+#ifdef __EMSCRIPTEN__
+  static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
+    base::Log::Error("[Pictures] Picture {0} is not a PNG", name);
+    return std::nullopt;
+  }
+  const int length = static_cast<int>(bytes.size());
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels) || w <= 0 || h <= 0 ||
+      static_cast<std::uint32_t>(w) > kMaxPictureSide || static_cast<std::uint32_t>(h) > kMaxPictureSide ||
+      static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) > kMaxPicturePixels) {
+    base::Log::Error("[Pictures] Can not decode picture {0}: no readable size within the limits", name);
+    return std::nullopt;
+  }
+  unsigned char* decoded = stbi_load_from_memory(bytes.data(), length, &w, &h, &channels, 4);
+  if (!decoded) {
+    base::Log::Error("[Pictures] Can not decode picture {0}: {1}", name, std::string(stbi_failure_reason()));
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> rgba(decoded, decoded + static_cast<std::size_t>(w) * h * 4);
+  stbi_image_free(decoded);
+  struct {
+    int width, height;
+  } source{w, h};
+#else
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
     base::Log::Error("[Pictures] Picture {0} is not a PNG", name);
     return std::nullopt;
@@ -144,6 +177,7 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const 
     base::Log::Error("[Pictures] Picture has no pixels: {0}", name);
     return std::nullopt;
   }
+#endif
   try {
     return FromRgba8(rgba.data(), static_cast<int>(source.width), static_cast<int>(source.height), name);
   } catch (const std::bad_alloc&) {
