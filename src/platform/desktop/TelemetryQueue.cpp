@@ -7,6 +7,12 @@
 #include "platform/Files.h"
 
 namespace platform {
+namespace {
+
+// Text from logs may hold broken UTF-8; it is replaced, not thrown over.
+std::string Dump(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+}  // namespace
 
 TelemetryQueue::TelemetryQueue(IWeb* web, Options options) : _web(web), _options(std::move(options)) {
   if (_options.maxItems == 0) _options.maxItems = 1;
@@ -118,7 +124,7 @@ void TelemetryQueue::Write(std::unique_lock<std::mutex>& lock) {
   }
   std::string text;
   for (const Item& item : _items) {
-    text += item.value.dump();
+    text += Dump(item.value);
     text += '\n';
   }
   _dirty = false;
@@ -133,9 +139,17 @@ void TelemetryQueue::Write(std::unique_lock<std::mutex>& lock) {
 }
 
 void TelemetryQueue::SendBatch(std::unique_lock<std::mutex>& lock) {
-  const std::size_t count = std::min(_items.size(), _options.batchSize);
+  // Within the server's body limit (64 KiB): at most kMaxBatchBytes of items, but always one.
+  constexpr std::size_t kMaxBatchBytes = 48 * 1024;
   nlohmann::json items = nlohmann::json::array();
-  for (std::size_t i = 0; i < count; ++i) items.push_back(_items[i].value);
+  std::size_t count = 0, bytes = 0;
+  while (count < _items.size() && count < _options.batchSize) {
+    const std::size_t size = Dump(_items[count].value).size() + 1;
+    if (count > 0 && bytes + size > kMaxBatchBytes) break;
+    bytes += size;
+    items.push_back(_items[count].value);
+    ++count;
+  }
   const std::uint64_t lastSeq = _items[count - 1].seq;
   nlohmann::json body = {{"items", std::move(items)}};
   WebRequest request = WebRequest::Post(_options.url, std::string());
@@ -146,7 +160,7 @@ void TelemetryQueue::SendBatch(std::unique_lock<std::mutex>& lock) {
   } else {
     body["installId"] = _installId;
   }
-  request.body = body.dump();
+  request.body = Dump(body);
   _inFlight = true;
   lock.unlock();
   _web->Send(std::move(request), [guard = _guard, lastSeq, count](const WebResponse& response) {
