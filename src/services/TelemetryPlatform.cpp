@@ -17,6 +17,7 @@ platform::TelemetryQueue::Options QueueOptions(std::string url, std::filesystem:
   platform::TelemetryQueue::Options options;
   options.url = std::move(url);
   options.file = std::move(file);
+  options.drainOnStop = std::chrono::milliseconds(1500);
   return options;
 }
 
@@ -30,9 +31,11 @@ TelemetryPlatform::TelemetryPlatform(platform::IWeb& web, const DeploymentSettin
   const DeploymentSettings& s = settings ? *settings : none;
   _init = std::make_unique<platform::LocalServiceInit>();
   _remoteConfig = std::make_unique<platform::ServerRemoteConfig>(web, s.remoteConfigUrl, folder / "remote_config.json");
-  _analytics = std::make_unique<platform::ServerAnalytics>(&web, QueueOptions(s.analyticsUrl, folder / "analytics.jsonl"));
-  _crashReports =
-      std::make_unique<platform::ServerCrashReports>(&web, QueueOptions(s.crashReportsUrl, folder / "crash_reports.jsonl"));
+  _queueWeb = std::make_unique<platform::CurlWeb>();
+  _analytics = std::make_unique<platform::ServerAnalytics>(_queueWeb.get(),
+                                                           QueueOptions(s.analyticsUrl, folder / "analytics.jsonl"));
+  _crashReports = std::make_unique<platform::ServerCrashReports>(
+      _queueWeb.get(), QueueOptions(s.crashReportsUrl, folder / "crash_reports.jsonl"));
   RefreshIdentity();
   base::Locator<platform::IServiceInit>::Set(_init.get());
   base::Locator<platform::IRemoteConfig>::Set(_remoteConfig.get());

@@ -1,7 +1,7 @@
 #pragma once
 // The platform side of remote config, analytics and crash reports on this machine: tessel-server's
 // endpoints (deployment settings) over the process's web service, queues and caches in the data folder
-// ("telemetry/"). Registers the kinds in the locator while it lives, and game::ICrashReport too, so
+// ("telemetry/"); what is still queued at exit gets a moment to go out. Registers the kinds in the locator while it lives, and game::ICrashReport too, so
 // cloud save's user id and log lines go to the server.
 //
 // Reports carry the identity token of the signed-in player, or the install's anonymous id; the
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/Web.h"
+#include "platform/desktop/CurlWeb.h"
 #include "platform/desktop/LocalServiceInit.h"
 #include "platform/desktop/ServerRemoteConfig.h"
 #include "platform/desktop/ServerTelemetry.h"
@@ -46,6 +47,9 @@ class TelemetryPlatform final : public ICrashReport {
   std::string _userId;
   std::unique_ptr<platform::LocalServiceInit> _init;
   std::unique_ptr<platform::ServerRemoteConfig> _remoteConfig;
+  // The queues' own transfers answer on the web worker, so a queue can finish sending at exit while
+  // the main thread waits for it.
+  std::unique_ptr<platform::CurlWeb> _queueWeb;
   std::unique_ptr<platform::ServerAnalytics> _analytics;
   std::unique_ptr<platform::ServerCrashReports> _crashReports;
 };

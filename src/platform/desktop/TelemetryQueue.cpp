@@ -24,6 +24,16 @@ TelemetryQueue::TelemetryQueue(IWeb* web, Options options) : _web(web), _options
 
 TelemetryQueue::~TelemetryQueue() {
   {
+    std::unique_lock lock(_mutex);
+    if (_options.drainOnStop.count() > 0 && _sending && _web && !_options.url.empty() && !_items.empty()) {
+      _draining = true;
+      _failed = false;
+      _retryAt = {};
+      _wake.notify_all();
+      _wake.wait_for(lock, _options.drainOnStop, [&] { return (_items.empty() && !_inFlight) || _failed; });
+    }
+  }
+  {
     std::lock_guard lock(_guard->mutex);
     _guard->queue = nullptr;
   }
@@ -66,8 +76,11 @@ void TelemetryQueue::Push(nlohmann::json item) {
       ++_dropped;
     }
     _dirty = true;
+    if (_sendAtSet) return;
+    _sendAtSet = true;
+    _sendAt = std::chrono::steady_clock::now() + _options.gather;
   }
-  // The worker writes at its own interval; nothing to wake here.
+  _wake.notify_all();
 }
 
 void TelemetryQueue::SetSending(bool enabled) {
@@ -179,7 +192,13 @@ void TelemetryQueue::Answered(std::uint64_t lastSeq, std::size_t count, const We
       while (!_items.empty() && _items.front().seq <= lastSeq) _items.pop_front();
       _delivered += count;
       _dirty = true;
+      // What came meanwhile goes next, without another gathering wait.
+      if (!_items.empty()) {
+        _sendAtSet = true;
+        _sendAt = std::chrono::steady_clock::now();
+      }
     } else {
+      _failed = true;
       base::Log::Warning("[Telemetry] Batch to {0} failed: {1} {2}", _options.url, response.status, response.error);
       _retryAt = std::chrono::steady_clock::now() + _options.interval * 5;
     }
@@ -190,12 +209,25 @@ void TelemetryQueue::Answered(std::uint64_t lastSeq, std::size_t count, const We
 void TelemetryQueue::Run() {
   std::unique_lock lock(_mutex);
   while (!_stop) {
-    _wake.wait_for(lock, _options.interval);
-    if (_dirty) Write(lock);
+    const auto now = std::chrono::steady_clock::now();
+    auto until = now + _options.interval;
+    const bool waiting = _sending && !_inFlight && !_items.empty();
+    if (waiting) {
+      auto next = _draining ? now : (_sendAtSet ? _sendAt : until);
+      if (next < _retryAt) next = _retryAt;
+      if (next < until) until = next;
+    }
+    _wake.wait_until(lock, until);
     if (_stop) break;
+    const auto after = std::chrono::steady_clock::now();
+    const bool due = _draining || (_sendAtSet && after >= _sendAt) || after >= until;
     const bool canSend = _sending && !_inFlight && !_items.empty() && _web && !_options.url.empty() &&
-                         std::chrono::steady_clock::now() >= _retryAt;
-    if (canSend) SendBatch(lock);
+                         after >= _retryAt && due;
+    if (canSend) {
+      _sendAtSet = false;
+      SendBatch(lock);
+    }
+    if (_dirty) Write(lock);
   }
   if (_dirty) Write(lock);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Reports on their way to tessel-server (analytics events, crash-report lines): queued in memory by
 // the caller, mirrored to a bounded file by a worker thread so they survive a restart, and sent in
-// batches as one POST while sending is on. Past the bound the oldest reports go first. Push only
-// takes a lock and appends, so the frame never waits for a disk or the network.
+// batches as one POST while sending is on (what arrives within `gather` of the first report goes
+// together, and one batch at a time is in flight). Past the bound the oldest reports go first. Push
+// only takes a lock and appends, so the frame never waits for a disk or the network.
 //
 //   platform::TelemetryQueue queue(&web, {.url = base + "/analytics/events", .file = root / "analytics.jsonl"});
 //   queue.SetSending(true);                       // after consent, when the services have started
@@ -34,7 +35,12 @@ class TelemetryQueue {
     std::filesystem::path file;    // empty: memory only
     std::size_t maxItems = 2000;
     std::size_t batchSize = 200;
-    std::chrono::milliseconds interval{1000};  // between disk writes and sends; failed sends wait 5x
+    std::chrono::milliseconds interval{1000};  // between disk writes; failed sends wait 5x before a retry
+    // Reports pushed within this time of each other travel in one batch.
+    std::chrono::milliseconds gather{100};
+    // At destruction, how long to go on sending what is left (0: leave it on disk for the next start).
+    // Needs a web service that answers off the main thread, since the main thread is the one waiting.
+    std::chrono::milliseconds drainOnStop{0};
   };
 
   TelemetryQueue(IWeb* web, Options options);
@@ -85,6 +91,10 @@ class TelemetryQueue {
   bool _inFlight = false;
   bool _stop = false;
   std::chrono::steady_clock::time_point _retryAt{};
+  std::chrono::steady_clock::time_point _sendAt{};  // set by the first push since the last send
+  bool _sendAtSet = false;
+  bool _draining = false;
+  bool _failed = false;
   std::size_t _dropped = 0;
   std::size_t _delivered = 0;
   std::string _token;
