@@ -1,7 +1,8 @@
-// tessel-server: the game's cloud-save service.
+// tessel-server: the game's cloud save, remote config, analytics and crash reports.
 //
 //   tessel-server --listen 127.0.0.1:8080 --data /var/lib/tessel [--database postgresql://...]
-//                 [--public-key FILE] [--threads N]
+//                 [--public-key FILE] [--threads N] [--remote-config FILE]
+//   tessel-server report --data /var/lib/tessel [--database postgresql://...]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +18,20 @@
 #include "platform/IdentityToken.h"
 #include "server/CloudService.h"
 #include "server/HttpServer.h"
+#include "server/RemoteConfigDocument.h"
+#include "server/Report.h"
 #include "server/Storage.h"
+#include "server/TelemetryService.h"
 
 namespace {
 
 constexpr const char* kUsage = R"(Usage: tessel-server --listen ADDR:PORT --data DIR [--database URL] [--public-key FILE]
+                     [--remote-config FILE]
+       tessel-server report --data DIR [--database URL]
 
-The game's cloud-save service: GET /user_data/download and POST /user_data/upload.
+The game's services: cloud save (GET /user_data/download, POST /user_data/upload), remote config
+(GET /remote_config), analytics (POST /analytics/events) and crash reports (POST /crash_reports).
+"report" prints per day what the stored analytics say and exits.
 
   --listen ADDR:PORT   address to serve on, e.g. 127.0.0.1:8080 (port 0 picks a free one)
   --data DIR           the server's data folder (created if missing); holds the SQLite database
@@ -32,11 +40,15 @@ The game's cloud-save service: GET /user_data/download and POST /user_data/uploa
   --public-key FILE    the identity provider's Ed25519 public key, 64 hex digits
                        (default: DIR/identity-public.key)
   --threads N          worker threads (default 64)
+  --remote-config FILE the remote-config document served (JSON object: key -> value); checked with
+                       the game's readers at start (a bad one stops the start) and whenever the file
+                       changes or on SIGHUP (a bad one is refused, the last good one stays served)
   --derive-public-key  read a signing seed (64 hex digits) on stdin, print its public key, exit
   --help               this text
 
-Requests need "Authorization: Bearer <identity token>" signed by the provider's key for the
-player they name; others are answered 401. One log line per request goes to stderr.
+Cloud-save requests need "Authorization: Bearer <identity token>" signed by the provider's key for
+the player they name; others are answered 401. Analytics and crash reports come with such a token or
+an anonymous install id. One log line per request goes to stderr.
 )";
 
 struct Options {
@@ -46,6 +58,8 @@ struct Options {
   std::string database;
   std::string publicKey;
   std::size_t threads = 64;
+  std::string remoteConfig;
+  bool report = false;
 };
 
 int Usage(const std::string& error) {
@@ -67,7 +81,12 @@ bool ParseListen(const std::string& value, Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
+  int first = 1;
+  if (argc > 1 && std::string(argv[1]) == "report") {
+    options.report = true;
+    first = 2;
+  }
+  for (int i = first; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
@@ -92,6 +111,8 @@ int main(int argc, char** argv) {
       options.data = value;
     } else if (arg == "--database") {
       options.database = value;
+    } else if (arg == "--remote-config") {
+      options.remoteConfig = value;
     } else if (arg == "--public-key") {
       options.publicKey = value;
     } else if (arg == "--threads") {
@@ -103,8 +124,21 @@ int main(int argc, char** argv) {
       return Usage("unknown option " + arg);
     }
   }
+  if (options.report) {
+    if (options.data.empty() && options.database.empty()) return Usage("report needs --data or --database");
+    try {
+      auto storage = server::OpenStorage(options.data, options.database, 1);
+      std::cout << server::FormatReport(server::BuildReport(storage->ReadAll(server::TelemetryStream::Analytics)));
+      return 0;
+    } catch (const std::exception& e) {
+      base::Log::Error("[Server] Storage: {0}", e.what());
+      return 1;
+    }
+  }
   if (options.port < 0) return Usage("--listen is required");
   if (options.data.empty()) return Usage("--data is required");
+  server::RemoteConfigDocument remoteConfig(options.remoteConfig);
+  if (!remoteConfig.Reload()) return 1;
   if (options.publicKey.empty()) options.publicKey = options.data + "/identity-public.key";
 
   std::ifstream keyFile(options.publicKey);
@@ -121,6 +155,7 @@ int main(int argc, char** argv) {
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
+  sigaddset(&stopSignals, SIGHUP);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -135,7 +170,8 @@ int main(int argc, char** argv) {
   server::HttpOptions http;
   http.threads = options.threads;
   http.requestLog = [](const std::string& line) { base::Log::Info("{0}", line); };
-  server::HttpServer httpServer(service, http);
+  server::TelemetryService telemetry(*storage, *key);
+  server::HttpServer httpServer(service, http, &telemetry, &remoteConfig);
   const int port = httpServer.Bind(options.host, options.port);
   if (port < 0) {
     base::Log::Error("[Server] Cannot listen on {0}:{1}", options.host, options.port);
@@ -144,7 +180,11 @@ int main(int argc, char** argv) {
 
   std::thread stopper([&] {
     int signal = 0;
-    sigwait(&stopSignals, &signal);
+    for (;;) {
+      sigwait(&stopSignals, &signal);
+      if (signal != SIGHUP) break;
+      remoteConfig.Reload();
+    }
     base::Log::Info("[Server] Stopping (signal {0})", signal);
     httpServer.Stop();
   });

@@ -18,9 +18,11 @@
 #include "engine/Time.h"
 #include "platform/AppInfo.h"
 #include "platform/Assets.h"
+#include "platform/Files.h"
 #include "platform/Messaging.h"
 #include "platform/Preferences.h"
 #include "platform/desktop/LocalMessaging.h"
+#include "popups/ConfirmPopup.h"
 #include "popups/TutorialConfigs.h"
 #include "popups/FadeScreen.h"
 #include "popups/PopupConfig.h"
@@ -34,10 +36,14 @@
 #include "scenes/GamePopups.h"
 #include "scenes/LaunchOptions.h"
 #include "services/AdJob.h"
+#include "services/AnalyticsJob.h"
 #include "services/DeploymentSettings.h"
 #include "services/FCMJob.h"
+#include "services/FirebaseInitializer.h"
 #include "services/GDPRJob.h"
 #include "services/RateJob.h"
+#include "services/RemoteConfigJobs.h"
+#include "services/TelemetryPlatform.h"
 #include "services/audio/AudioJob.h"
 #include "services/audio/Vibration.h"
 #include "services/audio/VibrationJob.h"
@@ -58,6 +64,8 @@ struct Owned {
   std::unique_ptr<platform::IPreferences> preferences;
   std::unique_ptr<CloudPlatform> cloud;
   std::unique_ptr<platform::LocalMessaging> messaging;
+  std::unique_ptr<TelemetryPlatform> telemetry;
+  engine::RoutineHandle identityRefresh;
   std::unique_ptr<DataSystem> data;
   engine::Ref<FadeScreen> fade;
   engine::Ref<PopupSystem> popups;
@@ -107,6 +115,28 @@ class BootPopupSystemJob : public PopupSystemJob {
     KeepBootPopups(System());
   }
 };
+
+void ShowUpdateOffer(UpdateOffer offer) {
+  auto* popups = base::Locator<PopupSystem>::Instance();
+  if (!popups) {
+    base::Log::Warning("[Firebase] No popup system; the update offer is not shown");
+    return;
+  }
+  ConfirmPopup::Data data;
+  data.message = offer.message;
+  data.yesString = offer.confirmText;
+  data.noString = offer.cancelText;
+  data.onYes = std::move(offer.onConfirm);
+  popups->Show<ConfirmPopup>().data = data;
+}
+
+// Identity tokens expire; reports keep carrying a current one.
+engine::Routine RefreshTelemetryIdentity(TelemetryPlatform* telemetry) {
+  for (;;) {
+    co_await engine::WaitRealSeconds{300};
+    telemetry->RefreshIdentity();
+  }
+}
 
 void ShowRatePrompt(bool useNewFormat) {
   auto* popups = base::Locator<PopupSystem>::Instance();
@@ -177,6 +207,9 @@ void RegisterServicePlatforms() {
     core::Runner::CallOnMainThread(base::Action(std::move(work)));
   });
   base::Locator<platform::IMessaging>::Set(s.messaging.get());
+  s.telemetry = std::make_unique<TelemetryPlatform>(s.cloud->Web(), base::Locator<DeploymentSettings>::Instance(),
+                                                    platform::Files::DataRoot());
+  s.identityRefresh = core::Runner::StartCoroutine(RefreshTelemetryIdentity(s.telemetry.get()));
 }
 
 GameLevelConfigs* BootLevels() { return Services().levels.get(); }
@@ -188,6 +221,10 @@ void ResetBootServices() {
   Owned& s = Services();
   // The tree first: its jobs unbind from records and services that go next.
   s.tree.reset();
+  if (s.identityRefresh) core::Runner::StopCoroutine(s.identityRefresh);
+  s.identityRefresh = {};
+  s.telemetry.reset();
+  FirebaseInitializer::ResetForTests();
   Forget<platform::IMessaging>(s.messaging);
   s.cloud.reset();
   Forget<platform::IPreferences>(s.preferences);
@@ -267,7 +304,12 @@ std::unique_ptr<core::SequenceJobs> Bootstrap::BuildTree(engine::ui::Button* acc
   auto& cloud = services.Emplace<core::SequenceJobs>();
   cloud.Add(GetUserIdJob());
   cloud.Add(std::make_unique<SyncUserDataJob>());
-  services.Add(std::make_unique<FCMJob>());
+  auto& remoteConfig = services.Emplace<core::SequenceJobs>();
+  remoteConfig.SetCustomName("RemoteConfig");
+  remoteConfig.Add(std::make_unique<FRCJob>(), std::make_unique<FRCForceUpdateJob>(&ShowUpdateOffer),
+                   std::make_unique<FRCParseDataJob>());
+  services.Add(std::make_unique<AnalyticsJob>());
+  services.Add(std::make_unique<FCMJob>([](std::function<void()> ready) { FirebaseInitializer::Init(std::move(ready)); }));
   return root;
 }
 

@@ -28,7 +28,7 @@ game::UserInventoryData FromWire(const Json& object) {
   return inventory;
 }
 
-Answer Ok(std::string_view message, const Json& data) {
+Answer OkAnswer(std::string_view message, const Json& data) {
   Json body = Json::object();
   body["success"] = true;
   body["errorCode"] = static_cast<int>(ErrorCode::Ok);
@@ -37,7 +37,7 @@ Answer Ok(std::string_view message, const Json& data) {
   return {200, body.dump()};
 }
 
-std::optional<std::string_view> BearerToken(std::string_view authorization) {
+std::optional<std::string_view> Bearer(std::string_view authorization) {
   constexpr std::string_view kScheme = "Bearer ";
   if (authorization.size() <= kScheme.size()) return std::nullopt;
   // The scheme name is case-insensitive.
@@ -53,6 +53,12 @@ std::optional<std::string_view> BearerToken(std::string_view authorization) {
 }
 
 }  // namespace
+
+Answer CloudService::Ok(std::string_view message, const Json& data) { return OkAnswer(message, data); }
+
+std::optional<std::string_view> CloudService::BearerToken(std::string_view authorization) {
+  return Bearer(authorization);
+}
 
 CloudService::CloudService(IStorage& storage, platform::IdentityPublicKey publicKey, ServiceLimits limits, Clock now)
     : _storage(storage), _publicKey(publicKey), _limits(limits), _now(std::move(now)) {}

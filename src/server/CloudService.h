@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/IdentityToken.h"
 #include "server/Storage.h"
 
@@ -54,6 +56,9 @@ class CloudService {
   Answer Upload(std::string_view body, std::string_view authorization) const;
 
   static Answer Error(int status, ErrorCode code, std::string_view message);
+  static Answer Ok(std::string_view message, const nlohmann::ordered_json& data);
+  // The token of "Bearer <token>" (scheme in any case), or none.
+  static std::optional<std::string_view> BearerToken(std::string_view authorization);
   // The deepest nesting of objects and arrays in JSON text (strings skipped), counted without parsing,
   // so a hostile body is refused before the parser's recursion sees it.
   static int NestingDepth(std::string_view text);

@@ -81,8 +81,13 @@ thread_local std::chrono::steady_clock::time_point requestStart;
 
 }  // namespace
 
-HttpServer::HttpServer(const CloudService& service, HttpOptions options)
-    : _service(service), _options(std::move(options)), _http(std::make_unique<httplib::Server>()) {
+HttpServer::HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry,
+                       RemoteConfigDocument* remoteConfig)
+    : _service(service),
+      _telemetry(telemetry),
+      _remoteConfig(remoteConfig),
+      _options(std::move(options)),
+      _http(std::make_unique<httplib::Server>()) {
   auto& http = *_http;
   const std::size_t threads = _options.threads;
   const std::size_t queue = _options.queue;
@@ -111,6 +116,23 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options)
   http.Post("/user_data/upload", [this](const httplib::Request& req, httplib::Response& res) {
     Send(res, _service.Upload(req.body, req.get_header_value("Authorization")));
   });
+
+  if (_remoteConfig) {
+    http.Get("/remote_config", [this](const httplib::Request&, httplib::Response& res) {
+      _remoteConfig->ReloadIfChanged();
+      res.status = 200;
+      res.set_header("Cache-Control", "no-store");
+      res.set_content(_remoteConfig->Body(), "application/json");
+    });
+  }
+  if (_telemetry) {
+    http.Post("/analytics/events", [this](const httplib::Request& req, httplib::Response& res) {
+      Send(res, _telemetry->Receive(TelemetryStream::Analytics, req.body, req.get_header_value("Authorization")));
+    });
+    http.Post("/crash_reports", [this](const httplib::Request& req, httplib::Response& res) {
+      Send(res, _telemetry->Receive(TelemetryStream::CrashReports, req.body, req.get_header_value("Authorization")));
+    });
+  }
 
   http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     requestStart = std::chrono::steady_clock::now();

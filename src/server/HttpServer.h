@@ -1,5 +1,6 @@
 #pragma once
-// The cloud-save service over HTTP: GET /user_data/download and POST /user_data/upload, with the limits
+// The game's services over HTTP: GET /user_data/download and POST /user_data/upload (cloud save), and,
+// when given, GET /remote_config, POST /analytics/events and POST /crash_reports; with the limits
 // a public endpoint needs (body size, read and write time-outs, a fixed number of worker threads with
 // a bounded queue in front of them) and one log line per request (method, path, status, time; never
 // the query, the body or the Authorization header).
@@ -14,6 +15,8 @@
 #include <string_view>
 
 #include "server/CloudService.h"
+#include "server/RemoteConfigDocument.h"
+#include "server/TelemetryService.h"
 
 namespace httplib {
 class Server;
@@ -37,7 +40,8 @@ struct HttpOptions {
 
 class HttpServer {
  public:
-  HttpServer(const CloudService& service, HttpOptions options);
+  HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry = nullptr,
+             RemoteConfigDocument* remoteConfig = nullptr);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -49,6 +53,8 @@ class HttpServer {
 
  private:
   const CloudService& _service;
+  const TelemetryService* _telemetry;
+  RemoteConfigDocument* _remoteConfig;
   HttpOptions _options;
   std::unique_ptr<httplib::Server> _http;
   int _listenSocket = -1;

@@ -9,11 +9,16 @@ namespace server {
 inline constexpr std::string_view kSchemaVersionTable =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)";
 
-inline constexpr std::array<std::string_view, 2> kMigrations = {
+inline constexpr std::array<std::string_view, 4> kMigrations = {
     // 1: one inventory per player; data is NULL only inside an unfinished first write.
     "CREATE TABLE inventories (user_id TEXT PRIMARY KEY, data TEXT, updated_at BIGINT NOT NULL)",
     // 2: a write counter, so a reader can tell how many uploads a record has seen.
     "ALTER TABLE inventories ADD COLUMN revision BIGINT NOT NULL DEFAULT 0",
+    // 3, 4: analytics events and crash-report lines, one row per item, in the order they arrived.
+    "CREATE TABLE analytics_events (player TEXT NOT NULL, received_us BIGINT NOT NULL, position INTEGER NOT NULL, "
+    "client_time BIGINT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, parameter TEXT NOT NULL, value TEXT NOT NULL)",
+    "CREATE TABLE crash_reports (player TEXT NOT NULL, received_us BIGINT NOT NULL, position INTEGER NOT NULL, "
+    "client_time BIGINT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, parameter TEXT NOT NULL, value TEXT NOT NULL)",
 };
 
 inline constexpr int kSchemaVersion = static_cast<int>(kMigrations.size());

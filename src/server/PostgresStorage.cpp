@@ -189,5 +189,44 @@ StoredInventory PostgresStorage::Update(const std::string& userId, const Change&
   }
 }
 
+void PostgresStorage::Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) {
+  Lease conn(*this);
+  const std::string sql = std::string("INSERT INTO ") + TelemetryTable(stream) +
+                          " (player, received_us, position, client_time, kind, name, parameter, value) "
+                          "VALUES ($1, $2::bigint, $3::integer, $4::bigint, $5, $6, $7, $8)";
+  try {
+    Run(*conn, "BEGIN");
+    for (const TelemetryRow& row : rows) {
+      const std::string received = std::to_string(row.receivedMicros);
+      const std::string position = std::to_string(row.position);
+      const std::string clientTime = std::to_string(row.clientTime);
+      Run(*conn, sql.c_str(),
+          {&row.player, &received, &position, &clientTime, &row.kind, &row.name, &row.parameter, &row.value});
+    }
+    Run(*conn, "COMMIT");
+  } catch (...) {
+    conn.Fail();
+    throw;
+  }
+}
+
+std::vector<TelemetryRow> PostgresStorage::ReadAll(TelemetryStream stream) {
+  Lease conn(*this);
+  const std::string sql = std::string("SELECT player, received_us, position, client_time, kind, name, parameter, value FROM ") +
+                          TelemetryTable(stream) + " ORDER BY player, received_us, position";
+  try {
+    Result r;
+    Run(*conn, r, sql.c_str());
+    std::vector<TelemetryRow> rows;
+    for (int i = 0; i < PQntuples(r.res); ++i) {
+      rows.push_back({PQgetvalue(r.res, i, 0), Int(r, i, 1), static_cast<int>(Int(r, i, 2)), Int(r, i, 3),
+                      PQgetvalue(r.res, i, 4), PQgetvalue(r.res, i, 5), PQgetvalue(r.res, i, 6), PQgetvalue(r.res, i, 7)});
+    }
+    return rows;
+  } catch (...) {
+    conn.Fail();
+    throw;
+  }
+}
 
 }  // namespace server

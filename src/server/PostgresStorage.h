@@ -26,6 +26,8 @@ class PostgresStorage final : public IStorage {
   int SchemaVersion() override;
   std::optional<StoredInventory> Load(const std::string& userId) override;
   StoredInventory Update(const std::string& userId, const Change& change) override;
+  void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) override;
+  std::vector<TelemetryRow> ReadAll(TelemetryStream stream) override;
 
  private:
   class Lease;

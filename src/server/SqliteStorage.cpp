@@ -77,6 +77,18 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, std::size_t read
     sqlite3_close(_db);
     throw;
   }
+  try {
+    _telemetryDb = Open(file, SQLITE_OPEN_READWRITE);
+  } catch (...) {
+    for (auto& reader : _allReaders) {
+      sqlite3_finalize(reader.select);
+      sqlite3_close(reader.db);
+    }
+    sqlite3_finalize(_select);
+    sqlite3_finalize(_upsert);
+    sqlite3_close(_db);
+    throw;
+  }
   _checkpointer = std::thread([this] { Checkpoints(); });
   _writer = std::thread([this] { Writes(); });
 }
@@ -98,6 +110,7 @@ SqliteStorage::~SqliteStorage() {
     sqlite3_finalize(reader.select);
     sqlite3_close(reader.db);
   }
+  sqlite3_close(_telemetryDb);
   sqlite3_finalize(_select);
   sqlite3_finalize(_upsert);
   sqlite3_close(_db);
@@ -277,6 +290,62 @@ void SqliteStorage::Writes() {
     batch.clear();
     _written.notify_all();
   }
+}
+
+void SqliteStorage::Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) {
+  std::lock_guard lock(_telemetryMutex);
+  sqlite3* db = _telemetryDb;
+  auto fail = [db](const std::string& what) { throw StorageError(what + ": " + sqlite3_errmsg(db)); };
+  if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) fail("begin");
+  sqlite3_stmt* insert = nullptr;
+  const std::string sql = std::string("INSERT INTO ") + TelemetryTable(stream) +
+                          " (player, received_us, position, client_time, kind, name, parameter, value) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
+  try {
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr) != SQLITE_OK) fail("prepare");
+    auto text = [insert](int i, const std::string& s) {
+      sqlite3_bind_text(insert, i, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+    };
+    for (const TelemetryRow& row : rows) {
+      text(1, row.player);
+      sqlite3_bind_int64(insert, 2, row.receivedMicros);
+      sqlite3_bind_int(insert, 3, row.position);
+      sqlite3_bind_int64(insert, 4, row.clientTime);
+      text(5, row.kind);
+      text(6, row.name);
+      text(7, row.parameter);
+      text(8, row.value);
+      if (sqlite3_step(insert) != SQLITE_DONE) fail("append");
+      sqlite3_reset(insert);
+      sqlite3_clear_bindings(insert);
+    }
+    sqlite3_finalize(insert);
+    insert = nullptr;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) fail("commit");
+  } catch (...) {
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::vector<TelemetryRow> SqliteStorage::ReadAll(TelemetryStream stream) {
+  std::lock_guard lock(_telemetryMutex);
+  sqlite3* db = _telemetryDb;
+  const std::string sql = std::string("SELECT player, received_us, position, client_time, kind, name, parameter, value FROM ") +
+                          TelemetryTable(stream) + " ORDER BY player, received_us, position";
+  sqlite3_stmt* select = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr) != SQLITE_OK)
+    throw StorageError(std::string("read telemetry: ") + sqlite3_errmsg(db));
+  std::vector<TelemetryRow> rows;
+  int rc;
+  while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+    rows.push_back({Text(select, 0), sqlite3_column_int64(select, 1), sqlite3_column_int(select, 2),
+                    sqlite3_column_int64(select, 3), Text(select, 4), Text(select, 5), Text(select, 6), Text(select, 7)});
+  }
+  sqlite3_finalize(select);
+  if (rc != SQLITE_DONE) throw StorageError(std::string("read telemetry: ") + sqlite3_errmsg(db));
+  return rows;
 }
 
 }  // namespace server

@@ -33,6 +33,8 @@ class SqliteStorage final : public IStorage {
   int SchemaVersion() override;
   std::optional<StoredInventory> Load(const std::string& userId) override;
   StoredInventory Update(const std::string& userId, const Change& change) override;
+  void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) override;
+  std::vector<TelemetryRow> ReadAll(TelemetryStream stream) override;
 
  private:
   void Exec(const char* sql);
@@ -51,6 +53,9 @@ class SqliteStorage final : public IStorage {
   Reader TakeReader();
   void ReturnReader(Reader reader);
 
+  // Telemetry has its own connection: appends never wait behind the inventory writer's batches.
+  std::mutex _telemetryMutex;
+  sqlite3* _telemetryDb = nullptr;
   sqlite3* _db = nullptr;
   sqlite3_stmt* _select = nullptr;
   sqlite3_stmt* _upsert = nullptr;

@@ -7,6 +7,10 @@
 
 namespace server {
 
+const char* TelemetryTable(TelemetryStream stream) {
+  return stream == TelemetryStream::Analytics ? "analytics_events" : "crash_reports";
+}
+
 std::unique_ptr<IStorage> OpenStorage(const std::filesystem::path& dataDir, const std::string& databaseUrl,
                                       std::size_t connections) {
   if (databaseUrl.empty()) {

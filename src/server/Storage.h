@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -30,6 +31,21 @@ struct StoredInventory {
   std::int64_t updatedAt = 0;  // Unix seconds of the last write, by the server's clock
 };
 
+// One analytics event or crash-report item as stored. player is "player:<id>" for a signed-in
+// sender, "install:<id>" for an anonymous one.
+struct TelemetryRow {
+  std::string player;
+  std::int64_t receivedMicros = 0;  // server clock; with position, the order items arrived in
+  int position = 0;                 // index within its batch
+  std::int64_t clientTime = 0;      // Unix seconds by the device's clock
+  std::string kind;                 // "event", "property"; "log", "nonfatal", "user"
+  std::string name;
+  std::string parameter;
+  std::string value;
+};
+
+enum class TelemetryStream { Analytics, CrashReports };
+
 class IStorage {
  public:
   using Change = std::function<std::string(const std::optional<StoredInventory>& current)>;
@@ -43,7 +59,15 @@ class IStorage {
   // that holds the player's row: concurrent updates of one player run one after the other, each seeing
   // the last one's result. If `change` throws, nothing is written and the exception goes on.
   virtual StoredInventory Update(const std::string& userId, const Change& change) = 0;
+
+  // A batch is stored whole or not at all.
+  virtual void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) = 0;
+  // Every row of the stream, ordered by player, then arrival.
+  virtual std::vector<TelemetryRow> ReadAll(TelemetryStream stream) = 0;
 };
+
+// The table of a stream (a fixed name, never input).
+const char* TelemetryTable(TelemetryStream stream);
 
 // The SQLite file "tessel.sqlite3" in dataDir when databaseUrl is empty, otherwise PostgreSQL at that
 // "postgresql://" (or "postgres://") URL. Throws StorageError when it cannot open or migrate.

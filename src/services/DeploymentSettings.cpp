@@ -16,6 +16,9 @@ const ConfigFields<DeploymentSettings>& Fields() {
   auto text = [](const char* key, std::string S::*member) { return ConfigValue(key, member, kNotText); };
   static const ConfigFields<S> fields = {
       text("cloudSaveBaseUrl", &S::cloudSaveBaseUrl),
+      text("remoteConfigUrl", &S::remoteConfigUrl),
+      text("analyticsUrl", &S::analyticsUrl),
+      text("crashReportsUrl", &S::crashReportsUrl),
       text("iosStoreUrl", &S::iosStoreUrl),
       text("androidStoreUrl", &S::androidStoreUrl),
       text("shareLink", &S::shareLink),

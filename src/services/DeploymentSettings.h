@@ -9,6 +9,10 @@ namespace game {
 
 struct DeploymentSettings {
   std::string cloudSaveBaseUrl;
+  // tessel-server's remote-config document, analytics and crash-report endpoints (full addresses).
+  std::string remoteConfigUrl;
+  std::string analyticsUrl;
+  std::string crashReportsUrl;
   std::string iosStoreUrl;
   std::string androidStoreUrl;
   std::string shareLink;

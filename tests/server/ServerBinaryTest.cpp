@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "data/DataTestUtil.h"
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "server/Migrations.h"
 #include "server/ServerProcess.h"
 
 namespace server::testing {
@@ -22,7 +29,7 @@ TEST(ServerBinaryTest, ServesUntilTerminatedAndLogsItsAddress) {
   EXPECT_EQ(res->status, 401);
   EXPECT_EQ(process.Stop(), 0);
   const std::string out = process.Output();
-  EXPECT_NE(out.find("(sqlite, schema 2)"), std::string::npos) << out;
+  EXPECT_NE(out.find("(sqlite, schema " + std::to_string(kSchemaVersion) + ")"), std::string::npos) << out;
   EXPECT_NE(out.find("[Server] GET /user_data/download 401"), std::string::npos) << out;
   EXPECT_NE(out.find("[Server] Stopped"), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(root.Path() / "data" / "tessel.sqlite3"));
@@ -37,7 +44,10 @@ TEST(ServerBinaryTest, BadCommandLinesAndMissingKeysExitWithoutServing) {
     int status;
     const char* says;
   };
+  const auto badDocument = root.Path() / "bad_remote_config.json";
+  std::ofstream(badDocument) << R"({"ingame_heart_configs": {"newGame": "lots"}})";
   const Case cases[] = {
+      {"unreadable remote config", {"--remote-config", badDocument.string()}, 1, "refused: ingame_heart_configs"},
       {"unknown option", {"--verbose", "yes"}, 2, "unknown option --verbose"},
       {"bad threads", {"--threads", "none"}, 2, "--threads wants a positive number"},
       {"missing key file", {"--public-key", (root.Path() / "nope.key").string()}, 1, "No usable public key"},
@@ -49,6 +59,51 @@ TEST(ServerBinaryTest, BadCommandLinesAndMissingKeysExitWithoutServing) {
     EXPECT_EQ(process.Wait(), c.status);
     EXPECT_NE(process.Output().find(c.says), std::string::npos) << process.Output();
   }
+}
+
+TEST(ServerBinaryTest, PicksUpAnEditedDocumentAndReportsWhatItStored) {
+  game::testing::TempRoot root;
+  const auto keys = platform::IdentityKeys::Generate();
+  const auto document = root.Path() / "remote_config.json";
+  std::ofstream(document) << R"({"rate_config": {"minWinGame": 10}})";
+  ServerProcess process(root.Path(), keys.publicKey, {"--remote-config", document.string()});
+  const int port = process.WaitForPort();
+  ASSERT_GT(port, 0) << process.Output();
+  httplib::Client client("127.0.0.1", port);
+  auto res = client.Get("/remote_config");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(nlohmann::json::parse(nlohmann::json::parse(res->body)["rate_config"].get<std::string>())["minWinGame"], 10)
+      << res->body;
+  // An edit that does not read is refused; the next good one is served.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::ofstream(document) << R"({"rate_config": {"minWinGame": "x"}})";
+  res = client.Get("/remote_config");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body.find("\"x\""), std::string::npos) << res->body;
+  EXPECT_NE(res->body.find("10"), std::string::npos) << res->body;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::ofstream(document) << R"({"rate_config": {"minWinGame": 33}})";
+  res = client.Get("/remote_config");
+  ASSERT_TRUE(res);
+  EXPECT_NE(res->body.find("33"), std::string::npos) << res->body;
+
+  const std::string batch =
+      R"({"installId": "abc", "items": [{"kind": "event", "name": "screen_view", "value": "ingame-animals"},
+          {"kind": "event", "name": "win_game", "parameter": "level", "value": "10_cat"}]})";
+  res = client.Post("/analytics/events", batch, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200) << res->body;
+  EXPECT_EQ(process.Stop(), 0);
+
+  const std::string command = ServerBinary().string() + " report --data '" + (root.Path() / "data").string() + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_TRUE(pipe);
+  std::string report;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) report += buffer;
+  EXPECT_EQ(::pclose(pipe), 0) << report;
+  EXPECT_NE(report.find("players     1"), std::string::npos) << report;
+  EXPECT_NE(report.find("wins        animals 1"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -206,6 +206,27 @@ TEST_P(StorageTest, ASchemaFromANewerServerIsRefused) {
   EXPECT_THROW(db->Open(), StorageError);
 }
 
+TEST_P(StorageTest, TelemetryBatchesAreKeptPerStreamInArrivalOrder) {
+  auto storage = db->Open();
+  auto row = [](std::string player, std::int64_t received, int position, std::string name) {
+    return TelemetryRow{std::move(player), received, position, 1'800'000'000, "event", std::move(name), "level", "10_cat"};
+  };
+  storage->Append(TelemetryStream::Analytics, {row("install:b", 20, 0, "b1"), row("install:b", 20, 1, "b2")});
+  storage->Append(TelemetryStream::Analytics, {row("install:a", 30, 0, "a1")});
+  storage->Append(TelemetryStream::Analytics, {row("install:b", 10, 0, "b0")});
+  storage->Append(TelemetryStream::CrashReports, {row("player:p", 5, 0, "line 'with' quotes")});
+  const auto events = storage->ReadAll(TelemetryStream::Analytics);
+  std::vector<std::string> names;
+  for (const auto& e : events) names.push_back(e.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"a1", "b0", "b1", "b2"}));
+  EXPECT_EQ(events[0].clientTime, 1'800'000'000);
+  EXPECT_EQ(events[0].value, "10_cat");
+  const auto crashes = storage->ReadAll(TelemetryStream::CrashReports);
+  ASSERT_EQ(crashes.size(), 1u);
+  EXPECT_EQ(crashes[0].name, "line 'with' quotes");
+  EXPECT_EQ(crashes[0].player, "player:p");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StorageTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 

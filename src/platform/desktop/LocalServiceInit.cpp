@@ -1,0 +1,19 @@
+#include "platform/desktop/LocalServiceInit.h"
+
+namespace platform {
+
+LocalServiceInit::~LocalServiceInit() {
+  if (_check.joinable()) _check.join();
+}
+
+void LocalServiceInit::CheckAndFixDependencies(std::function<void(DependencyStatus)> done) {
+  if (_check.joinable()) _check.join();
+  _checked = _status == DependencyStatus::Available;
+  _check = std::thread([status = _status, done = std::move(done)] {
+    if (done) done(status);
+  });
+}
+
+const ServiceApp* LocalServiceInit::DefaultInstance() { return _checked ? &_app : nullptr; }
+
+}  // namespace platform

@@ -1,0 +1,259 @@
+#include "platform/desktop/TelemetryQueue.h"
+
+#include <random>
+#include <sstream>
+
+#include "base/Log.h"
+#include "platform/Files.h"
+
+namespace platform {
+namespace {
+
+// Text from logs may hold broken UTF-8; it is replaced, not thrown over.
+std::string Dump(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+}  // namespace
+
+TelemetryQueue::TelemetryQueue(IWeb* web, Options options) : _web(web), _options(std::move(options)) {
+  if (_options.maxItems == 0) _options.maxItems = 1;
+  if (_options.batchSize == 0) _options.batchSize = 1;
+  _guard->queue = this;
+  Load();
+  _worker = std::thread([this] { Run(); });
+}
+
+TelemetryQueue::~TelemetryQueue() {
+  {
+    std::unique_lock lock(_mutex);
+    if (_options.drainOnStop.count() > 0 && _sending && _web && !_options.url.empty() && !_items.empty()) {
+      _draining = true;
+      _failed = false;
+      _retryAt = {};
+      _wake.notify_all();
+      _wake.wait_for(lock, _options.drainOnStop, [&] { return (_items.empty() && !_inFlight) || _failed; });
+    }
+  }
+  {
+    std::lock_guard lock(_guard->mutex);
+    _guard->queue = nullptr;
+  }
+  {
+    std::lock_guard lock(_mutex);
+    _stop = true;
+  }
+  _wake.notify_all();
+  _worker.join();
+}
+
+void TelemetryQueue::Load() {
+  if (_options.file.empty() || !Files::Exists(_options.file)) return;
+  try {
+    std::istringstream lines(Files::ReadText(_options.file));
+    std::string line;
+    std::size_t bad = 0;
+    while (std::getline(lines, line)) {
+      if (line.empty()) continue;
+      auto value = nlohmann::json::parse(line, nullptr, false);
+      if (value.is_discarded()) {
+        ++bad;
+        continue;
+      }
+      _items.push_back({_nextSeq++, std::move(value)});
+      if (_items.size() > _options.maxItems) _items.pop_front();
+    }
+    if (bad) base::Log::Warning("[Telemetry] {0} unreadable lines dropped from {1}", bad, _options.file.string());
+  } catch (const std::exception& e) {
+    base::Log::Warning("[Telemetry] Cannot read {0}: {1}", _options.file.string(), e.what());
+  }
+}
+
+void TelemetryQueue::Push(nlohmann::json item) {
+  {
+    std::lock_guard lock(_mutex);
+    _items.push_back({_nextSeq++, std::move(item)});
+    if (_items.size() > _options.maxItems) {
+      _items.pop_front();
+      ++_dropped;
+    }
+    _dirty = true;
+    if (_sendAtSet) return;
+    _sendAtSet = true;
+    _sendAt = std::chrono::steady_clock::now() + _options.gather;
+  }
+  _wake.notify_all();
+}
+
+void TelemetryQueue::SetSending(bool enabled) {
+  {
+    std::lock_guard lock(_mutex);
+    _sending = enabled;
+  }
+  _wake.notify_all();
+}
+
+bool TelemetryQueue::Sending() const {
+  std::lock_guard lock(_mutex);
+  return _sending;
+}
+
+void TelemetryQueue::SetIdentity(std::string token, std::string installId) {
+  std::lock_guard lock(_mutex);
+  _token = std::move(token);
+  _installId = std::move(installId);
+}
+
+std::size_t TelemetryQueue::Size() const {
+  std::lock_guard lock(_mutex);
+  return _items.size();
+}
+
+std::size_t TelemetryQueue::Dropped() const {
+  std::lock_guard lock(_mutex);
+  return _dropped;
+}
+
+std::size_t TelemetryQueue::Delivered() const {
+  std::lock_guard lock(_mutex);
+  return _delivered;
+}
+
+void TelemetryQueue::Poke() {
+  {
+    std::lock_guard lock(_mutex);
+    _retryAt = {};
+  }
+  _wake.notify_all();
+}
+
+void TelemetryQueue::WriteNow() {
+  std::unique_lock lock(_mutex);
+  Write(lock);
+}
+
+void TelemetryQueue::Write(std::unique_lock<std::mutex>& lock) {
+  if (_options.file.empty()) {
+    _dirty = false;
+    return;
+  }
+  std::string text;
+  for (const Item& item : _items) {
+    text += Dump(item.value);
+    text += '\n';
+  }
+  _dirty = false;
+  lock.unlock();
+  try {
+    Files::CreateFolders(_options.file.parent_path());
+    Files::WriteAtomic(_options.file, text);
+  } catch (const std::exception& e) {
+    base::Log::Warning("[Telemetry] Cannot write {0}: {1}", _options.file.string(), e.what());
+  }
+  lock.lock();
+}
+
+void TelemetryQueue::SendBatch(std::unique_lock<std::mutex>& lock) {
+  // Within the server's body limit (64 KiB): at most kMaxBatchBytes of items, but always one.
+  constexpr std::size_t kMaxBatchBytes = 48 * 1024;
+  nlohmann::json items = nlohmann::json::array();
+  std::size_t count = 0, bytes = 0;
+  while (count < _items.size() && count < _options.batchSize) {
+    const std::size_t size = Dump(_items[count].value).size() + 1;
+    if (count > 0 && bytes + size > kMaxBatchBytes) break;
+    bytes += size;
+    items.push_back(_items[count].value);
+    ++count;
+  }
+  const std::uint64_t lastSeq = _items[count - 1].seq;
+  nlohmann::json body = {{"items", std::move(items)}};
+  WebRequest request = WebRequest::Post(_options.url, std::string());
+  request.timeoutSeconds = 15;
+  request.headers.emplace_back("Content-Type", "application/json");
+  if (!_token.empty()) {
+    request.headers.emplace_back("Authorization", "Bearer " + _token);
+  } else {
+    body["installId"] = _installId;
+  }
+  request.body = Dump(body);
+  _inFlight = true;
+  lock.unlock();
+  _web->Send(std::move(request), [guard = _guard, lastSeq, count](const WebResponse& response) {
+    std::lock_guard held(guard->mutex);
+    if (guard->queue) guard->queue->Answered(lastSeq, count, response);
+  });
+  lock.lock();
+}
+
+void TelemetryQueue::Answered(std::uint64_t lastSeq, std::size_t count, const WebResponse& response) {
+  {
+    std::lock_guard lock(_mutex);
+    _inFlight = false;
+    if (response.status >= 200 && response.status < 300) {
+      // Items dropped for the bound meanwhile are already gone; remove what is left of the batch.
+      while (!_items.empty() && _items.front().seq <= lastSeq) _items.pop_front();
+      _delivered += count;
+      _dirty = true;
+      // What came meanwhile goes next, without another gathering wait.
+      if (!_items.empty()) {
+        _sendAtSet = true;
+        _sendAt = std::chrono::steady_clock::now();
+      }
+    } else {
+      _failed = true;
+      base::Log::Warning("[Telemetry] Batch to {0} failed: {1} {2}", _options.url, response.status, response.error);
+      _retryAt = std::chrono::steady_clock::now() + _options.interval * 5;
+    }
+  }
+  _wake.notify_all();
+}
+
+void TelemetryQueue::Run() {
+  std::unique_lock lock(_mutex);
+  while (!_stop) {
+    const auto now = std::chrono::steady_clock::now();
+    auto until = now + _options.interval;
+    const bool waiting = _sending && !_inFlight && !_items.empty();
+    if (waiting) {
+      auto next = _draining ? now : (_sendAtSet ? _sendAt : until);
+      if (next < _retryAt) next = _retryAt;
+      if (next < until) until = next;
+    }
+    _wake.wait_until(lock, until);
+    if (_stop) break;
+    const auto after = std::chrono::steady_clock::now();
+    const bool due = _draining || (_sendAtSet && after >= _sendAt) || after >= until;
+    const bool canSend = _sending && !_inFlight && !_items.empty() && _web && !_options.url.empty() &&
+                         after >= _retryAt && due;
+    if (canSend) {
+      _sendAtSet = false;
+      SendBatch(lock);
+    }
+    if (_dirty) Write(lock);
+  }
+  if (_dirty) Write(lock);
+}
+
+std::string LoadOrCreateInstallId(const std::filesystem::path& file) {
+  try {
+    if (Files::Exists(file)) {
+      std::string id = Files::ReadText(file);
+      while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
+      if (id.size() == 32 && id.find_first_not_of("0123456789abcdef") == std::string::npos) return id;
+    }
+  } catch (const std::exception& e) {
+    base::Log::Warning("[Telemetry] Cannot read {0}: {1}", file.string(), e.what());
+  }
+  std::random_device device;
+  std::mt19937_64 random((static_cast<std::uint64_t>(device()) << 32) ^ device());
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id;
+  for (int i = 0; i < 32; ++i) id.push_back(kHex[random() & 15]);
+  try {
+    Files::CreateFolders(file.parent_path());
+    Files::WriteAtomic(file, id + "\n");
+  } catch (const std::exception& e) {
+    base::Log::Warning("[Telemetry] Cannot write {0}: {1}", file.string(), e.what());
+  }
+  return id;
+}
+
+}  // namespace platform

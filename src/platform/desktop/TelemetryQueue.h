@@ -1,0 +1,108 @@
+#pragma once
+// Reports on their way to tessel-server (analytics events, crash-report lines): queued in memory by
+// the caller, mirrored to a bounded file by a worker thread so they survive a restart, and sent in
+// batches as one POST while sending is on (what arrives within `gather` of the first report goes
+// together, and one batch at a time is in flight). Past the bound the oldest reports go first. Push
+// only takes a lock and appends, so the frame never waits for a disk or the network.
+//
+//   platform::TelemetryQueue queue(&web, {.url = base + "/analytics/events", .file = root / "analytics.jsonl"});
+//   queue.SetSending(true);                       // after consent, when the services have started
+//   queue.Push({{"name", "win_game"}});
+//
+// A batch is {"installId": id, "items": [...]} with "Authorization: Bearer <token>" when a token is
+// set; the install id is sent only when there is no token. Only a 2xx answer removes what it carried,
+// so a batch in flight when the app stops is sent again at the next start.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Web.h"
+
+namespace platform {
+
+class TelemetryQueue {
+ public:
+  struct Options {
+    std::string url;               // empty: nothing is sent
+    std::filesystem::path file;    // empty: memory only
+    std::size_t maxItems = 2000;
+    std::size_t batchSize = 200;
+    std::chrono::milliseconds interval{1000};  // between disk writes; failed sends wait 5x before a retry
+    // Reports pushed within this time of each other travel in one batch.
+    std::chrono::milliseconds gather{100};
+    // At destruction, how long to go on sending what is left (0: leave it on disk for the next start).
+    // Needs a web service that answers off the main thread, since the main thread is the one waiting.
+    std::chrono::milliseconds drainOnStop{0};
+  };
+
+  TelemetryQueue(IWeb* web, Options options);
+  ~TelemetryQueue();
+  TelemetryQueue(const TelemetryQueue&) = delete;
+  TelemetryQueue& operator=(const TelemetryQueue&) = delete;
+
+  void Push(nlohmann::json item);
+  void SetSending(bool enabled);
+  bool Sending() const;
+  void SetIdentity(std::string token, std::string installId);
+
+  std::size_t Size() const;
+  std::size_t Dropped() const;
+  // Reports the server acknowledged.
+  std::size_t Delivered() const;
+  // Wakes the worker now instead of at the next interval.
+  void Poke();
+  // Blocks until the file holds what the memory holds (tests, shutdown).
+  void WriteNow();
+
+ private:
+  struct Item {
+    std::uint64_t seq;
+    nlohmann::json value;
+  };
+  void Run();
+  void Load();
+  void Write(std::unique_lock<std::mutex>& lock);
+  void SendBatch(std::unique_lock<std::mutex>& lock);
+  void Answered(std::uint64_t lastSeq, std::size_t count, const WebResponse& response);
+
+  // Answers may arrive after the queue is gone; they find it through this.
+  struct Guard {
+    std::mutex mutex;
+    TelemetryQueue* queue = nullptr;
+  };
+  std::shared_ptr<Guard> _guard = std::make_shared<Guard>();
+
+  IWeb* _web;
+  Options _options;
+  mutable std::mutex _mutex;
+  std::condition_variable _wake;
+  std::deque<Item> _items;
+  std::uint64_t _nextSeq = 1;
+  bool _dirty = false;
+  bool _sending = false;
+  bool _inFlight = false;
+  bool _stop = false;
+  std::chrono::steady_clock::time_point _retryAt{};
+  std::chrono::steady_clock::time_point _sendAt{};  // set by the first push since the last send
+  bool _sendAtSet = false;
+  bool _draining = false;
+  bool _failed = false;
+  std::size_t _dropped = 0;
+  std::size_t _delivered = 0;
+  std::string _token;
+  std::string _installId;
+  std::thread _worker;
+};
+
+// The install's anonymous id (32 hex digits) kept in `file`, made on first use.
+std::string LoadOrCreateInstallId(const std::filesystem::path& file);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// `tessel-server report`: what the analytics events say, per day (UTC, by the device's clock unless
+// that is far from the server's): players, wins per pack, losses, continues, ads shown, milestones.
+// A win's pack is the one of the game screen the player last opened ("ingame-<pack>"); a continue is
+// a rewarded video shown while the player's last ad offer was the game-over one.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "server/Storage.h"
+
+namespace server {
+
+struct DayReport {
+  std::size_t players = 0;
+  std::map<std::string, int> winsPerPack;
+  int losses = 0;
+  int continues = 0;
+  int adsShown = 0;
+  std::map<int, int> milestones;  // completed-level count -> players who reached it
+};
+
+// Rows ordered by player, then arrival (as IStorage::ReadAll gives them); days as "YYYY-MM-DD".
+std::map<std::string, DayReport> BuildReport(const std::vector<TelemetryRow>& rows);
+std::string FormatReport(const std::map<std::string, DayReport>& days);
+
+}  // namespace server

@@ -1,0 +1,171 @@
+// The game against a real tessel-server: remote values fetched at boot change the game, a won level
+// reaches the server's report, and nothing is reported before the player accepted the consent panel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server/ServerProcess.h"
+#include "support/TesselBinary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kHeartsDocument =
+    R"({"ingame_heart_configs": {"newGame": [{"size": 10, "heart": 9}], "reward": [{"size": 10, "heart": 4}]}})";
+
+class TelemetryJourneyTest : public tessel_test::TesselBinaryTest {
+ protected:
+  // signedIn: the sign-in stand-in signs the player in silently, with the development key the
+  // server then trusts.
+  void StartServer(const std::string& document, bool signedIn = false) {
+    signedIn_ = signedIn;
+    std::ofstream(dir / "remote_config.json") << document;
+    const json shipped = Json(fs::path(TESSEL_SOURCE_DIR) / "assets/config/settings.json");
+    const auto keys = platform::IdentityKeys::FromSeedHex(shipped["signInTokenSeed"].get<std::string>());
+    ASSERT_TRUE(keys);
+    server = std::make_unique<server::testing::ServerProcess>(
+        dir / "server", keys->publicKey,
+        std::vector<std::string>{"--remote-config", (dir / "remote_config.json").string()});
+    const int port = server->WaitForPort();
+    ASSERT_GT(port, 0) << server->Output();
+    base = "http://127.0.0.1:" + std::to_string(port);
+    MakeAssets();
+  }
+
+  // The build's assets, but with deployment settings that point at this test's server.
+  void MakeAssets() {
+    const fs::path source = fs::path(TESSEL_SOURCE_DIR) / "assets";
+    assets = dir / "assets";
+    fs::create_directories(assets / "config");
+    for (const auto& entry : fs::directory_iterator(source))
+      if (entry.path().filename() != "config") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(source / "config"))
+      if (entry.path().filename() != "settings.json") fs::create_symlink(entry.path(), assets / "config" / entry.path().filename());
+    json settings = Json(source / "config/settings.json");
+    settings["cloudSaveBaseUrl"] = base;
+    settings["remoteConfigUrl"] = base + "/remote_config";
+    settings["analyticsUrl"] = base + "/analytics/events";
+    settings["crashReportsUrl"] = base + "/crash_reports";
+    if (signedIn_) settings["signInSilentResult"] = "Success";
+    std::ofstream(assets / "config/settings.json") << settings.dump(2);
+  }
+
+  int PlayAgainstServer(const std::string& script) {
+    return PlayText(script, "--assets '" + assets.string() + "'");
+  }
+
+  std::string Report() {
+    const std::string command = server::testing::ServerBinary().string() + " report --data '" +
+                                (dir / "server/data").string() + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (pipe && std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+    if (pipe) ::pclose(pipe);
+    return text;
+  }
+
+  bool signedIn_ = false;
+  std::unique_ptr<server::testing::ServerProcess> server;
+  std::string base;
+  fs::path assets;
+};
+
+TEST_F(TelemetryJourneyTest, TheFetchedHeartTableGivesTenByTenLevelsTheNewCount) {
+  StartServer(kHeartsDocument);
+  ASSERT_EQ(PlayAgainstServer(R"({"wait": 1.0}
+{"tapNode": "btn_accept"}
+{"wait": 3.0}
+{"tapNode": "topic_animals"}
+{"wait": 1.0}
+{"tapNode": "cat-face"}
+{"wait": 1.5}
+{"tapNode": "btn_close"}
+{"wait": 0.8}
+{"tapNode": "btn_claim"}
+{"wait": 0.8}
+{"expect": {"node": "txt_heart", "text": "X9"}}
+{"shot": "hearts.png"}
+{"quit": true}
+)"),
+            0)
+      << output;
+  const auto config = Record("Game.RemoteConfigData");
+  ASSERT_TRUE(config.is_object());
+  EXPECT_EQ(config["ingameHeart"]["newGame"], json::parse(R"([{"size": 10, "heart": 9}])"));
+  EXPECT_EQ(config["rate"]["minWinGame"], 20) << "keys the document leaves out keep their stored value";
+  EXPECT_TRUE(fs::exists(dir / "data/telemetry/remote_config.json"));
+}
+
+// Signed in, so the reports carry the player's token and cloud save tells the crash reports who it is.
+TEST_F(TelemetryJourneyTest, AWonLevelShowsInTheServersReport) {
+  StartServer("{}", true);
+  ASSERT_EQ(PlayAgainstServer(R"({"wait": 1.0}
+{"tapNode": "btn_accept"}
+{"wait": 2.5}
+{"tapNode": "topic_animals"}
+{"wait": 1.0}
+{"tapNode": "ladybug"}
+{"wait": 1.5}
+{"tapNode": "btn_close"}
+{"wait": 0.8}
+{"tapNode": "btn_claim"}
+{"wait": 0.8}
+{"drag": {"from": "Cell_1_0", "to": "Cell_3_0", "seconds": 0.2}}
+{"frames": 2}
+{"drag": {"from": "Cell_0_1", "to": "Cell_4_1", "seconds": 0.2}}
+{"frames": 2}
+{"drag": {"from": "Cell_0_2", "to": "Cell_4_2", "seconds": 0.2}}
+{"frames": 2}
+{"drag": {"from": "Cell_0_3", "to": "Cell_4_3", "seconds": 0.2}}
+{"frames": 2}
+{"drag": {"from": "Cell_1_4", "to": "Cell_3_4", "seconds": 0.2}}
+{"frames": 2}
+{"wait": 4.5}
+{"expect": {"node": "txt_name", "text": "Ladybird"}}
+{"quit": true}
+)"),
+            0)
+      << output;
+  const std::string report = Report();
+  EXPECT_NE(report.find("players     1"), std::string::npos) << report;
+  EXPECT_NE(report.find("wins        animals 1"), std::string::npos) << report << server->Output();
+  EXPECT_NE(server->Output().find("POST /analytics/events 200"), std::string::npos) << server->Output();
+  EXPECT_NE(server->Output().find("POST /crash_reports 200"), std::string::npos) << server->Output();
+}
+
+TEST_F(TelemetryJourneyTest, NothingLeavesTheDeviceBeforeConsent) {
+  StartServer(kHeartsDocument);
+  ASSERT_EQ(PlayAgainstServer(R"({"wait": 4.0}
+{"expect": {"node": "btn_accept", "active": true}}
+{"quit": true}
+)"),
+            0)
+      << output;
+  const std::string log = server->Output();
+  EXPECT_EQ(log.find("POST /analytics/events"), std::string::npos) << log;
+  EXPECT_EQ(log.find("POST /crash_reports"), std::string::npos) << log;
+  EXPECT_EQ(log.find("GET /remote_config"), std::string::npos) << log;
+  EXPECT_NE(Report().find("No analytics events stored."), std::string::npos);
+
+  // The same install, consent accepted this time: now the reports go, so their absence above was the
+  // consent's doing.
+  ASSERT_EQ(PlayAgainstServer(R"({"wait": 1.0}
+{"tapNode": "btn_accept"}
+{"wait": 3.0}
+{"quit": true}
+)"),
+            0)
+      << output;
+  EXPECT_NE(server->Output().find("GET /remote_config 200"), std::string::npos) << server->Output();
+  // The user properties of the boot, at least.
+  EXPECT_NE(server->Output().find("POST /analytics/events 200"), std::string::npos) << server->Output();
+}
+
+}  // namespace

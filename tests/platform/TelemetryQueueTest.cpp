@@ -1,0 +1,203 @@
+// The report queue: bounded (oldest dropped), kept on disk across a restart, sent in batches only while
+// sending is on, and a batch removed only when the server took it.
+#include "platform/desktop/TelemetryQueue.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "platform/desktop/CurlWeb.h"
+#include "platform/desktop/ServerRemoteConfig.h"
+
+using namespace platform;
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+namespace {
+
+class Folder {
+ public:
+  Folder() : path(std::filesystem::temp_directory_path() / ("tessel-telemetry-" + std::to_string(std::random_device{}()))) {
+    std::filesystem::create_directories(path);
+  }
+  ~Folder() { std::filesystem::remove_all(path); }
+  std::filesystem::path path;
+};
+
+// Records the batches it receives; answers `status`.
+class Collector {
+ public:
+  Collector() {
+    _server.Post("/events", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      res.status = status;
+      if (status == 200) batches.push_back(json::parse(req.body));
+      authorizations.push_back(req.get_header_value("Authorization"));
+      res.set_content("{}", "application/json");
+    });
+    _server.set_keep_alive_max_count(1);
+    _port = _server.bind_to_any_port("127.0.0.1");
+    _thread = std::thread([this] { _server.listen_after_bind(); });
+    while (!_server.is_running()) std::this_thread::sleep_for(1ms);
+  }
+  ~Collector() {
+    _server.stop();
+    _thread.join();
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(_port) + "/events"; }
+  std::size_t ItemCount() {
+    std::lock_guard lock(mutex);
+    std::size_t n = 0;
+    for (const auto& b : batches) n += b["items"].size();
+    return n;
+  }
+
+  std::mutex mutex;
+  int status = 200;
+  std::vector<json> batches;
+  std::vector<std::string> authorizations;
+
+ private:
+  httplib::Server _server;
+  int _port = 0;
+  std::thread _thread;
+};
+
+TelemetryQueue::Options Options(const std::string& url, const std::filesystem::path& file, std::size_t max = 100) {
+  TelemetryQueue::Options o;
+  o.url = url;
+  o.file = file;
+  o.maxItems = max;
+  o.batchSize = 4;
+  o.interval = 20ms;
+  return o;
+}
+
+template <class F>
+bool WaitFor(F done, std::chrono::milliseconds limit = 5s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+TEST(TelemetryQueueTest, SurvivesARestartAndStaysBounded) {
+  Folder folder;
+  const auto file = folder.path / "q" / "analytics.jsonl";
+  {
+    TelemetryQueue queue(nullptr, Options("", file, 5));
+    for (int i = 0; i < 8; ++i) queue.Push({{"n", i}});
+    EXPECT_EQ(queue.Size(), 5u);
+    EXPECT_EQ(queue.Dropped(), 3u);
+  }
+  TelemetryQueue again(nullptr, Options("", file, 5));
+  ASSERT_EQ(again.Size(), 5u);
+  again.Push({{"n", 8}});
+  again.WriteNow();
+  // The oldest went first: 4..8 remain, in order.
+  TelemetryQueue third(nullptr, Options("", file, 5));
+  Collector server;
+  CurlWeb web;  // gone before the server, so no kept-alive connection holds up its stop
+  TelemetryQueue sender(&web, Options(server.Url(), file, 5));
+  sender.SetSending(true);
+  ASSERT_TRUE(WaitFor([&] { return server.ItemCount() == 5; }));
+  std::vector<int> seen;
+  for (const auto& batch : server.batches)
+    for (const auto& item : batch["items"]) seen.push_back(item["n"]);
+  EXPECT_EQ(seen, (std::vector<int>{4, 5, 6, 7, 8}));
+  EXPECT_EQ(third.Size(), 5u);
+}
+
+TEST(TelemetryQueueTest, SendsNothingUntilSendingIsOnThenEverythingInBatches) {
+  Folder folder;
+  Collector server;
+  CurlWeb web;  // gone before the server, so no kept-alive connection holds up its stop
+  TelemetryQueue queue(&web, Options(server.Url(), folder.path / "q.jsonl"));
+  queue.SetIdentity("", "abc123");
+  for (int i = 0; i < 10; ++i) queue.Push({{"n", i}});
+  std::this_thread::sleep_for(150ms);
+  EXPECT_EQ(server.ItemCount(), 0u);
+
+  queue.SetSending(true);
+  ASSERT_TRUE(WaitFor([&] { return queue.Size() == 0; }));
+  EXPECT_EQ(server.ItemCount(), 10u);
+  std::lock_guard lock(server.mutex);
+  EXPECT_EQ(server.batches.size(), 3u);  // 4 + 4 + 2
+  EXPECT_EQ(server.batches[0]["installId"], "abc123");
+  EXPECT_EQ(server.authorizations[0], "");
+}
+
+TEST(TelemetryQueueTest, ATokenReplacesTheInstallIdAndARefusedBatchStays) {
+  Folder folder;
+  Collector server;
+  CurlWeb web;  // gone before the server, so no kept-alive connection holds up its stop
+  server.status = 503;
+  TelemetryQueue queue(&web, Options(server.Url(), folder.path / "q.jsonl"));
+  queue.SetIdentity("tok", "abc123");
+  queue.Push({{"n", 1}});
+  queue.SetSending(true);
+  ASSERT_TRUE(WaitFor([&] {
+    std::lock_guard lock(server.mutex);
+    return !server.authorizations.empty();
+  }));
+  EXPECT_EQ(queue.Size(), 1u);
+  {
+    std::lock_guard lock(server.mutex);
+    server.status = 200;
+  }
+  ASSERT_TRUE(WaitFor([&] { return queue.Size() == 0; }, 10s));
+  std::lock_guard lock(server.mutex);
+  EXPECT_EQ(server.authorizations.back(), "Bearer tok");
+  EXPECT_FALSE(server.batches.back().contains("installId"));
+}
+
+TEST(TelemetryQueueTest, InstallIdIsMadeOnceAndKept) {
+  Folder folder;
+  const std::string id = LoadOrCreateInstallId(folder.path / "install_id");
+  EXPECT_EQ(id.size(), 32u);
+  EXPECT_EQ(LoadOrCreateInstallId(folder.path / "install_id"), id);
+}
+
+TEST(ServerRemoteConfigTest, ActivatesAGoodFetchAndCachesItForAnOfflineStart) {
+  Folder folder;
+  const auto cache = folder.path / "remote_config.json";
+  CurlWeb web;
+  httplib::Server http;
+  std::string document = R"({"rate_config": "{\"minWinGame\": 10}", "ingame_hint_configs": {"watchAdReward": 9}})";
+  http.Get("/remote_config", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content(document, "application/json");
+  });
+  http.set_keep_alive_max_count(1);
+  const int port = http.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { http.listen_after_bind(); });
+  while (!http.is_running()) std::this_thread::sleep_for(1ms);
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/remote_config";
+  {
+    ServerRemoteConfig config(web, url, cache);
+    EXPECT_EQ(config.GetString("rate_config"), "");
+    std::atomic<bool> done = false;
+    config.FetchAndActivate([&] { done = true; });
+    ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+    EXPECT_EQ(config.GetString("rate_config"), R"({"minWinGame": 10})");
+    EXPECT_EQ(json::parse(config.GetString("ingame_hint_configs")), json::parse(R"({"watchAdReward": 9})"));
+  }
+  http.stop();
+  thread.join();
+  // Offline now: the cached values are active from the start, and a failed fetch keeps them.
+  ServerRemoteConfig offline(web, url, cache);
+  EXPECT_EQ(offline.GetString("rate_config"), R"({"minWinGame": 10})");
+  std::atomic<bool> done = false;
+  offline.FetchAndActivate([&] { done = true; });
+  ASSERT_TRUE(WaitFor([&] { return done.load(); }));
+  EXPECT_EQ(offline.GetString("rate_config"), R"({"minWinGame": 10})");
+  EXPECT_EQ(offline.GetString("absent"), "");
+}
+
+}  // namespace
