@@ -84,7 +84,7 @@ TEST_F(TelemetryJourneyTest, TheFetchedHeartTableGivesTenByTenLevelsTheNewCount)
 {"wait": 3.0}
 {"tapNode": "topic_animals"}
 {"wait": 1.0}
-{"tapNode": "cat-face"}
+{"tapNode": "duck"}
 {"wait": 1.5}
 {"tapNode": "btn_close"}
 {"wait": 0.8}
