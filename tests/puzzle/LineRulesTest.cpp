@@ -289,7 +289,8 @@ TEST(LineRulesTest, SettleAgreesWithTryingEveryPlacement) {
     ++fitting;
     for (int i = 0; i < n; ++i) {
       const bool f = ((canFill >> i) & 1) != 0, c = ((canClear >> i) & 1) != 0;
-      const std::uint8_t want = f && c ? cells[i] : f ? LineFit::kFilled : LineFit::kEmpty;
+      const std::uint8_t settledAs = f ? std::uint8_t{LineFit::kFilled} : std::uint8_t{LineFit::kEmpty};
+      const std::uint8_t want = f && c ? cells[i] : settledAs;
       ASSERT_EQ(settled[i], want) << "cell " << i;
       settledSome += settled[i] != cells[i];
     }

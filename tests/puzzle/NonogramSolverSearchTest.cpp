@@ -99,7 +99,9 @@ TEST(NonogramSolverSearchTest, StatsTellHowMuchReasoningABoardTook) {
     EXPECT_EQ(s.nodes, result.nodes);
     EXPECT_EQ(s.probes > 0, !c.lineSolved);
     EXPECT_EQ(s.maxDepth > 0, c.searchNeeded);
-    if (!c.lineSolved && !c.searchNeeded) EXPECT_GT(s.probeContradictions + s.probeAgreements, 0);
+    if (!c.lineSolved && !c.searchNeeded) {
+      EXPECT_GT(s.probeContradictions + s.probeAgreements, 0);
+    }
     EXPECT_GE(s.seconds, 0);
   }
   // A board whose lines settle one another in turn reports a longer chain than one settled at once.

@@ -241,7 +241,9 @@ TEST_F(RemoteConfigJobsTest, UpdateOfferOncePerVersionUnlessForced) {
     for (int launch = 0; launch < 2; ++launch)
       FRCForceUpdateJob::Run([&](UpdateOffer offer) { shown.push_back(std::move(offer)); });
     EXPECT_EQ(shown.size(), static_cast<std::size_t>(c.first) + c.second) << c.app << " " << c.offer;
-    if (!shown.empty()) EXPECT_EQ(shown[0].cancelText.value_or(""), c.cancel) << c.offer;
+    if (!shown.empty()) {
+      EXPECT_EQ(shown[0].cancelText.value_or(""), c.cancel) << c.offer;
+    }
   }
 }
 
