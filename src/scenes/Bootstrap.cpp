@@ -33,6 +33,7 @@
 #include "puzzle/UserGameData.h"
 #include "scenes/GamePopups.h"
 #include "scenes/LaunchOptions.h"
+#include "scenes/SaveFailureNotice.h"
 #include "services/AdJob.h"
 #include "services/DeploymentSettings.h"
 #include "services/FCMJob.h"
@@ -158,6 +159,7 @@ void RegisterBootServices() {
   base::Locator<TutorialConfigs>::Set(s.tutorials.get());
   s.fade = FadeScreen::Create();
   base::Locator<FadeScreen>::Set(s.fade.Get());
+  SaveFailureNotice::Install();
 
   // A store registered already (a test's) is the one every service uses.
   if (!base::Locator<platform::IPreferences>::Instance()) {
