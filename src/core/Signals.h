@@ -94,4 +94,10 @@ struct ButtonPressedSignal {
   std::string buttonName;
 };
 
+// A record file could not be written (read-only or full storage); fileName is the file's name. The
+// record writer, handed to the main thread, once per failed write. The save-failure notice listens.
+struct RecordSaveFailedSignal {
+  std::string fileName;
+};
+
 }  // namespace game

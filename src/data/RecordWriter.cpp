@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/Log.h"
+#include "core/Runner.h"
+#include "core/Signals.h"
 #include "data/Data.h"
 #include "data/IDataCrypto.h"
 #include "data/IDataSerializer.h"
@@ -215,6 +217,17 @@ void RecordWriter::WriteOne(Slot& slot) {
     }
   } catch (const std::exception& e) {
     base::Log::Warning("[DataSystem] Can not save {0}: {1}", slot._fileName, e.what());
+    ReportFailure(slot._fileName);
+  }
+}
+
+void RecordWriter::ReportFailure(const std::string& fileName) {
+  // Listeners live on the main thread; this may be the writer thread.
+  try {
+    core::Runner::CallOnMainThread(
+        base::Action([fileName] { core::SignalHub::Emit(RecordSaveFailedSignal{fileName}); }));
+  } catch (const std::exception& e) {
+    base::Log::Warning("[DataSystem] Can not report the failed save of {0}: {1}", fileName, e.what());
   }
 }
 

@@ -10,6 +10,7 @@
 //   w.QueueRecord(*slot, record, serializer, crypto);
 //   w.Flush();                                   // everything queued so far is on disk
 //
+// A write that fails is logged and reported as RecordSaveFailedSignal on the main thread.
 // One writer serves the process; Flush runs on app pause, quit, scene changes and before records are
 // read back, and the writer drains its queue when the process ends.
 #include <condition_variable>
@@ -80,6 +81,8 @@ class RecordWriter {
   RecordWriter();
   void Run();
   void WriteOne(Slot& slot);
+  // Emits RecordSaveFailedSignal on the main thread.
+  static void ReportFailure(const std::string& fileName);
   // After fork() only the calling thread exists in the child: start a new writer there.
   void AdoptAfterFork();
   void Enqueue(Slot& slot);

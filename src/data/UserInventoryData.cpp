@@ -3,21 +3,39 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "base/Log.h"
 #include "core/DateTimeExt.h"
 
 namespace game {
 namespace {
 
+bool Fits(const std::string& id) { return id.size() <= UserInventoryData::kMaxMergedIdLength; }
+bool Fits(std::int32_t) { return true; }
+
+// Ours first, then theirs; theirs adds at most kMaxMergeAdditions new entries (and no over-long ids),
+// so a broken cloud copy can not blow the record up. Returns how many of theirs were left out.
 template <class T>
-std::vector<T> OrderedUnion(const std::vector<T>& mine, const std::vector<T>& theirs) {
-  std::vector<T> out;
-  std::unordered_set<T> seen;
-  for (const auto* list : {&mine, &theirs}) {
-    for (const T& v : *list) {
-      if (seen.insert(v).second) out.push_back(v);
+std::size_t OrderedUnion(std::vector<T>& mine, const std::vector<T>& theirs) {
+  std::unordered_set<T> seen(mine.begin(), mine.end());
+  std::size_t added = 0, dropped = 0;
+  for (const T& v : theirs) {
+    if (seen.count(v)) continue;
+    if (added >= UserInventoryData::kMaxMergeAdditions || !Fits(v)) {
+      ++dropped;
+      continue;
     }
+    seen.insert(v);
+    mine.push_back(v);
+    ++added;
   }
-  return out;
+  return dropped;
+}
+
+// Our own list, each entry once, in order.
+template <class T>
+void Deduplicate(std::vector<T>& list) {
+  std::unordered_set<T> seen;
+  std::erase_if(list, [&](const T& v) { return !seen.insert(v).second; });
 }
 
 std::int32_t Today() { return static_cast<std::int32_t>(core::DateTimeExt::DaysSinceEpoch()); }
@@ -37,9 +55,13 @@ bool UserInventoryData::CanReceiveDailyReward() const { return lastReceiveDailyR
 void UserInventoryData::ReceiveDailyReward() { lastReceiveDailyReward = Today(); }
 
 void UserInventoryData::Merge(const UserInventoryData& other) {
-  completedLevelIds = OrderedUnion(completedLevelIds, other.completedLevelIds);
-  milestones = OrderedUnion(milestones, other.milestones);
-  shownTutorialIds = OrderedUnion(shownTutorialIds, other.shownTutorialIds);
+  Deduplicate(completedLevelIds);
+  Deduplicate(milestones);
+  Deduplicate(shownTutorialIds);
+  const std::size_t dropped = OrderedUnion(completedLevelIds, other.completedLevelIds) +
+                              OrderedUnion(milestones, other.milestones) +
+                              OrderedUnion(shownTutorialIds, other.shownTutorialIds);
+  if (dropped > 0) base::Log::Warning("[UserInventoryData] Merge left out {0} entries of the cloud copy", dropped);
   Version = other.Version;
 }
 

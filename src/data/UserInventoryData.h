@@ -1,6 +1,7 @@
 #pragma once
 // What the player owns and has done: hints, the daily reward state, completed levels, sent milestones
 // and shown tutorials. None of the operations saves; callers call Save() afterwards.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,8 +30,14 @@ class UserInventoryData final : public DataRecord<UserInventoryData> {
   bool CanReceiveDailyReward() const;
   void ReceiveDailyReward();
   // Combines a cloud copy with this one: the lists become ordered unions (ours first), Version comes
-  // from the other copy, hints and the daily reward state stay ours.
+  // from the other copy, hints and the daily reward state stay ours. The other copy adds at most
+  // kMaxMergeAdditions entries to each list and no id longer than kMaxMergedIdLength; what is left out
+  // is logged.
   void Merge(const UserInventoryData& other);
+
+  // Far above the game's own content (a few hundred levels, ids of a few dozen characters).
+  static constexpr std::size_t kMaxMergeAdditions = 4096;
+  static constexpr std::size_t kMaxMergedIdLength = 128;
 
   static const ObjectSchema<UserInventoryData>& JsonSchema();
 };

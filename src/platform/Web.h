@@ -8,6 +8,9 @@
 //
 // status is the HTTP status code, or 0 when no response arrived (refused, time-out, bad address);
 // error then says why. Only http and https addresses are requested, and redirects are not followed.
+// An answer longer than the request's maxBodyBytes is cut off and counts as none, so a broken or
+// hostile server can not fill the memory.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +27,9 @@ struct WebRequest {
   std::string body;  // POST only, sent as given
   std::vector<std::pair<std::string, std::string>> headers;
   double timeoutSeconds = 0;  // 0: no time-out
+  std::size_t maxBodyBytes = kDefaultMaxBodyBytes;
+
+  static constexpr std::size_t kDefaultMaxBodyBytes = 1024 * 1024;
 
   static WebRequest Get(std::string url, double timeoutSeconds = 0) {
     WebRequest r;
@@ -31,11 +37,12 @@ struct WebRequest {
     r.timeoutSeconds = timeoutSeconds;
     return r;
   }
-  static WebRequest Post(std::string url, std::string body) {
+  static WebRequest Post(std::string url, std::string body, double timeoutSeconds = 0) {
     WebRequest r;
     r.method = WebMethod::Post;
     r.url = std::move(url);
     r.body = std::move(body);
+    r.timeoutSeconds = timeoutSeconds;
     return r;
   }
 };

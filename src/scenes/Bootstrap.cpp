@@ -35,6 +35,7 @@
 #include "puzzle/UserGameData.h"
 #include "scenes/GamePopups.h"
 #include "scenes/LaunchOptions.h"
+#include "scenes/SaveFailureNotice.h"
 #include "services/AdJob.h"
 #include "services/AnalyticsJob.h"
 #include "services/DeploymentSettings.h"
@@ -188,6 +189,7 @@ void RegisterBootServices() {
   base::Locator<TutorialConfigs>::Set(s.tutorials.get());
   s.fade = FadeScreen::Create();
   base::Locator<FadeScreen>::Set(s.fade.Get());
+  SaveFailureNotice::Install();
 
   // A store registered already (a test's) is the one every service uses.
   if (!base::Locator<platform::IPreferences>::Instance()) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Runner.h"
+#include "core/Signals.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
 #include "data/JsonDataSerializer.h"
@@ -51,6 +53,30 @@ TEST(RecordWriterTest, CopiesReuseTheSnapshotAndCrossClassCopiesAreRefused) {
   EXPECT_EQ(JsonDataSerializer().Serialize(*snapshot), JsonDataSerializer().Serialize(a));
   UserSettingData other;
   EXPECT_FALSE(a.CopyInto(other));
+}
+
+TEST(RecordWriterTest, AFailedWriteIsReportedOnTheMainThread) {
+  base::Log::SetStderr(false);
+  base::LogCapture log;
+  testing::TempRoot root;
+  DataSystem data(root.Path());
+  data.Load();
+  // A folder that is not empty holds the record's name, so the write can never land (as on a
+  // read-only or full disk, but whoever runs the test).
+  platform::Files::CreateFolders(root.Shared() / UserInventoryData::kFullName / "in-the-way");
+  std::vector<std::string> failed;
+  auto listener = [&](const RecordSaveFailedSignal& s) { failed.push_back(s.fileName); };
+  base::Delegate<void(const RecordSaveFailedSignal&)> bound(&failed, listener);
+  core::SignalHub::Bind<RecordSaveFailedSignal>(bound);
+  data.Get<UserInventoryData>().Save();
+  data.Get<UserInventoryData>().Save();
+  data.Flush();
+  EXPECT_TRUE(failed.empty()) << "nothing is emitted from the writer thread";
+  core::Runner::Core().PumpMainThread();
+  core::SignalHub::Unbind<RecordSaveFailedSignal>(bound);
+  ASSERT_FALSE(failed.empty());
+  for (const auto& name : failed) EXPECT_EQ(name, UserInventoryData::kFullName);
+  EXPECT_TRUE(log.Contains("[DataSystem] Can not save"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Log.h"
 #include "data/DataTestUtil.h"
 
 namespace game {
@@ -69,6 +70,29 @@ TEST(UserInventoryDataTest, MergeUnitesListsAndTakesTheCloudVersion) {
   EXPECT_EQ(local.hint, 7);
   EXPECT_EQ(local.lastReceiveDailyReward, 100);
   EXPECT_EQ(local.dailyRewardDay, 1);
+}
+
+TEST(UserInventoryDataTest, MergeAddsABoundedNumberOfEntries) {
+  base::LogCapture log;
+  UserInventoryData local;
+  local.completedLevelIds = {"mine"};
+  UserInventoryData cloud;
+  // A broken or hostile cloud copy: far more ids than the game has levels, and one huge id.
+  cloud.completedLevelIds.push_back(std::string(100000, 'x'));
+  for (int i = 0; i < 100000; ++i) cloud.completedLevelIds.push_back("level-" + std::to_string(i));
+  for (int i = 0; i < 100000; ++i) cloud.milestones.push_back(i);
+
+  local.Merge(cloud);
+  ASSERT_EQ(local.completedLevelIds.size(), 1 + UserInventoryData::kMaxMergeAdditions);
+  EXPECT_EQ(local.completedLevelIds[0], "mine");
+  EXPECT_EQ(local.completedLevelIds[1], "level-0");
+  EXPECT_EQ(local.milestones.size(), UserInventoryData::kMaxMergeAdditions);
+  EXPECT_TRUE(log.Contains("[UserInventoryData] Merge left out"));
+
+  // Another merge of the same copy adds its next share, never the oversized id.
+  local.Merge(cloud);
+  EXPECT_EQ(local.completedLevelIds.size(), 1 + 2 * UserInventoryData::kMaxMergeAdditions);
+  for (const auto& id : local.completedLevelIds) EXPECT_LE(id.size(), UserInventoryData::kMaxMergedIdLength);
 }
 
 }  // namespace

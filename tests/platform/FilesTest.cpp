@@ -1,7 +1,10 @@
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <random>
@@ -59,6 +62,42 @@ TEST_F(FilesTest, AtomicWriteLeavesNoTemporaryFile) {
   auto files = Files::ListFiles(_root);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].filename(), "record");
+}
+
+// A full disk, as far as this process can tell: writes past the size limit fail with EFBIG.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &_saved);
+    _oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = _saved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &_saved);
+    std::signal(SIGXFSZ, _oldHandler);
+  }
+
+ private:
+  rlimit _saved{};
+  void (*_oldHandler)(int) = nullptr;
+};
+
+TEST_F(FilesTest, AFailedAtomicWriteRemovesItsTemporaryAndKeepsTheOldFile) {
+  Files::WriteAtomic(_root / "record", "old");
+  {
+    FileSizeLimit full(1024);
+    EXPECT_THROW(Files::WriteAtomic(_root / "record", std::string(64 * 1024, 'x')), FileError);
+  }
+  // The rename fails: a folder that is not empty holds the name.
+  Files::CreateFolders(_root / "taken" / "inside");
+  EXPECT_THROW(Files::WriteAtomic(_root / "taken", "x"), FileError);
+
+  std::vector<std::string> names;
+  for (const auto& f : Files::ListFiles(_root)) names.push_back(f.filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"record"});
+  EXPECT_EQ(Files::ReadText(_root / "record"), "old");
 }
 
 TEST_F(FilesTest, ErrorsNameThePath) {

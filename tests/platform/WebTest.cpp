@@ -243,6 +243,40 @@ TEST_F(WebTest, ASlowRequestDoesNotHoldUpOthers) {
   EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"}));
 }
 
+TEST_F(WebTest, AnswersOverTheLimitCountAsNone) {
+  const std::string big(300 * 1024, 'x');
+  LocalServer server([&](httplib::Server& s) {
+    s.Get("/sized", [&](const httplib::Request&, httplib::Response& res) { res.set_content(big, "text/plain"); });
+    // No length announced: the limit has to hold while the body streams in.
+    s.Get("/streamed", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+        if (offset >= big.size()) {
+          sink.done();
+          return true;
+        }
+        return sink.write(big.data() + offset, std::min<size_t>(16 * 1024, big.size() - offset));
+      });
+    });
+  });
+  CurlWeb web(main.Poster());
+  for (const char* path : {"/sized", "/streamed"}) {
+    SCOPED_TRACE(path);
+    auto capped = WebRequest::Get(server.Url(path), 5);
+    capped.maxBodyBytes = 64 * 1024;
+    const WebResponse r = SendAndWait(web, std::move(capped));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.body.empty());
+    EXPECT_NE(r.error.find("answer longer than 65536 bytes"), std::string::npos) << r.error;
+
+    auto exact = WebRequest::Get(server.Url(path), 5);
+    exact.maxBodyBytes = big.size();
+    const WebResponse whole = SendAndWait(web, std::move(exact));
+    EXPECT_EQ(whole.status, 200);
+    EXPECT_EQ(whole.body.size(), big.size());
+  }
+  EXPECT_EQ(WebRequest::Get("http://h/").maxBodyBytes, WebRequest::kDefaultMaxBodyBytes);
+}
+
 TEST_F(WebTest, DestroyingTheServiceDropsUnfinishedRequests) {
   std::atomic<bool> arrived = false;
   LocalServer server([&](httplib::Server& s) {

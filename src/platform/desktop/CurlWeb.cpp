@@ -17,9 +17,22 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct Sink {
+  std::string body;
+  std::size_t limit = 0;
+  bool tooLong = false;
+};
+
 size_t Append(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<Sink*>(user);
+  const size_t n = size * count;
+  if (n > sink->limit - sink->body.size()) {
+    // Returning less than was offered makes curl abort the transfer.
+    sink->tooLong = true;
+    return 0;
+  }
+  sink->body.append(data, n);
+  return n;
 }
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -31,7 +44,7 @@ struct CurlWeb::Transfer {
   WebCallback callback;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
-  std::string body;
+  Sink sink;
   char error[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -58,7 +71,10 @@ struct CurlWeb::Transfer {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Append);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    sink.limit = request.maxBodyBytes;
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    // An announced length over the limit is refused before any of it arrives.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     if (request.timeoutSeconds > 0) {
@@ -165,10 +181,11 @@ void CurlWeb::Run() {
       WebResponse response;
       if (result == CURLE_OK) {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &response.status);
-        response.body = std::move(t->body);
+        response.body = std::move(t->sink.body);
+      } else if (t->sink.tooLong || result == CURLE_FILESIZE_EXCEEDED) {
+        response.error = "answer longer than " + std::to_string(t->request.maxBodyBytes) + " bytes";
       } else {
         // A cut-off answer counts as none.
-        response.status = 0;
         response.error = t->error[0] ? std::string(t->error) : std::string(curl_easy_strerror(result));
       }
       Deliver(std::move(t), std::move(response));

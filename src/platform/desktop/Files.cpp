@@ -153,23 +153,24 @@ void WriteAtomic(const fs::path& path, std::string_view bytes) {
                             std::to_string(counter.fetch_add(1)));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) Fail("Can not create", temp, errno);
+  // Every way out before the rename removes the temporary: on a full disk a partial one would take
+  // the last free space and fail every later save too.
+  struct RemoveUnlessRenamed {
+    const fs::path& temp;
+    bool renamed = false;
+    ~RemoveUnlessRenamed() {
+      if (!renamed) ::unlink(temp.c_str());
+    }
+  } cleanup{temp};
   WriteAll(fd, bytes, temp);
   if (::fsync(fd) != 0) {
     int err = errno;
     ::close(fd);
-    ::unlink(temp.c_str());
     Fail("Can not flush", temp, err);
   }
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    Fail("Can not close", temp, err);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int err = errno;
-    ::unlink(temp.c_str());
-    Fail("Can not replace", path, err);
-  }
+  if (::close(fd) != 0) Fail("Can not close", temp, errno);
+  if (::rename(temp.c_str(), path.c_str()) != 0) Fail("Can not replace", path, errno);
+  cleanup.renamed = true;
   // The rename itself must reach the disk too, or a power cut could bring the old name back.
   int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {

@@ -6,6 +6,7 @@
 #include <emscripten/fetch.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/Log.h"
 #include "platform/desktop/CurlWeb.h"
@@ -23,6 +24,7 @@ struct FetchTransfer {
   PostToMainThread post;
   std::shared_ptr<std::atomic<std::size_t>> pending;
   std::shared_ptr<bool> alive;  // false once the service is gone: the answer is dropped
+  std::size_t maxBodyBytes = WebRequest::kDefaultMaxBodyBytes;
   std::string body;
   std::vector<std::string> headerText;
   std::vector<const char*> headers;
@@ -32,8 +34,14 @@ void Finish(emscripten_fetch_t* fetch, bool arrived) {
   auto* t = static_cast<FetchTransfer*>(fetch->userData);
   WebResponse r;
   r.status = arrived ? fetch->status : 0;
-  if (fetch->data && fetch->numBytes > 0) r.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
-  if (r.status == 0) r.error = fetch->statusText[0] ? fetch->statusText : "no response (network, time-out or CORS)";
+  if (arrived && fetch->numBytes > t->maxBodyBytes) {
+    // The browser holds it already, but nothing copies or parses it.
+    r.status = 0;
+    r.error = "answer longer than " + std::to_string(t->maxBodyBytes) + " bytes";
+  } else {
+    if (fetch->data && fetch->numBytes > 0) r.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+    if (r.status == 0) r.error = fetch->statusText[0] ? fetch->statusText : "no response (network, time-out or CORS)";
+  }
   emscripten_fetch_close(fetch);
   std::unique_ptr<FetchTransfer> owned(t);
   --*owned->pending;
@@ -82,6 +90,7 @@ void CurlWeb::Send(WebRequest request, WebCallback callback) {
   t->post = _post;
   t->pending = _pending;
   t->alive = *static_cast<std::shared_ptr<bool>*>(_multi);
+  t->maxBodyBytes = request.maxBodyBytes;
   t->body = std::move(request.body);
   for (const auto& [k, v] : request.headers) {
     t->headerText.push_back(k);

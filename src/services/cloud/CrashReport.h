@@ -4,9 +4,18 @@
 // skip it.
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
+
+// Bodies travel in crash-log lines as a short prefix and their length: a reader needs the start to see
+// what came back, and a whole answer could be megabytes.
+inline constexpr std::size_t kLoggedBodyChars = 160;
+inline std::string ShortBody(std::string_view body) {
+  if (body.size() <= kLoggedBodyChars) return std::string(body);
+  return std::string(body.substr(0, kLoggedBodyChars)) + "... (" + std::to_string(body.size()) + " bytes)";
+}
 
 class ICrashReport {
  public:

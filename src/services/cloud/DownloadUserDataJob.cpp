@@ -36,7 +36,7 @@ engine::Routine DownloadUserDataJob::ExecuteCoroutine() {
     Response = cloud::ParseDownloadResponse(r.body);
   } catch (const std::exception& e) {
     Response.reset();
-    if (auto* crash = base::Locator<ICrashReport>::Instance()) crash->Log("[DownloadUserDataJob] Error Parse: " + r.body);
+    if (auto* crash = base::Locator<ICrashReport>::Instance()) crash->Log("[DownloadUserDataJob] Error Parse: " + ShortBody(r.body));
     base::Log::Exception(e, "[DownloadUserDataJob] Error Parse");
   }
 }

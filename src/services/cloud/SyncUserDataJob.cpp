@@ -72,7 +72,9 @@ engine::Routine SyncUserDataJob::_SyncUserData() {
   }
   // An account the service knows nothing of gets its first cloud copy now; otherwise a new player's
   // progress would never leave the device.
-  Keep(std::make_shared<UploadUserDataJob>(true))->Start();
+  auto upload = Keep(std::make_shared<UploadUserDataJob>(true));
+  upload->timeoutSeconds = uploadTimeoutSeconds;
+  upload->Start();
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "core/CoroutineJob.h"
 #include "core/Signals.h"
 #include "engine/Routine.h"
+#include "services/cloud/UploadUserDataJob.h"
 
 namespace game {
 
@@ -27,6 +28,8 @@ class SyncUserDataJob : public core::CoroutineJob {
 
   // Seconds the download may take; tests shorten it.
   double downloadTimeoutSeconds = 10.0;
+  // Seconds each upload may take.
+  double uploadTimeoutSeconds = UploadUserDataJob::kTimeoutSeconds;
 
   // Download and upload jobs still referenced by a synchronisation, for tests.
   std::size_t RunningJobs() const;

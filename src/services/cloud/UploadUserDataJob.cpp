@@ -42,10 +42,9 @@ engine::Routine UploadUserDataJob::ExecuteCoroutine() {
     if (userId) masked = cloud::MaskedId(*userId);
     loggedRequest = cloud::UploadRequestJson(masked, _override, inventory).dump();
 
-    auto request = platform::WebRequest::Post(cloud::UploadUrl(*base), requestBody);
+    auto request = platform::WebRequest::Post(cloud::UploadUrl(*base), requestBody, timeoutSeconds);
     request.headers.emplace_back("Content-Type", "application/json");
     if (userId) cloud::AddIdentity(request, *userId);
-    request.timeoutSeconds = timeoutSeconds;
     base::Log::Info("[Server] Send request: {0}", request.url);
     call.Send(std::move(request));
   }
@@ -60,7 +59,7 @@ engine::Routine UploadUserDataJob::ExecuteCoroutine() {
   } catch (const std::exception& e) {
     Response.reset();
     if (auto* crash = base::Locator<ICrashReport>::Instance()) {
-      crash->Log("[UploadUserDataJob] Exception: " + r.body + " - " + loggedRequest);
+      crash->Log("[UploadUserDataJob] Exception: " + ShortBody(r.body) + " - " + ShortBody(loggedRequest));
     }
     base::Log::Exception(e, "[UploadUserDataJob] Exception");
   }

@@ -20,8 +20,10 @@ class UploadUserDataJob : public core::CoroutineJob {
   static UploadUserDataJob& StartDetached(bool override);
 
   std::optional<cloud::UploadUserDataResponse> Response;
-  // 0: none, the upload may take as long as it needs.
-  double timeoutSeconds = 0;
+  // A silent server must not keep the job (and a transfer) alive for the rest of the session; an
+  // upload is a few kilobytes.
+  double timeoutSeconds = kTimeoutSeconds;
+  static constexpr double kTimeoutSeconds = 20.0;
 
  protected:
   engine::Routine ExecuteCoroutine() override;

@@ -1,5 +1,7 @@
 #include "services/cloud/WebCall.h"
 
+#include <algorithm>
+
 #include "base/Locator.h"
 
 namespace game::cloud {
@@ -10,6 +12,7 @@ void WebCall::Send(platform::WebRequest request) {
     Fail("no web service");
     return;
   }
+  request.maxBodyBytes = std::min(request.maxBodyBytes, kMaxAnswerBytes);
   web->Send(std::move(request), [s = state](const platform::WebResponse& response) {
     s->response = response;
     s->done = true;

@@ -8,6 +8,10 @@
 
 namespace game::cloud {
 
+// A cloud answer is a few kilobytes; this bound keeps its parse (on the main thread) and the merge after
+// it well inside a frame, whatever a server sends.
+inline constexpr std::size_t kMaxAnswerBytes = 128 * 1024;
+
 struct WebCall {
   struct State {
     bool done = false;
@@ -15,7 +19,8 @@ struct WebCall {
   };
   std::shared_ptr<State> state = std::make_shared<State>();
 
-  // Sends through Locator<platform::IWeb>; without a web service the call ends at once with status 0.
+  // Sends through Locator<platform::IWeb>, answers capped at kMaxAnswerBytes; without a web service the
+  // call ends at once with status 0.
   void Send(platform::WebRequest request);
   // Answered without sending (a request that must not go out).
   void Fail(std::string reason);

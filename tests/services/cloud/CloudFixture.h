@@ -53,7 +53,14 @@ class FakeCloudServer {
       }
     });
     _server.Post("/user_data/upload", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(_mutex);
+      std::unique_lock lock(_mutex);
+      if (uploadDelay.count() > 0) {
+        // Silent for a while, without holding up the other handlers.
+        const auto delay = uploadDelay;
+        lock.unlock();
+        std::this_thread::sleep_for(delay);
+        lock.lock();
+      }
       ++uploads;
       uploadBodies.push_back(req.body);
       uploadContentTypes.push_back(req.get_header_value("Content-Type"));
@@ -113,6 +120,7 @@ class FakeCloudServer {
   std::string downloadBody;  // replaces the stored answer when not empty
   std::chrono::milliseconds downloadDelay{0};
   std::string uploadBody;  // replaces the echo when not empty
+  std::chrono::milliseconds uploadDelay{0};
 
   std::atomic<int> downloads = 0;
   std::atomic<int> uploads = 0;

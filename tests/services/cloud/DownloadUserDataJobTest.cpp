@@ -74,6 +74,32 @@ TEST_F(DownloadUserDataJobTest, AnUnreadableBodyGoesToTheCrashLog) {
   EXPECT_EQ(log.Count("[DownloadUserDataJob] Error Parse", base::LogLevel::Exception), 1);
 }
 
+TEST_F(DownloadUserDataJobTest, OversizedAnswersAreRefusedAndBodiesLoggedShort) {
+  SignIn("player-0001");
+  // A well-formed inventory far larger than any real one: it must never reach the parser.
+  std::string huge = R"({"success":true,"errorCode":0,"data":{"completedLevelIds":[)";
+  for (int i = 0; i < 200000; ++i) huge += (i ? ",\"level-" : "\"level-") + std::to_string(i) + "\"";
+  huge += "]}}";
+  server.Configure([&](FakeCloudServer& s) { s.downloadBody = huge; });
+  DownloadUserDataJob big;
+  RunToEnd(big);
+  EXPECT_FALSE(big.Response);
+  EXPECT_TRUE(Logged("[DownloadUserDataJob] No answer: answer longer than")) << "refused by its size";
+  EXPECT_TRUE(crash.Lines().empty());
+
+  // Garbage under the cap goes to the crash log as a short prefix only.
+  const std::string garbage(100 * 1024, '#');
+  server.Configure([&](FakeCloudServer& s) { s.downloadBody = garbage; });
+  DownloadUserDataJob unreadable;
+  RunToEnd(unreadable);
+  EXPECT_FALSE(unreadable.Response);
+  const auto lines = crash.Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_LT(lines[0].size(), 300u);
+  EXPECT_TRUE(lines[0].starts_with("[DownloadUserDataJob] Error Parse: ####")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("... (102400 bytes)")) << lines[0];
+}
+
 TEST_F(DownloadUserDataJobTest, NothingIsAskedWithoutAnAccountOrAnAddress) {
   DownloadUserDataJob anonymous;
   RunToEnd(anonymous);

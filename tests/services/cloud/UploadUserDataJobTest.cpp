@@ -1,6 +1,9 @@
 #include "services/cloud/UploadUserDataJob.h"
 
 #include "services/cloud/CloudFixture.h"
+#include "services/cloud/DownloadUserDataJob.h"
+#include "services/cloud/SyncUserDataJob.h"
+#include "services/cloud/WebCall.h"
 
 namespace game::testing {
 namespace {
@@ -72,6 +75,54 @@ TEST_F(UploadUserDataJobTest, ADetachedUploadFinishesOnItsOwn) {
   app.Step();
   EXPECT_TRUE(job->IsComplete());
   EXPECT_TRUE(Logged("[Server] Uploaded data: 200"));
+}
+
+TEST_F(UploadUserDataJobTest, ASilentServerTimesOutAndHoldsUpNothing) {
+  SignIn("player-0001");
+  server.Store("player-0001", R"({"completedLevelIds":["c"]})");
+  server.Configure([](FakeCloudServer& s) { s.uploadDelay = 1500ms; });
+  UploadUserDataJob upload(true);
+  upload.timeoutSeconds = 0.3;
+  upload.Start();
+  // A download sent behind the stuck upload is answered at once.
+  DownloadUserDataJob download;
+  download.Start();
+  ASSERT_TRUE(StepUntil([&] { return download.IsComplete(); }, 1000ms));
+  EXPECT_FALSE(upload.IsComplete());
+  ASSERT_TRUE(download.Response);
+
+  ASSERT_TRUE(StepUntil([&] { return upload.IsComplete(); }, 1000ms));
+  EXPECT_FALSE(upload.Response);
+  EXPECT_TRUE(Logged("[Server] Uploaded data: 0"));
+  EXPECT_TRUE(Logged("[UploadUserDataJob] No answer:"));
+}
+
+// Records what goes out and never answers.
+class CapturingWeb final : public platform::IWeb {
+ public:
+  void Send(platform::WebRequest request, platform::WebCallback) override { requests.push_back(std::move(request)); }
+  std::vector<platform::WebRequest> requests;
+};
+
+TEST_F(UploadUserDataJobTest, EveryCloudRequestHasATimeOutAndAnAnswerCap) {
+  SignIn("player-0001");
+  CapturingWeb capture;
+  base::Locator<platform::IWeb>::Set(&capture);
+  UploadUserDataJob upload(true);
+  upload.Start();
+  DownloadUserDataJob download;
+  download.Start();
+  SyncUserDataJob sync;
+  sync.Start();
+  app.Step();
+  ASSERT_EQ(capture.requests.size(), 3u);
+  for (const auto& r : capture.requests) {
+    SCOPED_TRACE(r.url);
+    EXPECT_GT(r.timeoutSeconds, 0);
+    EXPECT_LE(r.timeoutSeconds, 60);
+    EXPECT_LE(r.maxBodyBytes, cloud::kMaxAnswerBytes);
+  }
+  base::Locator<platform::IWeb>::Set(web.get());
 }
 
 }  // namespace
