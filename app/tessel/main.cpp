@@ -183,11 +183,13 @@ int RunGame(const game::LaunchOptions& o) {
 int main(int argc, char** argv) {
   game::LaunchOptions& options = game::LaunchOptions::Current();
   if (const int code = ParseArgs(argc, argv, options); code != 0) return code < 0 ? 0 : code;
+  int code = 1;
   try {
-    return RunGame(options);
+    code = RunGame(options);
   } catch (...) {
     // Bad input must not crash the game; whatever escaped is logged and reported.
     base::Log::CurrentException("[Tessel] Unhandled failure");
-    return 1;
   }
+  game::ShutdownProcessServices();
+  return code;
 }

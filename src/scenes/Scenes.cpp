@@ -4,6 +4,7 @@
 
 #include "base/Locator.h"
 #include "data/Data.h"
+#include "data/RecordWriter.h"
 #include "data/RateConfig.h"
 #include "platform/AppInfo.h"
 #include "platform/Assets.h"
@@ -44,6 +45,8 @@ void RegisterProcessServices(const LaunchOptions& options) {
   // Links only reach a real browser from a real window; headless runs record them.
   platform::Url::SetUseSystemBrowser(!options.headless);
 }
+
+void ShutdownProcessServices() { RecordWriter::Instance().Shutdown(); }
 
 std::string CheckLaunchLevel(const LaunchOptions& options) {
   if (options.levelId.empty()) return {};

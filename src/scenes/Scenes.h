@@ -15,6 +15,10 @@ void RegisterScenes();
 // page, service addresses), the assets folder, the way links open.
 void RegisterProcessServices(const LaunchOptions& options);
 
+// Finishes what outlives the frame loop before the process tears down its statics: the record
+// writer's queue (its record layouts are statics too).
+void ShutdownProcessServices();
+
 // A level named with --level must exist in the catalogue; empty when it does (or none was named),
 // otherwise what to tell the person who started the game.
 std::string CheckLaunchLevel(const LaunchOptions& options);
