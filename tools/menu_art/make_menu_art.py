@@ -8,9 +8,11 @@ BORDERS below and mirrored in src/menus/MenuArt.cpp). Shapes are signed-distance
 """
 import math
 import os
-import struct
 import sys
-import zlib
+
+# One PNG writer for all our art tools.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
+from make_ui_sprites import write_png  # noqa: E402
 
 SS = 3  # samples per pixel along each axis
 
@@ -21,24 +23,6 @@ BORDERS = {
     "pill.png": 30,
     "slider_track.png": 14,
 }
-
-
-def write_png(path, width, height, rows):
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for px in row:
-            raw.extend(px)
-
-    def chunk(tag, data):
-        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def render(width, height, shade, ss=SS):
