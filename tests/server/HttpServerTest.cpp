@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <mutex>
 #include <thread>
 
@@ -278,6 +280,14 @@ TEST_F(HttpServerTest, OneLogLinePerRequestWithoutPlayerDataOrTokens) {
   UploadOk({{"completedLevelIds", {"secret-level"}}}, true);
   Stored();
   Download(std::string("?userId=") + kPlayer, {});
+  // The server writes its line after the answer has gone out, so the client may read first.
+  for (int i = 0; i < 200; ++i) {
+    {
+      std::lock_guard lock(logMutex);
+      if (logLines.size() >= 3) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::lock_guard lock(logMutex);
   ASSERT_EQ(logLines.size(), 3u);
   EXPECT_TRUE(logLines[0].starts_with("[Server] POST /user_data/upload 200 ")) << logLines[0];
