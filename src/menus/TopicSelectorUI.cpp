@@ -58,21 +58,32 @@ TopicSelectorUI* TopicSelectorUI::Create(engine::Node* parent, const std::vector
   return ui;
 }
 
+namespace {
+
+// One tile per pack, named "topic_<id>", showing its progress; a click hands the stored pack over.
+template <class Pack>
+void AddTopicTiles(engine::Node* content, const std::vector<Pack>& packs, const UserInventoryData& inventory,
+                   std::function<void(const Pack&)> onTopicSelected, std::vector<TopicUI*>& tiles) {
+  for (std::size_t i = 0; i < packs.size(); ++i) {
+    const Pack& pack = packs[i];
+    TopicUI* tile = TopicUI::Create(content);
+    tile->Node()->SetName("topic_" + pack.id);
+    tile->Setup(pack.spriteIcon, pack.spriteRotate, pack.name, MenuProgress::Text(MenuProgress::Of(pack, inventory)));
+    tile->button->onClick.AddListener([&packs, i, onTopicSelected] {
+      if (onTopicSelected && i < packs.size()) onTopicSelected(packs[i]);
+    });
+    tiles.push_back(tile);
+  }
+}
+
+}  // namespace
+
 void TopicSelectorUI::Setup(const std::vector<LevelPack>& levelPacks,
                             std::function<void(const LevelPack&)> onTopicSelected) {
   ClearTiles(_topicUIs);
   _packs = levelPacks;
   const UserInventoryData& inventory = Inventory();
-  for (std::size_t i = 0; i < _packs.size(); ++i) {
-    const LevelPack& pack = _packs[i];
-    TopicUI* tile = TopicUI::Create(_content);
-    tile->Node()->SetName("topic_" + pack.id);
-    tile->Setup(pack.spriteIcon, pack.spriteRotate, pack.name, MenuProgress::Text(MenuProgress::Of(pack, inventory)));
-    tile->button->onClick.AddListener([this, i, onTopicSelected] {
-      if (onTopicSelected && i < _packs.size()) onTopicSelected(_packs[i]);
-    });
-    _topicUIs.push_back(tile);
-  }
+  AddTopicTiles(_content, _packs, inventory, std::move(onTopicSelected), _topicUIs);
   // Promotion tiles go after the topics, shown only when their remote entry enables them.
   auto* data = base::Locator<DataSystem>::Instance();
   const std::vector<CrossPromoConfig>* promos = data ? &data->Get<RemoteConfigData>().crossPromos : nullptr;
@@ -111,16 +122,7 @@ void TopicEvoSelectorUI::Setup(const std::vector<LevelEvoPack>& levelPacks,
   ClearTiles(_topicUIs);
   _packs = levelPacks;
   const UserInventoryData& inventory = Inventory();
-  for (std::size_t i = 0; i < _packs.size(); ++i) {
-    const LevelEvoPack& pack = _packs[i];
-    TopicUI* tile = TopicUI::Create(_content);
-    tile->Node()->SetName("topic_" + pack.id);
-    tile->Setup(pack.spriteIcon, pack.spriteRotate, pack.name, MenuProgress::Text(MenuProgress::Of(pack, inventory)));
-    tile->button->onClick.AddListener([this, i, onTopicSelected] {
-      if (onTopicSelected && i < _packs.size()) onTopicSelected(_packs[i]);
-    });
-    _topicUIs.push_back(tile);
-  }
+  AddTopicTiles(_content, _packs, inventory, std::move(onTopicSelected), _topicUIs);
   LayOut(_content);
 }
 

@@ -10,9 +10,9 @@ import math
 import os
 import sys
 
-# One PNG writer for all our art tools.
+# One PNG writer and one set of shape functions for all our art tools.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
-from make_ui_sprites import write_png  # noqa: E402
+from make_ui_sprites import sd_round_box, sd_segment, write_png  # noqa: E402
 
 SS = 3  # samples per pixel along each axis
 
@@ -45,19 +45,6 @@ def render(width, height, shade, ss=SS):
             row.append(tuple(max(0, min(255, int(round(v * 255)))) for v in (*col, a)))
         rows.append(row)
     return rows
-
-
-def sd_round_box(x, y, cx, cy, hw, hh, r):
-    qx = abs(x - cx) - hw + r
-    qy = abs(y - cy) - hh + r
-    return math.hypot(max(qx, 0), max(qy, 0)) + min(max(qx, qy), 0) - r
-
-
-def sd_segment(x, y, ax, ay, bx, by):
-    px, py = x - ax, y - ay
-    dx, dy = bx - ax, by - ay
-    h = max(0.0, min(1.0, (px * dx + py * dy) / (dx * dx + dy * dy)))
-    return math.hypot(px - dx * h, py - dy * h)
 
 
 def inside(d):
