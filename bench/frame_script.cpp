@@ -5,8 +5,13 @@
 //   build/dev/bench_frame_script                  headless, 1/60 s frames
 //   xvfb-run -a build/dev/bench_frame_script --window [--idle-seconds 3]
 //
-// Not part of the test run: figures depend on the machine.
+// Not part of the test run: figures depend on the machine. Finding what allocates:
+//   BENCH_LIST_SAVES=1   lists the saving frames with their allocation counts
+//   BENCH_TRAP_FRAME=K   SIGTRAP at every allocation of script frame K (headless is deterministic)
+//   BENCH_TRAP_COUNT=N   SIGTRAP at the N-th allocation within any one frame
+// e.g. BENCH_TRAP_FRAME=268 gdb -ex 'handle SIGTRAP stop nopass' -ex run -ex bt build/dev/bench_frame_script
 #include <SDL.h>
+#include <csignal>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,7 +33,10 @@
 #include "engine/Routine.h"
 #include "engine/Script.h"
 #include "engine/Tween.h"
+#include "base/Locator.h"
 #include "platform/Clock.h"
+#include "puzzle/GameLevelConfigs.h"
+#include "puzzle/LevelRuntimeData.h"
 #include "platform/Files.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
@@ -36,10 +44,17 @@
 
 namespace {
 thread_local std::uint64_t tAllocations = 0;
+thread_local bool tMainThread = false;  // traps fire on the frame loop's thread only
 }
 
+static long gTrapFrame = std::getenv("BENCH_TRAP_FRAME") ? std::atol(std::getenv("BENCH_TRAP_FRAME")) : -1;
+static long gFrameIndex = -1;
+static std::uint64_t gTrapCount = std::getenv("BENCH_TRAP_COUNT") ? std::strtoull(std::getenv("BENCH_TRAP_COUNT"), nullptr, 10) : 0;
+static std::uint64_t gFrameStart = 0;
 void* operator new(std::size_t n) {
   ++tAllocations;
+  if (tMainThread && gTrapFrame >= 0 && gFrameIndex == gTrapFrame) std::raise(SIGTRAP);
+  if (tMainThread && gTrapCount && gFrameIndex >= 0 && tAllocations - gFrameStart == gTrapCount) std::raise(SIGTRAP);
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
@@ -55,6 +70,7 @@ struct Frame {
   double wall, cpu;
   std::uint64_t allocations;
   bool saved, drawn;
+  double at;  // seconds since the script started
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -70,23 +86,55 @@ double ProcessCpuSeconds() {
   return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// The recorded game: rows filled by drags (some of them wrong, which costs hearts), single taps,
-// a pinch to zoom, idle stretches.
-std::string Script() {
+// The recorded game, from the level's own solution: the first-level tutorial and daily reward
+// closed, then every other row's runs filled by drags, one wrong fill (a heart), marks dragged over
+// empty cells in mark mode, a pinch to zoom, idle stretches.
+std::string Script(const game::LevelRuntimeData& level) {
+  auto cell = [](int x, int y) { return "\"Cell_" + std::to_string(x) + "_" + std::to_string(y) + "\""; };
+  auto drag = [&](int x0, int y0, int x1, int y1, double seconds) {
+    return "{\"drag\": {\"from\": " + cell(x0, y0) + ", \"to\": " + cell(x1, y1) +
+           ", \"seconds\": " + std::to_string(seconds) + "}}\n";
+  };
   std::string s;
-  s += R"({"frames": 10})" "\n";
-  for (int row = 0; row < 30; row += 2) {
-    const int from = (row * 7) % 12, to = std::min(29, from + 8 + row % 5);
-    s += "{\"drag\": {\"from\": \"Cell_" + std::to_string(from) + "_" + std::to_string(row) + "\", \"to\": \"Cell_" +
-         std::to_string(to) + "_" + std::to_string(row) + "\", \"seconds\": 0.3}}\n";
-    s += R"({"frames": 4})" "\n";
-    if (row == 10) s += R"({"wait": 1.0})" "\n";
+  s += R"({"wait": 1.0})" "\n" R"({"tapNode": "btn_close"})" "\n" R"({"wait": 0.8})" "\n";
+  s += R"({"tapNode": "btn_claim"})" "\n" R"({"wait": 0.8})" "\n";
+  const int w = level.size.x, h = level.size.y;
+  bool mistake = false;
+  for (int y = 0; y < h; y += 2) {
+    for (int x = 0; x < w;) {
+      if (!level.IsColor(x, y)) {
+        if (!mistake && y > 0) {
+          s += drag(x, y, x, y, 0.05);  // the one wrong fill
+          s += R"({"frames": 2})" "\n";
+          mistake = true;
+        }
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end + 1 < w && level.IsColor(end + 1, y)) ++end;
+      s += drag(x, y, end, y, 0.05 + 0.02 * (end - x));
+      s += R"({"frames": 2})" "\n";
+      x = end + 1;
+    }
+    if (y == 10) s += R"({"wait": 1.0})" "\n";
   }
-  for (int col = 1; col < 30; col += 6) {
-    s += "{\"drag\": {\"from\": \"Cell_" + std::to_string(col) + "_20\", \"to\": \"Cell_" + std::to_string(col) +
-         "_20\", \"seconds\": 0.1}}\n";
-    s += R"({"frames": 3})" "\n";
+  // Marks: the empty runs of the odd rows near the middle.
+  s += R"({"tapNode": "maingame_btn_mark"})" "\n" R"({"frames": 2})" "\n";
+  for (int y = h / 2 - 3; y < h / 2 + 3 && y < h; y += 2) {
+    for (int x = 0; x < w;) {
+      if (level.IsColor(x, y)) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end + 1 < w && !level.IsColor(end + 1, y)) ++end;
+      s += drag(x, y, end, y, 0.05 + 0.02 * (end - x));
+      s += R"({"frames": 2})" "\n";
+      x = end + 1;
+    }
   }
+  s += R"({"tapNode": "maingame_btn_fill"})" "\n" R"({"frames": 2})" "\n";
   s += R"({"pinch": {"from": [[400, 900], [700, 1000]], "to": [[250, 800], [850, 1100]], "seconds": 0.4}})" "\n";
   s += R"({"wait": 1.5})" "\n";
   s += R"({"frames": 30})" "\n";
@@ -115,6 +163,21 @@ void Report(const char* title, const std::vector<Frame>& frames) {
               Percentile(cpu, 1.0), Percentile(cpu, 0.99) / std::max(1e-9, Percentile(cpu, 0.5)));
   std::printf("  allocations per frame  p50 %.0f  p99 %.0f  max %.0f\n", Percentile(allocs, 0.5),
               Percentile(allocs, 0.99), Percentile(allocs, 1.0));
+  std::vector<const Frame*> slow;
+  for (const Frame& f : frames) slow.push_back(&f);
+  const std::size_t n = std::min<std::size_t>(5, slow.size());
+  std::partial_sort(slow.begin(), slow.begin() + n, slow.end(), [](const Frame* a, const Frame* b) { return a->wall > b->wall; });
+  std::printf("  slowest:");
+  for (std::size_t i = 0; i < n; ++i)
+    std::printf(" [at %.2f s: %.2f ms, cpu %.2f, %llu allocations%s]", slow[i]->at, slow[i]->wall * 1e3,
+                slow[i]->cpu * 1e3, static_cast<unsigned long long>(slow[i]->allocations), slow[i]->saved ? ", saved" : "");
+  std::printf("\n");
+  if (std::getenv("BENCH_LIST_SAVES")) {
+    std::printf("  saving frame indices:");
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      if (frames[i].saved) std::printf(" %zu(%llu)", i, static_cast<unsigned long long>(frames[i].allocations));
+    std::printf("\n");
+  }
   std::printf("  saving frames %d: wall ms p50 %.3f max %.3f, allocations p50 %.0f max %.0f\n", saved,
               Percentile(saveWall, 0.5), Percentile(saveWall, 1.0), Percentile(saveAllocs, 0.5),
               Percentile(saveAllocs, 1.0));
@@ -123,6 +186,7 @@ void Report(const char* title, const std::vector<Frame>& frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tMainThread = true;
   bool window = false;
   double idleSeconds = 3;
   std::string level = "panda";
@@ -147,7 +211,6 @@ int main(int argc, char** argv) {
   platform::Files::SetDataRoot(root / "data");
   const auto scriptPath = root / "game.jsonl";
   std::filesystem::create_directories(root);
-  std::ofstream(scriptPath) << Script();
 
   game::LaunchOptions& o = game::LaunchOptions::Current();
   o.assetsDir = tessel::build::kAssetsDir;
@@ -164,11 +227,15 @@ int main(int argc, char** argv) {
 
   std::vector<Frame> frames;
   frames.reserve(20000);
+  double script0 = 0;
   std::uint64_t allocBefore = tAllocations, savesBefore = game::RecordWriter::Instance().SavesQueued();
   app.SetFrameObserver([&](const engine::FrameTiming& t) {
     const std::uint64_t saves = game::RecordWriter::Instance().SavesQueued();
-    frames.push_back({t.wallSeconds, t.cpuSeconds, tAllocations - allocBefore, saves != savesBefore, t.drawn});
+    frames.push_back({t.wallSeconds, t.cpuSeconds, tAllocations - allocBefore, saves != savesBefore, t.drawn,
+                      platform::Clock::MonotonicSeconds() - script0});
     allocBefore = tAllocations;
+    gFrameIndex = script0 > 0 ? static_cast<long>(frames.size()) : -1;
+    gFrameStart = tAllocations;
     savesBefore = saves;
   });
 
@@ -178,6 +245,16 @@ int main(int argc, char** argv) {
   app.Step();
   const double openMs = (platform::Clock::MonotonicSeconds() - open0) * 1e3;
   frames.clear();
+  script0 = platform::Clock::MonotonicSeconds();
+  gFrameIndex = 0;
+  gFrameStart = tAllocations;
+
+  const auto levelConfig = base::Locator<game::GameLevelConfigs>::Instance()->GetLevelConfig(level);
+  if (!levelConfig) {
+    std::fprintf(stderr, "bench_frame_script: no level with id \"%s\"\n", level.c_str());
+    return 1;
+  }
+  std::ofstream(scriptPath) << Script(game::LevelRuntimeData(levelConfig));
 
   std::string message;
   const int code = engine::ScriptRunner::RunFile(app, scriptPath.string(), 100000, &message);

@@ -6,6 +6,7 @@
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "platform/Window.h"
 
 namespace core {
 
@@ -36,8 +37,12 @@ RunnerCore::~RunnerCore() = default;
 
 void RunnerCore::CallOnMainThread(base::Action action) {
   if (!action) throw base::Failure(std::string(base::kFunctionNull));
-  std::lock_guard lock(_lockCall);
-  _mainThreadActionQueue.push_back(std::move(action));
+  {
+    std::lock_guard lock(_lockCall);
+    _mainThreadActionQueue.push_back(std::move(action));
+  }
+  // An idle window sleeps between frames; the pump runs on the next one.
+  platform::WakeEventLoop();
 }
 
 void RunnerCore::UpdatePass() { _updateActionQueue.InvokeForward(_updateContext); }

@@ -1,6 +1,7 @@
 #include "core/WorkerJobs.h"
 
 #include "base/Failure.h"
+#include "platform/Window.h"
 
 namespace core {
 
@@ -8,6 +9,7 @@ Job& WorkerJobs::Enqueue(std::unique_ptr<Job> job) {
   if (!job) throw base::Failure("Job can not be null");
   Job& ref = *job;
   _jobs.push_back(std::move(job));
+  platform::WakeEventLoop();  // the queue's routine may be sleeping through an idle window's wait
   return ref;
 }
 
@@ -27,7 +29,12 @@ void WorkerJobs::Stop() {
 engine::Routine WorkerJobs::ExecuteCoroutine() {
   while (State() != JobState::Complete) {
     if (_jobs.empty()) {
-      co_await engine::NextFrame{};
+      // Not a frame-by-frame loop: an idle window sleeps through this wait, and adding a job wakes it.
+      co_await engine::WaitCondition{[](std::uint64_t self) {
+                                       auto* jobs = reinterpret_cast<WorkerJobs*>(self);
+                                       return !jobs->_jobs.empty() || jobs->State() == JobState::Complete;
+                                     },
+                                     reinterpret_cast<std::uint64_t>(this), true};
       continue;
     }
     _current = std::move(_jobs.front());

@@ -212,18 +212,17 @@ void DataSystem::Save(Data& record) {
   }
 }
 
-RecordWriter::Slot* DataSystem::SlotOf(const Data& record, const fs::path& folder, const std::string& fileName) {
+RecordWriter::Slot* DataSystem::SlotOf(const Data& record) {
   // Paths are built once per record and profile: a save in a frame then allocates nothing.
   RecordWriter::Slot*& slot = _slots[&record];
-  if (!slot) slot = &RecordWriter::Instance().SlotFor(folder / fileName);
+  if (!slot) slot = &RecordWriter::Instance().SlotFor(FolderPath(record.DataType()) / record.FullName());
   return slot;
 }
 
 void DataSystem::SaveSeparate(Data& record) {
-  const game::DataType type = record.DataType();
   RecordWriter::Slot* slot = nullptr;
   try {
-    slot = SlotOf(record, FolderPath(type), record.FullName());
+    slot = SlotOf(record);
     if (!KeepUnreadable(slot->Path())) return;
   } catch (const std::exception& e) {
     base::Log::Warning("[DataSystem] Can not save {0}: {1}", record.FullName(), e.what());

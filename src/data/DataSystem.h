@@ -75,7 +75,7 @@ class DataSystem final : public IDataSystem {
   void SaveCommon();
   void SaveGroup(game::DataType type);
   bool SaveToFile(const std::string& content, const std::filesystem::path& folder, const std::string& fileName);
-  RecordWriter::Slot* SlotOf(const Data& record, const std::filesystem::path& folder, const std::string& fileName);
+  RecordWriter::Slot* SlotOf(const Data& record);
   // Queues _buffer (encrypted when there is a crypto) for the slot's file.
   void QueueText(RecordWriter::Slot& slot);
   std::string LoadFromFile(const std::filesystem::path& path) const;

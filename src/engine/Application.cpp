@@ -45,9 +45,9 @@ const void* HookKey(Application::HookId id) {
 // The longest frame the game sees after a stall (a breakpoint, a slow load).
 constexpr double kMaximumDeltaTime = 1.0 / 3.0;
 // An idle window still wakes this often, for clocks that change their text now and then; sooner
-// while routines run, as their waits on time are not known here.
+// when a routine's wait ends before.
 constexpr double kIdleWakeSeconds = 0.25;
-constexpr double kIdleWakeWithRoutinesSeconds = 0.05;
+constexpr double kIdlePollSeconds = 0.05;  // routines waiting on a condition
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -345,8 +345,12 @@ int Application::Run() {
     const double begin = platform::Clock::MonotonicSeconds();
     Step();
     if (!_config.headless && !_quit && _idle) {
-      _window->WaitEvents(RoutineScheduler::RunningCount() > 0 ? kIdleWakeWithRoutinesSeconds : kIdleWakeSeconds);
-      continue;
+      // Sleeps until an event or the first routine due; the next frame's time step covers the gap.
+      const double due = RoutineScheduler::SecondsUntilDue(kIdleWakeSeconds, kIdlePollSeconds);
+      if (due > 0.001) {
+        _window->WaitEvents(due);
+        continue;
+      }
     }
     if (!_config.headless) {
       const int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;

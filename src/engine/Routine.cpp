@@ -273,6 +273,39 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) {
 
 std::size_t RoutineScheduler::RunningCount() { return S().live; }
 
+double RoutineScheduler::SecondsUntilDue(double cap, double pollSeconds) {
+  double due = cap;
+  for (const Slot& slot : S().slots) {
+    if (!slot.h || slot.stopRequested) continue;
+    const Routine::promise_type& p = slot.h.promise();
+    switch (p.wait) {
+      case RoutineWait::Seconds: {
+        const double scale = Time::TimeScale();
+        if (scale > 0) due = std::min(due, (p.until - Time::TimeSinceStartup()) / scale);
+        break;
+      }
+      case RoutineWait::RealSeconds:
+        due = std::min(due, p.until - Time::RealtimeSinceStartup());
+        break;
+      case RoutineWait::Routine:
+        break;  // the awaited routine has a slot of its own
+      case RoutineWait::Condition:
+        if (!p.condition.wakesLoop) due = std::min(due, pollSeconds);
+        break;
+      case RoutineWait::Until:
+      case RoutineWait::While:
+        due = std::min(due, pollSeconds);
+        break;
+      case RoutineWait::EndOfFrame:
+        break;  // see SecondsUntilDue
+      case RoutineWait::None:
+      case RoutineWait::NextFrame:
+        return 0;
+    }
+  }
+  return std::max(0.0, due);
+}
+
 void RoutineScheduler::StepUpdate() {
   auto& s = S();
   const std::int64_t frame = Time::FrameCount();

@@ -53,6 +53,9 @@ struct WaitWhile {
 struct WaitCondition {
   bool (*done)(std::uint64_t) = nullptr;
   std::uint64_t arg = 0;
+  // Whatever makes done true also wakes an idle window (platform::WakeEventLoop), so the loop need
+  // not poll it.
+  bool wakesLoop = false;
 };
 
 enum class RoutineWait : std::uint8_t { None, NextFrame, Seconds, RealSeconds, Until, While, Condition, EndOfFrame, Routine };
@@ -120,6 +123,10 @@ class RoutineScheduler {
   static void StopAll(const Component* owner);
   static bool IsRunning(RoutineHandle handle);
   static std::size_t RunningCount();
+  // How long the loop may sleep before a routine is due, at most `cap`: timed waits give their
+  // remaining time, predicates `pollSeconds`, and a routine due next frame 0. End-of-frame waits
+  // do not count: they pump work other threads queue, and queuing wakes the loop.
+  static double SecondsUntilDue(double cap, double pollSeconds);
 
   // Frame loop.
   static void StepUpdate();      // every wait except EndOfFrame

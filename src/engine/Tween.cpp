@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -26,6 +27,19 @@ struct SeqItem {
   bool fired = false;
 };
 
+// A tween of a node's or component's property: everything it needs lives in the slot, so making
+// one allocates nothing (std::function's small buffer is too small for a checked reference, a
+// getter, a setter and two values). Values are up to four floats (float, Vec2, Color).
+struct PropertyTrack {
+  using Step = void (*)(PropertyTrack&, bool capture, float eased, int loop);
+  Step step = nullptr;
+  std::uint64_t id = 0;  // the node's or component's instance id: the object is gone when it is
+  void* object = nullptr;
+  void* get = nullptr;  // captureless functions, cast back by step
+  void* set = nullptr;
+  float start[4] = {}, end[4] = {};
+};
+
 struct TweenData {
   std::uint32_t generation = 1;
   bool alive = false;
@@ -48,6 +62,7 @@ struct TweenData {
   int lastLoop = 0;  // the loop being played: the ends of the ones before it were called back
   std::function<void()> capture;
   std::function<void(float eased, int loop)> apply;
+  PropertyTrack track;
   std::function<void()> onStart, onUpdate, onStep, onComplete, onKill;
   std::vector<SeqItem> items;
   float seqDuration = 0;
@@ -71,6 +86,7 @@ struct TweenData {
     lastLoop = 0;
     capture = nullptr;
     apply = nullptr;
+    track.step = nullptr;
     onStart = onUpdate = onStep = onComplete = onKill = nullptr;
     items.clear();
     seqDuration = lastAppendAt = 0;
@@ -180,7 +196,9 @@ bool PlayTween(std::uint64_t id, TweenData*& t, int loop, float pos) {
   const float dirP = t->loopType == LoopType::Yoyo && (loop % 2) == 1 ? 1 - p : p;
   const float eased = Evaluate(t->ease, dirP, t->overshoot);
   try {
-    if (t->apply) t->apply(eased, t->loopType == LoopType::Incremental ? loop : 0);
+    const int applyLoop = t->loopType == LoopType::Incremental ? loop : 0;
+    if (t->track.step) t->track.step(t->track, false, eased, applyLoop);
+    else if (t->apply) t->apply(eased, applyLoop);
   } catch (...) {
     base::Log::CurrentException("[Tween] Setting the value failed");
     KillId(id, false);
@@ -267,7 +285,8 @@ void GotoAny(std::uint64_t id, double elapsed) {
   if (!t->started) {
     t->started = true;
     try {
-      if (t->capture) t->capture();
+      if (t->track.step) t->track.step(t->track, true, 0, 0);
+      else if (t->capture) t->capture();
     } catch (...) {
       base::Log::CurrentException("[Tween] Reading the start value failed");
       KillId(id, false);
@@ -560,34 +579,59 @@ Tween Tweens::Delay(float seconds) {
 }
 
 namespace {
-template <class T, class Get, class Set>
-Tween NodeTween(Node* node, T end, float duration, Get get, Set set) {
-  const NodeHandle h(node);
-  Tween t = MakeValueTween<T>(
-      [h, get]() -> T {
-        Node* n = h.Get();
-        return n ? get(*n) : T{};
-      },
-      [h, set](T v) {
-        if (Node* n = h.Get()) set(*n, v);
-      },
-      end, duration);
+template <class T>
+constexpr std::size_t kFloats = sizeof(T) / sizeof(float);
+static_assert(kFloats<Color> <= 4 && kFloats<Vec2> <= 4);
+
+template <class T>
+T ReadFloats(const float* f) {
+  T v{};
+  std::memcpy(static_cast<void*>(&v), f, sizeof(T));
+  return v;
+}
+template <class T>
+void WriteFloats(float* f, const T& v) {
+  std::memcpy(f, static_cast<const void*>(&v), sizeof(T));
+}
+
+// O is Node or a component class; the object is looked up by id so a destroyed one is skipped.
+template <class O, class T>
+void StepTrack(PropertyTrack& k, bool capture, float e, int loop) {
+  if (detail::LookupObject(k.id) == nullptr) return;
+  O& object = *static_cast<O*>(k.object);
+  if (capture) {
+    WriteFloats(k.start, reinterpret_cast<T (*)(O&)>(k.get)(object));
+    return;
+  }
+  const T start = ReadFloats<T>(k.start), end = ReadFloats<T>(k.end);
+  reinterpret_cast<void (*)(O&, T)>(k.set)(object, start + (end - start) * (static_cast<float>(loop) + e));
+}
+
+template <class O, class T>
+Tween TrackTween(O* object, std::uint64_t id, T end, float duration, T (*get)(O&), void (*set)(O&, T)) {
+  const std::uint64_t tweenId = Allocate();
+  TweenData* t = Find(tweenId);
+  t->duration = std::max(0.0f, duration);
+  PropertyTrack& k = t->track;
+  k.step = &StepTrack<O, T>;
+  k.id = object ? id : 0;
+  k.object = object;
+  k.get = reinterpret_cast<void*>(get);
+  k.set = reinterpret_cast<void*>(set);
+  WriteFloats(k.end, end);
+  return Tween(tweenId);
+}
+
+template <class T>
+Tween NodeTween(Node* node, T end, float duration, T (*get)(Node&), void (*set)(Node&, T)) {
+  Tween t = TrackTween<Node, T>(node, node ? node->InstanceId() : 0, end, duration, get, set);
   t.SetTarget(node).SetLink(node);
   return t;
 }
 
-template <class C, class T, class Get, class Set>
-Tween ComponentTween(C* c, T end, float duration, Get get, Set set) {
-  const Ref<C> ref(c);
-  Tween t = MakeValueTween<T>(
-      [ref, get]() -> T {
-        C* p = ref.Get();
-        return p ? get(*p) : T{};
-      },
-      [ref, set](T v) {
-        if (C* p = ref.Get()) set(*p, v);
-      },
-      end, duration);
+template <class C, class T>
+Tween ComponentTween(C* c, T end, float duration, T (*get)(C&), void (*set)(C&, T)) {
+  Tween t = TrackTween<C, T>(c, c ? c->InstanceId() : 0, end, duration, get, set);
   t.SetTarget(c).SetLink(c ? c->Node() : nullptr);
   return t;
 }
@@ -648,13 +692,22 @@ namespace {
 template <class Pred>
 int KillWhere(Pred pred, bool complete) {
   auto& m = M();
-  std::vector<std::uint64_t> ids;
+  // Ids first (kill callbacks may start tweens); on the stack unless there are many.
+  constexpr std::size_t kLocal = 32;
+  std::uint64_t local[kLocal];
+  std::vector<std::uint64_t> more;
+  std::size_t n = 0;
   for (std::size_t i = 0; i < m.slots.size(); ++i) {
     const TweenData& t = *m.slots[i];
-    if (t.alive && t.parent == 0 && pred(t)) ids.push_back(MakeId(static_cast<std::uint32_t>(i), t.generation));
+    if (!(t.alive && t.parent == 0 && pred(t))) continue;
+    const std::uint64_t id = MakeId(static_cast<std::uint32_t>(i), t.generation);
+    if (n < kLocal) local[n] = id;
+    else more.push_back(id);
+    ++n;
   }
-  for (std::uint64_t id : ids) Tween(id).Kill(complete);
-  return static_cast<int>(ids.size());
+  for (std::size_t i = 0; i < n && i < kLocal; ++i) Tween(local[i]).Kill(complete);
+  for (std::uint64_t id : more) Tween(id).Kill(complete);
+  return static_cast<int>(n);
 }
 }  // namespace
 

@@ -35,6 +35,9 @@ struct WindowConfig {
   std::string title = "Tessel";
 };
 
+// Ends a window's idle wait from any thread (work queued for the main thread); harmless headless.
+void WakeEventLoop();
+
 class Window {
  public:
   virtual ~Window() = default;

@@ -129,7 +129,9 @@ bool GameRules::FillCells(Vector2Int start, Vector2Int end) {
 }
 
 void GameRules::HandleFillNormal(bool hitWrong) {
-  std::vector<Vector2Int> autoMarked = CheckingAutoFill(_changed);
+  // Cells marked automatically, then the ones the player changed; kept buffers, no allocation.
+  _refresh.clear();
+  CheckingAutoFill(_changed, _refresh);
   auto& game = _records.game;
   if (!hitWrong) {
     if (!_changed.empty()) SaveGame();
@@ -152,8 +154,6 @@ void GameRules::HandleFillNormal(bool hitWrong) {
     }
     SaveGame();
   }
-  _refresh.clear();
-  _refresh.insert(_refresh.end(), autoMarked.begin(), autoMarked.end());
   _refresh.insert(_refresh.end(), _changed.begin(), _changed.end());
   _view->RefreshCells(_refresh);
 }
@@ -228,8 +228,13 @@ void GameRules::MarkColumnAuto(int x, std::vector<Vector2Int>& changed) {
 
 std::vector<Vector2Int> GameRules::CheckingAutoFill(std::span<const Vector2Int> cells) {
   std::vector<Vector2Int> changed;
+  CheckingAutoFill(cells, changed);
+  return changed;
+}
+
+void GameRules::CheckingAutoFill(std::span<const Vector2Int> cells, std::vector<Vector2Int>& changed) {
   const auto& setting = _records.setting;
-  if (setting.paperMode || !setting.autoFillX || !HasBoard()) return changed;
+  if (setting.paperMode || !setting.autoFillX || !HasBoard()) return;
   std::fill(_rowExamined.begin(), _rowExamined.end(), false);
   std::fill(_columnExamined.begin(), _columnExamined.end(), false);
   const auto& game = _records.game;
@@ -244,7 +249,6 @@ std::vector<Vector2Int> GameRules::CheckingAutoFill(std::span<const Vector2Int> 
       if (LineRules::IsColumnCompleted(*_level, game, c.x)) MarkColumnAuto(c.x, changed);
     }
   }
-  return changed;
 }
 
 std::vector<Vector2Int> GameRules::CheckingAutoFillAllBoard() {

@@ -67,6 +67,8 @@ class GameRules {
   // the cells it changed. Does nothing in paper mode or with auto-marking off; cells off the board
   // are ignored.
   std::vector<Vector2Int> CheckingAutoFill(std::span<const Vector2Int> cells);
+  // The same, appending to `changed`.
+  void CheckingAutoFill(std::span<const Vector2Int> cells, std::vector<Vector2Int>& changed);
   // The same over every row and every column of the board.
   std::vector<Vector2Int> CheckingAutoFillAllBoard();
 

@@ -117,3 +117,48 @@ TEST(FrameAllocation, BoardSizedSceneStepsWithoutAllocating) {
 }
 
 }  // namespace
+
+namespace {
+// Tweens of nodes and components are what buttons and popups start on every press: once the pool
+// has its slots, starting, playing and killing them allocates nothing, and they still animate.
+TEST(FrameAllocation, NodeAndComponentTweensAllocateNothing) {
+  base::Log::SetStderr(false);
+  engine::HeadlessApp app(200, 200);
+  auto* canvas = engine::Node::Create("Canvas");
+  canvas->AddComponent<engine::Canvas>();
+  auto* node = engine::Node::Create("Button", canvas);
+  auto* group = node->AddComponent<engine::CanvasGroup>();
+  auto* image = node->AddComponent<engine::SolidRect>();
+  auto start = [&] {
+    engine::Tweens::Scale(node, {1.2f, 1.2f}, 0.1f);
+    engine::Tweens::AnchorPos(node, {10, 20}, 0.1f);
+    engine::Tweens::Fade(group, 0.0f, 0.1f);
+    engine::Tweens::ColorTo(image, engine::Color(1, 0, 0), 0.1f);
+  };
+  start();
+  app.Step(10);  // the pool grows to four slots
+  engine::Tweens::KillNode(node, false);
+
+  gAllocations = 0;
+  gCounting = true;
+  start();
+  app.Step(10);
+  start();
+  const int killed = engine::Tweens::Kill(group, true);
+  app.Step();
+  gCounting = false;
+  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(killed, 1);
+  EXPECT_FLOAT_EQ(node->Rect().localScale.x, 1.2f);
+  EXPECT_FLOAT_EQ(node->Rect().anchoredPosition.y, 20.0f);
+  EXPECT_FLOAT_EQ(group->alpha, 0.0f);
+  EXPECT_FLOAT_EQ(image->color.g, 0.0f);
+
+  // A tween whose node is destroyed mid-way stops touching it.
+  engine::Tweens::Scale(node, {2, 2}, 1.0f);
+  app.Step();
+  engine::Destroy(node);
+  app.Step(70);
+  EXPECT_EQ(engine::Tweens::ActiveCount(), 0);
+}
+}  // namespace

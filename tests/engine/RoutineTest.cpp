@@ -235,3 +235,49 @@ TEST_F(RoutineTest, ARoutineMayStartInAwake) {
 }
 
 }  // namespace
+
+namespace {
+engine::Routine WaitFor(int kind, bool* resumed) {
+  switch (kind) {
+    case 0: co_await engine::WaitSeconds{2.0}; break;
+    case 1: co_await engine::WaitRealSeconds{0.5}; break;
+    case 2: co_await engine::NextFrame{}; break;
+    case 3: co_await engine::WaitUntil{[] { return false; }}; break;
+    case 4: co_await engine::EndOfFrame{}; break;
+    case 5: co_await engine::WaitCondition{[](std::uint64_t) { return false; }, 0, false}; break;
+    case 6: co_await engine::WaitCondition{[](std::uint64_t) { return false; }, 0, true}; break;
+  }
+  *resumed = true;
+}
+}  // namespace
+
+// How long an idle window may sleep: timed waits give their remaining time, polled waits the poll
+// interval, waits that are woken from elsewhere nothing, a routine due next frame no sleep at all.
+TEST_F(RoutineTest, SecondsUntilDueFollowsTheEarliestWait) {
+  struct Case {
+    int kind;
+    double expected;
+  } cases[] = {{0, 2.0}, {1, 0.5}, {2, 0.0}, {3, 0.05}, {4, 10.0}, {5, 0.05}, {6, 10.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    bool resumed = false;
+    const auto h = host->StartRoutine(WaitFor(c.kind, &resumed));
+    EXPECT_NEAR(engine::RoutineScheduler::SecondsUntilDue(10.0, 0.05), c.expected, 1e-3);
+    EXPECT_FALSE(resumed);
+    host->StopRoutine(h);
+  }
+  EXPECT_DOUBLE_EQ(engine::RoutineScheduler::SecondsUntilDue(10.0, 0.05), 10.0);
+
+  // The earliest of several wins, and time already waited counts.
+  bool a = false, b = false;
+  host->StartRoutine(WaitFor(0, &a));
+  host->StartRoutine(WaitFor(1, &b));
+  app.Step(15);  // a quarter of a second
+  EXPECT_NEAR(engine::RoutineScheduler::SecondsUntilDue(10.0, 0.05), 0.25, 0.02);
+  Time::SetTimeScale(0.5f);  // game time at half speed: its waits take twice as long
+  app.Step(30);             // half a second: the real-time wait is over, game time is at 0.5
+  EXPECT_TRUE(b);
+  EXPECT_FALSE(a);
+  EXPECT_NEAR(engine::RoutineScheduler::SecondsUntilDue(10.0, 0.05), (2.0 - 0.5) / 0.5, 0.05);
+  Time::SetTimeScale(1.0f);
+}

@@ -72,6 +72,7 @@ class SdlWindow final : public SdlRendererWindow {
     _hadEvents = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_USEREVENT) continue;  // a wake-up (WakeEventLoop), nothing to show
       _hadEvents = true;
       switch (e.type) {
         case SDL_QUIT:
