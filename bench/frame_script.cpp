@@ -270,6 +270,37 @@ int main(int argc, char** argv) {
     Report("script, drawn frames", drawn);
   }
 
+  {
+    // Opening the level again with everything loaded, as from the menu: the scene build and its
+    // first frame (the saved game resumes).
+    game::RecordWriter::Instance().Flush();
+    // BENCH_REOPENS=N opens it N times before (for a profiler).
+    for (int i = std::getenv("BENCH_REOPENS") ? std::atoi(std::getenv("BENCH_REOPENS")) : 0; i > 0; --i) {
+      engine::SceneManager::LoadImmediate("MainGame");
+      app.Step();
+    }
+    auto open = [&](const char* what, const std::string& id) {
+      core::MemCache::Set(core::MemCache::kSelectLevelId, id, core::MemCache::kInfinity);
+      const std::uint64_t a0 = tAllocations;
+      const double t0 = platform::Clock::MonotonicSeconds();
+      engine::SceneManager::LoadImmediate("MainGame");
+      const double t1 = platform::Clock::MonotonicSeconds();
+      app.Step();
+      const double t2 = platform::Clock::MonotonicSeconds();
+      std::printf("%s %s: %.2f ms (scene build %.2f, first frame %.2f), %llu allocations\n", what, id.c_str(),
+                  (t2 - t0) * 1e3, (t1 - t0) * 1e3, (t2 - t1) * 1e3, static_cast<unsigned long long>(tAllocations - a0));
+      app.RunFrames(5);
+    };
+    open("opening the level again", level);
+    open("opening another 30 x 30 level", level == "picnic" ? "panda" : "picnic");
+    open("and the first level again", level);
+    app.RunFrames(30);
+    if (const char* shot = std::getenv("BENCH_SHOT")) {
+      app.SaveFrame(shot);
+      app.Step();
+    }
+  }
+
   if (window) {
     // A static screen: the loop as the game runs it, ended by a timer.
     frames.clear();

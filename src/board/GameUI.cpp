@@ -481,6 +481,10 @@ void GameUI::OnInventoryChanged() {
   if (_userInventory) UpdateHint(_userInventory->hint);
 }
 
+namespace {
+bool IsSet(std::uint64_t flag) { return *reinterpret_cast<const bool*>(flag); }
+}  // namespace
+
 engine::Routine GameUI::ShowDialogs() {
   co_await engine::WaitSeconds{0.5f};
   // At most one tutorial per level opening: the first that is due.
@@ -492,8 +496,9 @@ engine::Routine GameUI::ShowDialogs() {
       if (!view) break;
       auto closed = std::make_shared<bool>(false);
       view->OnClosed.AddListener([closed] { *closed = true; });
-      // A plain frame loop: g++ 12 mishandles a capturing lambda inside a co_await expression.
-      while (!*closed) co_await engine::NextFrame{};
+      // A condition, not a frame loop, so an idle window can sleep while the tutorial is read (and no
+      // capturing lambda: g++ 12 mishandles one inside a co_await expression).
+      co_await engine::WaitCondition{&IsSet, reinterpret_cast<std::uint64_t>(closed.get())};
       break;
     }
   }

@@ -1,6 +1,7 @@
 #include "popups/TutorialUI.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "base/Log.h"
 #include "engine/CanvasGroup.h"
@@ -32,7 +33,20 @@ void Place(engine::Node* node, engine::Vec2 anchor, engine::Vec2 position, engin
   rt.sizeDelta = size;
 }
 
-engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page) {
+void LoadPagePicture(engine::Image* img, const std::string& image) {
+  std::shared_ptr<engine::Sprite> sprite;
+  if (!image.empty()) sprite = engine::Sprite::Load((platform::AssetsRoot() / image).string());
+  if (sprite) {
+    img->sprite = sprite;
+    return;
+  }
+  if (!image.empty()) base::Log::Warning("[Tutorial] page picture {0} is missing", image);
+  img->Node()->SetActive(false);
+  if (auto* frame = img->Node()->Parent()->Find("img_art_frame")) frame->SetActive(false);
+}
+
+engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page,
+                       std::vector<TutorialUI::PendingPicture>* pending) {
   auto* node = engine::Node::Create(TutorialUI::PageClip(index), pages);
   node->Rect().Stretch();
   node->AddComponent<engine::CanvasGroup>()->alpha = index == 0 ? 1.0f : 0.0f;
@@ -48,15 +62,10 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page)
   auto* img = art->AddComponent<engine::Image>();
   img->preserveAspect = true;
   img->raycastTarget = false;
-  std::shared_ptr<engine::Sprite> sprite;
-  if (!page.image.empty()) sprite = engine::Sprite::Load((platform::AssetsRoot() / page.image).string());
-  if (sprite) {
-    img->sprite = sprite;
-  } else {
-    if (!page.image.empty()) base::Log::Warning("[Tutorial] page picture {0} is missing", page.image);
-    art->SetActive(false);
-    frame->SetActive(false);
-  }
+  // The first page's picture now; the others a frame at a time after the overlay opens (decoding
+  // them all at once made the opening frame miss its time).
+  if (index == 0 || page.image.empty()) LoadPagePicture(img, page.image);
+  else pending->push_back({img, page.image});
 
   auto* title = style::MakeText(node, "txt_title", page.title, 70);
   title->bold = true;
@@ -129,7 +138,8 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
   auto* pages = engine::Node::Create("pages", panel);
   pages->Rect().Stretch();
   const int count = static_cast<int>(config.pages.size());
-  for (int i = 0; i < count; ++i) MakePage(pages, i, config.pages[static_cast<std::size_t>(i)]);
+  std::vector<PendingPicture> pending;
+  for (int i = 0; i < count; ++i) MakePage(pages, i, config.pages[static_cast<std::size_t>(i)], &pending);
 
   auto* dots = engine::Node::Create("dots", panel);
   Place(dots, {0.5f, 0}, {0, 250}, {static_cast<float>(count) * 48, 28});
@@ -161,6 +171,7 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
 
   auto* ui = root->AddComponent<TutorialUI>();
   ui->_pageCount = count;
+  ui->_pendingPictures = std::move(pending);
   ui->Show();
   return ui;
 }
@@ -176,6 +187,20 @@ void TutorialUI::Awake() {
   Bind(Node(), "panel/btn_next", [this] { Next(); });
   Bind(Node(), "panel/btn_done", [this] { Hide(); });
   Bind(Node(), "panel/btn_close", [this] { Hide(); });
+}
+
+void TutorialUI::Update() {
+  // One a frame, from the frame after the opening one.
+  if (_pendingPictures.empty()) return;
+  const PendingPicture p = _pendingPictures.front();
+  _pendingPictures.erase(_pendingPictures.begin());
+  if (engine::Image* img = p.image.Get()) LoadPagePicture(img, p.path);
+}
+
+void TutorialUI::LoadPendingPictures() {
+  for (const PendingPicture& p : _pendingPictures)
+    if (engine::Image* img = p.image.Get()) LoadPagePicture(img, p.path);
+  _pendingPictures.clear();
 }
 
 int TutorialUI::CurrentPage() const {
@@ -229,6 +254,7 @@ void TutorialUI::Next() {
   // The last page has no clip after it; its button closes instead.
   const int next = CurrentPage() + 1;
   if (next >= _pageCount) return;
+  LoadPendingPictures();  // a quick reader may turn the page before its picture's frame came
   // Pointed here rather than by the clip: a clip that remaps the trigger it was started by would
   // change the name the animator is still reading.
   _animator->MapTrigger(kNextTrigger, PageClip(next));

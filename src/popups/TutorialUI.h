@@ -9,6 +9,7 @@
 // Node names: "img_black_cover", "panel", "panel/pages/page_N" ("img_art", "txt_title", "txt_text"),
 // "panel/dots/dot_N", "panel/btn_next", "panel/btn_done", "panel/btn_close".
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "engine/ui/Event.h"
@@ -40,6 +41,7 @@ class TutorialUI : public engine::Component {
   bool hideAnim = true;
 
   TutorialUI() = default;
+  // A copy carries no pending pictures: copy an overlay once they are in (LoadPendingPictures).
   TutorialUI(const TutorialUI& o) : engine::Component(o), hideAnim(o.hideAnim) {}
 
   // The overlay of a tutorial's pages under parent, shown at once.
@@ -52,12 +54,20 @@ class TutorialUI : public engine::Component {
   void Next();
 
   int PageCount() const { return _pageCount; }
+  // Decodes the page pictures still waiting for their frame.
+  void LoadPendingPictures();
+
+  struct PendingPicture {
+    engine::Ref<engine::Image> image;
+    std::string path;  // under the assets folder
+  };
   // The page the animator last moved to.
   int CurrentPage() const;
   bool IsClosing() const { return _closing; }
 
  protected:
   void Awake() override;
+  void Update() override;
 
  private:
   void Close();
@@ -67,6 +77,7 @@ class TutorialUI : public engine::Component {
   engine::ui::Animator* _animator = nullptr;
   int _pageCount = 0;
   bool _closing = false;
+  std::vector<PendingPicture> _pendingPictures;
 };
 
 }  // namespace game

@@ -209,6 +209,39 @@ TEST_F(TutorialUITest, ShowFadesInNextStepsThePagesAndTheLastPageCloses) {
   EXPECT_TRUE(goneWhenClosed);
 }
 
+// The opening frame decodes only the first page's picture; the others follow a frame at a time, or
+// at once when the player turns the page first. A missing one hides its frame as before.
+TEST_F(TutorialUITest, LaterPagePicturesLoadAfterTheOpeningFrame) {
+  auto config = Config("pictures", {}, 4);
+  config->pages[0].image = "tutorials/clues.png";
+  config->pages[1].image = "tutorials/drag_fill.png";
+  config->pages[2].image = "tutorials/hearts.png";
+  config->pages[3].image = "tutorials/no-such-picture.png";
+  auto art = [](TutorialUI* ui, int i) {
+    return ui->Node()->Find("panel/pages/" + TutorialUI::PageClip(i) + "/img_art");
+  };
+  auto sprite = [&](TutorialUI* ui, int i) { return art(ui, i)->GetComponent<engine::Image>()->sprite != nullptr; };
+
+  TutorialUI* ui = config->Show(Screen());
+  EXPECT_TRUE(sprite(ui, 0));
+  EXPECT_FALSE(sprite(ui, 1));
+  EXPECT_FALSE(sprite(ui, 2));
+  app.Step();
+  EXPECT_TRUE(sprite(ui, 1));
+  EXPECT_FALSE(sprite(ui, 2));
+  app.Step(2);
+  EXPECT_TRUE(sprite(ui, 2));
+  EXPECT_FALSE(art(ui, 3)->ActiveSelf());
+  EXPECT_FALSE(art(ui, 3)->Parent()->Find("img_art_frame")->ActiveSelf());
+  ui->hideAnim = false;
+  ui->Hide();
+
+  TutorialUI* quick = config->Show(Screen());
+  quick->Next();  // before any frame ran
+  EXPECT_TRUE(sprite(quick, 1));
+  EXPECT_TRUE(sprite(quick, 2));
+}
+
 TEST_F(TutorialUITest, WithoutHideAnimationItGoesAtOnceAndWithoutAnimatorNextDoesNothing) {
   auto config = Config("quick", {}, 2);
   TutorialUI* ui = config->Show(Screen());
