@@ -301,6 +301,13 @@ int main(int argc, char** argv) {
     }
   }
 
+  {
+    // The level's next tutorial shows on opening; the idle screen is the board without it.
+    const auto closePath = root / "close.jsonl";
+    std::ofstream(closePath) << R"({"wait": 1.0})" "\n" R"({"tapNode": "btn_close"})" "\n" R"({"wait": 1.0})" "\n";
+    engine::ScriptRunner::RunFile(app, closePath.string(), 100000);
+  }
+
   if (window) {
     // A static screen: the loop as the game runs it, ended by a timer.
     frames.clear();
