@@ -172,3 +172,57 @@ TEST_F(RenderTest, CaptureWritesThePngThatLoadsBack) {
 }
 
 }  // namespace
+
+namespace {
+// Source-over on bytes, rounded: out = (src * a + dst * (255 - a)) / 255.
+int Over(int src, int dst, int a) { return (src * a + dst * (255 - a) + 127) / 255; }
+}  // namespace
+
+// Translucent fills (popup covers) blend exactly, whatever the alpha, also over an earlier blend.
+TEST_F(RenderTest, TranslucentFillsBlendExactly) {
+  const int alphas[] = {1, 64, 113, 128, 200, 254};
+  for (int i = 0; i < 6; ++i) {
+    auto* a = Box("A", canvas, {0, 0}, {0, 0}, {i * 160.0f, 0}, {160, 400});
+    a->AddComponent<engine::SolidRect>(Color(30 / 255.0f, 200 / 255.0f, 90 / 255.0f, alphas[i] / 255.0f));
+    auto* b = Box("B", canvas, {0, 0}, {0, 0}, {i * 160.0f, 200}, {160, 400});
+    b->AddComponent<engine::SolidRect>(Color(250 / 255.0f, 10 / 255.0f, 140 / 255.0f, alphas[5 - i] / 255.0f));
+  }
+  app.Step();
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(alphas[i]);
+    const int a = alphas[i], b = alphas[5 - i];
+    const Pixel once = At(i * 80 + 40, 50);
+    EXPECT_EQ(once.r, Over(30, 255, a));
+    EXPECT_EQ(once.g, Over(200, 0, a));
+    EXPECT_EQ(once.b, Over(90, 0, a));
+    const Pixel twice = At(i * 80 + 40, 150);
+    EXPECT_EQ(twice.r, Over(250, Over(30, 255, a), b));
+    EXPECT_EQ(twice.g, Over(10, Over(200, 0, a), b));
+    EXPECT_EQ(twice.b, Over(140, Over(90, 0, a), b));
+  }
+}
+
+// A smoothly filtered picture stretched far past its size: a flat middle (a panel's) fills flat,
+// a gradient still interpolates.
+TEST_F(RenderTest, StretchedLinearPicturesKeepTheirShading) {
+  Color flat[16], ramp[2] = {Color(0, 0, 0), Color(1, 1, 1)};
+  for (auto& c : flat) c = Color(0.2f, 0.6f, 1.0f);
+  auto flatTex = engine::Texture::FromColors(4, 4, flat, "flat");
+  auto rampTex = engine::Texture::FromColors(2, 1, ramp, "ramp");
+  flatTex->SetFilter(engine::FilterMode::Bilinear);
+  rampTex->SetFilter(engine::FilterMode::Bilinear);
+  auto* panel = Box("Panel", canvas, {0, 0}, {0, 0}, {0, 0}, {800, 600});
+  panel->AddComponent<engine::Image>(engine::Sprite::Create(flatTex))->color = Color(1, 1, 1, 0.5f);
+  auto* bar = Box("Ramp", canvas, {0, 1}, {0, 1}, {0, 0}, {1000, 100});
+  bar->AddComponent<engine::Image>(engine::Sprite::Create(rampTex));
+  app.Step();
+  const Pixel p = At(200, 150);
+  EXPECT_EQ(p.r, Over(51, 255, 128));
+  EXPECT_EQ(p.g, Over(153, 0, 128));
+  EXPECT_EQ(p.b, Over(255, 0, 128));
+  const int left = At(125, 935).r, middle = At(250, 935).r, right = At(375, 935).r;
+  EXPECT_LT(left, middle);
+  EXPECT_LT(middle, right);
+  EXPECT_GT(middle, 60);
+  EXPECT_LT(middle, 195);
+}

@@ -67,13 +67,6 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       const RenderVertex* c = v + q;
       if (!OnScreenish(c)) continue;
       const bool aligned = Aligned(c);
-      // Large scaled pictures (backgrounds) are faster through SDL's stretch blit.
-      const bool large = texels && linear && aligned && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
-      if (large) {
-        sdl::SdlRendererWindow::DrawQuads(textureId, c, 4, clip);
-        SDL_RenderFlush(_renderer);
-        continue;
-      }
       if (!aligned) {
         // SDL's triangle blitter loses one-texel regions (9-slice borders); rasterise here instead.
         Triangle(c[0], c[1], c[2], texels, tw, th, clip);
@@ -213,9 +206,22 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       return;
     }
     if (!texels) {
+      if (ca == 0) return;
+      // Blend's arithmetic two channels at a time (red and blue, green and alpha, 16 bits each):
+      // the same bytes as Blend, several times faster on screen-sized covers. Alpha is
+      // a + x * (255 - a) / 255 = (255 a + x (255 - a)) / 255, hence the 255 in the green-alpha pair.
+      const std::uint32_t ia = 255 - ca;
+      const std::uint32_t srb = (cr * ca) | ((cb * ca) << 16), sga = (cg * ca) | ((255 * ca) << 16);
       for (int y = sy0; y < sy1; ++y) {
-        std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
-        for (int x = sx0; x < sx1; ++x) Blend(row + x * 4, cr, cg, cb, ca);
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
+        for (int x = sx0; x < sx1; ++x) {
+          const std::uint32_t p = row[x];
+          std::uint32_t rb = (p & 0x00FF00FFu) * ia + srb + 0x00800080u;
+          rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+          std::uint32_t ga = ((p >> 8) & 0x00FF00FFu) * ia + sga + 0x00800080u;
+          ga = ((ga + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+          row[x] = rb | (ga << 8);
+        }
       }
       return;
     }
@@ -259,6 +265,24 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       _colIndex1[i] = std::clamp(ix + 1, 0, tw - 1) * 4;
       _colWeight[i] = bilinear ? static_cast<int>((tx - ix) * 256.0f) : 0;
     }
+    auto rowOf = [&](int y) {
+      const float v = vT + (vB - vT) * ((y + 0.5f - y0) / h);
+      return static_cast<int>(std::floor(v * th - (bilinear ? 0.5f : 0.0f)));
+    };
+    if (UniformRegion(tex, tw, th, rowOf(sy0), rowOf(sy1 - 1), bilinear)) {
+      // Every sample is the same texel (the middle of a stretched panel): a solid fill gives the
+      // same pixels without sampling each one.
+      const std::uint8_t* t = tex + _colIndex0[0] + static_cast<std::size_t>(std::clamp(rowOf(sy0), 0, th - 1)) * tw * 4;
+      RenderVertex quad[4] = {c[0], c[1], c[2], c[3]};
+      for (auto& q : quad) {
+        q.r = static_cast<std::uint8_t>(Div255(t[0] * cr));
+        q.g = static_cast<std::uint8_t>(Div255(t[1] * cg));
+        q.b = static_cast<std::uint8_t>(Div255(t[2] * cb));
+        q.a = static_cast<std::uint8_t>(Div255(t[3] * ca));
+      }
+      Fill(quad, nullptr, 0, 0, false, clip);
+      return;
+    }
     for (int y = sy0; y < sy1; ++y) {
       std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch + sx0 * 4;
       const float v = vT + (vB - vT) * ((y + 0.5f - y0) / h);
@@ -287,6 +311,30 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
         Blend(row + i * 4, Div255(px[0] * cr), Div255(px[1] * cg), Div255(px[2] * cb), Div255(px[3] * ca));
       }
     }
+  }
+
+  // Whether every texel the columns (_colIndex0/1) and the rows iyA..iyB (+1 when bilinear) read
+  // holds the same four bytes. Gives up at the first difference, so a picture costs little.
+  bool UniformRegion(const std::uint8_t* tex, int tw, int th, int iyA, int iyB, bool bilinear) const {
+    if (_colIndex0.empty()) return false;
+    int x0 = tw * 4, x1 = 0;
+    for (std::size_t i = 0; i < _colIndex0.size(); ++i) {
+      x0 = std::min({x0, _colIndex0[i], bilinear ? _colIndex1[i] : x0});
+      x1 = std::max({x1, _colIndex0[i], bilinear ? _colIndex1[i] : x1});
+    }
+    const int yLo = std::clamp(std::min(iyA, iyB), 0, th - 1);
+    const int yHi = std::clamp(std::max(iyA, iyB) + (bilinear ? 1 : 0), 0, th - 1);
+    std::uint32_t first;
+    std::memcpy(&first, tex + static_cast<std::size_t>(yLo) * tw * 4 + x0, 4);
+    for (int y = yLo; y <= yHi; ++y) {
+      const std::uint8_t* row = tex + static_cast<std::size_t>(y) * tw * 4;
+      for (int x = x0; x <= x1; x += 4) {
+        std::uint32_t v;
+        std::memcpy(&v, row + x, 4);
+        if (v != first) return false;
+      }
+    }
+    return true;
   }
 
   std::vector<int> _colIndex0, _colIndex1, _colWeight;
