@@ -73,7 +73,10 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
         Triangle(c[0], c[2], c[3], texels, tw, th, clip);
         continue;
       }
-      Fill(c, texels, tw, th, linear, clip);
+      // Large scaled pictures (backgrounds) are faster through SDL's stretch blit, unless they are
+      // one flat colour (a panel's middle), which Fill does faster still.
+      const bool large = texels && linear && aligned && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
+      Fill(c, texels, tw, th, linear, clip, large ? textureId : 0);
     }
   }
 
@@ -177,8 +180,9 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     }
   }
 
+  // sdlTexture: when not 0, a textured quad that is not one flat colour goes to SDL's blit instead.
   void Fill(const RenderVertex* c, const std::vector<std::uint8_t>* texels, int tw, int th, bool linear,
-            const IntRect* clip) {
+            const IntRect* clip, int sdlTexture = 0) {
     const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
     const float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
     // Pixels whose centres lie inside the quad.
@@ -281,6 +285,11 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
         q.a = static_cast<std::uint8_t>(Div255(t[3] * ca));
       }
       Fill(quad, nullptr, 0, 0, false, clip);
+      return;
+    }
+    if (sdlTexture) {
+      sdl::SdlRendererWindow::DrawQuads(sdlTexture, c, 4, clip);
+      SDL_RenderFlush(_renderer);
       return;
     }
     for (int y = sy0; y < sy1; ++y) {
