@@ -62,16 +62,16 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page,
   auto* img = art->AddComponent<engine::Image>();
   img->preserveAspect = true;
   img->raycastTarget = false;
-  // The first page's picture now; the others a frame at a time after the overlay opens (decoding
-  // them all at once made the opening frame miss its time).
-  if (index == 0 || page.image.empty()) LoadPagePicture(img, page.image);
+  // Pictures load a frame at a time after the overlay opens (decoding them all at once made the
+  // opening frame miss its time); the panel is still transparent in that frame.
+  if (page.image.empty()) LoadPagePicture(img, page.image);
   else pending->push_back({img, page.image});
 
-  auto* title = style::MakeText(node, "txt_title", page.title, 70);
+  auto* title = style::MakeText(node, "txt_title", page.title, TutorialUI::kTitleSize);
   title->bold = true;
   Place(title->Node(), {0.5f, 1}, {0, -755}, {860, 110});
 
-  auto* text = style::MakeText(node, "txt_text", page.text, 50);
+  auto* text = style::MakeText(node, "txt_text", page.text, TutorialUI::kTextSize);
   text->alignment = engine::ui::TextAnchor::UpperCenter;
   text->lineSpacing = 1.15f;
   Place(text->Node(), {0.5f, 1}, {0, -990}, {840, 360});
@@ -132,7 +132,7 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
   auto* panel = style::MakePanel(root, kPanelSize);
   panel->AddComponent<engine::CanvasGroup>();
 
-  auto* header = style::MakeText(panel, "txt_name", config.name, 40, style::kSecondary);
+  auto* header = style::MakeText(panel, "txt_name", config.name, kNameSize, style::kSecondary);
   Place(header->Node(), {0.5f, 1}, {0, -58}, {640, 56});
 
   auto* pages = engine::Node::Create("pages", panel);

@@ -31,6 +31,8 @@ class TutorialUI : public engine::Component {
  public:
   static constexpr const char* kNextTrigger = "next";
   static constexpr float kCoverAlpha = 0.85f;
+  // Text sizes (layout units): the tutorial's name, a page's title (bold) and its text.
+  static constexpr float kNameSize = 40, kTitleSize = 70, kTextSize = 50;
   static constexpr float kShowSeconds = 0.25f;
   static constexpr float kHideSeconds = 0.15f;
   static constexpr float kPanelScaleFrom = 0.85f;

@@ -1,5 +1,6 @@
 #include "scenes/Bootstrap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "data/UserSettingData.h"
 #include "platform/Screen.h"
 #include "engine/text/Font.h"
+#include "engine/text/RichText.h"
 #include "engine/Canvas.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -24,6 +26,8 @@
 #include "platform/desktop/LocalMessaging.h"
 #include "popups/ConfirmPopup.h"
 #include "popups/TutorialConfigs.h"
+#include "popups/TutorialUI.h"
+#include "style/Style.h"
 #include "popups/FadeScreen.h"
 #include "popups/PopupConfig.h"
 #include "popups/PopupSystem.h"
@@ -166,6 +170,32 @@ void WarmClueDigits(const VisualConfigs& configs) {
   engine::text::FontLibrary::Default().WarmUp(U"0123456789", true, sizes);
 }
 
+// The letters of the tutorials at their sizes (names, titles, page texts, button labels), so the
+// frame that opens the first tutorial lays out text without rasterising it. Text that shrinks to
+// fit a long page still rasterises its smaller size then.
+void WarmTutorialGlyphs(const TutorialConfigs& tutorials) {
+  const float scale = engine::Canvas::ScaleFactorFor(platform::Screen::Width(), platform::Screen::Height());
+  auto px = [scale](float size) { return static_cast<int>(std::lround(size * scale)); };
+  std::string regular, bold = "NextGot it!X";
+  for (const auto& config : tutorials.configs) {
+    if (!config) continue;
+    regular += config->name;
+    for (const auto& page : config->pages) {
+      bold += page.title;
+      regular += page.text;
+    }
+  }
+  auto unique = [](std::string utf8) {
+    std::u32string text = engine::text::DecodeUtf8(utf8);
+    std::sort(text.begin(), text.end());
+    text.erase(std::unique(text.begin(), text.end()), text.end());
+    return text;
+  };
+  auto& fonts = engine::text::FontLibrary::Default();
+  fonts.WarmUp(unique(regular), false, {px(TutorialUI::kTextSize), px(TutorialUI::kNameSize)});
+  fonts.WarmUp(unique(bold), true, {px(TutorialUI::kTitleSize), px(style::kButtonTextSize)});
+}
+
 }  // namespace
 
 void RegisterBootServices() {
@@ -187,6 +217,7 @@ void RegisterBootServices() {
   base::Locator<GameLevelConfigs>::Set(s.levels.get());
   s.tutorials = std::make_unique<TutorialConfigs>(TutorialConfigs::Load(assets / TutorialConfigs::kAssetPath));
   base::Locator<TutorialConfigs>::Set(s.tutorials.get());
+  WarmTutorialGlyphs(*s.tutorials);
   s.fade = FadeScreen::Create();
   base::Locator<FadeScreen>::Set(s.fade.Get());
   SaveFailureNotice::Install();

@@ -90,7 +90,7 @@ engine::ui::Button* MakeButton(engine::Node* parent, const std::string& name, co
   auto* button = node->AddComponent<engine::ui::Button>();
   button->SetTargetGraphic(img);
   button->pressedScale = 0.96f;
-  auto* text = MakeText(node, labelName, label, 48, kOnButton);
+  auto* text = MakeText(node, labelName, label, kButtonTextSize, kOnButton);
   text->bold = true;
   text->Node()->Rect().Stretch();
   return button;

@@ -22,6 +22,7 @@ inline constexpr engine::Color kInk{0.16f, 0.17f, 0.23f, 1};
 inline constexpr engine::Color kPrimary{0.22f, 0.52f, 0.86f, 1};
 inline constexpr engine::Color kSecondary{0.62f, 0.64f, 0.70f, 1};
 inline constexpr engine::Color kOnButton{1, 1, 1, 1};
+inline constexpr float kButtonTextSize = 48;  // MakeButton's label, bold
 
 // A white rounded rectangle with 9-slice borders, tinted by each image that uses it.
 std::shared_ptr<engine::Sprite> RoundedSprite();

@@ -209,8 +209,8 @@ TEST_F(TutorialUITest, ShowFadesInNextStepsThePagesAndTheLastPageCloses) {
   EXPECT_TRUE(goneWhenClosed);
 }
 
-// The opening frame decodes only the first page's picture; the others follow a frame at a time, or
-// at once when the player turns the page first. A missing one hides its frame as before.
+// The opening frame decodes no picture (the panel is still transparent); they follow a frame at a
+// time, or at once when the player turns the page first. A missing one hides its frame as before.
 TEST_F(TutorialUITest, LaterPagePicturesLoadAfterTheOpeningFrame) {
   auto config = Config("pictures", {}, 4);
   config->pages[0].image = "tutorials/clues.png";
@@ -223,9 +223,10 @@ TEST_F(TutorialUITest, LaterPagePicturesLoadAfterTheOpeningFrame) {
   auto sprite = [&](TutorialUI* ui, int i) { return art(ui, i)->GetComponent<engine::Image>()->sprite != nullptr; };
 
   TutorialUI* ui = config->Show(Screen());
+  EXPECT_FALSE(sprite(ui, 0));
+  app.Step();
   EXPECT_TRUE(sprite(ui, 0));
   EXPECT_FALSE(sprite(ui, 1));
-  EXPECT_FALSE(sprite(ui, 2));
   app.Step();
   EXPECT_TRUE(sprite(ui, 1));
   EXPECT_FALSE(sprite(ui, 2));
