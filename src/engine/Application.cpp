@@ -109,7 +109,9 @@ void DrawNode(const DrawState& st, Node* n, const Affine2D& parentWorld, const R
   const Rect r = RectTransform::ComputeRect(rt, parentRect);
   const Affine2D world = parentWorld * RectTransform::ComputeLocalMatrix(rt, parentRect);
   if (const CanvasGroup* g = n->GetCanvasGroup(); g && g->Enabled()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
-  if (Graphic* gr = n->GetGraphic(); gr && gr->IsActiveAndEnabled()) {
+  // Under a fully transparent group nothing shows: no quads, so an animation there (a loading
+  // indicator behind a panel) does not make an idle window draw. Children may ignore the group.
+  if (Graphic* gr = n->GetGraphic(); gr && alpha > 0 && gr->IsActiveAndEnabled()) {
     st.list->SetClip(clip, clipRect);
     DrawContext ctx;
     ctx.list = st.list;

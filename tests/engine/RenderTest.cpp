@@ -226,3 +226,30 @@ TEST_F(RenderTest, StretchedLinearPicturesKeepTheirShading) {
   EXPECT_GT(middle, 60);
   EXPECT_LT(middle, 195);
 }
+
+// Nothing under a fully transparent group reaches the draw list (so an animation hidden there does
+// not keep an idle window drawing), except a child whose group ignores its parents.
+TEST_F(RenderTest, AFullyTransparentGroupDrawsNothingButAChildThatIgnoresIt) {
+  app.Step();
+  const std::size_t base = app.LastDrawList().QuadCount();
+  auto* hidden = Box("Hidden", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+  auto* group = hidden->AddComponent<engine::CanvasGroup>();
+  group->alpha = 0;
+  hidden->AddComponent<engine::SolidRect>(Color(0, 0, 1));
+  auto* spinner = Box("Spinner", hidden, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {50, 50});
+  spinner->AddComponent<engine::SolidRect>(Color(0, 1, 0));
+  app.Step();
+  EXPECT_EQ(app.LastDrawList().QuadCount(), base);
+  ExpectColor(At(270, 480), 255, 0, 0, "the background shows through");
+
+  auto* own = Box("Own", hidden, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {20, 20});
+  own->AddComponent<engine::CanvasGroup>()->ignoreParentGroups = true;
+  own->AddComponent<engine::SolidRect>(Color(0, 0, 0));
+  app.Step();
+  EXPECT_EQ(app.LastDrawList().QuadCount(), base + 1);
+  ExpectColor(At(270, 480), 0, 0, 0, "a group of its own");
+
+  group->alpha = 0.5f;
+  app.Step();
+  EXPECT_EQ(app.LastDrawList().QuadCount(), base + 3);
+}
