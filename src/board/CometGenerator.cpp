@@ -52,7 +52,8 @@ void CometGenerator::Start() {
     // Incremental loops keep adding whole turns, so the halo never jumps back.
     engine::Tweens::Rotate(_tfHalo, _tfHalo->Rect().localRotation - 360, kHaloTurnSeconds)
         .SetEase(engine::Ease::Linear)
-        .SetLoops(-1, engine::LoopType::Incremental);
+        .SetLoops(-1, engine::LoopType::Incremental)
+        .SetAmbient();
   }
   StartRoutine(CometRoutine());
 }

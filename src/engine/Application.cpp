@@ -48,6 +48,10 @@ constexpr double kMaximumDeltaTime = 1.0 / 3.0;
 // when a routine's wait ends before.
 constexpr double kIdleWakeSeconds = 0.25;
 constexpr double kIdlePollSeconds = 0.05;  // routines waiting on a condition
+// The frame time when only ambient tweens move (20 frames a second: slow turns stay smooth).
+constexpr double kAmbientFrameSeconds = 1.0 / 20.0;
+// How long input and busy tweens must have been quiet before that.
+constexpr double kAmbientSettleSeconds = 1.5;
 
 double ThreadCpuSeconds() {
   timespec t{};
@@ -281,12 +285,14 @@ bool Application::SameAsShown() const {
   return v.empty() || std::memcmp(v.data(), _shownVertices.data(), v.size() * sizeof(v[0])) == 0;
 }
 
-bool Application::Moving() const {
+bool Application::Busy() const {
   if (_window->HadEvents() || platform::Input::TouchCount() > 0) return true;
   for (int button = 0; button < 3; ++button)
     if (platform::Input::GetMouseButton(button)) return true;
-  return Tweens::ActiveCount() > 0 || SceneManager::IsLoadPending();
+  return Tweens::BusyCount() > 0 || SceneManager::IsLoadPending();
 }
+
+bool Application::Moving() const { return Busy() || Tweens::ActiveCount() > 0; }
 
 void Application::Step() {
   if (!_frameObserver) {
@@ -335,6 +341,12 @@ void Application::StepFrame() {
     SceneManager::ProcessPendingLoad();
   }
   _idle = !_config.headless && !_frameDrawn && !Moving();
+  // Motion driven by components' updates (a list coasting after a fling) is not seen here, so the
+  // slower rate waits until input and busy tweens have been quiet for a while.
+  const double now = platform::Clock::MonotonicSeconds();
+  if (_config.headless || Busy()) _lastBusy = now;
+  _ambientOnly = !_config.headless && !_idle && now - _lastBusy >= kAmbientSettleSeconds &&
+                 RoutineScheduler::SecondsUntilDue(kAmbientFrameSeconds, kIdlePollSeconds) >= kAmbientFrameSeconds;
 }
 
 void Application::RunFrames(int frames) {
@@ -356,6 +368,12 @@ int Application::Run() {
     }
     if (!_config.headless) {
       const int fps = Time::TargetFrameRate() > 0 ? Time::TargetFrameRate() : 60;
+      if (_ambientOnly) {
+        // Only decoration turns: fewer frames, and a touch still wakes the loop at once.
+        const double left = std::max(1.0 / fps, kAmbientFrameSeconds) - (platform::Clock::MonotonicSeconds() - begin);
+        if (left > 0.001) _window->WaitEvents(left);
+        continue;
+      }
       const double left = 1.0 / fps - (platform::Clock::MonotonicSeconds() - begin);
       if (left > 0.001) SDL_Delay(static_cast<Uint32>(left * 1000));
     }

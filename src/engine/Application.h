@@ -96,6 +96,8 @@ class Application {
   void SetFrameObserver(std::function<void(const FrameTiming&)> observer) { _frameObserver = std::move(observer); }
   // Whether the last frame changed nothing on screen and nothing is moving: Run() then sleeps.
   bool Idle() const { return _idle; }
+  // Whether the last frame moved nothing but ambient tweens (a window then paces frames slower).
+  bool AmbientOnly() const { return _ambientOnly; }
   // Whether the last frame was rendered and presented.
   bool FrameDrawn() const { return _frameDrawn; }
 
@@ -114,6 +116,8 @@ class Application {
   // The draw list matches the frame on screen.
   bool SameAsShown() const;
   bool Moving() const;
+  // Moving for anything but ambient tweens.
+  bool Busy() const;
 
   AppConfig _config;
   std::unique_ptr<platform::Window> _window;
@@ -134,6 +138,8 @@ class Application {
   bool _hasShown = false;
   bool _frameDrawn = true;
   bool _idle = false;
+  bool _ambientOnly = false;  // only slow decoration moves: the window draws at kAmbientFrameSeconds
+  double _lastBusy = 0;       // when input or a busy tween last moved something
 
   // One list per phase; a hook's id is its delegate's key.
   std::array<base::DelegateList<void()>, 4> _hooks;

@@ -54,6 +54,7 @@ struct TweenData {
   const void* target = nullptr;
   std::uint64_t link = 0;
   bool autoKill = true;
+  bool ambient = false;
   bool paused = false;
   bool started = false;
   bool complete = false;
@@ -81,6 +82,7 @@ struct TweenData {
     target = nullptr;
     link = 0;
     autoKill = true;
+    ambient = false;
     paused = started = complete = false;
     elapsed = 0;
     lastLoop = 0;
@@ -413,6 +415,10 @@ Tween& Tween::SetLink(const Node* node) {
 }
 Tween& Tween::SetAutoKill(bool autoKill) {
   if (TweenData* t = Find(_id)) t->autoKill = autoKill;
+  return *this;
+}
+Tween& Tween::SetAmbient(bool ambient) {
+  if (TweenData* t = Find(_id)) t->ambient = ambient;
   return *this;
 }
 Tween& Tween::OnStart(std::function<void()> f) {
@@ -753,6 +759,21 @@ int Tweens::ActiveCount() {
   int n = 0;
   for (const auto& t : M().slots)
     if (t->alive) ++n;
+  return n;
+}
+
+int Tweens::BusyCount() {
+  auto& m = M();
+  int n = 0;
+  for (const auto& t : m.slots) {
+    if (!t->alive || t->ambient || t->paused || t->complete) continue;
+    // A tween inside a sequence plays as the sequence does.
+    if (t->parent) {
+      const TweenData* p = Find(t->parent);
+      if (!p || p->ambient || p->paused) continue;
+    }
+    ++n;
+  }
   return n;
 }
 

@@ -47,6 +47,9 @@ class Tween {
   Tween& SetLink(const Node* node);
   // false: stays alive (paused at the end) after completing, for Restart.
   Tween& SetAutoKill(bool autoKill);
+  // Slow decoration (turning rays, a breathing glow): when nothing else moves, a window draws it
+  // at a lower frame rate.
+  Tween& SetAmbient(bool ambient = true);
   Tween& OnStart(std::function<void()> f);
   Tween& OnUpdate(std::function<void()> f);
   Tween& OnStepComplete(std::function<void()> f);  // each loop
@@ -115,6 +118,8 @@ struct Tweens {
   static int KillAll();
   static bool IsTweening(const void* target);
   static int ActiveCount();
+  // Alive, playing and not ambient: what needs every frame.
+  static int BusyCount();
 
   // Frame loop.
   static void Update(float deltaTime, float unscaledDeltaTime);

@@ -102,9 +102,12 @@ void TurnAndPulse(engine::Image* image) {
   engine::Tweens::KillNode(node);
   const float start = std::uniform_real_distribution<float>(0, 360)(random);
   node->Rect().localRotation = start;
-  engine::Tweens::Rotate(node, start + 360, 45).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental);
+  engine::Tweens::Rotate(node, start + 360, 45)
+      .SetEase(engine::Ease::Linear)
+      .SetLoops(-1, engine::LoopType::Incremental)
+      .SetAmbient();
   image->color.a = 1;
-  engine::Tweens::Fade(image, 0.5f, 2).SetLoops(-1, engine::LoopType::Yoyo);
+  engine::Tweens::Fade(image, 0.5f, 2).SetLoops(-1, engine::LoopType::Yoyo).SetAmbient();
 }
 
 TopicUI* TopicUI::Create(engine::Node* parent, engine::Vec2 size) {
