@@ -18,14 +18,19 @@
 
 namespace {
 
-TEST(WindowedApp, DrawsCapturesAndQuitsOnWindowClose) {
+// A 120 x 200 window on SDL's dummy video driver.
+engine::AppConfig SmallWindow() {
   base::Log::SetStderr(false);
   setenv("SDL_VIDEODRIVER", "dummy", 0);
   engine::AppConfig config;
   config.headless = false;
   config.width = 120;
   config.height = 200;
-  engine::Application app(config);
+  return config;
+}
+
+TEST(WindowedApp, DrawsCapturesAndQuitsOnWindowClose) {
+  engine::Application app(SmallWindow());
   ASSERT_FALSE(app.GetWindow().Headless()) << "the dummy video driver should give a window";
   auto* canvas = engine::Node::Create("Canvas");
   canvas->AddComponent<engine::Canvas>();
@@ -68,13 +73,7 @@ TEST(WindowedApp, DrawsCapturesAndQuitsOnWindowClose) {
 // lower rate once input has been quiet for a while; a busy tween brings the full rate back. One
 // Run() (a quit ends it for good), its phases timed by the real clock.
 TEST(WindowedApp, AnIdleWindowSleepsAndDecorationAloneDrawsAtALowerRate) {
-  base::Log::SetStderr(false);
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  engine::AppConfig config;
-  config.headless = false;
-  config.width = 120;
-  config.height = 200;
-  engine::Application app(config);
+  engine::Application app(SmallWindow());
   auto* canvas = engine::Node::Create("Canvas");
   canvas->AddComponent<engine::Canvas>();
   auto* rays = engine::Node::Create("Rays", canvas);
