@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-
 #include <mutex>
 #include <thread>
 
@@ -290,9 +290,14 @@ TEST_F(HttpServerTest, OneLogLinePerRequestWithoutPlayerDataOrTokens) {
   }
   std::lock_guard lock(logMutex);
   ASSERT_EQ(logLines.size(), 3u);
-  EXPECT_TRUE(logLines[0].starts_with("[Server] POST /user_data/upload 200 ")) << logLines[0];
-  EXPECT_TRUE(logLines[1].starts_with("[Server] GET /user_data/download 200 ")) << logLines[1];
-  EXPECT_TRUE(logLines[2].starts_with("[Server] GET /user_data/download 401 ")) << logLines[2];
+  // Each line is written after its answer, on the connection's own thread: a later request's line
+  // may come first.
+  std::vector<std::string> heads;
+  for (const auto& line : logLines) heads.push_back(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
+  std::sort(heads.begin(), heads.end());
+  EXPECT_EQ(heads, (std::vector<std::string>{"[Server] GET /user_data/download 200",
+                                             "[Server] GET /user_data/download 401",
+                                             "[Server] POST /user_data/upload 200"}));
   for (const auto& line : logLines) {
     EXPECT_EQ(line.find(kPlayer), std::string::npos) << line;
     EXPECT_EQ(line.find("secret-level"), std::string::npos) << line;
