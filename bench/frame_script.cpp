@@ -42,15 +42,20 @@
 #include "scenes/Scenes.h"
 #include "BuildInfo.h"
 
+// The replaced operator new below is malloc-based; GCC cannot see that through the library's inlined
+// allocators and warns about every free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 thread_local std::uint64_t tAllocations = 0;
 thread_local bool tMainThread = false;  // traps fire on the frame loop's thread only
-}
+const long gTrapFrame = std::getenv("BENCH_TRAP_FRAME") ? std::atol(std::getenv("BENCH_TRAP_FRAME")) : -1;
+const std::uint64_t gTrapCount =
+    std::getenv("BENCH_TRAP_COUNT") ? std::strtoull(std::getenv("BENCH_TRAP_COUNT"), nullptr, 10) : 0;
+long gFrameIndex = -1;          // the script frame running, -1 before the script
+std::uint64_t gFrameStart = 0;  // tAllocations when it began
+}  // namespace
 
-static long gTrapFrame = std::getenv("BENCH_TRAP_FRAME") ? std::atol(std::getenv("BENCH_TRAP_FRAME")) : -1;
-static long gFrameIndex = -1;
-static std::uint64_t gTrapCount = std::getenv("BENCH_TRAP_COUNT") ? std::strtoull(std::getenv("BENCH_TRAP_COUNT"), nullptr, 10) : 0;
-static std::uint64_t gFrameStart = 0;
 void* operator new(std::size_t n) {
   ++tAllocations;
   if (tMainThread && gTrapFrame >= 0 && gFrameIndex == gTrapFrame) std::raise(SIGTRAP);

@@ -297,7 +297,7 @@ double RoutineScheduler::SecondsUntilDue(double cap, double pollSeconds) {
         due = std::min(due, pollSeconds);
         break;
       case RoutineWait::EndOfFrame:
-        break;  // see SecondsUntilDue
+        break;  // a pump: whoever queues work for it wakes the loop (see the header)
       case RoutineWait::None:
       case RoutineWait::NextFrame:
         return 0;

@@ -151,14 +151,14 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
   }
   dots->SetActive(count > 1);
 
-  auto* next = style::MakeButton(panel, "btn_next", "txt_next", "Next", style::kPrimary, {420, 130});
+  auto* next = style::MakeButton(panel, "btn_next", "txt_next", kNextLabel, style::kPrimary, {420, 130});
   Place(next->Node(), {0.5f, 0}, {0, 120}, {420, 130});
-  auto* done = style::MakeButton(panel, "btn_done", "txt_done", "Got it!", style::kPrimary, {420, 130});
+  auto* done = style::MakeButton(panel, "btn_done", "txt_done", kDoneLabel, style::kPrimary, {420, 130});
   Place(done->Node(), {0.5f, 0}, {0, 120}, {420, 130});
   done->Node()->SetActive(count <= 1);
   next->Node()->SetActive(count > 1);
 
-  auto* close = style::MakeButton(panel, "btn_close", "txt_close", "X", style::kSecondary, {84, 84});
+  auto* close = style::MakeButton(panel, "btn_close", "txt_close", kCloseLabel, style::kSecondary, {84, 84});
   Place(close->Node(), {1, 1}, {-62, -58}, {84, 84});
 
   auto* animator = panel->AddComponent<engine::ui::Animator>();

@@ -33,6 +33,10 @@ class TutorialUI : public engine::Component {
   static constexpr float kCoverAlpha = 0.85f;
   // Text sizes (layout units): the tutorial's name, a page's title (bold) and its text.
   static constexpr float kNameSize = 40, kTitleSize = 70, kTextSize = 50;
+  // Button labels (style::MakeButton's bold text).
+  static constexpr const char* kNextLabel = "Next";
+  static constexpr const char* kDoneLabel = "Got it!";
+  static constexpr const char* kCloseLabel = "X";
   static constexpr float kShowSeconds = 0.25f;
   static constexpr float kHideSeconds = 0.15f;
   static constexpr float kPanelScaleFrom = 0.85f;

@@ -1,6 +1,5 @@
 #include "scenes/Bootstrap.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -176,7 +175,7 @@ void WarmClueDigits(const VisualConfigs& configs) {
 void WarmTutorialGlyphs(const TutorialConfigs& tutorials) {
   const float scale = engine::Canvas::ScaleFactorFor(platform::Screen::Width(), platform::Screen::Height());
   auto px = [scale](float size) { return static_cast<int>(std::lround(size * scale)); };
-  std::string regular, bold = "NextGot it!X";
+  std::string regular, bold = std::string(TutorialUI::kNextLabel) + TutorialUI::kDoneLabel + TutorialUI::kCloseLabel;
   for (const auto& config : tutorials.configs) {
     if (!config) continue;
     regular += config->name;
@@ -185,15 +184,10 @@ void WarmTutorialGlyphs(const TutorialConfigs& tutorials) {
       regular += page.text;
     }
   }
-  auto unique = [](std::string utf8) {
-    std::u32string text = engine::text::DecodeUtf8(utf8);
-    std::sort(text.begin(), text.end());
-    text.erase(std::unique(text.begin(), text.end()), text.end());
-    return text;
-  };
+  // Repeated letters are found in the atlas at once.
   auto& fonts = engine::text::FontLibrary::Default();
-  fonts.WarmUp(unique(regular), false, {px(TutorialUI::kTextSize), px(TutorialUI::kNameSize)});
-  fonts.WarmUp(unique(bold), true, {px(TutorialUI::kTitleSize), px(style::kButtonTextSize)});
+  fonts.WarmUp(engine::text::DecodeUtf8(regular), false, {px(TutorialUI::kTextSize), px(TutorialUI::kNameSize)});
+  fonts.WarmUp(engine::text::DecodeUtf8(bold), true, {px(TutorialUI::kTitleSize), px(style::kButtonTextSize)});
 }
 
 }  // namespace

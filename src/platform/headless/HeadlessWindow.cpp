@@ -75,7 +75,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       }
       // Large scaled pictures (backgrounds) are faster through SDL's stretch blit, unless they are
       // one flat colour (a panel's middle), which Fill does faster still.
-      const bool large = texels && linear && aligned && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
+      const bool large = texels && linear && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
       Fill(c, texels, tw, th, linear, clip, large ? textureId : 0);
     }
   }
@@ -241,19 +241,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const bool bilinear = linear && (w > texW + 0.5f || h > texH + 0.5f);
     if (tw == 1 && th == 1) {
       // A one-pixel texture is a tinted solid colour.
-      RenderVertex solid = c[0];
-      solid.r = static_cast<std::uint8_t>(Div255(tex[0] * cr));
-      solid.g = static_cast<std::uint8_t>(Div255(tex[1] * cg));
-      solid.b = static_cast<std::uint8_t>(Div255(tex[2] * cb));
-      solid.a = static_cast<std::uint8_t>(Div255(tex[3] * ca));
-      RenderVertex quad[4] = {c[0], c[1], c[2], c[3]};
-      for (auto& q : quad) {
-        q.r = solid.r;
-        q.g = solid.g;
-        q.b = solid.b;
-        q.a = solid.a;
-      }
-      Fill(quad, nullptr, 0, 0, false, clip);
+      FillTinted(c, tex, clip);
       return;
     }
     // Per-column texel indices and weights (8-bit fixed point), computed once per quad.
@@ -276,15 +264,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     if (UniformRegion(tex, tw, th, rowOf(sy0), rowOf(sy1 - 1), bilinear)) {
       // Every sample is the same texel (the middle of a stretched panel): a solid fill gives the
       // same pixels without sampling each one.
-      const std::uint8_t* t = tex + _colIndex0[0] + static_cast<std::size_t>(std::clamp(rowOf(sy0), 0, th - 1)) * tw * 4;
-      RenderVertex quad[4] = {c[0], c[1], c[2], c[3]};
-      for (auto& q : quad) {
-        q.r = static_cast<std::uint8_t>(Div255(t[0] * cr));
-        q.g = static_cast<std::uint8_t>(Div255(t[1] * cg));
-        q.b = static_cast<std::uint8_t>(Div255(t[2] * cb));
-        q.a = static_cast<std::uint8_t>(Div255(t[3] * ca));
-      }
-      Fill(quad, nullptr, 0, 0, false, clip);
+      FillTinted(c, tex + _colIndex0[0] + static_cast<std::size_t>(std::clamp(rowOf(sy0), 0, th - 1)) * tw * 4, clip);
       return;
     }
     if (sdlTexture) {
@@ -320,6 +300,18 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
         Blend(row + i * 4, Div255(px[0] * cr), Div255(px[1] * cg), Div255(px[2] * cb), Div255(px[3] * ca));
       }
     }
+  }
+
+  // The quad in one colour: the texel times the vertex colour.
+  void FillTinted(const RenderVertex* c, const std::uint8_t* texel, const IntRect* clip) {
+    RenderVertex quad[4] = {c[0], c[1], c[2], c[3]};
+    for (auto& q : quad) {
+      q.r = static_cast<std::uint8_t>(Div255(texel[0] * c[0].r));
+      q.g = static_cast<std::uint8_t>(Div255(texel[1] * c[0].g));
+      q.b = static_cast<std::uint8_t>(Div255(texel[2] * c[0].b));
+      q.a = static_cast<std::uint8_t>(Div255(texel[3] * c[0].a));
+    }
+    Fill(quad, nullptr, 0, 0, false, clip);
   }
 
   // Whether every texel the columns (_colIndex0/1) and the rows iyA..iyB (+1 when bilinear) read
