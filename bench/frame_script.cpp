@@ -263,6 +263,8 @@ int main(int argc, char** argv) {
 
   std::string message;
   const int code = engine::ScriptRunner::RunFile(app, scriptPath.string(), 100000, &message);
+  script0 = 0;  // traps watch the script's frames only
+  gFrameIndex = -1;
   std::printf("mode: %s, level %s, script exit %d %s\n", window ? "window" : "headless", level.c_str(), code,
               message.c_str());
   std::printf("opening the level, first frame included: %.2f ms\n", openMs);

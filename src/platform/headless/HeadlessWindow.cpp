@@ -73,10 +73,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
         Triangle(c[0], c[2], c[3], texels, tw, th, clip);
         continue;
       }
-      // Large scaled pictures (backgrounds) are faster through SDL's stretch blit, unless they are
-      // one flat colour (a panel's middle), which Fill does faster still.
-      const bool large = texels && linear && std::fabs((c[2].x - c[0].x) * (c[1].y - c[0].y)) > 250000.0f;
-      Fill(c, texels, tw, th, linear, clip, large ? textureId : 0);
+      Fill(c, texels, tw, th, linear, clip);
     }
   }
 
@@ -180,9 +177,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     }
   }
 
-  // sdlTexture: when not 0, a textured quad that is not one flat colour goes to SDL's blit instead.
   void Fill(const RenderVertex* c, const std::vector<std::uint8_t>* texels, int tw, int th, bool linear,
-            const IntRect* clip, int sdlTexture = 0) {
+            const IntRect* clip) {
     const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
     const float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
     // Pixels whose centres lie inside the quad.
@@ -267,39 +263,63 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       FillTinted(c, tex + _colIndex0[0] + static_cast<std::size_t>(std::clamp(rowOf(sy0), 0, th - 1)) * tw * 4, clip);
       return;
     }
-    if (sdlTexture) {
-      sdl::SdlRendererWindow::DrawQuads(sdlTexture, c, 4, clip);
-      SDL_RenderFlush(_renderer);
-      return;
-    }
+    const bool tinted = (cr & cg & cb & ca) != 255;
     for (int y = sy0; y < sy1; ++y) {
-      std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch + sx0 * 4;
+      auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch) + sx0;
       const float v = vT + (vB - vT) * ((y + 0.5f - y0) / h);
       const float ty = v * th - (bilinear ? 0.5f : 0.0f);
       const int iy = static_cast<int>(std::floor(ty));
       const std::uint8_t* r0 = tex + static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw * 4;
       const std::uint8_t* r1 = tex + static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw * 4;
-      const int wy = bilinear ? static_cast<int>((ty - iy) * 256.0f) : 0;
+      const std::uint32_t wy = bilinear ? static_cast<std::uint32_t>((ty - iy) * 256.0f) : 0;
       for (int i = 0; i < cols; ++i) {
-        std::uint32_t px[4];
-        if (!bilinear) {
-          const std::uint8_t* t = r0 + _colIndex0[i];
-          px[0] = t[0], px[1] = t[1], px[2] = t[2], px[3] = t[3];
-        } else {
-          const std::uint8_t* a0 = r0 + _colIndex0[i];
-          const std::uint8_t* a1 = r0 + _colIndex1[i];
-          const std::uint8_t* b0 = r1 + _colIndex0[i];
-          const std::uint8_t* b1 = r1 + _colIndex1[i];
-          const int wx = _colWeight[i];
-          for (int k = 0; k < 4; ++k) {
-            const int top = a0[k] * 256 + (a1[k] - a0[k]) * wx;
-            const int bottom = b0[k] * 256 + (b1[k] - b0[k]) * wx;
-            px[k] = static_cast<std::uint32_t>((top * 256 + (bottom - top) * wy + 32768) >> 16);
-          }
+        std::uint32_t s = Texel(r0 + _colIndex0[i]);
+        if (bilinear) {
+          const std::uint32_t wx = static_cast<std::uint32_t>(_colWeight[i]);
+          s = Lerp(Lerp(s, Texel(r0 + _colIndex1[i]), wx),
+                   Lerp(Texel(r1 + _colIndex0[i]), Texel(r1 + _colIndex1[i]), wx), wy);
         }
-        Blend(row + i * 4, Div255(px[0] * cr), Div255(px[1] * cg), Div255(px[2] * cb), Div255(px[3] * ca));
+        if (tinted) s = Tint(s, cr, cg, cb, ca);
+        row[i] = Over(s, row[i]);
       }
     }
+  }
+
+  static std::uint32_t Texel(const std::uint8_t* t) {
+    std::uint32_t v;
+    std::memcpy(&v, t, 4);
+    return v;
+  }
+
+  // The pixel loops below work on RGBA32 words two channels at a time (red with blue, green with
+  // alpha, 16 bits each), the bytes the per-channel Blend and Div255 give.
+
+  // p towards q by w / 256 (w in 0 .. 256), rounded.
+  static std::uint32_t Lerp(std::uint32_t p, std::uint32_t q, std::uint32_t w) {
+    const std::uint32_t iw = 256 - w;
+    const std::uint32_t rb = (((p & 0x00FF00FFu) * iw + (q & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    const std::uint32_t ga =
+        ((((p >> 8) & 0x00FF00FFu) * iw + ((q >> 8) & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
+    return rb | (ga << 8);
+  }
+
+  // Each channel times the vertex colour's, over 255.
+  static std::uint32_t Tint(std::uint32_t t, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    return Div255((t & 0xFFu) * r) | (Div255(((t >> 8) & 0xFFu) * g) << 8) | (Div255(((t >> 16) & 0xFFu) * b) << 16) |
+           (Div255((t >> 24) * a) << 24);
+  }
+
+  // Source-over of s onto d, as Blend: colour s * a + d * (255 - a), alpha a + d * (255 - a), over 255.
+  static std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const std::uint32_t ia = 255 - a;
+    std::uint32_t rb = (d & 0x00FF00FFu) * ia + (s & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t ga = ((d >> 8) & 0x00FF00FFu) * ia + (((s >> 8) & 0xFFu) | 0x00FF0000u) * a + 0x00800080u;
+    ga = ((ga + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    return rb | (ga << 8);
   }
 
   // The quad in one colour: the texel times the vertex colour.
