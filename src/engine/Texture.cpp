@@ -16,6 +16,34 @@ std::map<std::string, std::weak_ptr<Texture>>& Cache() {
   static std::map<std::string, std::weak_ptr<Texture>> c;
   return c;
 }
+// Pictures loaded from files stay alive for a while after their last user lets go, so a scene opened
+// again (a level after the menu) neither decodes its PNGs nor uploads them again. Least recently
+// loaded go first once the budget is spent.
+constexpr std::size_t kKeepBytes = 16u << 20;
+struct Kept {
+  std::vector<std::shared_ptr<Texture>> textures;  // oldest first
+  std::size_t bytes = 0;
+};
+Kept& Keep() {
+  static Kept k;
+  return k;
+}
+void KeepAlive(const std::shared_ptr<Texture>& t) {
+  Kept& k = Keep();
+  const std::size_t size = static_cast<std::size_t>(t->Width()) * t->Height() * 4;
+  if (size > kKeepBytes) return;
+  if (auto it = std::find(k.textures.begin(), k.textures.end(), t); it != k.textures.end()) {
+    std::rotate(it, it + 1, k.textures.end());  // most recent last
+    return;
+  }
+  k.textures.push_back(t);
+  k.bytes += size;
+  while (k.bytes > kKeepBytes) {
+    const auto& oldest = k.textures.front();
+    k.bytes -= static_cast<std::size_t>(oldest->Width()) * oldest->Height() * 4;
+    k.textures.erase(k.textures.begin());
+  }
+}
 std::uint8_t ToByte(float v) {
   if (!(v > 0)) return 0;
   if (v >= 1) return 255;
@@ -35,7 +63,10 @@ Texture::~Texture() {
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
   auto& cache = Cache();
   if (auto it = cache.find(path); it != cache.end())
-    if (auto t = it->second.lock()) return t;
+    if (auto t = it->second.lock()) {
+      KeepAlive(t);
+      return t;
+    }
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) {
     base::Log::Error("[Texture] Can not load {0}: {1}", path, IMG_GetError());
@@ -56,6 +87,7 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
   cache[path] = t;
+  KeepAlive(t);
   return t;
 }
 
@@ -80,7 +112,10 @@ const std::shared_ptr<Texture>& Texture::White() {
   return white;
 }
 
-void Texture::ClearCache() { Cache().clear(); }
+void Texture::ClearCache() {
+  Cache().clear();
+  Keep() = {};
+}
 
 void Texture::SetFilter(FilterMode f) {
   if (_filter == f) return;

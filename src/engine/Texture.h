@@ -27,6 +27,7 @@ class Texture {
   static std::shared_ptr<Texture> FromColors(int width, int height, const Color* pixels, std::string name = {});
   // A 1×1 white texture used for solid quads.
   static const std::shared_ptr<Texture>& White();
+  // Forgets every loaded picture, also those kept alive for a scene opened again.
   static void ClearCache();
 
   int Width() const { return _width; }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/Log.h"
 #include "engine/Application.h"
@@ -169,6 +172,50 @@ TEST_F(RenderTest, CaptureWritesThePngThatLoadsBack) {
   base::LogCapture capture;
   EXPECT_EQ(engine::Texture::Load("/nonexistent/missing.png"), nullptr);
   EXPECT_TRUE(capture.Contains("[Texture] Can not load /nonexistent/missing.png"));
+}
+
+// A backdrop over the whole screen stands in for the clear; once it covers less, the clear colour
+// (black) shows again where it left, not the last frame's pixels.
+TEST_F(RenderTest, TheClearIsSkippedOnlyUnderAFullScreenBackdrop) {
+  app.Step();
+  ExpectColor(At(10, 10), 255, 0, 0, "the red backdrop");
+  engine::Node* bg = canvas->Find("Background");
+  ASSERT_NE(bg, nullptr);
+  bg->Rect().SetAnchors({0, 0}, {0.5f, 1});
+  app.Step();
+  ExpectColor(At(10, 10), 255, 0, 0, "the backdrop's half");
+  ExpectColor(At(500, 10), 0, 0, 0, "cleared where it left");
+  bg->GetComponent<engine::SolidRect>()->color = Color(0, 0, 1, 0.5f);
+  bg->Rect().Stretch();
+  app.Step();
+  ExpectColor(At(500, 10), 0, 0, 128, "a translucent backdrop blends over the clear");
+}
+
+// A picture loaded from a file outlives its last user, so a scene opened again finds it decoded;
+// the oldest go once the kept pictures pass their budget (16 MB).
+TEST_F(RenderTest, LoadedPicturesAreKeptForReuseWithinABudget) {
+  app.Step();
+  const auto dir = std::filesystem::path(TESSEL_BINARY_DIR) / "engine_render_kept";
+  std::filesystem::create_directories(dir);
+  std::vector<std::string> paths;
+  for (int i = 0; i < 9; ++i) {  // 540 x 960 x 4 bytes each, about 2 MB
+    paths.push_back((dir / ("shot" + std::to_string(i) + ".png")).string());
+    ASSERT_TRUE(platform::Screen::Capture(paths.back()));
+  }
+  engine::Texture::ClearCache();
+  std::vector<std::weak_ptr<engine::Texture>> loaded;
+  for (int i = 0; i < 8; ++i) loaded.push_back(engine::Texture::Load(paths[i]));
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(loaded[i].expired()) << "kept after its only user let go: " << i;
+  engine::Texture* const firstRaw = loaded[0].lock().get();
+  EXPECT_EQ(engine::Texture::Load(paths[0]).get(), firstRaw) << "a load of a kept picture reuses it";
+  // Used again, the first is now the most recent: the ninth pushes out the second instead.
+  ASSERT_NE(engine::Texture::Load(paths[8]), nullptr);
+  EXPECT_TRUE(loaded[1].expired());
+  EXPECT_FALSE(loaded[0].expired());
+  EXPECT_FALSE(loaded[2].expired());
+  const std::weak_ptr<engine::Texture> first = loaded[0];
+  engine::Texture::ClearCache();
+  EXPECT_TRUE(first.expired());
 }
 
 }  // namespace

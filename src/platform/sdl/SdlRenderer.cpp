@@ -118,7 +118,9 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(_renderer, byte(clear.r), byte(clear.g), byte(clear.b), byte(clear.a));
-  SDL_RenderClear(_renderer);
+  // A screen that starts with an opaque quad over all of it (a scene's backdrop) needs no clear: on
+  // the software renderer the clear is a whole extra pass over the pixels.
+  if (!(batchCount > 0 && CoversTarget(batches[0], vertices))) SDL_RenderClear(_renderer);
   if (_batchGeometry) {
     RenderBatches(vertices, indices, batches, batchCount);
     return;
@@ -145,6 +147,17 @@ namespace {
 bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 bool SameColor(const RenderVertex& a, const RenderVertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 }  // namespace
+
+bool SdlRendererWindow::CoversTarget(const RenderBatch& b, const RenderVertex* vertices) const {
+  if (b.texture != 0 || b.clip || b.vertexCount < 4) return false;
+  const RenderVertex* c = vertices + b.firstVertex;  // bl, tl, tr, br
+  for (int i = 0; i < 4; ++i)
+    if (c[i].a != 255 || !SameColor(c[0], c[i])) return false;
+  const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+  const float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
+  return Same(c[0].x, c[1].x) && Same(c[2].x, c[3].x) && Same(c[1].y, c[2].y) && Same(c[0].y, c[3].y) && x0 <= 0 &&
+         y0 <= 0 && x1 >= static_cast<float>(_width) && y1 >= static_cast<float>(_height);
+}
 
 // Axis-aligned quads of one colour (nearly everything the UI draws) go through the renderer's blits,
 // which the software renderer does far faster than its triangle rasteriser; the rest are triangles.

@@ -25,6 +25,8 @@ class SdlRendererWindow : public Window {
   void RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches, std::size_t batchCount);
   // Draws one batch's quads; the headless surface overrides it with its own rasteriser.
   virtual void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip);
+  // Whether the batch's first quad paints every pixel of the target opaquely.
+  bool CoversTarget(const RenderBatch& b, const RenderVertex* vertices) const;
   // Pixels of a texture as uploaded, when kept (headless).
   const std::vector<std::uint8_t>* TexturePixels(int id, int* width, int* height, bool* linear) const;
   bool _keepPixels = false;
