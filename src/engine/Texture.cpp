@@ -112,6 +112,25 @@ const std::shared_ptr<Texture>& Texture::White() {
   return white;
 }
 
+void Texture::Apply() {
+  ++_version;
+  _changedAll = true;
+}
+
+void Texture::ApplyRegion(int x, int y, int width, int height) {
+  x = std::max(0, x);
+  y = std::max(0, y);
+  const int x1 = std::min(_width, x + width), y1 = std::min(_height, y + height);
+  if (x >= x1 || y >= y1) return;
+  ++_version;
+  if (_changedX0 >= _changedX1) {
+    _changedX0 = x, _changedY0 = y, _changedX1 = x1, _changedY1 = y1;
+  } else {
+    _changedX0 = std::min(_changedX0, x), _changedY0 = std::min(_changedY0, y);
+    _changedX1 = std::max(_changedX1, x1), _changedY1 = std::max(_changedY1, y1);
+  }
+}
+
 void Texture::ClearCache() {
   Cache().clear();
   Keep() = {};
@@ -152,12 +171,19 @@ int Texture::BackendId() {
     _backendId = w->CreateTexture(_width, _height, _rgba.data(), _filter == FilterMode::Bilinear);
     _backendGeneration = w->Generation();
     _uploadedVersion = _version;
+    _changedAll = false;
+    _changedX0 = _changedX1 = 0;
     _filterChanged = false;
     return _backendId;
   }
   if (_uploadedVersion != _version) {
-    w->UpdateTexture(_backendId, _rgba.data());
+    const platform::IntRect region = _changedAll ? platform::IntRect{0, 0, _width, _height}
+                                                 : platform::IntRect{_changedX0, _changedY0, _changedX1 - _changedX0,
+                                                                     _changedY1 - _changedY0};
+    w->UpdateTexture(_backendId, _rgba.data(), region);
     _uploadedVersion = _version;
+    _changedAll = false;
+    _changedX0 = _changedX1 = 0;
   }
   if (_filterChanged) {
     w->SetTextureFilter(_backendId, _filter == FilterMode::Bilinear);

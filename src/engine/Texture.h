@@ -40,8 +40,9 @@ class Texture {
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, const Color& c);
   void SetPixels(const Color* bottomRowFirst);  // Width()*Height() colours
-  // Uploads changed pixels at the next draw.
-  void Apply() { _version++; }
+  // Uploads changed pixels at the next draw: all of them, or only a region (from the top-left).
+  void Apply();
+  void ApplyRegion(int x, int y, int width, int height);
   const std::vector<std::uint8_t>& Rgba() const { return _rgba; }  // top row first
   std::vector<std::uint8_t>& MutableRgba() { return _rgba; }
 
@@ -55,6 +56,9 @@ class Texture {
   std::vector<std::uint8_t> _rgba;
   std::uint64_t _version = 1;
   std::uint64_t _uploadedVersion = 0;
+  // What changed since the last upload: everything, or the rectangle x0..x1, y0..y1 (empty: x0 >= x1).
+  bool _changedAll = false;
+  int _changedX0 = 0, _changedY0 = 0, _changedX1 = 0, _changedY1 = 0;
   std::uint64_t _backendGeneration = 0;
   int _backendId = 0;
   bool _filterChanged = false;

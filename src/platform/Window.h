@@ -54,7 +54,8 @@ class Window {
 
   // Textures: RGBA8, top row first. Ids are > 0.
   virtual int CreateTexture(int width, int height, const std::uint8_t* rgba, bool linear) = 0;
-  virtual void UpdateTexture(int id, const std::uint8_t* rgba) = 0;
+  // rgba holds the whole texture; only the pixels in region (from the top-left) changed.
+  virtual void UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) = 0;
   virtual void SetTextureFilter(int id, bool linear) = 0;
   virtual void DestroyTexture(int id) = 0;
 

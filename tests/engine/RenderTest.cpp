@@ -191,6 +191,50 @@ TEST_F(RenderTest, TheClearIsSkippedOnlyUnderAFullScreenBackdrop) {
   ExpectColor(At(500, 10), 0, 0, 128, "a translucent backdrop blends over the clear");
 }
 
+// Under an opaque quad over the whole screen nothing shows, and drawing starts there; what comes
+// after it, in the same batch or later ones, still draws.
+TEST_F(RenderTest, AFullScreenOpaqueQuadHidesOnlyWhatLiesUnderIt) {
+  Box("Green", canvas, {0, 0}, {0, 0}, {0, 0}, {200, 200})->AddComponent<engine::SolidRect>(Color(0, 1, 0));
+  Box("Cover", canvas, {0, 0}, {0, 0}, {0, 0}, {1080, 1920})->AddComponent<engine::SolidRect>(Color(0, 0, 1));
+  Box("Yellow", canvas, {0, 0}, {0, 0}, {100, 0}, {200, 200})->AddComponent<engine::SolidRect>(Color(1, 1, 0));
+  const Color px[1] = {Color(1, 1, 1)};
+  Box("Picture", canvas, {1, 1}, {1, 1}, {0, 0}, {200, 200})
+      ->AddComponent<engine::Image>(engine::Sprite::Create(engine::Texture::FromColors(1, 1, px, "white1")));
+  app.Step();
+  ExpectColor(At(20, 20), 0, 0, 255, "green hidden by the cover");
+  ExpectColor(At(80, 20), 255, 255, 0, "yellow after it, same batch");
+  ExpectColor(At(540 - 20, 960 - 20), 255, 255, 255, "a picture after it, another batch");
+  ExpectColor(At(300, 500), 0, 0, 255, "the cover");
+}
+
+// A texture changed in a region uploads that region; several regions before a draw all arrive.
+TEST_F(RenderTest, ChangedRegionsOfATextureReachTheScreen) {
+  Color px[16];
+  for (auto& c : px) c = Color(0, 0, 0);
+  auto tex = engine::Texture::FromColors(4, 4, px, "grid");
+  tex->SetFilter(engine::FilterMode::Point);
+  Box("Grid", canvas, {0, 1}, {0, 1}, {0, 0}, {400, 400})->AddComponent<engine::Image>(engine::Sprite::Create(tex));
+  app.Step();
+  ExpectColor(At(175, 960 - 25), 0, 0, 0, "before");
+  auto set = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {  // top row first
+    std::uint8_t* p = tex->MutableRgba().data() + (static_cast<std::size_t>(y) * 4 + x) * 4;
+    p[0] = r, p[1] = g, p[2] = b;
+  };
+  set(3, 0, 255, 0, 0);
+  tex->ApplyRegion(3, 0, 1, 1);
+  set(0, 3, 0, 255, 0);
+  tex->ApplyRegion(0, 3, 1, 1);
+  app.Step();
+  ExpectColor(At(175, 960 - 25), 255, 0, 0, "top-right texel");
+  ExpectColor(At(25, 960 - 175), 0, 255, 0, "bottom-left texel");
+  ExpectColor(At(75, 960 - 75), 0, 0, 0, "unchanged texel");
+  set(1, 1, 0, 0, 255);
+  tex->Apply();  // all of it
+  app.Step();
+  ExpectColor(At(75, 960 - 75), 0, 0, 255, "after a full apply");
+  ExpectColor(At(175, 960 - 25), 255, 0, 0, "kept");
+}
+
 // A picture loaded from a file outlives its last user, so a scene opened again finds it decoded;
 // the oldest go once the kept pictures pass their budget (16 MB).
 TEST_F(RenderTest, LoadedPicturesAreKeptForReuseWithinABudget) {

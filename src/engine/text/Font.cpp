@@ -178,7 +178,7 @@ const GlyphRaster& FontLibrary::Raster(char32_t cp, bool bold, int px) {
         for (int x = 0; x < w; ++x) out[x * 4 + 3] = static_cast<std::uint8_t>(row[x0 + x] >> 24);
       }
       SDL_UnlockSurface(argb);
-      tex.Apply();
+      tex.ApplyRegion(px0, py0, w, h);
       ++_generation;
       entry.raster.page = page;
       entry.raster.x = px0;

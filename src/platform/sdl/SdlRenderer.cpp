@@ -51,12 +51,26 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
   return id;
 }
 
-void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba) {
+void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) {
   auto it = _textures.find(id);
   if (it == _textures.end() || !rgba) return;
+  Tex& t = it->second;
+  const int x0 = std::max(0, region.x), y0 = std::max(0, region.y);
+  const int x1 = std::min(t.width, region.x + region.width), y1 = std::min(t.height, region.y + region.height);
+  if (x0 >= x1 || y0 >= y1) return;
   TextureChanged();
-  SDL_UpdateTexture(it->second.texture, nullptr, rgba, it->second.width * 4);
-  if (_keepPixels) it->second.pixels.assign(rgba, rgba + static_cast<std::size_t>(it->second.width) * it->second.height * 4);
+  // Only the changed rows and columns travel (a new glyph in a 4 MB atlas is a few hundred bytes).
+  const std::size_t pitch = static_cast<std::size_t>(t.width) * 4;
+  const std::uint8_t* first = rgba + static_cast<std::size_t>(y0) * pitch + static_cast<std::size_t>(x0) * 4;
+  const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+  SDL_UpdateTexture(t.texture, &r, first, static_cast<int>(pitch));
+  if (_keepPixels) {
+    t.pixels.resize(pitch * t.height);
+    for (int y = y0; y < y1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x0) * 4;
+      std::copy(rgba + at, rgba + at + static_cast<std::size_t>(x1 - x0) * 4, t.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+  }
 }
 
 void SdlRendererWindow::SetTextureFilter(int id, bool linear) {
@@ -76,7 +90,7 @@ void SdlRendererWindow::DestroyTexture(int id) {
 }
 
 void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
-                                      std::size_t batchCount) {
+                                      std::size_t batchCount, int firstQuad) {
   // Untextured triangles blend with the draw mode; textured ones with their texture's mode.
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
   bool clipped = false;
@@ -101,8 +115,11 @@ void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* i
       SDL_SetTextureColorMod(tex, 255, 255, 255);
       SDL_SetTextureAlphaMod(tex, 255);
     }
+    // Every quad is 6 indices into the batch's vertices; skipped quads leave their vertices unread.
+    const int skip = i == 0 ? std::min(firstQuad * 6, b.indexCount) : 0;
+    if (skip == b.indexCount) continue;
     if (SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices + b.firstVertex), b.vertexCount,
-                           indices + b.firstIndex, b.indexCount) != 0 &&
+                           indices + b.firstIndex + skip, b.indexCount - skip) != 0 &&
         !_geometryFailed) {
       _geometryFailed = true;  // once: the same batch would fail every frame
       base::Log::Warning("[Renderer] A batch failed to draw: {0}", SDL_GetError());
@@ -118,16 +135,35 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(_renderer, byte(clear.r), byte(clear.g), byte(clear.b), byte(clear.a));
-  // A screen that starts with an opaque quad over all of it (a scene's backdrop) needs no clear: on
-  // the software renderer the clear is a whole extra pass over the pixels.
-  if (!(batchCount > 0 && CoversTarget(batches[0], vertices))) SDL_RenderClear(_renderer);
+  // Nothing under the last opaque quad over the whole screen can show (a scene's backdrop, a fade at
+  // full black): drawing starts at it, and with it no clear is needed. On the software renderer each
+  // is a whole pass over the pixels.
+  std::size_t firstBatch = 0;
+  int firstQuad = 0;
+  bool covered = false;
+  for (std::size_t i = batchCount; i-- > 0 && !covered;) {
+    const RenderBatch& b = batches[i];
+    if (b.texture != 0 || b.clip) continue;
+    for (int q = b.vertexCount / 4; q-- > 0;) {
+      if (CoversTarget(vertices + b.firstVertex + q * 4)) {
+        firstBatch = i;
+        firstQuad = q;
+        covered = true;
+        break;
+      }
+    }
+  }
+  if (!covered) SDL_RenderClear(_renderer);
+  batches += firstBatch;
+  batchCount -= firstBatch;
   if (_batchGeometry) {
-    RenderBatches(vertices, indices, batches, batchCount);
+    RenderBatches(vertices, indices, batches, batchCount, firstQuad);
     return;
   }
   bool clipped = false;
   for (std::size_t i = 0; i < batchCount; ++i) {
     const RenderBatch& b = batches[i];
+    const int skip = i == 0 ? std::min(firstQuad * 4, b.vertexCount) : 0;
     if (b.indexCount <= 0) continue;
     if (b.clip) {
       if (b.clipRect.width <= 0 || b.clipRect.height <= 0) continue;
@@ -138,7 +174,7 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
       SDL_RenderSetClipRect(_renderer, nullptr);
       clipped = false;
     }
-    DrawQuads(b.texture, vertices + b.firstVertex, b.vertexCount, b.clip ? &b.clipRect : nullptr);
+    DrawQuads(b.texture, vertices + b.firstVertex + skip, b.vertexCount - skip, b.clip ? &b.clipRect : nullptr);
   }
   if (clipped) SDL_RenderSetClipRect(_renderer, nullptr);
 }
@@ -148,9 +184,7 @@ bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 bool SameColor(const RenderVertex& a, const RenderVertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 }  // namespace
 
-bool SdlRendererWindow::CoversTarget(const RenderBatch& b, const RenderVertex* vertices) const {
-  if (b.texture != 0 || b.clip || b.vertexCount < 4) return false;
-  const RenderVertex* c = vertices + b.firstVertex;  // bl, tl, tr, br
+bool SdlRendererWindow::CoversTarget(const RenderVertex* c) const {  // bl, tl, tr, br
   for (int i = 0; i < 4; ++i)
     if (c[i].a != 255 || !SameColor(c[0], c[i])) return false;
   const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);

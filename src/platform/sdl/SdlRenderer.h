@@ -12,7 +12,7 @@ namespace platform::sdl {
 class SdlRendererWindow : public Window {
  public:
   int CreateTexture(int width, int height, const std::uint8_t* rgba, bool linear) override;
-  void UpdateTexture(int id, const std::uint8_t* rgba) override;
+  void UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) override;
   void SetTextureFilter(int id, bool linear) override;
   void DestroyTexture(int id) override;
   void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
@@ -22,11 +22,13 @@ class SdlRendererWindow : public Window {
  protected:
   ~SdlRendererWindow() override;
   void DestroyAllTextures();
-  void RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches, std::size_t batchCount);
+  // Draws the batches from quad firstQuad of the first one.
+  void RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches, std::size_t batchCount,
+                     int firstQuad);
   // Draws one batch's quads; the headless surface overrides it with its own rasteriser.
   virtual void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip);
-  // Whether the batch's first quad paints every pixel of the target opaquely.
-  bool CoversTarget(const RenderBatch& b, const RenderVertex* vertices) const;
+  // Whether the quad (4 vertices) paints every pixel of the target opaquely.
+  bool CoversTarget(const RenderVertex* c) const;
   // Pixels of a texture as uploaded, when kept (headless).
   const std::vector<std::uint8_t>* TexturePixels(int id, int* width, int* height, bool* linear) const;
   bool _keepPixels = false;

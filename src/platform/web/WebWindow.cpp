@@ -76,11 +76,11 @@ class WebWindow final : public Window {
     _dirty = true;
     return id;
   }
-  void UpdateTexture(int id, const std::uint8_t* rgba) override {
+  void UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) override {
     auto it = _textures.find(id);
     if (it == _textures.end() || !rgba) return;
     Tex& t = it->second;
-    _inner->UpdateTexture(t.inner, rgba);
+    _inner->UpdateTexture(t.inner, rgba, region);
     t.pixels.assign(rgba, rgba + static_cast<std::size_t>(t.width) * t.height * 4);
     _dirty = true;
   }
