@@ -1,6 +1,7 @@
 #include "engine/Application.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <time.h>
 
@@ -159,6 +160,8 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
   wc.title = _config.title;
   _window = platform::CreateWindow(wc);
   platform::SetCurrentWindow(_window.get());
+  // The PNG decoder's one-time set-up, here on the main thread: pictures may decode on others.
+  IMG_Init(IMG_INIT_PNG);
   _window->onPause = [this](bool paused) { SetPaused(paused); };
   platform::Screen::SetCaptureFunction([this](const std::string& path) { return SaveFrame(path); });
   for (auto& list : _hooks) list.Reserve(16);

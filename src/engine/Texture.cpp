@@ -60,33 +60,58 @@ Texture::~Texture() {
   if (w && _backendId != 0 && _backendGeneration == w->Generation()) w->DestroyTexture(_backendId);
 }
 
-std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+std::shared_ptr<Texture> Texture::Loaded(const std::string& path) {
   auto& cache = Cache();
   if (auto it = cache.find(path); it != cache.end())
     if (auto t = it->second.lock()) {
       KeepAlive(t);
       return t;
     }
+  return nullptr;
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+  if (auto t = Loaded(path)) return t;
+  auto decoded = Decode(path);
+  return decoded ? Adopt(path, std::move(*decoded)) : nullptr;
+}
+
+std::optional<Texture::Decoded> Texture::Decode(const std::string& path) {
   SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) {
     base::Log::Error("[Texture] Can not load {0}: {1}", path, IMG_GetError());
-    return nullptr;
+    return std::nullopt;
   }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
   if (!rgba) {
     base::Log::Error("[Texture] Can not convert {0}: {1}", path, SDL_GetError());
-    return nullptr;
+    return std::nullopt;
   }
-  auto t = std::make_shared<Texture>(rgba->w, rgba->h, std::filesystem::path(path).stem().string());
+  Decoded d;
+  d.width = std::max(1, rgba->w);
+  d.height = std::max(1, rgba->h);
+  d.rgba.assign(static_cast<std::size_t>(d.width) * d.height * 4, 0);
   SDL_LockSurface(rgba);
   for (int y = 0; y < rgba->h; ++y) {
     const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch;
-    std::copy(row, row + rgba->w * 4, t->_rgba.begin() + static_cast<std::size_t>(y) * rgba->w * 4);
+    std::copy(row, row + rgba->w * 4, d.rgba.begin() + static_cast<std::ptrdiff_t>(y) * d.width * 4);
   }
   SDL_UnlockSurface(rgba);
   SDL_FreeSurface(rgba);
-  cache[path] = t;
+  return d;
+}
+
+std::shared_ptr<Texture> Texture::Adopt(const std::string& path, Decoded pixels) {
+  if (auto t = Loaded(path)) return t;
+  if (pixels.width <= 0 || pixels.height <= 0 ||
+      pixels.rgba.size() != static_cast<std::size_t>(pixels.width) * pixels.height * 4)
+    return nullptr;
+  auto t = std::make_shared<Texture>(1, 1, std::filesystem::path(path).stem().string());
+  t->_width = pixels.width;
+  t->_height = pixels.height;
+  t->_rgba = std::move(pixels.rgba);
+  Cache()[path] = t;
   KeepAlive(t);
   return t;
 }

@@ -3,6 +3,7 @@
 // of a texture with 9-slice borders).
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,17 @@ class Texture {
 
   // A PNG (or any SDL2_image format). Cached by path; null and an error in the log when unreadable.
   static std::shared_ptr<Texture> Load(const std::string& path);
+
+  // Load in two halves, so the decoding can run on another thread: Decode touches nothing shared
+  // (any thread), Adopt makes its pixels the cached texture of the path (the main thread, as Load).
+  struct Decoded {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // top row first
+  };
+  static std::optional<Decoded> Decode(const std::string& path);
+  static std::shared_ptr<Texture> Adopt(const std::string& path, Decoded pixels);
+  // The texture of a path loaded earlier and still in memory, else null (nothing is read).
+  static std::shared_ptr<Texture> Loaded(const std::string& path);
   // Pixels as RGBA8, top row first.
   static std::shared_ptr<Texture> FromRgba(int width, int height, const std::uint8_t* rgba, std::string name = {});
   // Colours bottom row first (the order level pictures come in).

@@ -1,6 +1,7 @@
 #include "popups/TutorialUI.h"
 
 #include <cstdlib>
+#include <system_error>
 #include <vector>
 
 #include "base/Log.h"
@@ -33,9 +34,17 @@ void Place(engine::Node* node, engine::Vec2 anchor, engine::Vec2 position, engin
   rt.sizeDelta = size;
 }
 
-void LoadPagePicture(engine::Image* img, const std::string& image) {
-  std::shared_ptr<engine::Sprite> sprite;
-  if (!image.empty()) sprite = engine::Sprite::Load((platform::AssetsRoot() / image).string());
+// Without threads (a browser build without them) a picture decodes when its frame comes.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kDecodePolicy = std::launch::deferred;
+#else
+constexpr std::launch kDecodePolicy = std::launch::async;
+#endif
+
+std::string PicturePath(const std::string& image) { return (platform::AssetsRoot() / image).string(); }
+
+// The sprite on the page, or the page without its picture (and a warning) when there is none.
+void SetPagePicture(engine::Image* img, const std::string& image, std::shared_ptr<engine::Sprite> sprite) {
   if (sprite) {
     img->sprite = sprite;
     return;
@@ -43,6 +52,10 @@ void LoadPagePicture(engine::Image* img, const std::string& image) {
   if (!image.empty()) base::Log::Warning("[Tutorial] page picture {0} is missing", image);
   img->Node()->SetActive(false);
   if (auto* frame = img->Node()->Parent()->Find("img_art_frame")) frame->SetActive(false);
+}
+
+void LoadPagePicture(engine::Image* img, const std::string& image) {
+  SetPagePicture(img, image, image.empty() ? nullptr : engine::Sprite::Load(PicturePath(image)));
 }
 
 engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page,
@@ -62,8 +75,8 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page,
   auto* img = art->AddComponent<engine::Image>();
   img->preserveAspect = true;
   img->raycastTarget = false;
-  // Pictures load a frame at a time after the overlay opens (decoding them all at once made the
-  // opening frame miss its time); the panel is still transparent in that frame.
+  // Pictures decode on other threads from here and show a frame at a time after the overlay opens
+  // (decoding them in the opening frame made it miss its time); the panel is still transparent then.
   if (page.image.empty()) LoadPagePicture(img, page.image);
   else pending->push_back({img, page.image});
 
@@ -172,6 +185,7 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
   auto* ui = root->AddComponent<TutorialUI>();
   ui->_pageCount = count;
   ui->_pendingPictures = std::move(pending);
+  for (PendingPicture& p : ui->_pendingPictures) StartDecoding(p);
   ui->Show();
   return ui;
 }
@@ -189,17 +203,41 @@ void TutorialUI::Awake() {
   Bind(Node(), "panel/btn_close", [this] { Hide(); });
 }
 
+void TutorialUI::StartDecoding(PendingPicture& p) {
+  const std::string path = PicturePath(p.path);
+  if (engine::Texture::Loaded(path)) return;  // shown again: still in memory
+  try {
+    p.decoding = std::async(kDecodePolicy, [path] { return engine::Texture::Decode(path); });
+  } catch (const std::system_error&) {
+    p.decoding = std::async(std::launch::deferred, [path] { return engine::Texture::Decode(path); });
+  }
+}
+
+void TutorialUI::ShowPicture(PendingPicture& p) {
+  engine::Image* img = p.image.Get();
+  if (!p.decoding.valid()) {
+    if (img) LoadPagePicture(img, p.path);
+    return;
+  }
+  // Finished in the frames since the overlay was built, as a rule; the frame a picture shows in
+  // stays the same whatever the threads did, so headless runs draw the same frames.
+  std::optional<engine::Texture::Decoded> decoded = p.decoding.get();
+  if (!img) return;
+  const std::string path = PicturePath(p.path);
+  std::shared_ptr<engine::Texture> texture = decoded ? engine::Texture::Adopt(path, std::move(*decoded)) : nullptr;
+  SetPagePicture(img, p.path, texture ? engine::Sprite::Create(texture, {}, texture->Name()) : nullptr);
+}
+
 void TutorialUI::Update() {
   // One a frame, from the frame after the opening one.
   if (_pendingPictures.empty()) return;
-  const PendingPicture p = _pendingPictures.front();
+  PendingPicture p = std::move(_pendingPictures.front());
   _pendingPictures.erase(_pendingPictures.begin());
-  if (engine::Image* img = p.image.Get()) LoadPagePicture(img, p.path);
+  ShowPicture(p);
 }
 
 void TutorialUI::LoadPendingPictures() {
-  for (const PendingPicture& p : _pendingPictures)
-    if (engine::Image* img = p.image.Get()) LoadPagePicture(img, p.path);
+  for (PendingPicture& p : _pendingPictures) ShowPicture(p);
   _pendingPictures.clear();
 }
 

@@ -8,10 +8,13 @@
 //
 // Node names: "img_black_cover", "panel", "panel/pages/page_N" ("img_art", "txt_title", "txt_text"),
 // "panel/dots/dot_N", "panel/btn_next", "panel/btn_done", "panel/btn_close".
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Component.h"
+#include "engine/Texture.h"
 #include "engine/ui/Event.h"
 
 namespace engine {
@@ -60,12 +63,15 @@ class TutorialUI : public engine::Component {
   void Next();
 
   int PageCount() const { return _pageCount; }
-  // Decodes the page pictures still waiting for their frame.
+  // Shows the page pictures still waiting for their frame.
   void LoadPendingPictures();
 
   struct PendingPicture {
     engine::Ref<engine::Image> image;
     std::string path;  // under the assets folder
+    // Decoding on another thread since the overlay was built; not valid when the picture was in
+    // memory already (or has no file).
+    std::future<std::optional<engine::Texture::Decoded>> decoding;
   };
   // The page the animator last moved to.
   int CurrentPage() const;
@@ -77,6 +83,8 @@ class TutorialUI : public engine::Component {
 
  private:
   void Close();
+  static void StartDecoding(PendingPicture& p);
+  static void ShowPicture(PendingPicture& p);
 
   engine::CanvasGroup* _canvasGroupPanel = nullptr;
   engine::Image* _imgBlackCover = nullptr;

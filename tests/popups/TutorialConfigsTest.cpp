@@ -11,7 +11,9 @@
 #include "base/Log.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
+#include "engine/Texture.h"
 #include "engine/ui/Animator.h"
+#include "platform/Assets.h"
 #include "popups/TutorialUI.h"
 #include "TutorialFixture.h"
 
@@ -227,6 +229,10 @@ TEST_F(TutorialUITest, LaterPagePicturesLoadAfterTheOpeningFrame) {
   app.Step();
   EXPECT_TRUE(sprite(ui, 0));
   EXPECT_FALSE(sprite(ui, 1));
+  // Decoded on another thread, then the same cached texture a load would give.
+  const auto first = engine::Texture::Loaded((platform::AssetsRoot() / "tutorials/clues.png").string());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(art(ui, 0)->GetComponent<engine::Image>()->sprite->GetTexture(), first);
   app.Step();
   EXPECT_TRUE(sprite(ui, 1));
   EXPECT_FALSE(sprite(ui, 2));
