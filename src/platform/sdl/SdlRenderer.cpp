@@ -136,8 +136,8 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(_renderer, byte(clear.r), byte(clear.g), byte(clear.b), byte(clear.a));
   // Nothing under the last opaque quad over the whole screen can show (a scene's backdrop, a fade at
-  // full black): drawing starts at it, and with it no clear is needed. On the software renderer each
-  // is a whole pass over the pixels.
+  // full black): drawing starts at it, and an offscreen surface needs no clear then. On the software
+  // renderer each is a whole pass over the pixels.
   std::size_t firstBatch = 0;
   int firstQuad = 0;
   bool covered = false;
@@ -153,7 +153,7 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
       }
     }
   }
-  if (!covered) SDL_RenderClear(_renderer);
+  if (!covered || _alwaysClear) SDL_RenderClear(_renderer);
   batches += firstBatch;
   batchCount -= firstBatch;
   if (_batchGeometry) {

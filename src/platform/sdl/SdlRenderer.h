@@ -34,6 +34,9 @@ class SdlRendererWindow : public Window {
   bool _keepPixels = false;
   // One SDL_RenderGeometry call per batch (the window) instead of per-quad drawing (headless).
   bool _batchGeometry = false;
+  // Clear every frame even under a full-screen quad: a window's bars outside the game's size, and
+  // its back buffer after a swap, hold nothing defined otherwise.
+  bool _alwaysClear = false;
   bool _geometryFailed = false;
   SDL_Renderer* _renderer = nullptr;
   int _width = 0, _height = 0;

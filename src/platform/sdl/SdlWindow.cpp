@@ -18,6 +18,7 @@ class SdlWindow final : public SdlRendererWindow {
  public:
   explicit SdlWindow(const WindowConfig& config) {
     _batchGeometry = true;
+    _alwaysClear = true;
     _width = config.width;
     _height = config.height;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
