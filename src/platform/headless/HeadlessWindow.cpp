@@ -52,8 +52,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   }
 
   // SDL's software fills and blits cost microseconds per call, too slow for a board of 900 cells, so
-  // axis-aligned quads of one colour are drawn here straight into the surface; anything else
-  // (rotated quads, triangles) goes to SDL's rasteriser.
+  // every quad is drawn here straight into the surface from the textures' kept pixels: axis-aligned
+  // ones as spans, rotated ones as two triangles. Only a texture this window never had goes to SDL.
   void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip) override {
     SDL_RenderFlush(_renderer);
     int tw = 0, th = 0;

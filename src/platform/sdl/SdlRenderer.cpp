@@ -29,12 +29,24 @@ namespace sdl {
 SdlRendererWindow::~SdlRendererWindow() = default;
 
 void SdlRendererWindow::DestroyAllTextures() {
-  for (auto& [id, t] : _textures) SDL_DestroyTexture(t.texture);
+  for (auto& [id, t] : _textures)
+    if (t.texture) SDL_DestroyTexture(t.texture);
   _textures.clear();
 }
 
 int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* rgba, bool linear) {
   if (!_renderer) return 0;
+  if (_keepPixels) {
+    // The surface's own rasteriser reads only the kept pixels: no SDL texture to fill as well.
+    const int id = _nextId++;
+    TextureChanged();
+    Tex& tex = _textures[id];
+    tex = {nullptr, width, height, linear, {}};
+    const std::size_t size = static_cast<std::size_t>(width) * height * 4;
+    if (rgba) tex.pixels.assign(rgba, rgba + size);
+    else tex.pixels.assign(size, 0);
+    return id;
+  }
   SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!t) {
     base::Log::Error("[Renderer] Can not create a {0}x{1} texture: {2}", width, height, SDL_GetError());
@@ -47,7 +59,6 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
   TextureChanged();
   Tex& tex = _textures[id];
   tex = {t, width, height, linear, {}};
-  if (_keepPixels && rgba) tex.pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
   return id;
 }
 
@@ -63,7 +74,7 @@ void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba, const In
   const std::size_t pitch = static_cast<std::size_t>(t.width) * 4;
   const std::uint8_t* first = rgba + static_cast<std::size_t>(y0) * pitch + static_cast<std::size_t>(x0) * 4;
   const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
-  SDL_UpdateTexture(t.texture, &r, first, static_cast<int>(pitch));
+  if (t.texture) SDL_UpdateTexture(t.texture, &r, first, static_cast<int>(pitch));
   if (_keepPixels) {
     t.pixels.resize(pitch * t.height);
     for (int y = y0; y < y1; ++y) {
@@ -77,7 +88,8 @@ void SdlRendererWindow::SetTextureFilter(int id, bool linear) {
   auto it = _textures.find(id);
   if (it == _textures.end()) return;
   TextureChanged();
-  SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (it->second.texture)
+    SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   it->second.linear = linear;
 }
 
@@ -85,7 +97,7 @@ void SdlRendererWindow::DestroyTexture(int id) {
   auto it = _textures.find(id);
   if (it == _textures.end()) return;
   TextureChanged();
-  SDL_DestroyTexture(it->second.texture);
+  if (it->second.texture) SDL_DestroyTexture(it->second.texture);
   _textures.erase(it);
 }
 

@@ -29,7 +29,8 @@ class SdlRendererWindow : public Window {
   virtual void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip);
   // Whether the quad (4 vertices) paints every pixel of the target opaquely.
   bool CoversTarget(const RenderVertex* c) const;
-  // Pixels of a texture as uploaded, when kept (headless).
+  // Pixels of a texture as uploaded, when kept (headless, where they are the only copy: its own
+  // rasteriser reads them and no SDL texture is made).
   const std::vector<std::uint8_t>* TexturePixels(int id, int* width, int* height, bool* linear) const;
   bool _keepPixels = false;
   // One SDL_RenderGeometry call per batch (the window) instead of per-quad drawing (headless).
