@@ -486,9 +486,17 @@ bool IsSet(std::uint64_t flag) { return *reinterpret_cast<const bool*>(flag); }
 }  // namespace
 
 engine::Routine GameUI::ShowDialogs() {
-  co_await engine::WaitSeconds{0.5f};
-  // At most one tutorial per level opening: the first that is due.
+  // At most one tutorial per level opening: the first that is due. Its pictures decode while the
+  // level settles.
   const auto* tutorials = base::Locator<TutorialConfigs>::Instance();
+  if (tutorials && !(_userSetting && _userSetting->playTutorial)) {
+    for (const auto& config : tutorials->configs) {
+      if (!config || !config->CanShow()) continue;
+      TutorialUI::Prefetch(*config);
+      break;
+    }
+  }
+  co_await engine::WaitSeconds{0.5f};
   if (tutorials && !(_userSetting && _userSetting->playTutorial)) {
     for (const auto& config : tutorials->configs) {
       if (!config || !config->CanShow()) continue;

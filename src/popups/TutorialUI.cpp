@@ -203,7 +203,36 @@ void TutorialUI::Awake() {
   Bind(Node(), "panel/btn_close", [this] { Hide(); });
 }
 
+namespace {
+struct Prefetched {
+  std::string path;
+  std::future<std::optional<engine::Texture::Decoded>> decoding;
+};
+std::vector<Prefetched>& PrefetchedPictures() {
+  static std::vector<Prefetched> pictures;
+  return pictures;
+}
+}  // namespace
+
+void TutorialUI::Prefetch(const TutorialConfig& config) {
+  auto& prefetched = PrefetchedPictures();
+  prefetched.clear();  // waits for an earlier tutorial's, if any are still decoding
+  for (const TutorialPage& page : config.pages) {
+    if (page.image.empty()) continue;
+    PendingPicture p{{}, page.image, {}};
+    StartDecoding(p);
+    if (p.decoding.valid()) prefetched.push_back({p.path, std::move(p.decoding)});
+  }
+}
+
 void TutorialUI::StartDecoding(PendingPicture& p) {
+  auto& prefetched = PrefetchedPictures();
+  for (auto it = prefetched.begin(); it != prefetched.end(); ++it) {
+    if (it->path != p.path) continue;
+    p.decoding = std::move(it->decoding);
+    prefetched.erase(it);
+    return;
+  }
   const std::string path = PicturePath(p.path);
   if (engine::Texture::Loaded(path)) return;  // shown again: still in memory
   try {

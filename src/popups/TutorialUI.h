@@ -55,6 +55,9 @@ class TutorialUI : public engine::Component {
 
   // The overlay of a tutorial's pages under parent, shown at once.
   static TutorialUI* Build(engine::Node* parent, const TutorialConfig& config);
+  // Starts decoding the pictures of a tutorial about to be shown, so its overlay finds them ready.
+  // Only the last tutorial prefetched is kept.
+  static void Prefetch(const TutorialConfig& config);
   // The clip name of page `index` ("page_0", ...).
   static std::string PageClip(int index);
 

@@ -249,6 +249,49 @@ TEST_F(TutorialUITest, LaterPagePicturesLoadAfterTheOpeningFrame) {
   EXPECT_TRUE(sprite(quick, 2));
 }
 
+// Pictures decoded ahead (while a level settles) show on the same frames; a later prefetch of
+// another tutorial leaves the first to decode its own.
+TEST_F(TutorialUITest, PrefetchedPicturesShowOnTheSameFrames) {
+  engine::Texture::ClearCache();
+  auto config = Config("ahead", {}, 2);
+  config->pages[0].image = "tutorials/clues.png";
+  config->pages[1].image = "tutorials/hearts.png";
+  auto other = Config("other", {}, 1);
+  other->pages[0].image = "tutorials/drag_fill.png";
+  auto sprite = [](TutorialUI* ui, int i) {
+    auto* art = ui->Node()->Find("panel/pages/" + TutorialUI::PageClip(i) + "/img_art");
+    return art->GetComponent<engine::Image>()->sprite;
+  };
+
+  TutorialUI::Prefetch(*config);
+  TutorialUI* ui = config->Show(Screen());
+  EXPECT_EQ(sprite(ui, 0), nullptr);
+  app.Step();
+  ASSERT_NE(sprite(ui, 0), nullptr);
+  EXPECT_EQ(sprite(ui, 0)->GetTexture()->Name(), "clues");
+  EXPECT_EQ(sprite(ui, 1), nullptr);
+  app.Step();
+  ASSERT_NE(sprite(ui, 1), nullptr);
+  EXPECT_EQ(sprite(ui, 1)->GetTexture()->Name(), "hearts");
+  ui->hideAnim = false;
+  ui->Hide();
+
+  engine::Texture::ClearCache();
+  TutorialUI::Prefetch(*config);
+  TutorialUI::Prefetch(*other);
+  TutorialUI* again = config->Show(Screen());
+  again->LoadPendingPictures();
+  ASSERT_NE(sprite(again, 0), nullptr);
+  EXPECT_EQ(sprite(again, 0)->GetTexture()->Name(), "clues");
+  ASSERT_NE(sprite(again, 1), nullptr);
+  again->hideAnim = false;
+  again->Hide();
+  TutorialUI* third = other->Show(Screen());
+  app.Step();
+  ASSERT_NE(sprite(third, 0), nullptr);
+  EXPECT_EQ(sprite(third, 0)->GetTexture()->Name(), "drag_fill");
+}
+
 TEST_F(TutorialUITest, WithoutHideAnimationItGoesAtOnceAndWithoutAnimatorNextDoesNothing) {
   auto config = Config("quick", {}, 2);
   TutorialUI* ui = config->Show(Screen());
