@@ -102,6 +102,12 @@ std::optional<Texture::Decoded> Texture::Decode(const std::string& path) {
   return d;
 }
 
+std::optional<Texture::Decoded> Texture::DecodeOffThread(const std::string& path) {
+  auto decoded = Decode(path);
+  SDL_TLSCleanup();
+  return decoded;
+}
+
 std::shared_ptr<Texture> Texture::Adopt(const std::string& path, Decoded pixels) {
   if (auto t = Loaded(path)) return t;
   if (pixels.width <= 0 || pixels.height <= 0 ||

@@ -30,6 +30,8 @@ class Texture {
     std::vector<std::uint8_t> rgba;  // top row first
   };
   static std::optional<Decoded> Decode(const std::string& path);
+  // Decode on a thread SDL did not start, freeing SDL's state for that thread (its error text) after.
+  static std::optional<Decoded> DecodeOffThread(const std::string& path);
   static std::shared_ptr<Texture> Adopt(const std::string& path, Decoded pixels);
   // The texture of a path loaded earlier and still in memory, else null (nothing is read).
   static std::shared_ptr<Texture> Loaded(const std::string& path);

@@ -236,7 +236,9 @@ void TutorialUI::StartDecoding(PendingPicture& p) {
   const std::string path = PicturePath(p.path);
   if (engine::Texture::Loaded(path)) return;  // shown again: still in memory
   try {
-    p.decoding = std::async(kDecodePolicy, [path] { return engine::Texture::Decode(path); });
+    p.decoding = std::async(kDecodePolicy, [path] {
+      return kDecodePolicy == std::launch::async ? engine::Texture::DecodeOffThread(path) : engine::Texture::Decode(path);
+    });
   } catch (const std::system_error&) {
     p.decoding = std::async(std::launch::deferred, [path] { return engine::Texture::Decode(path); });
   }
