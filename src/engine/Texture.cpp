@@ -17,8 +17,8 @@ std::map<std::string, std::weak_ptr<Texture>>& Cache() {
   return c;
 }
 // Pictures loaded from files stay alive for a while after their last user lets go, so a scene opened
-// again (a level after the menu) neither decodes its PNGs nor uploads them again. Least recently
-// loaded go first once the budget is spent.
+// again (a level after the menu) neither decodes its PNGs nor uploads them again. The least
+// recently used go first once the budget is spent.
 constexpr std::size_t kKeepBytes = 16u << 20;
 struct Kept {
   std::vector<std::shared_ptr<Texture>> textures;  // oldest first
