@@ -104,41 +104,34 @@ std::string Script(const game::LevelRuntimeData& level) {
   s += R"({"wait": 1.0})" "\n" R"({"tapNode": "btn_close"})" "\n" R"({"wait": 0.8})" "\n";
   s += R"({"tapNode": "btn_claim"})" "\n" R"({"wait": 0.8})" "\n";
   const int w = level.size.x, h = level.size.y;
-  bool mistake = false;
-  for (int y = 0; y < h; y += 2) {
+  // A drag over each run of row y's cells that are (filled) or are not (!filled) in the picture.
+  auto dragRuns = [&](int y, bool filled) {
     for (int x = 0; x < w;) {
-      if (!level.IsColor(x, y)) {
-        if (!mistake && y > 0) {
-          s += drag(x, y, x, y, 0.05);  // the one wrong fill
-          s += R"({"frames": 2})" "\n";
-          mistake = true;
-        }
+      if (level.IsColor(x, y) != filled) {
         ++x;
         continue;
       }
       int end = x;
-      while (end + 1 < w && level.IsColor(end + 1, y)) ++end;
+      while (end + 1 < w && level.IsColor(end + 1, y) == filled) ++end;
       s += drag(x, y, end, y, 0.05 + 0.02 * (end - x));
       s += R"({"frames": 2})" "\n";
       x = end + 1;
     }
+  };
+  bool mistake = false;
+  for (int y = 0; y < h; y += 2) {
+    for (int x = 0; x < w && y > 0 && !mistake; ++x) {
+      if (level.IsColor(x, y)) continue;
+      s += drag(x, y, x, y, 0.05);  // the one wrong fill
+      s += R"({"frames": 2})" "\n";
+      mistake = true;
+    }
+    dragRuns(y, true);
     if (y == 10) s += R"({"wait": 1.0})" "\n";
   }
   // Marks: the empty runs of the odd rows near the middle.
   s += R"({"tapNode": "maingame_btn_mark"})" "\n" R"({"frames": 2})" "\n";
-  for (int y = h / 2 - 3; y < h / 2 + 3 && y < h; y += 2) {
-    for (int x = 0; x < w;) {
-      if (level.IsColor(x, y)) {
-        ++x;
-        continue;
-      }
-      int end = x;
-      while (end + 1 < w && !level.IsColor(end + 1, y)) ++end;
-      s += drag(x, y, end, y, 0.05 + 0.02 * (end - x));
-      s += R"({"frames": 2})" "\n";
-      x = end + 1;
-    }
-  }
+  for (int y = h / 2 - 3; y < h / 2 + 3 && y < h; y += 2) dragRuns(y, false);
   s += R"({"tapNode": "maingame_btn_fill"})" "\n" R"({"frames": 2})" "\n";
   s += R"({"pinch": {"from": [[400, 900], [700, 1000]], "to": [[250, 800], [850, 1100]], "seconds": 0.4}})" "\n";
   s += R"({"wait": 1.5})" "\n";

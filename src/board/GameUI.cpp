@@ -485,29 +485,26 @@ namespace {
 bool IsSet(std::uint64_t flag) { return *reinterpret_cast<const bool*>(flag); }
 }  // namespace
 
-engine::Routine GameUI::ShowDialogs() {
-  // At most one tutorial per level opening: the first that is due. Its pictures decode while the
-  // level settles.
+const TutorialConfig* GameUI::DueTutorial() const {
+  // At most one tutorial per level opening: the first that is due.
   const auto* tutorials = base::Locator<TutorialConfigs>::Instance();
-  if (tutorials && !(_userSetting && _userSetting->playTutorial)) {
-    for (const auto& config : tutorials->configs) {
-      if (!config || !config->CanShow()) continue;
-      TutorialUI::Prefetch(*config);
-      break;
-    }
-  }
+  if (!tutorials || (_userSetting && _userSetting->playTutorial)) return nullptr;
+  for (const auto& config : tutorials->configs)
+    if (config && config->CanShow()) return config.get();
+  return nullptr;
+}
+
+engine::Routine GameUI::ShowDialogs() {
+  // The pictures decode while the level settles.
+  if (const TutorialConfig* due = DueTutorial()) TutorialUI::Prefetch(*due);
   co_await engine::WaitSeconds{0.5f};
-  if (tutorials && !(_userSetting && _userSetting->playTutorial)) {
-    for (const auto& config : tutorials->configs) {
-      if (!config || !config->CanShow()) continue;
-      TutorialUI* view = config->Show(Node()->Parent());
-      if (!view) break;
+  if (const TutorialConfig* due = DueTutorial()) {
+    if (TutorialUI* view = due->Show(Node()->Parent())) {
       auto closed = std::make_shared<bool>(false);
       view->OnClosed.AddListener([closed] { *closed = true; });
       // A condition, not a frame loop, so an idle window can sleep while the tutorial is read (and no
       // capturing lambda: g++ 12 mishandles one inside a co_await expression).
       co_await engine::WaitCondition{&IsSet, reinterpret_cast<std::uint64_t>(closed.get())};
-      break;
     }
   }
   auto* data = base::Locator<DataSystem>::Instance();

@@ -31,6 +31,7 @@ namespace game {
 
 class BoardUI;
 class LevelRuntimeData;
+class TutorialConfig;
 class UserInventoryData;
 class UserSettingData;
 class VisualHelper;
@@ -118,6 +119,8 @@ class GameUI : public engine::Component {
   void OnDpadHolding(Direction direction, bool value);
   engine::Routine HoldRoutine(Direction direction);
   engine::Routine ShowDialogs();
+  // The tutorial this level opening shows, if any.
+  const TutorialConfig* DueTutorial() const;
   engine::Routine ShareScreenshot();
   void StopHold();
   void LayOut();

@@ -204,12 +204,9 @@ void TutorialUI::Awake() {
 }
 
 namespace {
-struct Prefetched {
-  std::string path;
-  std::future<std::optional<engine::Texture::Decoded>> decoding;
-};
-std::vector<Prefetched>& PrefetchedPictures() {
-  static std::vector<Prefetched> pictures;
+// Pictures decoding ahead of their overlay (no image yet).
+std::vector<TutorialUI::PendingPicture>& PrefetchedPictures() {
+  static std::vector<TutorialUI::PendingPicture> pictures;
   return pictures;
 }
 }  // namespace
@@ -221,7 +218,7 @@ void TutorialUI::Prefetch(const TutorialConfig& config) {
     if (page.image.empty()) continue;
     PendingPicture p{{}, page.image, {}};
     StartDecoding(p);
-    if (p.decoding.valid()) prefetched.push_back({p.path, std::move(p.decoding)});
+    if (p.decoding.valid()) prefetched.push_back(std::move(p));
   }
 }
 

@@ -207,21 +207,11 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     }
     if (!texels) {
       if (ca == 0) return;
-      // Blend's arithmetic two channels at a time (red and blue, green and alpha, 16 bits each):
-      // the same bytes as Blend, several times faster on screen-sized covers. Alpha is
-      // a + x * (255 - a) / 255 = (255 a + x (255 - a)) / 255, hence the 255 in the green-alpha pair.
-      const std::uint32_t ia = 255 - ca;
-      const std::uint32_t srb = (cr * ca) | ((cb * ca) << 16), sga = (cg * ca) | ((255 * ca) << 16);
+      // A translucent cover: the same colour over every pixel, blended a word at a time.
+      const std::uint32_t s = cr | (cg << 8) | (cb << 16) | (ca << 24);
       for (int y = sy0; y < sy1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
-        for (int x = sx0; x < sx1; ++x) {
-          const std::uint32_t p = row[x];
-          std::uint32_t rb = (p & 0x00FF00FFu) * ia + srb + 0x00800080u;
-          rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-          std::uint32_t ga = ((p >> 8) & 0x00FF00FFu) * ia + sga + 0x00800080u;
-          ga = ((ga + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
-          row[x] = rb | (ga << 8);
-        }
+        for (int x = sx0; x < sx1; ++x) row[x] = Over(s, row[x]);
       }
       return;
     }
@@ -309,7 +299,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
            (Div255((t >> 24) * a) << 24);
   }
 
-  // Source-over of s onto d, as Blend: colour s * a + d * (255 - a), alpha a + d * (255 - a), over 255.
+  // Source-over of s onto d, as Blend: colour s * a + d * (255 - a), alpha a + d * (255 - a), over 255
+  // (alpha is (255 a + d (255 - a)) / 255, hence the 255 paired with green).
   static std::uint32_t Over(std::uint32_t s, std::uint32_t d) {
     const std::uint32_t a = s >> 24;
     if (a == 0) return d;

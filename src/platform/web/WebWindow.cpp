@@ -81,7 +81,14 @@ class WebWindow final : public Window {
     if (it == _textures.end() || !rgba) return;
     Tex& t = it->second;
     _inner->UpdateTexture(t.inner, rgba, region);
-    t.pixels.assign(rgba, rgba + static_cast<std::size_t>(t.width) * t.height * 4);
+    // The kept copy takes the changed rows' span too (a new glyph, not the whole atlas).
+    const std::size_t pitch = static_cast<std::size_t>(t.width) * 4;
+    t.pixels.resize(pitch * t.height);
+    const int x0 = std::max(0, region.x), x1 = std::min(t.width, region.x + region.width);
+    for (int y = std::max(0, region.y); y < std::min(t.height, region.y + region.height) && x0 < x1; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x0) * 4;
+      std::copy(rgba + at, rgba + at + static_cast<std::size_t>(x1 - x0) * 4, t.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     _dirty = true;
   }
   void SetTextureFilter(int id, bool linear) override {
