@@ -105,6 +105,21 @@ Picture FromRgba8(const unsigned char* data, int w, int h, const std::string& na
   return pic;
 }
 
+// Null when no chunk up to IEND declares more data than a picture file may hold, else why. Decoders
+// size some buffers (libpng's text chunks) from the declared length before reading, so a forged
+// length in a tiny file would make them ask for gigabytes. Truncated files fail in the decoder.
+const char* ChunkLengthsFit(std::span<const std::uint8_t> bytes) {
+  std::size_t at = 8;  // after the signature
+  while (bytes.size() - at >= 8) {
+    const std::uint8_t* c = bytes.data() + at;
+    const std::uint32_t length = (std::uint32_t{c[0]} << 24) | (std::uint32_t{c[1]} << 16) | (std::uint32_t{c[2]} << 8) | c[3];
+    if (length > kMaxPictureFileBytes) return "a chunk declares more data than a picture may have";
+    if (std::memcmp(c + 4, "IEND", 4) == 0 || bytes.size() - at < 12 + std::size_t{length}) break;
+    at += 12 + length;
+  }
+  return nullptr;
+}
+
 unsigned char ToByte(float v) {
   return static_cast<unsigned char>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
 }
@@ -124,6 +139,10 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const 
   static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
     base::Log::Error("[Pictures] Picture {0} is not a PNG", name);
+    return std::nullopt;
+  }
+  if (const char* why = ChunkLengthsFit(bytes)) {
+    base::Log::Error("[Pictures] Can not decode picture {0}: {1}", name, why);
     return std::nullopt;
   }
   const int length = static_cast<int>(bytes.size());
@@ -147,6 +166,10 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const 
 #else
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
     base::Log::Error("[Pictures] Picture {0} is not a PNG", name);
+    return std::nullopt;
+  }
+  if (const char* why = ChunkLengthsFit(bytes)) {
+    base::Log::Error("[Pictures] Can not decode picture {0}: {1}", name, why);
     return std::nullopt;
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

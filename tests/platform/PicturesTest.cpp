@@ -108,6 +108,17 @@ TEST_F(PicturesTest, OtherFormatsOversizedAndBrokenPngsFailAloneWithOneLine) {
   base::LogCapture log;
   EXPECT_FALSE(LoadPicture(dir / "big.png"));
   EXPECT_EQ(log.Count("more than a picture may have", base::LogLevel::Error), 1);
+  // A text chunk declaring 1.2 GB in a 51-byte file (a fuzzer's find: libpng allocated the declared
+  // length) is refused before decoding.
+  const std::uint8_t forged[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
+                                 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06,
+                                 0x00, 0x00, 0x00, 0x1f, 0x15, 0xc4, 0x89, 0x48, 0x2d, 0x1f, 0xe9, 0x7a, 0x54,
+                                 0x58, 0x74, 0x00, 0x00};
+  {
+    base::LogCapture forgedLog;
+    EXPECT_FALSE(DecodePicture(forged, "forged"));
+    EXPECT_EQ(forgedLog.Count("a chunk declares more data than a picture may have", base::LogLevel::Error), 1);
+  }
   // A text chunk that inflates to megabytes is dropped (libpng's chunk limit); the pixels still read.
   const auto text = LoadPicture(kFixtures / "huge_text.png");
   ASSERT_TRUE(text);
