@@ -34,7 +34,7 @@ target_link_libraries(tessel_web_deps INTERFACE
 # src/platform/web.
 set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp"
   "${CMAKE_SOURCE_DIR}/src/platform/IdentityToken.cpp")
-set(web_modules base platform engine core style data puzzle services popups menus board scenes)
+set(web_modules base platform engine core game style data puzzle services popups menus board scenes)
 set(prev tessel_web_deps)
 foreach(dir ${web_modules})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")

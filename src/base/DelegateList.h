@@ -11,6 +11,7 @@
 // being called from.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <string_view>
 #include <utility>
@@ -34,23 +35,35 @@ class DelegateList {
       DelegateList copy(other);
       Clear();
       for (Slot& s : copy._slots) _slots.push_back(std::move(s));
+      _lastId = std::max(_lastId, copy._lastId);
     }
     return *this;
   }
 
-  void Add(Item item) { _slots.push_back(Slot{std::move(item), true}); }
+  // Returns the entry's id, which RemoveId takes; ids are never reused within a list.
+  std::uint64_t Add(Item item) {
+    const std::uint64_t id = ++_lastId;
+    _slots.push_back(Slot{std::move(item), true, id});
+    return id;
+  }
+
+  // Removes the entry that Add returned `id` for; false when it is gone already.
+  bool RemoveId(std::uint64_t id) {
+    for (std::size_t i = 0; i < _slots.size(); ++i) {
+      if (_slots[i].id != id) continue;
+      if (!_slots[i].alive) return false;
+      Drop(i);
+      return true;
+    }
+    return false;
+  }
 
   // Removes the earliest live entry equal to `item`; false when there is none.
   bool Remove(const Item& item) {
     for (std::size_t i = 0; i < _slots.size(); ++i) {
       Slot& slot = _slots[i];
       if (!slot.alive || !(slot.item == item)) continue;
-      if (_walking > 0) {
-        slot.alive = false;
-        _dirty = true;
-      } else {
-        _slots.erase(_slots.begin() + static_cast<std::ptrdiff_t>(i));
-      }
+      Drop(i);
       return true;
     }
     return false;
@@ -122,7 +135,17 @@ class DelegateList {
   struct Slot {
     Item item;
     bool alive = true;
+    std::uint64_t id = 0;
   };
+
+  void Drop(std::size_t i) {
+    if (_walking > 0) {
+      _slots[i].alive = false;
+      _dirty = true;
+    } else {
+      _slots.erase(_slots.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
 
   struct Walk {
     explicit Walk(DelegateList& list) : list(list) { ++list._walking; }
@@ -136,6 +159,7 @@ class DelegateList {
   };
 
   void CopyLive(const DelegateList& other) {
+    _lastId = other._lastId;
     _slots.reserve(other._slots.size());
     for (const Slot& s : other._slots)
       if (s.alive) _slots.push_back(s);
@@ -155,6 +179,7 @@ class DelegateList {
   std::vector<Slot> _slots;
   int _walking = 0;
   bool _dirty = false;
+  std::uint64_t _lastId = 0;
 };
 
 }  // namespace base

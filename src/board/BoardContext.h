@@ -1,7 +1,7 @@
 #pragma once
 // What the parts of the board (cells, clue strips, zoom) read while a level is shown, and the small
 // layout helpers they share. BoardUI fills it in Setup; the parts never own any of it.
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "engine/Graphic.h"
 #include "engine/Node.h"
 #include "engine/RectTransform.h"

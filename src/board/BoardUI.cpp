@@ -10,7 +10,7 @@
 #include "board/VisualHelper.h"
 #include "base/Locator.h"
 #include "base/Log.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "puzzle/LevelRuntimeData.h"

@@ -23,7 +23,7 @@
 #include "board/CellUI.h"
 #include "board/HintUI.h"
 #include "board/TouchDispatcher.h"
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "engine/Component.h"
 #include "engine/Image.h"
 #include "engine/Node.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "board/TouchDispatcher.h"
-#include "core/InteractionMode.h"
-#include "core/Vector2Int.h"
+#include "game/InteractionMode.h"
+#include "game/Vector2Int.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
 #include "puzzle/GameRules.h"

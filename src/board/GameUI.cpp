@@ -10,7 +10,7 @@
 #include "board/VisualHelper.h"
 #include "core/MemCache.h"
 #include "core/Runner.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/UserInventoryData.h"
 #include "data/UserSettingData.h"

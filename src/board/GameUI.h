@@ -12,8 +12,8 @@
 #include <string>
 
 #include "base/DelegateList.h"
-#include "core/InteractionMode.h"
-#include "core/Vector2Int.h"
+#include "game/InteractionMode.h"
+#include "game/Vector2Int.h"
 #include "engine/Component.h"
 #include "engine/Routine.h"
 

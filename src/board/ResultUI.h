@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "board/CellUI.h"
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "engine/Component.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"

@@ -5,7 +5,7 @@
 //
 // Positions of board, strips and control group are from the layout space's top-left corner, x right,
 // y up (so they are negative below the top). Touches are layout units from the bottom-left corner.
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "engine/Math.h"
 
 namespace game {

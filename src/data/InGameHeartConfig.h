@@ -3,7 +3,7 @@
 // replace the tables; a size missing from a table gets kFallbackHeart.
 #include <vector>
 
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "data/JsonSchema.h"
 #include "data/HeartConfig.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "data/JsonSchema.h"
 #include "data/HintConfig.h"
 

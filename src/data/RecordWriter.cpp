@@ -7,7 +7,7 @@
 
 #include "base/Log.h"
 #include "core/Runner.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/Data.h"
 #include "data/IDataCrypto.h"
 #include "data/IDataSerializer.h"

@@ -6,7 +6,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "core/MemCache.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/UserInventoryData.h"
 #include "data/UserSettingData.h"

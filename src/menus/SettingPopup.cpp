@@ -2,7 +2,7 @@
 
 #include "base/Locator.h"
 #include "base/Log.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/RemoteConfigData.h"
 #include "data/UserInventoryData.h"

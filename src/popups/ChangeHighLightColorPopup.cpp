@@ -1,7 +1,7 @@
 #include "popups/ChangeHighLightColorPopup.h"
 
 #include "base/Log.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "engine/Node.h"

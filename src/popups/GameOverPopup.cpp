@@ -1,7 +1,7 @@
 #include "popups/GameOverPopup.h"
 
 #include "base/Log.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "base/Log.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/UserSettingData.h"
 #include "engine/Image.h"

@@ -1,7 +1,7 @@
 #include "popups/WatchAdsHintPopup.h"
 
 #include "base/Log.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/RemoteConfigData.h"
 #include "data/UserInventoryData.h"

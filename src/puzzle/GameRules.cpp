@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/RemoteConfigData.h"
 #include "data/UserInventoryData.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "puzzle/CellState.h"
 #include "puzzle/IGameView.h"
 #include "puzzle/LevelConfig.h"

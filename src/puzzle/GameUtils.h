@@ -3,7 +3,7 @@
 // in puzzle/LineRules.h.
 #include <cstdlib>
 
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "puzzle/CellState.h"
 
 namespace game {

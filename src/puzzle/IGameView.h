@@ -6,7 +6,7 @@
 // Cell lists are only valid during the call.
 #include <span>
 
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 
 namespace game {
 

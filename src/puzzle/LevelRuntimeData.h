@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 #include "engine/Math.h"
 #include "platform/Pictures.h"
 #include "puzzle/HintData.h"

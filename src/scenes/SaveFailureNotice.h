@@ -6,7 +6,7 @@
 //   SaveFailureNotice::Install();   // at boot; again after the application was replaced
 #include <string>
 
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "engine/Component.h"
 
 namespace engine {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/Job.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 
 #include "BoardFixture.h"
 #include "board/BoardUI.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "engine/ui/Text.h"
 
 namespace game {

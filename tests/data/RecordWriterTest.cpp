@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Runner.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
 #include "data/JsonDataSerializer.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/MemCache.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/RemoteConfigData.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"

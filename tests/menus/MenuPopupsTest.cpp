@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/RemoteConfigData.h"
 #include "data/UserInventoryData.h"
 #include "engine/ui/Button.h"

@@ -10,7 +10,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "core/Runner.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
 #include "engine/Application.h"

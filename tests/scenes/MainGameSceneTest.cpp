@@ -16,7 +16,7 @@
 #include "board/GameUI.h"
 #include "board/VisualHelper.h"
 #include "core/MemCache.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/UserInventoryData.h"
 #include "data/UserSettingData.h"

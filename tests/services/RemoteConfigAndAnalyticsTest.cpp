@@ -11,7 +11,7 @@
 #include "base/Log.h"
 #include "core/Runner.h"
 #include "core/SignalHub.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
 #include "data/RemoteConfigData.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/Job.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "engine/Component.h"
 
 namespace platform {

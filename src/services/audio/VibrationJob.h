@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/Job.h"
-#include "core/Signals.h"
-#include "core/Vector2Int.h"
+#include "game/Signals.h"
+#include "game/Vector2Int.h"
 
 namespace game {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/CoroutineJob.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "engine/Routine.h"
 #include "services/cloud/UploadUserDataJob.h"
 

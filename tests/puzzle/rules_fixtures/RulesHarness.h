@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "core/Signals.h"
+#include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/RemoteConfigData.h"
 #include "data/UserInventoryData.h"

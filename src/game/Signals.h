@@ -4,9 +4,9 @@
 // Who emits and who listens is noted per record.
 #include <string>
 
-#include "core/InteractionMode.h"
+#include "game/InteractionMode.h"
 #include "core/SignalHub.h"
-#include "core/Vector2Int.h"
+#include "game/Vector2Int.h"
 
 namespace game {
 

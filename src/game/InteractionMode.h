@@ -9,8 +9,6 @@ enum class InteractionMode { Drag = 0, Dpad = 1 };
 // What the d-pad's action and a drag do to the cells; chosen with the Fill and Mark buttons.
 enum class ActionType { Fill = 0, Mark = 1 };
 
-inline const char* InteractionModeName(InteractionMode mode) {
-  return mode == InteractionMode::Dpad ? "Dpad" : "Drag";
-}
+const char* InteractionModeName(InteractionMode mode);
 
 }  // namespace game
