@@ -17,7 +17,8 @@ Commands (run from anywhere):
     make_pictures.py suggest NAME     single-cell edits that make an ambiguous picture unique
     make_pictures.py sheet OUT NAMES  a scaled-up contact sheet of the named pictures
     make_pictures.py set NAME X Y C   paint one cell of a source ('.' clears it)
-    make_pictures.py grade [NAMES]    difficulty figures of sources (runs build/dev/tessel-levels)
+    make_pictures.py verify           fail when a committed PNG is not what its source builds
+    make_pictures.py grade [NAMES]    difficulty figures of sources (runs build/test/tessel-levels)
     make_pictures.py fix NAME [N [P]] up to N outline edits until unique, solvable without search
                                       and (given P) with at most P probes
     make_pictures.py nin FILES        solve public .nin clue files (to test the solver against
@@ -389,6 +390,21 @@ def cmd_build(_args):
     build_pack_art()
 
 
+def cmd_verify(_args):
+    """Every source's PNG must be committed as built: a source edited without `build` fails."""
+    stale = []
+    for path in all_sources():
+        pic = load_source(path)
+        png = os.path.join(PICTURES, pic.name + ".png")
+        if not os.path.isfile(png) or read_png(png) != [list(r) for r in pic.rgba_rows()]:
+            stale.append(pic.name)
+    for name in stale:
+        print(f"{name}: assets/pictures/{name}.png does not match tools/pictures/{name}.txt; "
+              "run tools/make_pictures.py build")
+    print(f"{len(all_sources()) - len(stale)}/{len(all_sources())} pictures match their sources")
+    return 1 if stale else 0
+
+
 def describe(name, grid):
     sols, line, branches = check_grid(grid)
     h, w = len(grid), len(grid[0])
@@ -679,7 +695,16 @@ def cmd_set(args):
 
 # ---------------------------------------------------------------- grading with the content tool
 
-TOOL = os.path.join(ROOT, "build", "dev", "tessel-levels")
+def content_tool():
+    """The built tessel-levels: $TESSEL_LEVELS, else the first of the builds the scripts make."""
+    if os.environ.get("TESSEL_LEVELS"):
+        return os.environ["TESSEL_LEVELS"]
+    for build in ("test", "dev", "run", "sanitize"):
+        path = os.path.join(ROOT, "build", build, "tessel-levels")
+        if os.path.isfile(path) and os.access(path, os.X_OK):
+            return path
+    sys.exit("make_pictures.py: no tessel-levels found; build it first (scripts/test builds build/test) "
+             "or set TESSEL_LEVELS")
 
 
 def grade_grids(grids, tmp):
@@ -691,7 +716,7 @@ def grade_grids(grids, tmp):
         path = os.path.join(tmp, f"c{i}.png")
         write_png(path, [[(0, 0, 0, 255) if v else (0, 0, 0, 0) for v in row] for row in g])
         paths.append(path)
-    out = subprocess.run([TOOL, "grade"] + paths, capture_output=True, text=True).stdout
+    out = subprocess.run([content_tool(), "grade"] + paths, capture_output=True, text=True).stdout
     res = {}
     for line in out.splitlines():
         f = line.split("\t")
@@ -716,6 +741,9 @@ def cmd_fix(args):
     for rnd in range(rounds + 1):
         grid = [[c != "." for c in r] for r in rows]
         cur = grade_grids([grid], tmp)[0]
+        if not cur:
+            print(f"{name}: the content tool did not grade it")
+            return 1
         if cur and cur["unique"] and not cur["search"] and cur["probes"] <= max_probes:
             print(f"{name}: ok, difficulty {cur['difficulty']}, probes {cur['probes']}")
             break
@@ -783,6 +811,9 @@ def cmd_grade(args):
         pic = source_by_name(n)
         ok = r and r["unique"] and not r["search"]
         bad += not ok
+        if not r:
+            print(f"{n:24s} {pic.width:2d}x{pic.height:<2d} not graded")
+            continue
         print(f"{n:24s} {pic.width:2d}x{pic.height:<2d} d={r['difficulty']:4d} probes={r['probes']:2d} "
               f"{'ok' if ok else ('SEARCH' if r['search'] else 'AMBIGUOUS')} open={len(r['open'])}")
     return 1 if bad else 0
@@ -791,7 +822,7 @@ def cmd_grade(args):
 COMMANDS = {
     "fix": cmd_fix, "grade": cmd_grade,
     "set": cmd_set,
-    "build": cmd_build, "check": cmd_check, "suggest": cmd_suggest, "sheet": cmd_sheet,
+    "build": cmd_build, "verify": cmd_verify, "check": cmd_check, "suggest": cmd_suggest, "sheet": cmd_sheet,
     "catalogue": cmd_catalogue, "nin": cmd_nin,
 }
 
