@@ -1,6 +1,7 @@
 #include "puzzle/CatalogueCheck.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -151,7 +152,8 @@ DifficultyRules ReadDifficultyRules(const json& catalogue) {
 std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const DifficultyRules& rules) {
   std::vector<LevelFailure> failures;
   // Levels in the order a player meets them: each list must rise.
-  auto checkRun = [&](const std::vector<LevelConfigPtr>& levels, const std::string& packId, bool teaches) {
+  auto checkRun = [&](const std::vector<LevelConfigPtr>& levels, const std::string& packId, bool teaches,
+                      bool endsPack) {
     const auto t = rules.packTolerance.find(packId);
     const int tolerance = t != rules.packTolerance.end() ? t->second : rules.tolerance;
     int hardest = -1;
@@ -169,6 +171,10 @@ std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const
       if (hardest >= 0 && difficulty < hardest - tolerance) {
         reasons.push_back("out of difficulty order: " + std::to_string(difficulty) + " after " + hardestId + " at " +
                           std::to_string(hardest) + " (tolerance " + std::to_string(tolerance) + ")");
+      }
+      if (endsPack && rules.finalIsHardest && i + 1 == levels.size() && hardest >= 0 && difficulty < hardest) {
+        reasons.push_back("the pack's final level is not its hardest: " + std::to_string(difficulty) + ", " + hardestId +
+                          " grades " + std::to_string(hardest));
       }
       if (teaches && static_cast<int>(i) < rules.teachingLevels) {
         if (!grade.lineSolvable) reasons.push_back("a teaching level must be solvable line by line");
@@ -192,12 +198,159 @@ std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const
     }
   };
   for (std::size_t p = 0; p < configs.levelPacks.size(); ++p) {
-    checkRun(configs.levelPacks[p].levelConfigs, configs.levelPacks[p].id, p == 0);
+    checkRun(configs.levelPacks[p].levelConfigs, configs.levelPacks[p].id, p == 0, true);
   }
-  checkRun(configs.inactivePack.levelConfigs, configs.inactivePack.id, false);
+  checkRun(configs.inactivePack.levelConfigs, configs.inactivePack.id, false, false);
   for (const auto& pack : configs.levelEvoPacks) {
-    for (const auto& chain : pack.levelConfigs) checkRun(chain.levelConfigs, pack.id, false);
+    for (const auto& chain : pack.levelConfigs) checkRun(chain.levelConfigs, pack.id, false, false);
   }
+  return failures;
+}
+
+namespace {
+
+// DejaVu Sans advances on English text, in ems: lower case dominates, capitals and spaces balance.
+constexpr float kAverageAdvance = 0.56f;
+constexpr float kAverageAdvanceBold = 0.64f;
+constexpr float kLineSkip = 1.17f;
+
+std::size_t Utf8Length(const std::string& text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// The part of a name the result view shows: an invention's "1876/Telephone" shows "Telephone".
+std::string ShownName(const std::string& name) {
+  const auto slash = name.find('/');
+  if (slash == std::string::npos) return name;
+  const auto next = name.find('/', slash + 1);
+  return name.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
+}
+
+// The year of an invention name "YEAR/Name", or -1.
+int InventionYear(const std::string& name) {
+  const auto slash = name.find('/');
+  if (slash == 0 || slash == std::string::npos || slash > 4 || slash + 1 >= name.size()) return -1;
+  int year = 0;
+  for (std::size_t i = 0; i < slash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    year = year * 10 + (name[i] - '0');
+  }
+  return name.find('/', slash + 1) == std::string::npos ? year : -1;
+}
+
+std::string Percent(double share) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.4g %%", share * 100);
+  return text;
+}
+
+// Filled cells that touch an empty cell or the board's edge, and how many of them are near-white.
+std::pair<int, int> PaleOutline(const LevelRuntimeData& level, int paleChannel) {
+  const float pale = static_cast<float>(paleChannel) / 255.0f;
+  int outline = 0, paleCells = 0;
+  for (int y = 0; y < level.size.y; ++y) {
+    for (int x = 0; x < level.size.x; ++x) {
+      if (!level.IsColor(x, y)) continue;
+      const auto open = [&](int nx, int ny) {
+        return nx < 0 || ny < 0 || nx >= level.size.x || ny >= level.size.y || !level.IsColor(nx, ny);
+      };
+      if (!open(x - 1, y) && !open(x + 1, y) && !open(x, y - 1) && !open(x, y + 1)) continue;
+      ++outline;
+      const auto& c = level.GetColor(x, y);
+      if (c.r >= pale && c.g >= pale && c.b >= pale) ++paleCells;
+    }
+  }
+  return {outline, paleCells};
+}
+
+}  // namespace
+
+float EstimatedTextMeasure::Width(const std::string& text, float fontSize, bool bold) {
+  return static_cast<float>(Utf8Length(text)) * fontSize * (bold ? kAverageAdvanceBold : kAverageAdvance);
+}
+
+float EstimatedTextMeasure::Height(const std::string& text, float fontSize, bool bold, float width,
+                                   float lineSpacing) {
+  const float space = Width(" ", fontSize, bold);
+  int lines = 0;
+  float used = 0;
+  std::istringstream words(text);
+  for (std::string word; words >> word;) {
+    const float w = Width(word, fontSize, bold);
+    if (lines == 0 || used + space + w > width) {
+      ++lines;
+      used = w;
+    } else {
+      used += space + w;
+    }
+  }
+  return static_cast<float>(lines) * fontSize * kLineSkip * lineSpacing;
+}
+
+std::vector<LevelFailure> CheckContent(const GameLevelConfigs& configs, const ContentRules& rules,
+                                       TextMeasure& measure) {
+  std::vector<LevelFailure> failures;
+  std::map<std::string, std::string> titles;  // fact title -> the first level using it
+  int lastYear = -1;
+  std::string lastInvention;
+  ForEachLevel(configs, [&](const LevelConfigPtr& level, const std::string& packId) {
+    if (!level) return;
+    std::vector<std::string> reasons;
+    if (level->spr) {
+      const LevelRuntimeData data(level);
+      const int cells = data.size.x * data.size.y;
+      const double share = cells > 0 ? static_cast<double>(data.totalFill) / cells : 0;
+      if (cells > 0 && data.totalFill > 0 && (share < rules.minFillShare || share > rules.maxFillShare)) {
+        reasons.push_back("fills " + Percent(share) + " of its cells, outside " + Percent(rules.minFillShare) +
+                          " to " + Percent(rules.maxFillShare));
+      }
+      const auto [outline, pale] = PaleOutline(data, rules.paleChannel);
+      if (outline > 0 && static_cast<double>(pale) / outline > rules.maxPaleOutline) {
+        reasons.push_back("vanishes on the result paper: " + std::to_string(pale) + " of its " +
+                          std::to_string(outline) + " outline cells are near-white");
+      }
+    }
+    const auto tooWide = [&](const std::string& what, const std::string& text, const TextRoom& room) {
+      const float width = measure.Width(text, room.fontSize, room.bold);
+      if (width > room.width) {
+        reasons.push_back(what + " \"" + text + "\" is " + std::to_string(static_cast<int>(width)) + " wide, room " +
+                          std::to_string(static_cast<int>(room.width)));
+      }
+    };
+    if (level->name && !level->name->empty()) tooWide("the name", ShownName(*level->name), rules.name);
+    if (level->factTitle && !level->factTitle->empty()) {
+      tooWide("the fact title", *level->factTitle, rules.factTitle);
+      const auto [it, fresh] = titles.emplace(*level->factTitle, level->id);
+      if (!fresh) reasons.push_back("the fact title \"" + *level->factTitle + "\" is used by " + it->second + " already");
+    }
+    if (level->factDesc && !level->factDesc->empty()) {
+      const auto& room = rules.factDesc;
+      const float height = measure.Height(*level->factDesc, room.fontSize, room.bold, room.width, room.lineSpacing);
+      if (height > room.height) {
+        reasons.push_back("the fact needs " + std::to_string(static_cast<int>(height)) + " of " +
+                          std::to_string(static_cast<int>(room.height)) + " units at full size and would shrink");
+      }
+    }
+    if (packId == LevelPack::kInventionPackId) {
+      const int year = InventionYear(level->name.value_or(""));
+      if (year < 0) {
+        reasons.push_back("an invention is named \"year/Name\", e.g. \"1876/Telephone\"");
+      } else {
+        if (year < lastYear) {
+          reasons.push_back("out of historical order: " + std::to_string(year) + " after " + lastInvention + " (" +
+                            std::to_string(lastYear) + ")");
+        }
+        lastYear = year;
+        lastInvention = level->id;
+      }
+    }
+    if (reasons.empty()) return;
+    std::string reason;
+    for (const auto& r : reasons) reason += (reason.empty() ? "" : "; ") + r;
+    failures.push_back({level->id, reason});
+  });
   return failures;
 }
 

@@ -41,13 +41,66 @@ struct DifficultyRules {
   int teachingMaxSide = 10;  //   boards no larger than this,
   int teachingMaxRuns = 2;   //   at most this many runs in a clue, and solvable line by line
   std::map<std::string, int> packTolerance;
+  bool finalIsHardest = true;  // an ordinary pack ends with its hardest level (ties allowed)
 };
 DifficultyRules ReadDifficultyRules(const nlohmann::json& catalogue);
 
 // One entry per level that needs search (a player would have to guess), that is easier than the
-// hardest level before it in its pack (or evolution chain) by more than the tolerance, or that is one
-// of the teaching levels and does not teach.
+// hardest level before it in its pack (or evolution chain) by more than the tolerance, that is one of
+// the teaching levels and does not teach, or that ends an ordinary pack and is not its hardest level.
 std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const DifficultyRules& rules);
+
+// How a text sets in the game's font, in layout units.
+class TextMeasure {
+ public:
+  virtual ~TextMeasure() = default;
+  // The width of the text on one line.
+  virtual float Width(const std::string& text, float fontSize, bool bold) = 0;
+  // The height of the text wrapped at width.
+  virtual float Height(const std::string& text, float fontSize, bool bold, float width, float lineSpacing) = 0;
+};
+
+// A stand-in when the font can not be read: an average advance per character (DejaVu Sans on
+// English text) and greedy wrapping at spaces.
+class EstimatedTextMeasure : public TextMeasure {
+ public:
+  float Width(const std::string& text, float fontSize, bool bold) override;
+  float Height(const std::string& text, float fontSize, bool bold, float width, float lineSpacing) override;
+};
+
+// A box of the result view a text must fit at full size (the view's layout, src/board/ResultUI.cpp).
+struct TextRoom {
+  float width = 0;
+  float height = 0;  // 0: one line
+  float fontSize = 0;
+  bool bold = false;
+  float lineSpacing = 1;
+};
+
+// What every level keeps to be a real puzzle and to show well in the result view.
+struct ContentRules {
+  // Share of filled cells: a fuller or emptier board is barely a puzzle (clues of full or empty lines).
+  double minFillShare = 0.20;
+  double maxFillShare = 0.85;
+  // The result view draws the picture on white paper. A cell whose every channel is at least
+  // paleChannel (within 40 of white) all but vanishes there; when more than maxPaleOutline of the
+  // outline (filled cells next to an empty cell or the board's edge) is such a cell, the subject has
+  // no visible edge.
+  int paleChannel = 215;
+  double maxPaleOutline = 0.5;
+  // The name in the ribbon (800 wide, 70 inset each side), the fact title under it, and the fact
+  // (four lines; longer ones shrink).
+  TextRoom name{660, 0, 64, true};
+  TextRoom factTitle{920, 0, 50, true};
+  TextRoom factDesc{920, 190, 40, false, 1.05f};
+};
+
+// One entry per level that breaks a content rule: filled share outside the bounds, an outline that
+// vanishes on the result paper, a name, fact title or fact that does not fit its box at full size, a
+// fact title used before, and in the invention collection a name that is not "year/Name" or a year
+// earlier than the one before it.
+std::vector<LevelFailure> CheckContent(const GameLevelConfigs& configs, const ContentRules& rules,
+                                       TextMeasure& measure);
 
 // The reason a single level fails the solver part of the check, or empty.
 std::string CheckUniqueness(const LevelRuntimeData& level, const SolverOptions& options = {});

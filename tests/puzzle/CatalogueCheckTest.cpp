@@ -172,15 +172,20 @@ TEST_F(CatalogueCheckTest, DifficultyRulesFailTheLevelsThatBreakThem) {
   ASSERT_EQ(reasons.count("heart-2"), 1u);
   EXPECT_EQ(reasons.at("heart-2").rfind("out of difficulty order: ", 0), 0u) << reasons.at("heart-2");
   EXPECT_NE(reasons.at("heart-2").find("after probe-2"), std::string::npos);
-  EXPECT_EQ(reasons.count("big"), 0u);
+  // The second pack ends with the 10x10 squares (12), easier than the probed level (14) it follows.
+  ASSERT_EQ(reasons.count("big"), 1u);
+  EXPECT_EQ(reasons.at("big"), "the pack's final level is not its hardest: 12, probe-2 grades 14");
   ASSERT_EQ(reasons.count("guess"), 1u);
   EXPECT_EQ(reasons.at("guess"), "needs search: 4 cells stay open after line passes and probes");
   EXPECT_EQ(reasons.count("heart-3"), 0u);  // a level that needs search sets no bar for the rest
-  EXPECT_EQ(reasons.size(), 3u);
+  EXPECT_EQ(reasons.size(), 4u);
 
   // A tolerance as wide as the fall lets the second pack pass; a pack may carry its own.
   rules.packTolerance["pack2"] = 1000;
-  EXPECT_EQ(Reasons(CatalogueCheck::CheckDifficulty(configs, rules)).count("heart-2"), 0u);
+  rules.finalIsHardest = false;
+  const auto relaxed = Reasons(CatalogueCheck::CheckDifficulty(configs, rules));
+  EXPECT_EQ(relaxed.count("heart-2"), 0u);
+  EXPECT_EQ(relaxed.count("big"), 0u);
 }
 
 TEST_F(CatalogueCheckTest, TeachingRunsAndEvolutionChains) {
@@ -200,6 +205,115 @@ TEST_F(CatalogueCheckTest, TeachingRunsAndEvolutionChains) {
   const auto reasons = Reasons(CatalogueCheck::CheckDifficulty(configs, rules));
   EXPECT_EQ(reasons.count("evo-a-2"), 1u);
   EXPECT_EQ(reasons.size(), 1u);
+}
+
+// Every character is half the font size wide, every line one font size tall: the sums are easy.
+class HalfEmMeasure : public CatalogueCheck::TextMeasure {
+ public:
+  float Width(const std::string& text, float fontSize, bool) override {
+    return static_cast<float>(text.size()) * fontSize / 2;
+  }
+  float Height(const std::string& text, float fontSize, bool bold, float width, float) override {
+    const int lines = static_cast<int>((Width(text, fontSize, bold) + width - 1) / width);
+    return static_cast<float>(lines) * fontSize;
+  }
+};
+
+LevelConfigPtr FactLevel(std::string id, const std::vector<std::string>& rows, std::string name = "Thing",
+                         std::string title = "", std::string desc = "True and short.") {
+  auto level = std::make_shared<LevelConfig>();
+  level->id = id;
+  level->spr = test::TextPicturePtr(rows, id);
+  level->name = std::move(name);
+  level->factTitle = title.empty() ? "About " + id : std::move(title);
+  level->factDesc = std::move(desc);
+  return level;
+}
+
+TEST_F(CatalogueCheckTest, ContentRulesFailTheLevelsThatBreakThem) {
+  CatalogueCheck::ContentRules rules;
+  rules.name = {100, 0, 10, true};     // 20 characters
+  rules.factTitle = {100, 0, 10, true};
+  rules.factDesc = {100, 20, 10};      // two lines of 20 characters
+  const std::vector<std::string> kFull = {"###", "###", "###"};
+  const std::vector<std::string> kDot = {".....", ".....", "..#..", ".....", "....."};
+  const std::vector<std::string> kWhite = {".www.", "wwwww", "wwwww", ".www.", "..w.."};
+  const std::vector<std::string> kWhiteWithEdge = {".###.", "#www#", "#www#", ".#w#.", "..#.."};
+  struct Case {
+    const char* id;
+    LevelConfigPtr level;
+    const char* reason;  // the start of the reason, or empty when the level passes
+  };
+  const auto longFact = FactLevel("long-fact", kHeart, "Thing", "", std::string(41, 'x'));
+  const std::vector<Case> cases = {
+      {"heart", FactLevel("heart", kHeart), ""},
+      {"full", FactLevel("full", kFull), "fills 100 % of its cells, outside 20 % to 85 %"},
+      {"dot", FactLevel("dot", kDot), "fills 4 % of its cells"},
+      {"white", FactLevel("white", kWhite), "vanishes on the result paper: 10 of its 10 outline cells are near-white"},
+      {"white-edge", FactLevel("white-edge", kWhiteWithEdge), ""},
+      {"long-name", FactLevel("long-name", kHeart, std::string(21, 'n')), "the name \"nnnnn"},
+      {"long-title", FactLevel("long-title", kHeart, "Thing", std::string(21, 't')), "the fact title \"ttt"},
+      {"long-fact", longFact, "the fact needs 30 of 20 units at full size"},
+      {"same-title", FactLevel("same-title", kHeart, "Thing", "About heart"),
+       "the fact title \"About heart\" is used by heart already"},
+  };
+  GameLevelConfigs configs;
+  LevelPack pack;
+  pack.id = "topic";
+  for (const auto& c : cases) pack.levelConfigs.push_back(c.level);
+  configs.levelPacks.push_back(pack);
+
+  // The invention collection: "year/Name" in historical order; only the shown part must fit.
+  LevelPack timeline;
+  timeline.id = LevelPack::kInventionPackId;
+  timeline.levelConfigs = {FactLevel("press", kHeart, "1440/Printing Press"),
+                           FactLevel("web", kHeart, "1989/World Wide Web"),
+                           FactLevel("phone", kHeart, "1876/Telephone"),
+                           FactLevel("radio", kHeart, "Radio"),
+                           FactLevel("tv", kHeart, "19x6/Television"),
+                           FactLevel("car", kHeart, "1886/Motor Car/Benz"),
+                           FactLevel("plane", kHeart, "1903/Aeroplane")};
+  configs.levelPacks.push_back(timeline);
+
+  HalfEmMeasure measure;
+  const auto reasons = Reasons(CatalogueCheck::CheckContent(configs, rules, measure));
+  for (const auto& c : cases) {
+    if (*c.reason == 0) {
+      EXPECT_EQ(reasons.count(c.id), 0u) << c.id << ": " << (reasons.count(c.id) ? reasons.at(c.id) : "");
+    } else {
+      ASSERT_EQ(reasons.count(c.id), 1u) << c.id;
+      EXPECT_EQ(reasons.at(c.id).rfind(c.reason, 0), 0u) << c.id << ": " << reasons.at(c.id);
+    }
+  }
+  EXPECT_EQ(reasons.count("press"), 0u);
+  EXPECT_EQ(reasons.count("web"), 0u);
+  ASSERT_EQ(reasons.count("phone"), 1u);
+  EXPECT_EQ(reasons.at("phone"), "out of historical order: 1876 after web (1989)");
+  for (const char* id : {"radio", "tv", "car"}) {
+    ASSERT_EQ(reasons.count(id), 1u) << id;
+    EXPECT_EQ(reasons.at(id), "an invention is named \"year/Name\", e.g. \"1876/Telephone\"") << id;
+  }
+  EXPECT_EQ(reasons.count("plane"), 0u);  // 1903 after 1876: in order again
+  EXPECT_EQ(reasons.size(), 11u);
+
+  // Years only order the invention collection.
+  configs.levelPacks.pop_back();
+  timeline.id = "history";
+  configs.levelPacks.push_back(timeline);
+  EXPECT_EQ(Reasons(CatalogueCheck::CheckContent(configs, rules, measure)).size(), 7u);
+}
+
+TEST_F(CatalogueCheckTest, EstimatedMeasureWrapsAtSpaces) {
+  CatalogueCheck::EstimatedTextMeasure measure;
+  EXPECT_GT(measure.Width("Steam Locomotive", 64, true), measure.Width("Steam Locomotive", 64, false));
+  const float line = measure.Height("word", 40, false, 920, 1);
+  EXPECT_GT(line, 0);
+  // Words that fit on one line at this width wrap onto two at half of it.
+  const std::string text = "a few words that make one line";
+  const float width = measure.Width(text, 40, false);
+  EXPECT_EQ(measure.Height(text, 40, false, width + 1, 1), line);
+  EXPECT_EQ(measure.Height(text, 40, false, width / 2 + 30, 1), 2 * line);
+  EXPECT_EQ(measure.Height("", 40, false, 920, 1), 0);
 }
 
 TEST_F(CatalogueCheckTest, ReadsTheDesignersRules) {

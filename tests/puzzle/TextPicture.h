@@ -1,6 +1,6 @@
 #pragma once
 // Pictures for tests, drawn as text rows from the top: '.' is transparent, 'r', 'g', 'b' are opaque
-// colours, '#' is opaque black. Pixels are stored bottom row first, as decoded pictures are.
+// colours, '#' is opaque black, 'w' opaque white. Pixels are stored bottom row first, as decoded pictures are.
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +16,7 @@ inline platform::Rgba TextPixel(char c) {
     case 'g': return {0.f, 1.f, 0.f, 1.f};
     case 'b': return {0.f, 0.f, 1.f, 1.f};
     case '#': return {0.f, 0.f, 0.f, 1.f};
+    case 'w': return {1.f, 1.f, 1.f, 1.f};
     default: return {0.f, 0.f, 0.f, 0.f};
   }
 }
