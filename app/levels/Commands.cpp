@@ -67,7 +67,6 @@ int CheckReport(const Args& args) {
   // Not yet kept by the shipped pictures; the redrawn levels turn them on.
   content.minFillShare = 0;
   content.maxFillShare = 1;
-  content.maxPaleOutline = 1;
   for (auto& failure : game::CatalogueCheck::CheckContent(session.configs, content, measure)) failures.push_back(std::move(failure));
   for (const auto& failure : failures) std::printf("%s: %s\n", failure.levelId.c_str(), failure.reason.c_str());
   failing += static_cast<int>(failures.size());
