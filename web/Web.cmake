@@ -34,16 +34,9 @@ target_link_libraries(tessel_web_deps INTERFACE
 # src/platform/web.
 set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp"
   "${CMAKE_SOURCE_DIR}/src/platform/IdentityToken.cpp")
-set(web_modules base platform engine core game style data puzzle services popups menus board scenes)
-set(prev tessel_web_deps)
-foreach(dir ${web_modules})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")
-  list(REMOVE_ITEM srcs ${web_replaced})
-  add_library(tessel_${dir} STATIC ${srcs})
-  target_include_directories(tessel_${dir} PUBLIC "${CMAKE_SOURCE_DIR}/src" "${CMAKE_BINARY_DIR}/generated")
-  target_link_libraries(tessel_${dir} PUBLIC ${prev})
-  set(prev tessel_${dir})
-endforeach()
+set(TESSEL_REPLACED_SOURCES ${web_replaced})
+# The same modules and layer check as the native build.
+include(cmake/Modules.cmake)
 
 file(GLOB web_app_srcs CONFIGURE_DEPENDS app/web/*.cpp)
 add_executable(tessel ${web_app_srcs})

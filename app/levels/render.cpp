@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "Drawing.h"
 #include "Tool.h"
 #include "board/BoardUI.h"
 #include "board/VisualConfigs.h"
@@ -87,8 +88,7 @@ bool ParseScreen(const std::string& text, int* w, int* h) {
 
 int Render(const Args& args) { return RunRenderCommand(args.assets, args.rest); }
 
-const CommandRegistration kRender{{"render", "render ID OUT.png",
-                                   "the board as players see it, as a PNG (render alone lists its options)", Render}};
+const CommandRegistration kRender{RenderCommand(Render)};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdint>
 
+#include "Drawing.h"
 #include "Tool.h"
 #include "puzzle/CatalogueCheck.h"
 
@@ -128,8 +129,7 @@ int Sheet(const Args& args) {
   return 0;
 }
 
-const CommandRegistration kSheet{{"sheet", "sheet OUT.png [--pack ID]",
-                                  "a contact sheet of the solved pictures with their ids and sizes", Sheet}};
+const CommandRegistration kSheet{SheetCommand(Sheet)};
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "data/IDataSerializer.h"
 #include "engine/Application.h"
 #include "platform/Files.h"
+#include "platform/Threads.h"
 
 namespace game {
 namespace Files = platform::Files;
@@ -74,11 +75,7 @@ RecordWriter::Slot& RecordWriter::SlotFor(const std::filesystem::path& path) {
 
 namespace {
 // A browser build without threads writes each save at once, on the main thread.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kNoThreads = true;
-#else
-constexpr bool kNoThreads = false;
-#endif
+const bool kNoThreads = !platform::HasThreads();
 }  // namespace
 
 void RecordWriter::Enqueue(Slot& slot) {

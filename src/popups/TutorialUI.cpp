@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/Assets.h"
+#include "platform/Threads.h"
 #include "popups/TutorialConfigs.h"
 #include "style/Style.h"
 
@@ -35,11 +36,7 @@ void Place(engine::Node* node, engine::Vec2 anchor, engine::Vec2 position, engin
 }
 
 // Without threads (a browser build without them) a picture decodes when its frame comes.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr std::launch kDecodePolicy = std::launch::deferred;
-#else
-constexpr std::launch kDecodePolicy = std::launch::async;
-#endif
+const std::launch kDecodePolicy = platform::HasThreads() ? std::launch::async : std::launch::deferred;
 
 std::string PicturePath(const std::string& image) { return (platform::AssetsRoot() / image).string(); }
 

@@ -54,7 +54,8 @@ TEST_F(BootJourneyTest, TheInstalledGameFindsItsContentBesideItself) {
   const fs::path prefix = dir / "prefix";
   ASSERT_EQ(Run("cmake --install '" + std::string(TESSEL_BINARY_DIR) + "' --prefix '" + prefix.string() + "'"), 0)
       << output;
-  for (const char* file : {"bin/tessel", "bin/tessel-levels", "share/tessel/assets/catalogue.json",
+  for (const char* file : {"bin/tessel", "bin/tessel-levels", "bin/tessel-levels-render",
+                           "share/tessel/assets/catalogue.json",
                            "share/applications/tessel.desktop", "share/icons/hicolor/256x256/apps/tessel.png"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   ASSERT_EQ(Play("boot_consent.jsonl", "", prefix / "bin/tessel"), 0) << output;
@@ -62,6 +63,11 @@ TEST_F(BootJourneyTest, TheInstalledGameFindsItsContentBesideItself) {
   ExpectMenu();
   ASSERT_EQ(Run("'" + (prefix / "bin/tessel-levels").string() + "' list"), 0) << output;
   EXPECT_TRUE(Printed("four-leaf")) << output;
+  // Its drawing commands run the render program installed beside it.
+  const fs::path board = dir / "board.png";
+  ASSERT_EQ(Run("'" + (prefix / "bin/tessel-levels").string() + "' render four-leaf '" + board.string() + "'"), 0)
+      << output;
+  EXPECT_TRUE(fs::exists(board));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../../app/levels/sheet.h"
@@ -23,9 +24,8 @@ struct Run {
   std::string out;
 };
 
-Run Tool(const std::string& arguments) {
+Run Shell(const std::string& command) {
   Run run;
-  const std::string command = "'" + kTool.string() + "' " + arguments + " 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   std::array<char, 4096> buffer{};
@@ -34,6 +34,8 @@ Run Tool(const std::string& arguments) {
   run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return run;
 }
+
+Run Tool(const std::string& arguments) { return Shell("'" + kTool.string() + "' " + arguments + " 2>/dev/null"); }
 
 std::string Assets(const char* fixture) { return "--assets '" + (kFixtures / fixture).string() + "' "; }
 
@@ -134,6 +136,43 @@ TEST_F(LevelsToolTest, ContactSheet) {
   EXPECT_NEAR(empty.r, levels::kSheetEmptyB.r / 255.f, 0.01f);
   EXPECT_EQ(Tool(Assets("good") + "sheet '" + out.string() + "' --pack no-such-pack").status, 1);
   EXPECT_EQ(Tool(Assets("good") + "sheet").status, 2);
+}
+
+// Only render and sheet draw: the other commands must start without SDL's libraries (and the dozens
+// they bring), neither linked nor loaded on the way.
+TEST_F(LevelsToolTest, TextCommandsLoadNoSdl) {
+  const auto needed = Shell("readelf -d '" + kTool.string() + "'");
+  ASSERT_NE(needed.out.find("(NEEDED)"), std::string::npos) << needed.out;
+  EXPECT_EQ(needed.out.find("libSDL"), std::string::npos) << needed.out;
+  const fs::path clues = fs::path(TESSEL_BINARY_DIR) / "levels-no-sdl-test.non";
+  std::ofstream(clues) << "width 3\nheight 3\nrows\n1\n3\n1\ncolumns\n1\n3\n1\n";
+  for (const std::string& command : {std::string("solve heart"), "solve --clues '" + clues.string() + "'"}) {
+    const auto loaded = Shell("LD_DEBUG=libs '" + kTool.string() + "' " + Assets("good") + command + " 2>&1 >/dev/null");
+    EXPECT_EQ(loaded.status, 0) << command << "\n" << loaded.out;
+    ASSERT_NE(loaded.out.find("calling init"), std::string::npos) << loaded.out;  // the loader did report
+    EXPECT_EQ(loaded.out.find("libSDL"), std::string::npos) << command << "\n" << loaded.out;
+  }
+}
+
+// render and sheet run tessel-levels-render from the tool's own folder, arguments and all.
+TEST_F(LevelsToolTest, DrawingCommandsRunTheRenderProgramBesideTheTool) {
+  const fs::path out = fs::path(TESSEL_BINARY_DIR) / "levels-render-test.png";
+  fs::remove(out);
+  const auto run = Tool(Assets("good") + "render heart '" + out.string() + "' --state solved --screen 720x1280");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const auto picture = platform::LoadPicture(out);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->width, 720);
+  EXPECT_EQ(picture->height, 1280);
+  // Without it beside the tool the command fails and says why, instead of doing nothing.
+  const fs::path alone = fs::path(TESSEL_BINARY_DIR) / "levels-tool-alone";
+  fs::create_directories(alone);
+  fs::copy_file(kTool, alone / "tessel-levels", fs::copy_options::overwrite_existing);
+  const auto missing = Shell("'" + (alone / "tessel-levels").string() + "' " + Assets("good") + "render heart '" +
+                             out.string() + "' 2>&1");
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.out.find("cannot run " + (alone / "tessel-levels-render").string()), std::string::npos)
+      << missing.out;
 }
 
 TEST_F(LevelsToolTest, BadArgumentsAndUnknownLevels) {
