@@ -1,4 +1,4 @@
-// render and sheet in tessel-levels: run tessel-levels-render from this program's folder with the same
+// render, sheet and check in tessel-levels: run tessel-levels-render from this program's folder with the same
 // arguments (it replaces this process, so its output and exit status are the command's).
 #include "Drawing.h"
 
@@ -36,6 +36,7 @@ int RunDrawingProgram(const Args& args) {
 
 const CommandRegistration kRender{RenderCommand(RunDrawingProgram)};
 const CommandRegistration kSheet{SheetCommand(RunDrawingProgram)};
+const CommandRegistration kCheck{CheckCommand(RunDrawingProgram)};
 
 }  // namespace
 }  // namespace levels
