@@ -31,10 +31,10 @@ target_link_libraries(tessel_web_deps INTERFACE
   "${TESSEL_WEB_PREFIX}/lib/libSDL2.a")
 
 # The desktop window, the libcurl client and the token signer (libsodium) have browser counterparts in
-# src/platform/web.
+# src/platform/web and src/records/web.
 set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp"
-  "${CMAKE_SOURCE_DIR}/src/platform/IdentityToken.cpp")
-set(web_modules base platform engine core game style data puzzle services popups menus board scenes)
+  "${CMAKE_SOURCE_DIR}/src/records/IdentityToken.cpp")
+set(web_modules base records platform engine core game style data puzzle services popups menus board scenes)
 set(prev tessel_web_deps)
 foreach(dir ${web_modules})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp")

@@ -8,9 +8,9 @@
 #include "base/Log.h"
 #include "core/Runner.h"
 #include "game/Signals.h"
-#include "data/Data.h"
+#include "records/Data.h"
 #include "data/IDataCrypto.h"
-#include "data/IDataSerializer.h"
+#include "records/IDataSerializer.h"
 #include "engine/Application.h"
 #include "platform/Files.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "server/Migrations.h"
 
 namespace server {

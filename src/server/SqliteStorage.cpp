@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "server/Migrations.h"
 
 namespace server {
