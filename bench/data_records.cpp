@@ -9,9 +9,9 @@
 
 #include "base/Log.h"
 #include "data/DataSystem.h"
-#include "data/JsonDataSerializer.h"
-#include "data/RemoteConfigData.h"
-#include "data/UserInventoryData.h"
+#include "records/JsonDataSerializer.h"
+#include "records/RemoteConfigData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserRateData.h"
 #include "data/UserSettingData.h"
 #include "puzzle/UserGameData.h"

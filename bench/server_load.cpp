@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "server/CloudService.h"
 #include "server/HttpServer.h"
 #include "server/Storage.h"

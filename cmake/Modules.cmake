@@ -44,34 +44,38 @@ endfunction()
 # header-only libraries (tessel_web_deps) reach every module through base; it has no threads library.
 if(EMSCRIPTEN)
   set(tessel_base_deps tessel_web_deps)
+  set(tessel_records_deps "")
   set(tessel_platform_deps "")
 else()
   set(tessel_base_deps Threads::Threads)
-  set(tessel_platform_deps PkgConfig::SDL2 PkgConfig::STB PkgConfig::PNG CURL::libcurl nlohmann_json::nlohmann_json
-                           PkgConfig::SODIUM)
+  set(tessel_records_deps nlohmann_json::nlohmann_json PkgConfig::SODIUM)
+  set(tessel_platform_deps PkgConfig::SDL2 PkgConfig::STB PkgConfig::PNG CURL::libcurl)
 endif()
 
 tessel_module(base 0 ${tessel_base_deps})
-tessel_module(platform 1 tessel_base ${tessel_platform_deps})
-tessel_module(engine 2 tessel_platform)
+# The record shapes, their JSON form and identity tokens: what the game and the server share. No
+# engine, window or SDL below it, so the server builds without them.
+tessel_module(records 1 tessel_base ${tessel_records_deps})
+tessel_module(platform 2 tessel_records ${tessel_platform_deps})
+tessel_module(engine 3 tessel_platform)
 # The software renderers' pixel loops (headless frames, the web canvas) are the game's hottest code;
 # -O3 lets the compiler vectorise the fills and blends.
 set_source_files_properties(src/platform/headless/HeadlessWindow.cpp TARGET_DIRECTORY tessel_platform
                             PROPERTIES COMPILE_OPTIONS "-O3")
-tessel_module(core 3 tessel_engine)
+tessel_module(core 4 tessel_engine)
 # The game's vocabulary on top of the framework: its signal records, grid positions, interaction modes.
-tessel_module(game 4 tessel_core)
-tessel_module(style 5 tessel_game)
-tessel_module(data 5 tessel_game)
-tessel_module(puzzle 6 tessel_data)
-tessel_module(services 7 tessel_puzzle tessel_style)
-tessel_module(popups 8 tessel_services tessel_style)
-tessel_module(menus 9 tessel_popups)
-tessel_module(board 10 tessel_menus)
-tessel_module(scenes 11 tessel_board)
-# The cloud-save server (tessel-server) uses records and below only; at the top layer so that no game
+tessel_module(game 5 tessel_core)
+tessel_module(style 6 tessel_game)
+tessel_module(data 6 tessel_game)
+tessel_module(puzzle 7 tessel_data)
+tessel_module(services 8 tessel_puzzle tessel_style)
+tessel_module(popups 9 tessel_services tessel_style)
+tessel_module(menus 10 tessel_popups)
+tessel_module(board 11 tessel_menus)
+tessel_module(scenes 12 tessel_board)
+# The cloud-save server (tessel-server) uses records and base only; at the top layer so that no game
 # module can include it. The browser build has no server.
 if(NOT EMSCRIPTEN)
-  tessel_module(server 11 tessel_data PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ)
+  tessel_module(server 12 tessel_records PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ)
 endif()
 tessel_check_layers()

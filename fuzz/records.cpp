@@ -3,9 +3,9 @@
 #include <exception>
 #include <limits>
 
-#include "data/JsonDataSerializer.h"
-#include "data/RemoteConfigData.h"
-#include "data/UserInventoryData.h"
+#include "records/JsonDataSerializer.h"
+#include "records/RemoteConfigData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserRateData.h"
 #include "data/UserSettingData.h"
 #include "FuzzCommon.h"

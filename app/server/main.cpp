@@ -15,7 +15,7 @@
 #include <pthread.h>
 
 #include "base/Log.h"
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "server/CloudService.h"
 #include "server/HttpServer.h"
 #include "server/RemoteConfigDocument.h"

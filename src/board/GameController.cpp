@@ -10,7 +10,7 @@
 #include "core/MemCache.h"
 #include "game/Signals.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"

@@ -10,7 +10,7 @@
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Graphic.h"
 #include "engine/Image.h"

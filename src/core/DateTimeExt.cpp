@@ -1,25 +1,16 @@
 #include "core/DateTimeExt.h"
 
+#include "records/RecordClock.h"
+
 namespace core {
-namespace {
 
-std::function<DateTimeExt::Clock::time_point()>& Override() {
-  static std::function<DateTimeExt::Clock::time_point()> clock;
-  return clock;
-}
+// One clock for the game and its records, kept by the records module.
+DateTimeExt::Clock::time_point DateTimeExt::Now() { return game::RecordClock::Now(); }
 
-}  // namespace
+std::int64_t DateTimeExt::UnixSeconds() { return game::RecordClock::UnixSeconds(); }
 
-DateTimeExt::Clock::time_point DateTimeExt::Now() { return Override() ? Override()() : Clock::now(); }
+std::int64_t DateTimeExt::DaysSinceEpoch() { return game::RecordClock::DaysSinceEpoch(); }
 
-std::int64_t DateTimeExt::UnixSeconds() {
-  return std::chrono::floor<std::chrono::seconds>(TimeSinceEpoch()).count();
-}
-
-std::int64_t DateTimeExt::DaysSinceEpoch() {
-  return std::chrono::floor<std::chrono::days>(TimeSinceEpoch()).count();
-}
-
-void DateTimeExt::SetClock(std::function<Clock::time_point()> clock) { Override() = std::move(clock); }
+void DateTimeExt::SetClock(std::function<Clock::time_point()> clock) { game::RecordClock::Set(std::move(clock)); }
 
 }  // namespace core

@@ -25,7 +25,7 @@
 #include "base/JsonDepth.h"
 #include "base/Log.h"
 #include "data/ColorConverter.h"
-#include "data/JsonSchema.h"
+#include "records/JsonSchema.h"
 
 namespace game {
 

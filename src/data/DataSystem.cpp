@@ -4,8 +4,10 @@
 
 #include "core/DateTimeExt.h"
 #include "base/Log.h"
-#include "data/JsonDataSerializer.h"
+#include "records/JsonDataSerializer.h"
 #include "data/RecordWriter.h"
+#include "data/UserRateData.h"
+#include "data/UserSettingData.h"
 #include "platform/Files.h"
 
 namespace game {
@@ -13,6 +15,14 @@ namespace fs = std::filesystem;
 namespace Files = platform::Files;
 
 namespace {
+
+// The records module knows only its own records; the data module's join whenever its loader is linked,
+// before any file or copy names them.
+[[maybe_unused]] const bool kDataRecordsKnown = [] {
+  DataClasses::Of<UserSettingData>();
+  DataClasses::Of<UserRateData>();
+  return true;
+}();
 
 // A record's own load and save hooks must not turn a good file into a failed one.
 template <class F>

@@ -1,7 +1,7 @@
 #include "data/GameDataJob.h"
 
 #include "base/Locator.h"
-#include "data/JsonDataSerializer.h"
+#include "records/JsonDataSerializer.h"
 #include "platform/Files.h"
 
 namespace game {

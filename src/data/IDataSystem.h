@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/DelegateList.h"
-#include "data/Data.h"
+#include "records/Data.h"
 #include "data/IDataCrypto.h"
-#include "data/IDataSerializer.h"
+#include "records/IDataSerializer.h"
 
 namespace game {
 

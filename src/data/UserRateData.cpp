@@ -5,8 +5,8 @@
 #include "core/DateTimeExt.h"
 #include "base/Log.h"
 #include "data/IDataSystem.h"
-#include "data/RateConfig.h"
-#include "data/RemoteConfigData.h"
+#include "records/RateConfig.h"
+#include "records/RemoteConfigData.h"
 #include "platform/AppInfo.h"
 
 namespace game {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "data/Data.h"
+#include "records/Data.h"
 
 namespace game {
 

@@ -1,5 +1,7 @@
 #include "data/UserSettingData.h"
 
+#include "data/ColorConverter.h"
+
 namespace game {
 
 const ObjectSchema<UserSettingData>& UserSettingData::JsonSchema() {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "data/Data.h"
+#include "records/Data.h"
 #include "engine/Math.h"
 
 namespace game {

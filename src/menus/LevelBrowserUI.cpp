@@ -5,7 +5,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "engine/Image.h"
 #include "engine/Node.h"

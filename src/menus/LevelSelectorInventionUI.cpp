@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
 #include "engine/Node.h"

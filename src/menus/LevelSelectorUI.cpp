@@ -1,6 +1,6 @@
 #include "menus/LevelSelectorUI.h"
 
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "engine/Node.h"
 #include "menus/MenuLayout.h"
 

@@ -8,7 +8,7 @@
 #include "core/MemCache.h"
 #include "game/Signals.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "engine/Canvas.h"
 #include "engine/EventSystem.h"

@@ -1,6 +1,6 @@
 #include "menus/MenuProgress.h"
 
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 
 namespace game::MenuProgress {
 namespace {

@@ -4,8 +4,8 @@
 #include "base/Log.h"
 #include "game/Signals.h"
 #include "data/DataSystem.h"
-#include "data/RemoteConfigData.h"
-#include "data/UserInventoryData.h"
+#include "records/RemoteConfigData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
@@ -240,7 +240,8 @@ void SettingPopup::ShareButtonPressed() {
 void SettingPopup::RateUsButtonPressed() {
   Pressed("setting_btn_rate");
   auto* data = base::Locator<DataSystem>::Instance();
-  const std::string url = data ? data->Get<RemoteConfigData>().rate.RateUrl() : RateConfig().RateUrl();
+  const bool android = platform::AppInfo::IsAndroid();
+  const std::string url = data ? data->Get<RemoteConfigData>().rate.RateUrl(android) : RateConfig().RateUrl(android);
   if (url.empty()) {
     base::Log::Warning("[Settings] no rating page configured");
     return;

@@ -6,7 +6,7 @@
 //   tile->Setup(pack.spriteIcon, pack.spriteRotate, pack.name, "(3/12)");
 #include <string>
 
-#include "data/CrossPromoConfig.h"
+#include "records/CrossPromoConfig.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "puzzle/LevelConfig.h"

@@ -3,13 +3,14 @@
 #include "base/Log.h"
 #include "core/DateTimeExt.h"
 #include "data/DataSystem.h"
-#include "data/RemoteConfigData.h"
+#include "records/RemoteConfigData.h"
 #include "data/UserRateData.h"
 #include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "platform/AppInfo.h"
 #include "platform/Url.h"
 #include "popups/PopupParts.h"
 #include "popups/PopupSystem.h"
@@ -119,7 +120,7 @@ void RateGamePopup::OnRate() {
     auto& rate = data->Get<UserRateData>();
     rate.status = RateStatus::Rated;
     rate.Save();
-    const std::string url = data->Get<RemoteConfigData>().rate.RateUrl();
+    const std::string url = data->Get<RemoteConfigData>().rate.RateUrl(platform::AppInfo::IsAndroid());
     if (url.empty()) {
       base::Log::Warning("[Rate] No store page for this platform");
     } else {

@@ -7,7 +7,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "platform/Files.h"
 #include "popups/TutorialUI.h"
 #include "puzzle/GameLevelConfigs.h"

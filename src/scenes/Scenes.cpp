@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "base/Locator.h"
-#include "data/Data.h"
+#include "records/Data.h"
 #include "data/RecordWriter.h"
-#include "data/RateConfig.h"
+#include "records/RateConfig.h"
 #include "platform/AppInfo.h"
 #include "platform/Assets.h"
 #include "platform/Url.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/Log.h"
-#include "data/JsonDataSerializer.h"
-#include "data/JsonSchema.h"
-#include "data/UserInventoryData.h"
+#include "records/JsonDataSerializer.h"
+#include "records/JsonSchema.h"
+#include "records/UserInventoryData.h"
 
 namespace server {
 namespace {

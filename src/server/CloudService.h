@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "server/Storage.h"
 
 namespace server {

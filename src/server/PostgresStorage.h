@@ -15,6 +15,12 @@ struct pg_conn;
 
 namespace server {
 
+// An owning connection: finished when its owner goes.
+struct PgFinish {
+  void operator()(pg_conn* conn) const;
+};
+using PgConnection = std::unique_ptr<pg_conn, PgFinish>;
+
 class PostgresStorage final : public IStorage {
  public:
   PostgresStorage(std::string url, std::size_t connections);
@@ -31,9 +37,9 @@ class PostgresStorage final : public IStorage {
 
  private:
   class Lease;
-  pg_conn* Connect();
-  pg_conn* Acquire();
-  void Release(pg_conn* conn, bool healthy);
+  PgConnection Connect();
+  PgConnection Acquire();
+  void Release(PgConnection conn, bool healthy);
   void Migrate();
 
   std::string _url;
@@ -41,7 +47,7 @@ class PostgresStorage final : public IStorage {
   std::size_t _open = 0;
   std::mutex _mutex;
   std::condition_variable _freed;
-  std::vector<pg_conn*> _idle;
+  std::vector<PgConnection> _idle;
 };
 
 }  // namespace server

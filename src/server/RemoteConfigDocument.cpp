@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Log.h"
-#include "data/RemoteConfigKeys.h"
+#include "records/RemoteConfigKeys.h"
 
 namespace server {
 

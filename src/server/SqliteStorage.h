@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -19,6 +20,16 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace server {
+
+// Owning handles: a connection closes, a statement is finalised, when its owner goes.
+struct SqliteClose {
+  void operator()(sqlite3* db) const;
+};
+struct SqliteFinalize {
+  void operator()(sqlite3_stmt* stmt) const;
+};
+using SqliteDb = std::unique_ptr<sqlite3, SqliteClose>;
+using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
 
 class SqliteStorage final : public IStorage {
  public:
@@ -38,7 +49,7 @@ class SqliteStorage final : public IStorage {
 
  private:
   void Exec(const char* sql);
-  sqlite3_stmt* Prepare(const char* sql);
+  SqliteStatement Prepare(const char* sql);
   [[noreturn]] void Fail(const char* what);
   void Migrate();
   void Checkpoints();
@@ -47,23 +58,24 @@ class SqliteStorage final : public IStorage {
   StoredInventory Apply(const Pending& pending);
 
   struct Reader {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* select = nullptr;
+    SqliteDb db;  // declared first, so its statement is finalised before it closes
+    SqliteStatement select;
   };
-  Reader TakeReader();
-  void ReturnReader(Reader reader);
+  Reader* TakeReader();
+  void ReturnReader(Reader* reader);
 
+  // Members go in reverse order: statements before their connections.
+  SqliteDb _db;
+  SqliteStatement _select;
+  SqliteStatement _upsert;
   // Telemetry has its own connection: appends never wait behind the inventory writer's batches.
   std::mutex _telemetryMutex;
-  sqlite3* _telemetryDb = nullptr;
-  sqlite3* _db = nullptr;
-  sqlite3_stmt* _select = nullptr;
-  sqlite3_stmt* _upsert = nullptr;
+  SqliteDb _telemetryDb;
   std::filesystem::path _file;
   std::mutex _readersMutex;
   std::condition_variable _readerFree;
-  std::vector<Reader> _readers;
-  std::vector<Reader> _allReaders;
+  std::vector<std::unique_ptr<Reader>> _allReaders;
+  std::vector<Reader*> _readers;  // the free ones
   bool _stopping = false;
   std::condition_variable _stop;
   std::thread _checkpointer;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "server/CloudService.h"
 #include "server/Storage.h"
 

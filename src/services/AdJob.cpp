@@ -5,7 +5,7 @@
 #include "core/Runner.h"
 #include "core/SignalHub.h"
 #include "data/DataSystem.h"
-#include "data/RemoteConfigData.h"
+#include "records/RemoteConfigData.h"
 #include "data/UserRateData.h"
 #include "engine/Routine.h"
 #include "services/ads/Orbi.h"

@@ -5,7 +5,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "platform/Analytics.h"
 #include "puzzle/GameLevelConfigs.h"
 #include "services/ads/Orbi.h"

@@ -3,7 +3,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "platform/Messaging.h"
 
 namespace game {

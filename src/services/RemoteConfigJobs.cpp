@@ -3,7 +3,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "data/DataSystem.h"
-#include "data/RemoteConfigKeys.h"
+#include "records/RemoteConfigKeys.h"
 #include "platform/AppInfo.h"
 #include "platform/Preferences.h"
 #include "platform/RemoteConfig.h"

@@ -12,7 +12,7 @@
 
 #include "core/CoroutineJob.h"
 #include "core/Job.h"
-#include "data/AppUpdateConfig.h"
+#include "records/AppUpdateConfig.h"
 
 namespace game {
 

@@ -16,7 +16,7 @@
 #include "base/Log.h"
 #include "board/CometGenerator.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/CanvasGroup.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/JsonDataSerializer.h"
+#include "records/JsonDataSerializer.h"
 #include "data/UserSettingData.h"
 
 namespace game {

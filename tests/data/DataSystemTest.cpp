@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "data/DataTestUtil.h"
-#include "data/JsonDataSerializer.h"
+#include "records/JsonDataSerializer.h"
 #include "data/SimpleDataCrypto.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserRateData.h"
 #include "data/UserSettingData.h"
 #include "platform/Files.h"

@@ -4,7 +4,7 @@
 
 #include "base/Locator.h"
 #include "data/DataTestUtil.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "platform/Files.h"
 
 namespace game {

@@ -2,7 +2,7 @@
 // these tests do the same before any of them reads a file that names it.
 #include <gtest/gtest.h>
 
-#include "data/Data.h"
+#include "records/Data.h"
 #include "puzzle/UserGameData.h"
 
 namespace {

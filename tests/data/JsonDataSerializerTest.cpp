@@ -1,12 +1,12 @@
 // How record text is read: names without regard to case, unknown members skipped, absent members
 // left at the constructor's values, lists appended except the allowance tables, and what counts as a
 // broken record.
-#include "data/JsonDataSerializer.h"
+#include "records/JsonDataSerializer.h"
 
 #include <gtest/gtest.h>
 
-#include "data/RemoteConfigData.h"
-#include "data/UserInventoryData.h"
+#include "records/RemoteConfigData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "puzzle/UserGameData.h"
 

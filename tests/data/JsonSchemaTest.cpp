@@ -1,11 +1,11 @@
 // Remote values are read with the record rules into fresh objects.
-#include "data/JsonSchema.h"
+#include "records/JsonSchema.h"
 
 #include <gtest/gtest.h>
 
-#include "data/CrossPromoConfig.h"
-#include "data/RateConfig.h"
-#include "data/InGameHeartConfig.h"
+#include "records/CrossPromoConfig.h"
+#include "records/RateConfig.h"
+#include "records/InGameHeartConfig.h"
 
 namespace game {
 namespace {

@@ -1,8 +1,8 @@
-#include "data/RateConfig.h"
+#include "records/RateConfig.h"
 
 #include <gtest/gtest.h>
 
-#include "data/JsonDataSerializer.h"
+#include "records/JsonDataSerializer.h"
 
 namespace game {
 namespace {
@@ -15,13 +15,13 @@ TEST(RateConfig, RateUrlFallsBackToTheSettingWhenTheStoredLinkIsEmpty) {
   RateConfig config;
   config.rateIOSUrl = "";
   config.rateAndroidUrl = "";
-  EXPECT_EQ(config.RateUrl(), setting);
+  EXPECT_EQ(config.RateUrl(false), setting);
   config.rateIOSUrl = std::nullopt;
   config.rateAndroidUrl = std::nullopt;
-  EXPECT_EQ(config.RateUrl(), setting);
+  EXPECT_EQ(config.RateUrl(false), setting);
   config.rateIOSUrl = "https://remote.example/review";
   config.rateAndroidUrl = "https://remote.example/review";
-  EXPECT_EQ(config.RateUrl(), "https://remote.example/review");
+  EXPECT_EQ(config.RateUrl(false), "https://remote.example/review");
   RateConfig::SetDefaultUrls("", "");
 }
 

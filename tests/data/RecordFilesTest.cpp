@@ -6,9 +6,9 @@
 
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
-#include "data/JsonDataSerializer.h"
-#include "data/RemoteConfigData.h"
-#include "data/UserInventoryData.h"
+#include "records/JsonDataSerializer.h"
+#include "records/RemoteConfigData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserRateData.h"
 #include "data/UserSettingData.h"
 #include "platform/Files.h"

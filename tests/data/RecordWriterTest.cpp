@@ -8,8 +8,8 @@
 #include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
-#include "data/JsonDataSerializer.h"
-#include "data/UserInventoryData.h"
+#include "records/JsonDataSerializer.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "platform/Files.h"
 

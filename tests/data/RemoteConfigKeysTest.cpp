@@ -2,8 +2,8 @@
 // changes nothing; versions of the update offer compare component by component.
 #include <gtest/gtest.h>
 
-#include "data/AppUpdateConfig.h"
-#include "data/RemoteConfigKeys.h"
+#include "records/AppUpdateConfig.h"
+#include "records/RemoteConfigKeys.h"
 
 namespace game {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
-#include "data/JsonDataSerializer.h"
-#include "data/UserInventoryData.h"
+#include "records/JsonDataSerializer.h"
+#include "records/UserInventoryData.h"
 #include "platform/Files.h"
 
 namespace game {

@@ -1,4 +1,4 @@
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 
 #include <gtest/gtest.h>
 

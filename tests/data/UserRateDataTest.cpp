@@ -4,8 +4,8 @@
 
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
-#include "data/RateConfig.h"
-#include "data/RemoteConfigData.h"
+#include "records/RateConfig.h"
+#include "records/RemoteConfigData.h"
 #include "platform/AppInfo.h"
 
 namespace game {

@@ -4,7 +4,7 @@
 
 #include "core/MemCache.h"
 #include "game/Signals.h"
-#include "data/RemoteConfigData.h"
+#include "records/RemoteConfigData.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
 #include "engine/ui/Button.h"

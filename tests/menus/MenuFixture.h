@@ -13,7 +13,7 @@
 #include "base/Log.h"
 #include "core/Runner.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
 #include "engine/Node.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/Signals.h"
-#include "data/RemoteConfigData.h"
-#include "data/UserInventoryData.h"
+#include "records/RemoteConfigData.h"
+#include "records/UserInventoryData.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "menus/MenuFixture.h"

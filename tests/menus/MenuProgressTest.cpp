@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "menus/MenuFixture.h"
 
 namespace game {

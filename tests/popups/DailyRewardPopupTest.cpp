@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/DateTimeExt.h"
-#include "data/RemoteConfigData.h"
+#include "records/RemoteConfigData.h"
 #include "engine/Image.h"
 #include "TutorialFixture.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/DateTimeExt.h"
-#include "data/RemoteConfigData.h"
+#include "records/RemoteConfigData.h"
 #include "data/UserRateData.h"
 #include "platform/AppInfo.h"
 #include "platform/Url.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "BuildInfo.h"
-#include "data/RemoteConfigData.h"
+#include "records/RemoteConfigData.h"
 #include "engine/Image.h"
 #include "engine/ui/Text.h"
 #include "popups/TutorialUI.h"

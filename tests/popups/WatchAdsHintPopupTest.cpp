@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "GamePopupFixture.h"
-#include "data/RemoteConfigData.h"
-#include "data/UserInventoryData.h"
+#include "records/RemoteConfigData.h"
+#include "records/UserInventoryData.h"
 
 namespace game {
 namespace {

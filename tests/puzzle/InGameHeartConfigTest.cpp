@@ -1,6 +1,8 @@
-#include "data/InGameHeartConfig.h"
+#include "records/InGameHeartConfig.h"
 
 #include <gtest/gtest.h>
+
+#include "game/Vector2Int.h"
 
 namespace game {
 namespace {

@@ -1,4 +1,4 @@
-#include "data/InGameHintConfig.h"
+#include "records/InGameHintConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,7 @@
 #include "core/MemCache.h"
 #include "game/Signals.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
 #include "engine/Node.h"

@@ -14,7 +14,7 @@
 #include "core/MemCache.h"
 #include "core/Runner.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"

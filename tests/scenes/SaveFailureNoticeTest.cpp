@@ -8,7 +8,7 @@
 #include "core/Runner.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Image.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "platform/Preferences.h"
 #include "platform/SignIn.h"
 

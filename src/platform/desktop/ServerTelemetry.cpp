@@ -1,6 +1,6 @@
 #include "platform/desktop/ServerTelemetry.h"
 
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "core/Runner.h"
 #include "data/DataSystem.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "services/cloud/CrashReport.h"
 #include "services/cloud/DownloadUserDataJob.h"

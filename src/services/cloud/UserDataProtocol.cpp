@@ -2,7 +2,7 @@
 
 #include "base/Locator.h"
 #include "base/Log.h"
-#include "data/JsonDataSerializer.h"
+#include "records/JsonDataSerializer.h"
 #include "platform/SignIn.h"
 #include "platform/Web.h"
 #include "services/DeploymentSettings.h"

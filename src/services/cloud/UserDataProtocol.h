@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "data/JsonSchema.h"
-#include "data/UserInventoryData.h"
+#include "records/JsonSchema.h"
+#include "records/UserInventoryData.h"
 #include "platform/Web.h"
 
 namespace game::cloud {

@@ -18,7 +18,7 @@
 #include "core/Runner.h"
 #include "data/DataSystem.h"
 #include "data/DataTestUtil.h"
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
 #include "platform/desktop/CurlWeb.h"

@@ -7,7 +7,7 @@
 #include "data/DataTestUtil.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "platform/Preferences.h"
 #include "services/DeploymentSettings.h"
 #include "services/cloud/CloudPlatform.h"

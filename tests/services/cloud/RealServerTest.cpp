@@ -4,7 +4,7 @@
 #include <httplib.h>
 
 #include "core/SignalHub.h"
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 #include "platform/desktop/LocalSignIn.h"
 #include "server/ServerProcess.h"
 #include "services/cloud/CloudFixture.h"

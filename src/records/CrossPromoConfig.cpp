@@ -1,4 +1,4 @@
-#include "data/CrossPromoConfig.h"
+#include "records/CrossPromoConfig.h"
 
 namespace game {
 

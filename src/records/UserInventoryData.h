@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Data.h"
+#include "records/Data.h"
 
 namespace game {
 

@@ -1,15 +1,13 @@
-#include "data/Data.h"
+#include "records/Data.h"
 
 #include <limits>
 #include <mutex>
 #include <vector>
 
-#include "core/DateTimeExt.h"
 #include "base/Failure.h"
-#include "data/RemoteConfigData.h"
-#include "data/UserInventoryData.h"
-#include "data/UserRateData.h"
-#include "data/UserSettingData.h"
+#include "records/RecordClock.h"
+#include "records/RemoteConfigData.h"
+#include "records/UserInventoryData.h"
 
 namespace game {
 namespace {
@@ -26,13 +24,11 @@ void Builtin(Registry& r) {
 }
 
 Registry& Classes() {
-  // The data module's records are known before any of them is used, so a file can name one at first
-  // load; records of higher modules join through DataClasses::Of<T>() before the data system loads.
+  // This module's records are known before any of them is used, so a file can name one at first load;
+  // records of higher modules join through DataClasses::Of<T>() before the data system loads.
   static Registry* registry = [] {
     auto* r = new Registry();
     Builtin<UserInventoryData>(*r);
-    Builtin<UserSettingData>(*r);
-    Builtin<UserRateData>(*r);
     Builtin<RemoteConfigData>(*r);
     return r;
   }();
@@ -74,7 +70,7 @@ void Data::Save(bool invokeChange) {
   // Stays at the top rather than wrapping: a version that went back to small numbers would lose
   // every comparison with older copies.
   if (Version < std::numeric_limits<std::int32_t>::max()) Version += 1;
-  UpdatedAt = core::DateTimeExt::UnixSeconds();
+  UpdatedAt = RecordClock::UnixSeconds();
   OnSaveRequest.InvokeForward("[DataSystem] Save", *this);
   if (invokeChange) OnDataChanged.InvokeForward("[DataSystem] OnDataChanged");
 }

@@ -1,10 +1,10 @@
-#include "data/UserInventoryData.h"
+#include "records/UserInventoryData.h"
 
 #include <algorithm>
 #include <unordered_set>
 
 #include "base/Log.h"
-#include "core/DateTimeExt.h"
+#include "records/RecordClock.h"
 
 namespace game {
 namespace {
@@ -38,7 +38,7 @@ void Deduplicate(std::vector<T>& list) {
   std::erase_if(list, [&](const T& v) { return !seen.insert(v).second; });
 }
 
-std::int32_t Today() { return static_cast<std::int32_t>(core::DateTimeExt::DaysSinceEpoch()); }
+std::int32_t Today() { return static_cast<std::int32_t>(RecordClock::DaysSinceEpoch()); }
 
 }  // namespace
 

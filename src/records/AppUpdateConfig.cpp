@@ -1,4 +1,4 @@
-#include "data/AppUpdateConfig.h"
+#include "records/AppUpdateConfig.h"
 
 #include <charconv>
 

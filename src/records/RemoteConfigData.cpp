@@ -1,4 +1,4 @@
-#include "data/RemoteConfigData.h"
+#include "records/RemoteConfigData.h"
 
 namespace game {
 

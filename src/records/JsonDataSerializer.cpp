@@ -1,4 +1,4 @@
-#include "data/JsonDataSerializer.h"
+#include "records/JsonDataSerializer.h"
 
 namespace game {
 namespace {

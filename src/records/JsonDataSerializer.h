@@ -1,7 +1,7 @@
 #pragma once
 // Records as compact JSON objects: "$type" ("Game.UserSettingData, Tessel") first, then the record's
 // fields in order, then "UpdatedAt" and "Version". Lists of records are arrays of such objects.
-#include "data/IDataSerializer.h"
+#include "records/IDataSerializer.h"
 
 namespace game {
 

@@ -1,8 +1,8 @@
-#include "data/RemoteConfigKeys.h"
+#include "records/RemoteConfigKeys.h"
 
 #include <exception>
 
-#include "data/AppUpdateConfig.h"
+#include "records/AppUpdateConfig.h"
 
 namespace game {
 namespace {

@@ -24,8 +24,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/JsonDepth.h"
-#include "data/ColorConverter.h"
-#include "engine/Math.h"
 
 namespace game {
 
@@ -40,7 +38,7 @@ class JsonReadError : public std::runtime_error {
 enum JsonFieldFlags : unsigned {
   kJsonNone = 0,
   kReplaceList = 1,  // the JSON list replaces the constructor's list instead of being appended
-  kColorHex = 2,     // engine::Color written as "#RRGGBBAA" by the colour converter
+  kColorHex = 2,     // engine::Color written as "#RRGGBBAA" by the colour converter (data/ColorConverter.h)
 };
 
 namespace json_detail {
@@ -250,22 +248,6 @@ struct JsonValue<std::optional<std::string>> {
       json_detail::WrongType("a string", in);
     }
   }
-};
-
-template <>
-struct JsonValue<engine::Color> {
-  static void Write(const engine::Color& c, Json& out, unsigned flags) {
-    if (flags & kColorHex) {
-      out = ColorConverter::ToHex(c);
-    } else {
-      out = Json::object();
-      out["r"] = json_detail::FloatForJson(c.r);
-      out["g"] = json_detail::FloatForJson(c.g);
-      out["b"] = json_detail::FloatForJson(c.b);
-      out["a"] = json_detail::FloatForJson(c.a);
-    }
-  }
-  static void Read(const Json& in, engine::Color& c, unsigned flags);
 };
 
 template <class E>

@@ -1,8 +1,6 @@
-#include "data/RateConfig.h"
+#include "records/RateConfig.h"
 
 #include <mutex>
-
-#include "platform/AppInfo.h"
 
 namespace game {
 namespace {
@@ -20,8 +18,7 @@ Urls& DefaultUrls() {
 
 }  // namespace
 
-std::string RateConfig::RateUrl() const {
-  const bool android = platform::AppInfo::IsAndroid();
+std::string RateConfig::RateUrl(bool android) const {
   const auto& url = android ? rateAndroidUrl : rateIOSUrl;
   // Records saved before the store pages were configured hold empty links; the setting stands in.
   if (url && !url->empty()) return *url;

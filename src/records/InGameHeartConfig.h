@@ -3,9 +3,9 @@
 // replace the tables; a size missing from a table gets kFallbackHeart.
 #include <vector>
 
-#include "game/Vector2Int.h"
-#include "data/JsonSchema.h"
-#include "data/HeartConfig.h"
+#include "records/BoardSize.h"
+#include "records/JsonSchema.h"
+#include "records/HeartConfig.h"
 
 namespace game {
 
@@ -17,8 +17,8 @@ class InGameHeartConfig {
   std::vector<HeartConfig> reward = DefaultTable();
 
   // The first row whose size is max(size.x, size.y); no nearest-size guess.
-  int GetNewGame(Vector2Int size) const;
-  int GetReward(Vector2Int size) const;
+  int GetNewGame(BoardSize size) const;
+  int GetReward(BoardSize size) const;
   // Drops repeated rows (same size and hearts), keeping the first of each in order.
   void ClearDuplication();
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/JsonSchema.h"
+#include "records/JsonSchema.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 
 #include <gtest/gtest.h>
 

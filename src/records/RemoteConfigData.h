@@ -3,11 +3,11 @@
 // record answers every question until remote values are stored.
 #include <vector>
 
-#include "data/CrossPromoConfig.h"
-#include "data/Data.h"
-#include "data/RateConfig.h"
-#include "data/InGameHeartConfig.h"
-#include "data/InGameHintConfig.h"
+#include "records/CrossPromoConfig.h"
+#include "records/Data.h"
+#include "records/RateConfig.h"
+#include "records/InGameHeartConfig.h"
+#include "records/InGameHintConfig.h"
 
 namespace game {
 

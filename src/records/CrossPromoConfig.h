@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "data/JsonSchema.h"
+#include "records/JsonSchema.h"
 
 namespace game {
 

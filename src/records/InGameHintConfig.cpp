@@ -1,4 +1,4 @@
-#include "data/InGameHintConfig.h"
+#include "records/InGameHintConfig.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -18,7 +18,7 @@ std::vector<HintConfig> InGameHintConfig::DefaultFilling() {
   return {{5, 2}, {10, 3}, {15, 4}, {20, 5}, {25, 6}, {30, 7}};
 }
 
-int InGameHintConfig::GetFilling(Vector2Int size) const {
+int InGameHintConfig::GetFilling(BoardSize size) const {
   const int key = std::max(size.x, size.y);
   for (const HintConfig& row : filling) {
     if (row.size == key) return row.fill;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/RemoteConfigData.h"
+#include "records/RemoteConfigData.h"
 
 namespace game {
 

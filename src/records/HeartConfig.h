@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "data/JsonSchema.h"
+#include "records/JsonSchema.h"
 
 namespace game {
 

@@ -16,8 +16,8 @@
 
 #include "base/Delegate.h"
 #include "base/DelegateList.h"
-#include "data/DataType.h"
-#include "data/JsonSchema.h"
+#include "records/DataType.h"
+#include "records/JsonSchema.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "base/Log.h"
-#include "platform/IdentityToken.h"
+#include "records/IdentityToken.h"
 
 namespace platform {
 namespace {

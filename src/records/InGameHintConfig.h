@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/Vector2Int.h"
-#include "data/JsonSchema.h"
-#include "data/HintConfig.h"
+#include "records/BoardSize.h"
+#include "records/JsonSchema.h"
+#include "records/HintConfig.h"
 
 namespace game {
 
@@ -22,7 +22,7 @@ class InGameHintConfig {
   // Hints on consecutive reward days; the day counter wraps around the list.
   std::vector<std::int32_t> dailyRewardHints = {1, 2, 3};
 
-  int GetFilling(Vector2Int size) const;
+  int GetFilling(BoardSize size) const;
   // Drops repeated rows of `filling` and repeated values of `dailyRewardHints`, keeping first ones.
   void ClearDuplication();
 

@@ -1,4 +1,4 @@
-#include "data/InGameHeartConfig.h"
+#include "records/InGameHeartConfig.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -6,7 +6,7 @@
 namespace game {
 namespace {
 
-int Lookup(const std::vector<HeartConfig>& table, Vector2Int size) {
+int Lookup(const std::vector<HeartConfig>& table, BoardSize size) {
   const int key = std::max(size.x, size.y);
   for (const HeartConfig& row : table) {
     if (row.size == key) return row.heart;
@@ -25,8 +25,8 @@ std::vector<HeartConfig> InGameHeartConfig::DefaultTable() {
   return {{5, 10}, {10, 5}, {15, 5}, {20, 6}, {25, 8}, {30, 10}};
 }
 
-int InGameHeartConfig::GetNewGame(Vector2Int size) const { return Lookup(newGame, size); }
-int InGameHeartConfig::GetReward(Vector2Int size) const { return Lookup(reward, size); }
+int InGameHeartConfig::GetNewGame(BoardSize size) const { return Lookup(newGame, size); }
+int InGameHeartConfig::GetReward(BoardSize size) const { return Lookup(reward, size); }
 
 void InGameHeartConfig::ClearDuplication() {
   Distinct(newGame);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "data/JsonSchema.h"
+#include "records/JsonSchema.h"
 
 namespace game {
 
@@ -18,8 +18,8 @@ class RateConfig {
   std::optional<std::string> rateIOSUrl = DefaultIOSUrl();
   std::optional<std::string> rateAndroidUrl = DefaultAndroidUrl();
 
-  // The store page of the running platform.
-  std::string RateUrl() const;
+  // The store page of Android's store or of Apple's (the platform's choice, platform::AppInfo::IsAndroid()).
+  std::string RateUrl(bool android) const;
 
   // The store pages are deployment settings: boot sets them from the settings file before any record
   // is made. Until then they are empty.
