@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "core/Connection.h"
 #include "core/Runner.h"
 #include "engine/Application.h"
 
@@ -57,9 +58,10 @@ class SignalHubTest : public ::testing::Test {
 
 TEST_F(SignalHubTest, DirectListenersRunLatestFirstAndDuplicatesCount) {
   Recorder a{"A"}, b{"B"};
-  SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
-  SignalHub::Bind<OrderSignal>(&b, &Recorder::On);
-  SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
+  Connections connections;
+  connections += SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
+  connections += SignalHub::Bind<OrderSignal>(&b, &Recorder::On);
+  connections += SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
   SignalHub::Emit(OrderSignal{1});
   EXPECT_EQ(calls, (std::vector<std::string>{"A1", "B1", "A1"}));
 
@@ -86,12 +88,13 @@ TEST_F(SignalHubTest, RemovalFindsEqualListenersOfEveryKind) {
   // counts below only see the test's own listeners.
   SignalProxyOnce<IdentitySignal>::Instance();
 
-  SignalHub::Bind<IdentitySignal>(&FreeIdentity);
-  SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentity);
-  SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentityOther);
-  SignalHub::Bind<IdentitySignal>(&b, &Recorder::OnIdentity);
-  SignalHub::Bind<IdentitySignal>(&b, [](const IdentitySignal&) { gCalls->push_back("keyed"); });
-  SignalHub::Bind<IdentitySignal>(kept);
+  Connections connections;
+  connections += SignalHub::Bind<IdentitySignal>(&FreeIdentity);
+  connections += SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentity);
+  connections += SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentityOther);
+  connections += SignalHub::Bind<IdentitySignal>(&b, &Recorder::OnIdentity);
+  connections += SignalHub::Bind<IdentitySignal>(&b, [](const IdentitySignal&) { gCalls->push_back("keyed"); });
+  connections += SignalHub::Bind<IdentitySignal>(kept);
   SignalHub::Emit(IdentitySignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"keyed", "B", "A-other", "A", "free"}));
   EXPECT_EQ(lambdaCalls, 1);
@@ -121,19 +124,18 @@ TEST_F(SignalHubTest, RemovalFindsEqualListenersOfEveryKind) {
   calls.clear();
   SignalHub::Emit(IdentitySignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"B", "A-other"}));
-  SignalHub::Unbind<IdentitySignal>(&b, &Recorder::OnIdentity);
-  SignalHub::Unbind<IdentitySignal>(&a, &Recorder::OnIdentityOther);
 }
 
 TEST_F(SignalHubTest, ListenerBoundDuringEmitWaitsForTheNextEmit) {
   bool added = false;
   auto late = [](const BindDuringEmitSignal&) { gCalls->push_back("late"); };
-  SignalHub::Bind<BindDuringEmitSignal>(&added, [&](const BindDuringEmitSignal&) {
+  Connections connections;
+  connections += SignalHub::Bind<BindDuringEmitSignal>(&added, [&](const BindDuringEmitSignal&) {
     gCalls->push_back("adder");
     if (added) return;
     added = true;
     // Enough bindings to make the list grow under the running listener.
-    for (int i = 0; i < 64; ++i) SignalHub::Bind<BindDuringEmitSignal>(+late);
+    for (int i = 0; i < 64; ++i) connections += SignalHub::Bind<BindDuringEmitSignal>(+late);
   });
   SignalHub::Emit(BindDuringEmitSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"adder"}));
@@ -141,8 +143,6 @@ TEST_F(SignalHubTest, ListenerBoundDuringEmitWaitsForTheNextEmit) {
   SignalHub::Emit(BindDuringEmitSignal{});
   EXPECT_EQ(calls.size(), 65u);
   EXPECT_EQ(calls.back(), "adder");
-  SignalHub::Unbind<BindDuringEmitSignal>(Signal<BindDuringEmitSignal>::Listener::ForKey(&added));
-  for (int i = 0; i < 64; ++i) SignalHub::Unbind<BindDuringEmitSignal>(+late);
 }
 
 TEST_F(SignalHubTest, UnbindingDuringEmitCallsEveryOtherListenerExactlyOnce) {
@@ -162,55 +162,54 @@ TEST_F(SignalHubTest, UnbindingDuringEmitCallsEveryOtherListenerExactlyOnce) {
     gCalls->push_back("2");
     SignalHub::Unbind<UnbindDuringEmitSignal>(listeners[4]);
   });
-  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[0]);
-  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[1]);
-  SignalHub::Bind<UnbindDuringEmitSignal>(remover2);
-  SignalHub::Bind<UnbindDuringEmitSignal>(self3);
-  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[4]);
+  Connections connections;
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(listeners[0]);
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(listeners[1]);
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(remover2);
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(self3);
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(listeners[4]);
 
   SignalHub::Emit(UnbindDuringEmitSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"4", "3", "2", "0"}));
   calls.clear();
   SignalHub::Emit(UnbindDuringEmitSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"2", "0"}));
-  SignalHub::Unbind<UnbindDuringEmitSignal>(remover2);
-  SignalHub::Unbind<UnbindDuringEmitSignal>(listeners[0]);
 }
 
 TEST_F(SignalHubTest, NestedEmitOfTheSameTypeDeliversToEveryoneAtEachLevel) {
-  SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
+  Connections connections;
+  connections += SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
     gCalls->push_back("outer" + std::to_string(s.depth));
     if (s.depth == 0) SignalHub::Emit(NestedSignal{1});
   });
-  SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
+  connections += SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
     gCalls->push_back("inner" + std::to_string(s.depth));
   });
   SignalHub::Emit(NestedSignal{0});
   EXPECT_EQ(calls, (std::vector<std::string>{"inner0", "outer0", "inner1", "outer1"}));
-  for (int i = 0; i < 2; ++i) SignalHub::Unbind<NestedSignal>(Signal<NestedSignal>::Listener::ForKey(&calls));
 }
 
 TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
   base::LogCapture capture;
-  SignalHub::Bind<FailingSignal>(&calls, [](const FailingSignal&) { gCalls->push_back("first"); });
-  SignalHub::Bind<FailingSignal>(&capture, [](const FailingSignal&) -> void {
+  Connections connections;
+  connections += SignalHub::Bind<FailingSignal>(&calls, [](const FailingSignal&) { gCalls->push_back("first"); });
+  connections += SignalHub::Bind<FailingSignal>(&capture, [](const FailingSignal&) -> void {
     throw std::runtime_error("listener broke");
   });
-  SignalHub::Bind<FailingSignal>(&gCalls, [](const FailingSignal&) -> void { throw 42; });
+  connections += SignalHub::Bind<FailingSignal>(&gCalls, [](const FailingSignal&) -> void { throw 42; });
   SignalHub::Emit(FailingSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
   EXPECT_EQ(capture.Count("listener broke", base::LogLevel::Exception), 1);
   EXPECT_EQ(capture.Count("FailingSignal", base::LogLevel::Exception), 2);
-  for (const void* key : {static_cast<const void*>(&calls), static_cast<const void*>(&capture),
-                          static_cast<const void*>(&gCalls)}) {
-    SignalHub::Unbind<FailingSignal>(Signal<FailingSignal>::Listener::ForKey(key));
-  }
 }
 
 TEST_F(SignalHubTest, OnceListenerRunsAtTheNextEmitOnly) {
   Recorder unused{"unused"};
-  SignalHub::BindOnce<OnceSignal>(&calls, [](const OnceSignal& s) { gCalls->push_back("a" + std::to_string(s.value)); });
-  SignalHub::BindOnce<OnceSignal>(&unused, [](const OnceSignal& s) { gCalls->push_back("b" + std::to_string(s.value)); });
+  Connections connections;
+  connections +=
+      SignalHub::BindOnce<OnceSignal>(&calls, [](const OnceSignal& s) { gCalls->push_back("a" + std::to_string(s.value)); });
+  connections +=
+      SignalHub::BindOnce<OnceSignal>(&unused, [](const OnceSignal& s) { gCalls->push_back("b" + std::to_string(s.value)); });
   SignalHub::Emit(OnceSignal{1});
   SignalHub::Emit(OnceSignal{2});
   EXPECT_EQ(calls, (std::vector<std::string>{"b1", "a1"}));
@@ -219,8 +218,9 @@ TEST_F(SignalHubTest, OnceListenerRunsAtTheNextEmitOnly) {
 
 TEST_F(SignalHubTest, OnceListenerBoundDuringDeliveryIsDroppedUncalled) {
   int boundLater = 0;
-  SignalHub::BindOnce<OnceBindDuringSignal>(&boundLater, [&](const OnceBindDuringSignal&) {
-    SignalHub::BindOnce<OnceBindDuringSignal>(&calls, [&](const OnceBindDuringSignal&) { ++boundLater; });
+  Connections connections;
+  connections += SignalHub::BindOnce<OnceBindDuringSignal>(&boundLater, [&](const OnceBindDuringSignal&) {
+    connections += SignalHub::BindOnce<OnceBindDuringSignal>(&calls, [&](const OnceBindDuringSignal&) { ++boundLater; });
   });
   SignalHub::Emit(OnceBindDuringSignal{});
   SignalHub::Emit(OnceBindDuringSignal{});
@@ -229,8 +229,9 @@ TEST_F(SignalHubTest, OnceListenerBoundDuringDeliveryIsDroppedUncalled) {
 
 TEST_F(SignalHubTest, NestedEmitFromAOnceListenerDoesNotCallAnyOnceListenerTwice) {
   int firstCalls = 0, secondCalls = 0;
-  SignalHub::BindOnce<OnceReentrantSignal>(&firstCalls, [&](const OnceReentrantSignal&) { ++firstCalls; });
-  SignalHub::BindOnce<OnceReentrantSignal>(&secondCalls, [&](const OnceReentrantSignal&) {
+  Connections connections;
+  connections += SignalHub::BindOnce<OnceReentrantSignal>(&firstCalls, [&](const OnceReentrantSignal&) { ++firstCalls; });
+  connections += SignalHub::BindOnce<OnceReentrantSignal>(&secondCalls, [&](const OnceReentrantSignal&) {
     ++secondCalls;
     SignalHub::Emit(OnceReentrantSignal{});
   });
@@ -243,8 +244,8 @@ TEST_F(SignalHubTest, NestedEmitFromAOnceListenerDoesNotCallAnyOnceListenerTwice
 
 TEST_F(SignalHubTest, UnbindRemovesFromDirectAndOnceLists) {
   auto listener = +[](const OnceUnbindSignal&) { gCalls->push_back("x"); };
-  SignalHub::Bind<OnceUnbindSignal>(listener);
-  SignalHub::BindOnce<OnceUnbindSignal>(listener);
+  Connection direct = SignalHub::Bind<OnceUnbindSignal>(listener);
+  Connection once = SignalHub::BindOnce<OnceUnbindSignal>(listener);
   SignalHub::Unbind<OnceUnbindSignal>(listener);
   SignalHub::Emit(OnceUnbindSignal{});
   EXPECT_TRUE(calls.empty());
@@ -252,8 +253,9 @@ TEST_F(SignalHubTest, UnbindRemovesFromDirectAndOnceLists) {
 
 TEST_F(SignalHubTest, FailingOnceListenerStillClearsTheOnceList) {
   base::LogCapture capture;
-  SignalHub::BindOnce<OnceFailingSignal>(&calls, [](const OnceFailingSignal&) { gCalls->push_back("ok"); });
-  SignalHub::BindOnce<OnceFailingSignal>(&capture, [](const OnceFailingSignal&) -> void {
+  Connections connections;
+  connections += SignalHub::BindOnce<OnceFailingSignal>(&calls, [](const OnceFailingSignal&) { gCalls->push_back("ok"); });
+  connections += SignalHub::BindOnce<OnceFailingSignal>(&capture, [](const OnceFailingSignal&) -> void {
     throw std::logic_error("once broke");
   });
   SignalHub::Emit(OnceFailingSignal{});
@@ -297,8 +299,9 @@ struct BatchRecorder {
 
 TEST_F(BatchedSignalTest, RecordsOfAFrameArriveAsOneBatchInItsLateUpdate) {
   BatchRecorder audio, vibration;
-  SignalHub::BindIndirect<FillSignal>(&audio, &BatchRecorder::OnFills);
-  SignalHub::BindIndirect<FillSignal>(&vibration, &BatchRecorder::OnFills);
+  Connections connections;
+  connections += SignalHub::BindIndirect<FillSignal>(&audio, &BatchRecorder::OnFills);
+  connections += SignalHub::BindIndirect<FillSignal>(&vibration, &BatchRecorder::OnFills);
 
   StepEmittingInUpdate([] {
     SignalHub::Emit(FillSignal{1});
@@ -312,20 +315,21 @@ TEST_F(BatchedSignalTest, RecordsOfAFrameArriveAsOneBatchInItsLateUpdate) {
   app->Step(2);  // no new record: no call
   EXPECT_EQ(audio.batches.size(), 1u);
 
-  SignalHub::UnBind<FillSignal>(&audio, &BatchRecorder::OnFills);
+  // Unbind by equality finds a batched listener by its type.
+  SignalHub::Unbind<FillSignal>(&audio, &BatchRecorder::OnFills);
   StepEmittingInUpdate([] { SignalHub::Emit(FillSignal{4}); });
   EXPECT_EQ(audio.batches.size(), 1u);
   EXPECT_EQ(vibration.batches.back(), std::vector<int>{4});
-  SignalHub::UnBind<FillSignal>(&vibration, &BatchRecorder::OnFills);
 }
 
 // Needs a channel that does not exist yet, so it holds only once per process.
 TEST_F(BatchedSignalTest, RecordEmittedBeforeTheBatchedChannelExistedIsNeverBatched) {
   int batches = 0;
   std::size_t size = 0;
+  Connection connection;
   StepEmittingInUpdate([&] {
     SignalHub::Emit(EarlySignal{});
-    SignalHub::BindIndirect<EarlySignal>(&batches, [&](const std::vector<EarlySignal>& b) {
+    connection = SignalHub::BindIndirect<EarlySignal>(&batches, [&](const std::vector<EarlySignal>& b) {
       ++batches;
       size = b.size();
     });
@@ -335,12 +339,12 @@ TEST_F(BatchedSignalTest, RecordEmittedBeforeTheBatchedChannelExistedIsNeverBatc
   StepEmittingInUpdate([] { SignalHub::Emit(EarlySignal{}); });
   EXPECT_EQ(batches, 1);
   EXPECT_EQ(size, 1u);
-  SignalHub::UnBind<EarlySignal>(SignalProxyIndirect<EarlySignal>::Listener::ForKey(&batches));
 }
 
 TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
   int batches = 0;
-  SignalHub::BindIndirect<LateSignal>(&batches, [&](const std::vector<LateSignal>&) { ++batches; });
+  Connection connection =
+      SignalHub::BindIndirect<LateSignal>(&batches, [&](const std::vector<LateSignal>&) { ++batches; });
   // Scheduled after the channel's Dispatch, so it emits once this frame's delivery is done.
   base::Action emitLate(&emitLate, [] { SignalHub::Emit(LateSignal{}); });
   Runner::ScheduleLateUpdate(emitLate);
@@ -349,14 +353,14 @@ TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
   EXPECT_EQ(batches, 0);
   app->Step();
   EXPECT_EQ(batches, 1);
-  SignalHub::UnBind<LateSignal>(SignalProxyIndirect<LateSignal>::Listener::ForKey(&batches));
 }
 
 TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
-  SignalHub::BindIndirect<SecondProxySignal>(&calls, [](const std::vector<SecondProxySignal>&) {
+  Connections connections;
+  connections += SignalHub::BindIndirect<SecondProxySignal>(&calls, [](const std::vector<SecondProxySignal>&) {
     gCalls->push_back("second");
   });
-  SignalHub::BindIndirect<FirstProxySignal>(&calls, [](const std::vector<FirstProxySignal>&) {
+  connections += SignalHub::BindIndirect<FirstProxySignal>(&calls, [](const std::vector<FirstProxySignal>&) {
     gCalls->push_back("first");
   });
   StepEmittingInUpdate([] {
@@ -364,15 +368,14 @@ TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
     SignalHub::Emit(SecondProxySignal{});
   });
   EXPECT_EQ(calls, (std::vector<std::string>{"second", "first"}));
-  SignalHub::UnBind<FirstProxySignal>(SignalProxyIndirect<FirstProxySignal>::Listener::ForKey(&calls));
-  SignalHub::UnBind<SecondProxySignal>(SignalProxyIndirect<SecondProxySignal>::Listener::ForKey(&calls));
 }
 
 TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillClears) {
   base::LogCapture capture;
   int good = 0;
-  SignalHub::BindIndirect<BatchFailSignal>(&good, [&](const std::vector<BatchFailSignal>&) { ++good; });
-  SignalHub::BindIndirect<BatchFailSignal>(&capture, [](const std::vector<BatchFailSignal>&) -> void {
+  Connections connections;
+  connections += SignalHub::BindIndirect<BatchFailSignal>(&good, [&](const std::vector<BatchFailSignal>&) { ++good; });
+  connections += SignalHub::BindIndirect<BatchFailSignal>(&capture, [](const std::vector<BatchFailSignal>&) -> void {
     throw std::runtime_error("batch broke");
   });
   StepEmittingInUpdate([] { SignalHub::Emit(BatchFailSignal{}); });
@@ -380,15 +383,13 @@ TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillCl
   EXPECT_EQ(good, 1);
   EXPECT_EQ(capture.Count("batch broke", base::LogLevel::Exception), 1);
   EXPECT_TRUE(SignalProxyIndirect<BatchFailSignal>::Instance().Pending().empty());
-  SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&good));
-  SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&capture));
 }
 
 TEST_F(BatchedSignalTest, RecordEmittedByABatchedListenerOfItsOwnTypeWaitsForTheNextFrame) {
   // The listener reads the batch after emitting into the same channel: the batch must not change
   // (or move) under it.
   std::vector<std::vector<int>> seen;
-  SignalHub::BindIndirect<EchoSignal>(&seen, [&](const std::vector<EchoSignal>& batch) {
+  Connection connection = SignalHub::BindIndirect<EchoSignal>(&seen, [&](const std::vector<EchoSignal>& batch) {
     for (int i = 0; i < 100 && batch.front().generation == 0; ++i) SignalHub::Emit(EchoSignal{1});
     std::vector<int> generations;
     for (const auto& record : batch) generations.push_back(record.generation);
@@ -402,7 +403,6 @@ TEST_F(BatchedSignalTest, RecordEmittedByABatchedListenerOfItsOwnTypeWaitsForThe
   EXPECT_EQ(seen[1], std::vector<int>(100, 1));
   app->Step();
   EXPECT_EQ(seen.size(), 2u);
-  SignalHub::UnBind<EchoSignal>(SignalProxyIndirect<EchoSignal>::Listener::ForKey(&seen));
 }
 
 }  // namespace
