@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,8 @@
 #include "core/Connection.h"
 #include "core/Runner.h"
 #include "engine/Application.h"
+#include "engine/Component.h"
+#include "engine/Node.h"
 
 namespace core {
 namespace {
@@ -34,6 +37,15 @@ struct BatchFailSignal {};
 struct FirstProxySignal {};
 struct SecondProxySignal {};
 struct EchoSignal { int generation = 0; };
+struct GoneDirectSignal {};
+struct GoneOnceSignal {};
+struct GoneBatchedSignal {};
+struct ResetSignal {};
+struct MoveSignal {};
+struct CopySignal {};
+struct ResetDuringEmitSignal {};
+struct ExitOrderSignal {};
+struct ComponentSignal {};
 
 std::vector<std::string>* gCalls = nullptr;
 
@@ -264,6 +276,151 @@ TEST_F(SignalHubTest, FailingOnceListenerStillClearsTheOnceList) {
   EXPECT_EQ(capture.Count("once broke", base::LogLevel::Exception), 1);
 }
 
+// A listener object that binds for its lifetime, the way game objects do. Its calls are counted
+// outside it, so a call after its destruction would still be seen.
+enum class Kind { Direct, Once, Batched };
+template <class T, Kind kKind>
+struct Holder {
+  explicit Holder(int* hits) {
+    if constexpr (kKind == Kind::Direct) {
+      connection = SignalHub::Bind<T>(this, [hits](const T&) { ++*hits; });
+    } else if constexpr (kKind == Kind::Once) {
+      connection = SignalHub::BindOnce<T>(this, [hits](const T&) { ++*hits; });
+    } else {
+      connection = SignalHub::BindIndirect<T>(this, [hits](const std::vector<T>& b) { *hits += static_cast<int>(b.size()); });
+    }
+  }
+  Connection connection;
+};
+
+TEST_F(SignalHubTest, ADestroyedListenerObjectIsNeverCalledAgain) {
+  int directHits = 0, onceHits = 0, survivorHits = 0;
+  auto direct = std::make_unique<Holder<GoneDirectSignal, Kind::Direct>>(&directHits);
+  auto once = std::make_unique<Holder<GoneOnceSignal, Kind::Once>>(&onceHits);
+  Holder<GoneDirectSignal, Kind::Direct> survivor(&survivorHits);
+  SignalHub::Emit(GoneDirectSignal{});
+  EXPECT_EQ(directHits, 1);
+
+  direct.reset();
+  once.reset();
+  SignalHub::Emit(GoneDirectSignal{});
+  SignalHub::Emit(GoneOnceSignal{});
+  EXPECT_EQ(directHits, 1);
+  EXPECT_EQ(onceHits, 0);
+  EXPECT_EQ(survivorHits, 2);
+  EXPECT_EQ(Signal<GoneDirectSignal>::Instance().Count(), 1u);
+  EXPECT_EQ(SignalProxyOnce<GoneOnceSignal>::Instance().Count(), 0u);
+}
+
+TEST_F(SignalHubTest, ResetUnbindsItsOwnEntryOnceEvenAmongEqualListeners) {
+  auto say = [](const char* word) { return [word](const ResetSignal&) { gCalls->push_back(word); }; };
+  // The same key: equal listeners, which an Unbind by equality could not tell apart.
+  Connection first = SignalHub::Bind<ResetSignal>(&calls, say("first"));
+  Connection second = SignalHub::Bind<ResetSignal>(&calls, say("second"));
+  Connection third = SignalHub::Bind<ResetSignal>(&calls, say("third"));
+  EXPECT_TRUE(second.Connected());
+
+  second.Reset();
+  EXPECT_FALSE(second.Connected());
+  SignalHub::Emit(ResetSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"third", "first"}));
+
+  calls.clear();
+  second.Reset();  // nothing left to unbind; the other equal entries stay
+  SignalHub::Emit(ResetSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"third", "first"}));
+
+  calls.clear();
+  first.Reset();
+  third.Reset();
+  third.Reset();
+  SignalHub::Emit(ResetSignal{});
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(Signal<ResetSignal>::Instance().Count(), 0u);
+}
+
+TEST_F(SignalHubTest, MovingAConnectionTransfersTheListener) {
+  auto say = [](const char* word) { return [word](const MoveSignal&) { gCalls->push_back(word); }; };
+  Connection kept;
+  {
+    Connection original = SignalHub::Bind<MoveSignal>(&calls, say("moved"));
+    kept = std::move(original);
+    EXPECT_TRUE(kept.Connected());
+    EXPECT_FALSE(original.Connected());  // NOLINT: checking the moved-from state is the point
+    original.Reset();
+  }
+  SignalHub::Emit(MoveSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"moved"}));
+
+  Connection constructed(std::move(kept));
+  EXPECT_FALSE(kept.Connected());  // NOLINT
+  // Assigning over a live connection unbinds what it held.
+  constructed = SignalHub::Bind<MoveSignal>(&calls, say("replacement"));
+  calls.clear();
+  SignalHub::Emit(MoveSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"replacement"}));
+  constructed = Connection();
+  calls.clear();
+  SignalHub::Emit(MoveSignal{});
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SignalHubTest, ACopyStartsUnboundAndLeavesTheOriginalBound) {
+  auto say = [](const char* word) { return [word](const CopySignal&) { gCalls->push_back(word); }; };
+  Connection original = SignalHub::Bind<CopySignal>(&calls, say("original"));
+  {
+    Connection copy(original);
+    EXPECT_FALSE(copy.Connected());
+    Connection assigned = SignalHub::Bind<CopySignal>(&calls, say("assigned"));
+    assigned = original;  // unbinds what it held and takes nothing
+    EXPECT_FALSE(assigned.Connected());
+    Connections group;
+    group += SignalHub::Bind<CopySignal>(&calls, say("group"));
+    Connections groupCopy(group);
+    EXPECT_TRUE(groupCopy.Empty());
+    SignalHub::Emit(CopySignal{});
+    EXPECT_EQ(calls, (std::vector<std::string>{"group", "original"}));
+  }
+  EXPECT_TRUE(original.Connected());
+  calls.clear();
+  SignalHub::Emit(CopySignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"original"}));
+}
+
+TEST_F(SignalHubTest, AConnectionResetDuringAnEmissionLeavesTheOthersCalledOnce) {
+  Connection c[5];
+  auto say = [](const char* word) { return [word](const ResetDuringEmitSignal&) { gCalls->push_back(word); }; };
+  c[0] = SignalHub::Bind<ResetDuringEmitSignal>(&c[0], say("0"));
+  c[1] = SignalHub::Bind<ResetDuringEmitSignal>(&c[1], say("1"));
+  // 2 resets itself while running, 1 (not yet called) and 4 (already called).
+  c[2] = SignalHub::Bind<ResetDuringEmitSignal>(&c[2], [&c](const ResetDuringEmitSignal&) {
+    gCalls->push_back("2");
+    c[2].Reset();
+    c[1].Reset();
+    c[4].Reset();
+    gCalls->push_back("2 still running");
+  });
+  c[3] = SignalHub::Bind<ResetDuringEmitSignal>(&c[3], say("3"));
+  c[4] = SignalHub::Bind<ResetDuringEmitSignal>(&c[4], say("4"));
+
+  SignalHub::Emit(ResetDuringEmitSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"4", "3", "2", "2 still running", "0"}));
+  calls.clear();
+  SignalHub::Emit(ResetDuringEmitSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"3", "0"}));
+}
+
+// Channels are function statics: one made after a static connection is destroyed before it at exit.
+TEST(SignalHubExitTest, AConnectionThatOutlivesItsChannelIsHarmless) {
+  EXPECT_EXIT(
+      {
+        static Connection outlives;
+        outlives = SignalHub::Bind<ExitOrderSignal>(+[](const ExitOrderSignal&) {});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // Batched delivery on the frame loop.
 class BatchedSignalTest : public SignalHubTest {
  protected:
@@ -403,6 +560,59 @@ TEST_F(BatchedSignalTest, RecordEmittedByABatchedListenerOfItsOwnTypeWaitsForThe
   EXPECT_EQ(seen[1], std::vector<int>(100, 1));
   app->Step();
   EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(BatchedSignalTest, ADestroyedListenerObjectMissesTheBatchPendingAtItsDestruction) {
+  int goneHits = 0, survivorHits = 0;
+  auto gone = std::make_unique<Holder<GoneBatchedSignal, Kind::Batched>>(&goneHits);
+  Holder<GoneBatchedSignal, Kind::Batched> survivor(&survivorHits);
+  StepEmittingInUpdate([&] {
+    SignalHub::Emit(GoneBatchedSignal{});
+    gone.reset();  // the record waits for this frame's late update
+  });
+  EXPECT_EQ(goneHits, 0);
+  EXPECT_EQ(survivorHits, 1);
+}
+
+// Binds while enabled, the way the game's components do; keeps no hand-written copy constructor.
+class ListeningComponent : public engine::Component {
+ public:
+  explicit ListeningComponent(int* hits) : _hits(hits) {}
+
+ protected:
+  void OnEnable() override { _connection = SignalHub::Bind<ComponentSignal>(this, &ListeningComponent::On); }
+
+ private:
+  void On(const ComponentSignal&) { ++*_hits; }
+  int* _hits;
+  Connection _connection;
+};
+
+TEST_F(BatchedSignalTest, ACopiedComponentBindsForItselfAndADestroyedOneHearsNothing) {
+  int hits = 0;
+  engine::Node* original = engine::Node::Create("Listener");
+  original->AddComponent<ListeningComponent>(&hits);
+  app->Step();
+  SignalHub::Emit(ComponentSignal{});
+  EXPECT_EQ(hits, 1);
+
+  engine::Node* copy = engine::Instantiate(*original, nullptr);
+  app->Step();
+  hits = 0;
+  SignalHub::Emit(ComponentSignal{});
+  EXPECT_EQ(hits, 2) << "the copy binds in its own OnEnable and leaves the original's binding alone";
+
+  engine::Destroy(copy);
+  app->Step();
+  hits = 0;
+  SignalHub::Emit(ComponentSignal{});
+  EXPECT_EQ(hits, 1) << "destroying the copy left the original bound";
+
+  engine::Destroy(original);  // mid-game, as a scene object goes
+  app->Step();
+  hits = 0;
+  SignalHub::Emit(ComponentSignal{});
+  EXPECT_EQ(hits, 0);
 }
 
 }  // namespace
