@@ -19,7 +19,7 @@ set(TESSEL_FONT_DIR "/fonts")
 configure_file(src/platform/BuildInfo.h.in "${CMAKE_BINARY_DIR}/generated/BuildInfo.h" @ONLY)
 
 set(web_flags -fexceptions -Wno-deprecated-experimental-coroutine -Wno-gnu-zero-variadic-macro-arguments)
-add_compile_options(-Wall -Wextra -Wno-missing-field-initializers ${web_flags})
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Werror=unused-result ${web_flags})
 add_link_options(-fexceptions)
 
 add_library(tessel_web_deps INTERFACE)

@@ -36,17 +36,8 @@ BoardUI* BoardUI::Create(engine::Node* parent, Services services) {
 BoardUI* BoardUI::Create(engine::Node* parent) { return Create(parent, Services{}); }
 
 void BoardUI::Awake() {
-  if (_bound) return;
-  SignalHub::Bind<HighlightColorChangedSignal>(this, &BoardUI::OnHighlightColorChanged);
-  SignalHub::Bind<AutoCheckChangedSignal>(this, &BoardUI::OnAutoCheckChanged);
-  _bound = true;
-}
-
-void BoardUI::OnDestroy() {
-  if (!_bound) return;
-  SignalHub::Unbind<HighlightColorChangedSignal>(this, &BoardUI::OnHighlightColorChanged);
-  SignalHub::Unbind<AutoCheckChangedSignal>(this, &BoardUI::OnAutoCheckChanged);
-  _bound = false;
+  _connections += SignalHub::Bind<HighlightColorChangedSignal>(this, &BoardUI::OnHighlightColorChanged);
+  _connections += SignalHub::Bind<AutoCheckChangedSignal>(this, &BoardUI::OnAutoCheckChanged);
 }
 
 void BoardUI::ResolveServices() {

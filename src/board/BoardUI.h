@@ -23,6 +23,7 @@
 #include "board/CellUI.h"
 #include "board/HintUI.h"
 #include "board/TouchDispatcher.h"
+#include "core/Connection.h"
 #include "game/Vector2Int.h"
 #include "engine/Component.h"
 #include "engine/Image.h"
@@ -129,7 +130,6 @@ class BoardUI : public engine::Component {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
   // A cell of the board that Setup built (views only exist after it).
@@ -139,7 +139,7 @@ class BoardUI : public engine::Component {
   void ClearBoard();
 
   Services _services;
-  bool _bound = false;
+  core::Connections _connections;
   // Filled by ResolveServices and Setup; the parts read it.
   BoardContext _ctx;
   BoardCells _cells;

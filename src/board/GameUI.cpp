@@ -271,10 +271,7 @@ void GameUI::Setup(const LevelRuntimeData& levelRuntime) {
 
   if (auto* fade = base::Locator<FadeScreen>::Instance()) fade->FadeOut(nullptr);
 
-  if (!_bound) {
-    core::SignalHub::Bind<DpadVisibilityChangedSignal>(this, &GameUI::OnDpadVisibilityChanged);
-    _bound = true;
-  }
+  _dpadVisibility = core::SignalHub::Bind<DpadVisibilityChangedSignal>(this, &GameUI::OnDpadVisibilityChanged);
   OnDpadVisibilityChanged({});
   SetActionType(ActionType::Fill);
   UpdateSwitchColorMode();
@@ -523,7 +520,6 @@ void GameUI::OnDisable() {
 
 void GameUI::OnDestroy() {
   StopHold();
-  if (_bound) core::SignalHub::Unbind<DpadVisibilityChangedSignal>(this, &GameUI::OnDpadVisibilityChanged);
   if (_inventoryBound && _userInventory)
     _userInventory->OnDataChanged.Remove(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
 }

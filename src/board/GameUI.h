@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/DelegateList.h"
+#include "core/Connection.h"
 #include "game/InteractionMode.h"
 #include "game/Vector2Int.h"
 #include "engine/Component.h"
@@ -154,7 +155,7 @@ class GameUI : public engine::Component {
   engine::RoutineHandle _holdRoutine;
   ActionType _actionType = ActionType::Fill;
   int _levelRows = 0;
-  bool _bound = false;
+  core::Connection _dpadVisibility;
   bool _inventoryBound = false;
 };
 

@@ -1,31 +1,34 @@
 #pragma once
 // Typed publish/subscribe. A record type is its own channel; emitters and listeners never meet.
 //
-//   SignalHub::Bind<WinGameSignal>(this, &AnalyticsJob::OnWin);        // direct, latest bound first
-//   SignalHub::BindIndirect<FillCorrectSignal>(this, &AudioJob::OnFills); // batched, once per frame
-//   SignalHub::BindOnce<SceneChangedSignal>(&OnFirstScene);             // next emission only
+//   _onWin = SignalHub::Bind<WinGameSignal>(this, &AnalyticsJob::OnWin);        // direct, latest first
+//   _onFills = SignalHub::BindIndirect<FillCorrectSignal>(this, &AudioJob::OnFills); // batched, per frame
+//   _first = SignalHub::BindOnce<SceneChangedSignal>(&OnFirstScene);             // next emission only
 //   SignalHub::Emit(WinGameSignal{15, "animals_3"});
-//   SignalHub::Unbind<WinGameSignal>(this, &AnalyticsJob::OnWin);      // direct and once lists
-//   SignalHub::UnBind<FillCorrectSignal>(this, &AudioJob::OnFills);    // batched list
 //
-// The arguments after the type build the listener (see core/Delegate.h for what makes two listeners
-// equal): a free function, a receiver and member function, a key and a lambda, or a Delegate kept by
-// the caller. Direct and once listeners take `const T&`; batched ones `const std::vector<T>&`, which is
-// the channel's own pending list and must not be kept after the call.
+// Every bind returns a core::Connection (core/Connection.h) that unbinds its listener when it goes
+// or is reset; that is how listeners leave. SignalHub::Unbind removes a listener by equality instead
+// (see base/Delegate.h for what makes two listeners equal), from whichever list its type fits.
+// The arguments after the type build the listener: a free function, a receiver and member function,
+// a key and a lambda, or a Delegate kept by the caller. Direct and once listeners take `const T&`;
+// batched ones `const std::vector<T>&`, which is the channel's own pending list and must not be kept
+// after the call.
 //
 // Channels are created on first use and live for the process. The batched channel puts its Dispatch
 // on the runner's late-update list, so batched listeners run in the late-update phase with every
 // record emitted since the previous delivery. Records emitted before that channel existed are not
 // batched. A failing listener is logged and the others still run. Main thread only.
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <utility>
 #include <vector>
 
 #include "base/Delegate.h"
 #include "base/DelegateList.h"
-#include "core/Runner.h"
 #include "base/TypeName.h"
+#include "core/Connection.h"
+#include "core/Runner.h"
 
 namespace core {
 
@@ -40,12 +43,19 @@ class Signal {
   }
 
   void Emit(const T& record) { _subscribers.InvokeReverse(_context, false, record); }
-  void Bind(Listener listener) { _subscribers.Add(std::move(listener)); }
+  Connection Bind(Listener listener) { return Connection(&RemoveId, _subscribers.Add(std::move(listener))); }
   void Unbind(const Listener& listener) { _subscribers.Remove(listener); }
   std::size_t Count() const { return _subscribers.Count(); }
 
  private:
-  Signal() : _context("[SignalHub] Listener of " + base::DemangledTypeName(typeid(T)) + " failed") {}
+  static void RemoveId(std::uint64_t id) {
+    // A connection may outlive the channel at process exit.
+    if (alive) Instance()._subscribers.RemoveId(id);
+  }
+  ~Signal() { alive = false; }
+  static inline bool alive = false;
+
+  Signal() : _context("[SignalHub] Listener of " + base::DemangledTypeName(typeid(T)) + " failed") { alive = true; }
   base::DelegateList<void(const T&)> _subscribers;
   std::string _context;
 };
@@ -74,17 +84,26 @@ class SignalProxyIndirect {
     }
   }
 
-  void Bind(Listener listener) { _subscribers.Add(std::move(listener)); }
+  Connection Bind(Listener listener) { return Connection(&RemoveId, _subscribers.Add(std::move(listener))); }
   void Unbind(const Listener& listener) { _subscribers.Remove(listener); }
   std::size_t Count() const { return _subscribers.Count(); }
   const std::vector<T>& Pending() const { return _signals; }
 
  private:
+  static void RemoveId(std::uint64_t id) {
+    // A connection may outlive the channel at process exit.
+    if (alive) Instance()._subscribers.RemoveId(id);
+  }
+  ~SignalProxyIndirect() { alive = false; }
+  static inline bool alive = false;
+
   SignalProxyIndirect() : _context("[SignalHub] Batched listener of " + base::DemangledTypeName(typeid(T)) + " failed") {
-    Signal<T>::Instance().Bind(typename Signal<T>::Listener(this, &SignalProxyIndirect::OnSignalReceived));
+    alive = true;
+    _upstream = Signal<T>::Instance().Bind(typename Signal<T>::Listener(this, &SignalProxyIndirect::OnSignalReceived));
     Runner::ScheduleLateUpdate(base::Action(this, &SignalProxyIndirect::Dispatch));
   }
 
+  Connection _upstream;
   base::DelegateList<void(const std::vector<T>&)> _subscribers;
   std::vector<T> _signals;
   std::vector<T> _deferred;
@@ -110,15 +129,24 @@ class SignalProxyOnce {
     if (--_delivering == 0) _subscribers.Clear();
   }
 
-  void Bind(Listener listener) { _subscribers.Add(std::move(listener)); }
+  Connection Bind(Listener listener) { return Connection(&RemoveId, _subscribers.Add(std::move(listener))); }
   void Unbind(const Listener& listener) { _subscribers.Remove(listener); }
   std::size_t Count() const { return _subscribers.Count(); }
 
  private:
+  static void RemoveId(std::uint64_t id) {
+    // A connection may outlive the channel at process exit.
+    if (alive) Instance()._subscribers.RemoveId(id);
+  }
+  ~SignalProxyOnce() { alive = false; }
+  static inline bool alive = false;
+
   SignalProxyOnce() : _context("[SignalHub] Once listener of " + base::DemangledTypeName(typeid(T)) + " failed") {
-    Signal<T>::Instance().Bind(typename Signal<T>::Listener(this, &SignalProxyOnce::OnSignalReceived));
+    alive = true;
+    _upstream = Signal<T>::Instance().Bind(typename Signal<T>::Listener(this, &SignalProxyOnce::OnSignalReceived));
   }
 
+  Connection _upstream;
   base::DelegateList<void(const T&)> _subscribers;
   int _delivering = 0;
   std::string _context;
@@ -127,34 +155,35 @@ class SignalProxyOnce {
 class SignalHub {
  public:
   template <class T, class... A>
-  static void Bind(A&&... listener) {
-    Signal<T>::Instance().Bind(typename Signal<T>::Listener(std::forward<A>(listener)...));
+  static Connection Bind(A&&... listener) {
+    return Signal<T>::Instance().Bind(typename Signal<T>::Listener(std::forward<A>(listener)...));
   }
 
   template <class T, class... A>
-  static void BindOnce(A&&... listener) {
-    SignalProxyOnce<T>::Instance().Bind(typename SignalProxyOnce<T>::Listener(std::forward<A>(listener)...));
+  static Connection BindOnce(A&&... listener) {
+    return SignalProxyOnce<T>::Instance().Bind(typename SignalProxyOnce<T>::Listener(std::forward<A>(listener)...));
   }
 
   template <class T, class... A>
-  static void BindIndirect(A&&... listener) {
-    SignalProxyIndirect<T>::Instance().Bind(
+  static Connection BindIndirect(A&&... listener) {
+    return SignalProxyIndirect<T>::Instance().Bind(
         typename SignalProxyIndirect<T>::Listener(std::forward<A>(listener)...));
   }
 
-  // Removes the earliest equal listener from the direct list, then from the once list.
+  // Removes the earliest equal listener: a listener taking `const T&` from the direct list, then
+  // from the once list; one taking the batch from the batched list.
   template <class T, class... A>
   static void Unbind(A&&... listener) {
-    typename Signal<T>::Listener key(std::forward<A>(listener)...);
-    Signal<T>::Instance().Unbind(key);
-    SignalProxyOnce<T>::Instance().Unbind(key);
-  }
-
-  // Removes the earliest equal batched listener.
-  template <class T, class... A>
-  static void UnBind(A&&... listener) {
-    SignalProxyIndirect<T>::Instance().Unbind(
-        typename SignalProxyIndirect<T>::Listener(std::forward<A>(listener)...));
+    using Direct = typename Signal<T>::Listener;
+    using Batched = typename SignalProxyIndirect<T>::Listener;
+    if constexpr (std::is_constructible_v<Direct, A...>) {
+      Direct key(std::forward<A>(listener)...);
+      Signal<T>::Instance().Unbind(key);
+      SignalProxyOnce<T>::Instance().Unbind(key);
+    } else {
+      static_assert(std::is_constructible_v<Batched, A...>, "not a listener of this signal");
+      SignalProxyIndirect<T>::Instance().Unbind(Batched(std::forward<A>(listener)...));
+    }
   }
 
   template <class T>

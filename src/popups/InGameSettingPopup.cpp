@@ -105,20 +105,11 @@ void InGameSettingPopup::OnWillShow() {
   LayoutRows();
   RefreshTexts();
   UpdateSwatch();
-  if (!_bound) {
-    SignalHub::Bind<HighlightColorChangedSignal>(this, &InGameSettingPopup::OnHighlightColorChanged);
-    _bound = true;
-  }
+  _highlightColor = SignalHub::Bind<HighlightColorChangedSignal>(this, &InGameSettingPopup::OnHighlightColorChanged);
 }
 
-void InGameSettingPopup::OnWillHide() { Unbind(); }
-void InGameSettingPopup::OnDestroy() { Unbind(); }
-
-void InGameSettingPopup::Unbind() {
-  if (!_bound) return;
-  SignalHub::Unbind<HighlightColorChangedSignal>(this, &InGameSettingPopup::OnHighlightColorChanged);
-  _bound = false;
-}
+// A hidden popup leaves its swatch alone.
+void InGameSettingPopup::OnWillHide() { _highlightColor.Reset(); }
 
 void InGameSettingPopup::LayoutRows() {
   engine::Node* panel = Node()->Find("panel");

@@ -5,6 +5,7 @@
 // auto check, colour mode) are hidden while it is on.
 #include <string>
 
+#include "core/Connection.h"
 #include "popups/Popup.h"
 
 namespace engine {
@@ -19,8 +20,6 @@ class UserSettingData;
 class InGameSettingPopup : public Popup {
  public:
   InGameSettingPopup() = default;
-  // A copy starts unbound whatever the original's state.
-  InGameSettingPopup(const InGameSettingPopup& o) : Popup(o) {}
 
   // The template: panel with "txt_title", "btn_close" and the row buttons "row_color_mode",
   // "row_paper_mode", "row_dpad", "row_auto_fill", "row_auto_check", "row_vibration",
@@ -42,7 +41,6 @@ class InGameSettingPopup : public Popup {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
 
  private:
   UserSettingData* Settings() const;
@@ -52,8 +50,7 @@ class InGameSettingPopup : public Popup {
   void LayoutRows();
   void OnHighlightColorChanged(const HighlightColorChangedSignal&);
   void UpdateSwatch();
-  void Unbind();
-  bool _bound = false;
+  core::Connection _highlightColor;
 };
 
 }  // namespace game

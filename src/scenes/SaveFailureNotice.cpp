@@ -51,15 +51,7 @@ SaveFailureNotice* SaveFailureNotice::Install() {
 }
 
 void SaveFailureNotice::Awake() {
-  if (_bound) return;
-  core::SignalHub::Bind<RecordSaveFailedSignal>(this, &SaveFailureNotice::OnSaveFailed);
-  _bound = true;
-}
-
-void SaveFailureNotice::OnDestroy() {
-  if (!_bound) return;
-  core::SignalHub::Unbind<RecordSaveFailedSignal>(this, &SaveFailureNotice::OnSaveFailed);
-  _bound = false;
+  _saveFailed = core::SignalHub::Bind<RecordSaveFailedSignal>(this, &SaveFailureNotice::OnSaveFailed);
 }
 
 bool SaveFailureNotice::Showing() const { return _banner && _banner->ActiveSelf(); }

@@ -6,6 +6,7 @@
 //   SaveFailureNotice::Install();   // at boot; again after the application was replaced
 #include <string>
 
+#include "core/Connection.h"
 #include "game/Signals.h"
 #include "engine/Component.h"
 
@@ -33,7 +34,6 @@ class SaveFailureNotice : public engine::Component {
 
  protected:
   void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
  private:
@@ -42,7 +42,7 @@ class SaveFailureNotice : public engine::Component {
   engine::Node* _banner = nullptr;  // a child of this node, so it lives as long as the component
   float _left = 0;
   int _timesShown = 0;
-  bool _bound = false;
+  core::Connection _saveFailed;
 };
 
 }  // namespace game

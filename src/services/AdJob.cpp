@@ -21,19 +21,12 @@ engine::Routine ShowLater(AdJob::ShowRatePrompt show, bool useNewFormat) {
 
 }  // namespace
 
-AdJob::~AdJob() {
-  if (!_bound) return;
-  core::SignalHub::UnBind<ResultListPressedSignal>(this, &AdJob::OnResultList);
-  core::SignalHub::UnBind<ResultNextLevelPressedSignal>(this, &AdJob::OnResultNextLevel);
-}
-
 void AdJob::Execute() {
   if (_inEditor) return;
   Orbi::Initialize();
   Orbi::AcceptGDPR();
-  core::SignalHub::BindIndirect<ResultListPressedSignal>(this, &AdJob::OnResultList);
-  core::SignalHub::BindIndirect<ResultNextLevelPressedSignal>(this, &AdJob::OnResultNextLevel);
-  _bound = true;
+  _connections += core::SignalHub::BindIndirect<ResultListPressedSignal>(this, &AdJob::OnResultList);
+  _connections += core::SignalHub::BindIndirect<ResultNextLevelPressedSignal>(this, &AdJob::OnResultNextLevel);
 }
 
 void AdJob::OnResultList(const std::vector<ResultListPressedSignal>&) { OnWinGame(); }

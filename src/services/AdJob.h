@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/Connection.h"
 #include "core/Job.h"
 #include "game/Signals.h"
 
@@ -22,7 +23,6 @@ class AdJob : public core::Job {
   // inEditor: a content-authoring run, where neither ads nor the prompt belong.
   explicit AdJob(ShowRatePrompt showRatePrompt, bool inEditor = false)
       : _showRatePrompt(std::move(showRatePrompt)), _inEditor(inEditor) {}
-  ~AdJob() override;
 
   std::string Name() const override { return "AdJob"; }
 
@@ -38,7 +38,7 @@ class AdJob : public core::Job {
 
   ShowRatePrompt _showRatePrompt;
   bool _inEditor;
-  bool _bound = false;
+  core::Connections _connections;
 };
 
 }  // namespace game

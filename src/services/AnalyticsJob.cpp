@@ -32,16 +32,7 @@ UserInventoryData* Inventory() {
 }  // namespace
 
 AnalyticsJob::~AnalyticsJob() {
-  if (!_bound) return;
-  SignalHub::Unbind<ButtonPressedSignal>(this, &AnalyticsJob::OnButtonPressed);
-  SignalHub::Unbind<WinGameSignal>(this, &AnalyticsJob::OnWin);
-  SignalHub::Unbind<WinGameSignal>(this, &AnalyticsJob::OnWinMilestone);
-  SignalHub::Unbind<LoseGameSignal>(this, &AnalyticsJob::OnLose);
-  SignalHub::Unbind<ReplayGameSignal>(this, &AnalyticsJob::OnReplay);
-  SignalHub::Unbind<ContinueAdReadySignal>(this, &AnalyticsJob::OnContinueAdReady);
-  SignalHub::Unbind<HintAdReadySignal>(this, &AnalyticsJob::OnHintAdReady);
-  SignalHub::Unbind<SceneChangedSignal>(this, &AnalyticsJob::OnSceneChanged);
-  Orbi::OnRewardedShown.Remove(base::Action(this, &AnalyticsJob::OnRewardedShown));
+  if (IsBound()) Orbi::OnRewardedShown.Remove(base::Action(this, &AnalyticsJob::OnRewardedShown));
 }
 
 const std::vector<std::string>& AnalyticsJob::IgnoreButtonNames() {
@@ -69,16 +60,15 @@ void AnalyticsJob::Execute() {
 }
 
 void AnalyticsJob::Bind() {
-  if (_bound) return;
-  _bound = true;
-  SignalHub::Bind<ButtonPressedSignal>(this, &AnalyticsJob::OnButtonPressed);
-  SignalHub::Bind<WinGameSignal>(this, &AnalyticsJob::OnWin);
-  SignalHub::Bind<WinGameSignal>(this, &AnalyticsJob::OnWinMilestone);
-  SignalHub::Bind<LoseGameSignal>(this, &AnalyticsJob::OnLose);
-  SignalHub::Bind<ReplayGameSignal>(this, &AnalyticsJob::OnReplay);
-  SignalHub::Bind<ContinueAdReadySignal>(this, &AnalyticsJob::OnContinueAdReady);
-  SignalHub::Bind<HintAdReadySignal>(this, &AnalyticsJob::OnHintAdReady);
-  SignalHub::Bind<SceneChangedSignal>(this, &AnalyticsJob::OnSceneChanged);
+  if (IsBound()) return;
+  _connections += SignalHub::Bind<ButtonPressedSignal>(this, &AnalyticsJob::OnButtonPressed);
+  _connections += SignalHub::Bind<WinGameSignal>(this, &AnalyticsJob::OnWin);
+  _connections += SignalHub::Bind<WinGameSignal>(this, &AnalyticsJob::OnWinMilestone);
+  _connections += SignalHub::Bind<LoseGameSignal>(this, &AnalyticsJob::OnLose);
+  _connections += SignalHub::Bind<ReplayGameSignal>(this, &AnalyticsJob::OnReplay);
+  _connections += SignalHub::Bind<ContinueAdReadySignal>(this, &AnalyticsJob::OnContinueAdReady);
+  _connections += SignalHub::Bind<HintAdReadySignal>(this, &AnalyticsJob::OnHintAdReady);
+  _connections += SignalHub::Bind<SceneChangedSignal>(this, &AnalyticsJob::OnSceneChanged);
   Orbi::OnRewardedShown.Add(base::Action(this, &AnalyticsJob::OnRewardedShown));
   UpdateLevelProperties();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Connection.h"
 #include "core/Job.h"
 #include "game/Signals.h"
 
@@ -37,7 +38,7 @@ class AnalyticsJob : public core::Job {
   void WinGameEvent(int size, const std::string& levelId);
   void WinGameMilestone();
 
-  bool IsBound() const { return _bound; }
+  bool IsBound() const { return !_connections.Empty(); }
 
  protected:
   void Execute() override;
@@ -54,7 +55,7 @@ class AnalyticsJob : public core::Job {
   void OnSceneChanged(const SceneChangedSignal& s) { TrackSceneChanged(s.sceneName); }
   void OnRewardedShown();
 
-  bool _bound = false;
+  core::Connections _connections;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

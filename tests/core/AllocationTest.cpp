@@ -92,10 +92,11 @@ TEST(Allocation, CountingAllocatorSeesAllocations) {
 TEST(Allocation, EmitWithDirectOnceAndBatchedListenersAllocatesNothing) {
   Listener a, b, batched;
   int captured = 0;
-  SignalHub::Bind<AllocSignal>(&a, &Listener::On);
-  SignalHub::Bind<AllocSignal>(&FreeListener);
-  SignalHub::Bind<AllocSignal>(&b, [&captured](const AllocSignal& s) { captured += s.value; });
-  SignalHub::BindIndirect<AllocSignal>(&batched, &Listener::OnBatch);
+  Connections connections;
+  connections += SignalHub::Bind<AllocSignal>(&a, &Listener::On);
+  connections += SignalHub::Bind<AllocSignal>(&FreeListener);
+  connections += SignalHub::Bind<AllocSignal>(&b, [&captured](const AllocSignal& s) { captured += s.value; });
+  connections += SignalHub::BindIndirect<AllocSignal>(&batched, &Listener::OnBatch);
   // One warm-up frame lets the pending list reach the size a frame of emits needs.
   for (int i = 0; i < 16; ++i) SignalHub::Emit(AllocSignal{1});
   Runner::Core().LateUpdatePass();
@@ -121,7 +122,8 @@ TEST(Allocation, EmitWithDirectOnceAndBatchedListenersAllocatesNothing) {
   EXPECT_EQ(batched.total, 16);
 
   int onceCalls = 0;
-  SignalHub::BindOnce<AllocOnceSignal>(&onceCalls, [&onceCalls](const AllocOnceSignal&) { ++onceCalls; });
+  connections +=
+      SignalHub::BindOnce<AllocOnceSignal>(&onceCalls, [&onceCalls](const AllocOnceSignal&) { ++onceCalls; });
   {
     CountAllocations count;
     SignalHub::Emit(AllocOnceSignal{});
@@ -129,11 +131,6 @@ TEST(Allocation, EmitWithDirectOnceAndBatchedListenersAllocatesNothing) {
     EXPECT_EQ(count.Count(), 0);
   }
   EXPECT_EQ(onceCalls, 1);
-
-  SignalHub::Unbind<AllocSignal>(&a, &Listener::On);
-  SignalHub::Unbind<AllocSignal>(&FreeListener);
-  SignalHub::Unbind<AllocSignal>(Signal<AllocSignal>::Listener::ForKey(&b));
-  SignalHub::UnBind<AllocSignal>(&batched, &Listener::OnBatch);
 }
 
 TEST(Allocation, RunnerPassesAllocateNothing) {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "base/Log.h"
+#include "core/Connection.h"
 #include "core/Runner.h"
 #include "engine/Application.h"
+#include "engine/Component.h"
+#include "engine/Node.h"
 
 namespace core {
 namespace {
@@ -33,6 +37,15 @@ struct BatchFailSignal {};
 struct FirstProxySignal {};
 struct SecondProxySignal {};
 struct EchoSignal { int generation = 0; };
+struct GoneDirectSignal {};
+struct GoneOnceSignal {};
+struct GoneBatchedSignal {};
+struct ResetSignal {};
+struct MoveSignal {};
+struct CopySignal {};
+struct ResetDuringEmitSignal {};
+struct ExitOrderSignal {};
+struct ComponentSignal {};
 
 std::vector<std::string>* gCalls = nullptr;
 
@@ -57,9 +70,10 @@ class SignalHubTest : public ::testing::Test {
 
 TEST_F(SignalHubTest, DirectListenersRunLatestFirstAndDuplicatesCount) {
   Recorder a{"A"}, b{"B"};
-  SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
-  SignalHub::Bind<OrderSignal>(&b, &Recorder::On);
-  SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
+  Connections connections;
+  connections += SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
+  connections += SignalHub::Bind<OrderSignal>(&b, &Recorder::On);
+  connections += SignalHub::Bind<OrderSignal>(&a, &Recorder::On);
   SignalHub::Emit(OrderSignal{1});
   EXPECT_EQ(calls, (std::vector<std::string>{"A1", "B1", "A1"}));
 
@@ -86,12 +100,13 @@ TEST_F(SignalHubTest, RemovalFindsEqualListenersOfEveryKind) {
   // counts below only see the test's own listeners.
   SignalProxyOnce<IdentitySignal>::Instance();
 
-  SignalHub::Bind<IdentitySignal>(&FreeIdentity);
-  SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentity);
-  SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentityOther);
-  SignalHub::Bind<IdentitySignal>(&b, &Recorder::OnIdentity);
-  SignalHub::Bind<IdentitySignal>(&b, [](const IdentitySignal&) { gCalls->push_back("keyed"); });
-  SignalHub::Bind<IdentitySignal>(kept);
+  Connections connections;
+  connections += SignalHub::Bind<IdentitySignal>(&FreeIdentity);
+  connections += SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentity);
+  connections += SignalHub::Bind<IdentitySignal>(&a, &Recorder::OnIdentityOther);
+  connections += SignalHub::Bind<IdentitySignal>(&b, &Recorder::OnIdentity);
+  connections += SignalHub::Bind<IdentitySignal>(&b, [](const IdentitySignal&) { gCalls->push_back("keyed"); });
+  connections += SignalHub::Bind<IdentitySignal>(kept);
   SignalHub::Emit(IdentitySignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"keyed", "B", "A-other", "A", "free"}));
   EXPECT_EQ(lambdaCalls, 1);
@@ -121,19 +136,18 @@ TEST_F(SignalHubTest, RemovalFindsEqualListenersOfEveryKind) {
   calls.clear();
   SignalHub::Emit(IdentitySignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"B", "A-other"}));
-  SignalHub::Unbind<IdentitySignal>(&b, &Recorder::OnIdentity);
-  SignalHub::Unbind<IdentitySignal>(&a, &Recorder::OnIdentityOther);
 }
 
 TEST_F(SignalHubTest, ListenerBoundDuringEmitWaitsForTheNextEmit) {
   bool added = false;
   auto late = [](const BindDuringEmitSignal&) { gCalls->push_back("late"); };
-  SignalHub::Bind<BindDuringEmitSignal>(&added, [&](const BindDuringEmitSignal&) {
+  Connections connections;
+  connections += SignalHub::Bind<BindDuringEmitSignal>(&added, [&](const BindDuringEmitSignal&) {
     gCalls->push_back("adder");
     if (added) return;
     added = true;
     // Enough bindings to make the list grow under the running listener.
-    for (int i = 0; i < 64; ++i) SignalHub::Bind<BindDuringEmitSignal>(+late);
+    for (int i = 0; i < 64; ++i) connections += SignalHub::Bind<BindDuringEmitSignal>(+late);
   });
   SignalHub::Emit(BindDuringEmitSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"adder"}));
@@ -141,8 +155,6 @@ TEST_F(SignalHubTest, ListenerBoundDuringEmitWaitsForTheNextEmit) {
   SignalHub::Emit(BindDuringEmitSignal{});
   EXPECT_EQ(calls.size(), 65u);
   EXPECT_EQ(calls.back(), "adder");
-  SignalHub::Unbind<BindDuringEmitSignal>(Signal<BindDuringEmitSignal>::Listener::ForKey(&added));
-  for (int i = 0; i < 64; ++i) SignalHub::Unbind<BindDuringEmitSignal>(+late);
 }
 
 TEST_F(SignalHubTest, UnbindingDuringEmitCallsEveryOtherListenerExactlyOnce) {
@@ -162,55 +174,54 @@ TEST_F(SignalHubTest, UnbindingDuringEmitCallsEveryOtherListenerExactlyOnce) {
     gCalls->push_back("2");
     SignalHub::Unbind<UnbindDuringEmitSignal>(listeners[4]);
   });
-  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[0]);
-  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[1]);
-  SignalHub::Bind<UnbindDuringEmitSignal>(remover2);
-  SignalHub::Bind<UnbindDuringEmitSignal>(self3);
-  SignalHub::Bind<UnbindDuringEmitSignal>(listeners[4]);
+  Connections connections;
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(listeners[0]);
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(listeners[1]);
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(remover2);
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(self3);
+  connections += SignalHub::Bind<UnbindDuringEmitSignal>(listeners[4]);
 
   SignalHub::Emit(UnbindDuringEmitSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"4", "3", "2", "0"}));
   calls.clear();
   SignalHub::Emit(UnbindDuringEmitSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"2", "0"}));
-  SignalHub::Unbind<UnbindDuringEmitSignal>(remover2);
-  SignalHub::Unbind<UnbindDuringEmitSignal>(listeners[0]);
 }
 
 TEST_F(SignalHubTest, NestedEmitOfTheSameTypeDeliversToEveryoneAtEachLevel) {
-  SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
+  Connections connections;
+  connections += SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
     gCalls->push_back("outer" + std::to_string(s.depth));
     if (s.depth == 0) SignalHub::Emit(NestedSignal{1});
   });
-  SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
+  connections += SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
     gCalls->push_back("inner" + std::to_string(s.depth));
   });
   SignalHub::Emit(NestedSignal{0});
   EXPECT_EQ(calls, (std::vector<std::string>{"inner0", "outer0", "inner1", "outer1"}));
-  for (int i = 0; i < 2; ++i) SignalHub::Unbind<NestedSignal>(Signal<NestedSignal>::Listener::ForKey(&calls));
 }
 
 TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
   base::LogCapture capture;
-  SignalHub::Bind<FailingSignal>(&calls, [](const FailingSignal&) { gCalls->push_back("first"); });
-  SignalHub::Bind<FailingSignal>(&capture, [](const FailingSignal&) -> void {
+  Connections connections;
+  connections += SignalHub::Bind<FailingSignal>(&calls, [](const FailingSignal&) { gCalls->push_back("first"); });
+  connections += SignalHub::Bind<FailingSignal>(&capture, [](const FailingSignal&) -> void {
     throw std::runtime_error("listener broke");
   });
-  SignalHub::Bind<FailingSignal>(&gCalls, [](const FailingSignal&) -> void { throw 42; });
+  connections += SignalHub::Bind<FailingSignal>(&gCalls, [](const FailingSignal&) -> void { throw 42; });
   SignalHub::Emit(FailingSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
   EXPECT_EQ(capture.Count("listener broke", base::LogLevel::Exception), 1);
   EXPECT_EQ(capture.Count("FailingSignal", base::LogLevel::Exception), 2);
-  for (const void* key : {static_cast<const void*>(&calls), static_cast<const void*>(&capture),
-                          static_cast<const void*>(&gCalls)}) {
-    SignalHub::Unbind<FailingSignal>(Signal<FailingSignal>::Listener::ForKey(key));
-  }
 }
 
 TEST_F(SignalHubTest, OnceListenerRunsAtTheNextEmitOnly) {
   Recorder unused{"unused"};
-  SignalHub::BindOnce<OnceSignal>(&calls, [](const OnceSignal& s) { gCalls->push_back("a" + std::to_string(s.value)); });
-  SignalHub::BindOnce<OnceSignal>(&unused, [](const OnceSignal& s) { gCalls->push_back("b" + std::to_string(s.value)); });
+  Connections connections;
+  connections +=
+      SignalHub::BindOnce<OnceSignal>(&calls, [](const OnceSignal& s) { gCalls->push_back("a" + std::to_string(s.value)); });
+  connections +=
+      SignalHub::BindOnce<OnceSignal>(&unused, [](const OnceSignal& s) { gCalls->push_back("b" + std::to_string(s.value)); });
   SignalHub::Emit(OnceSignal{1});
   SignalHub::Emit(OnceSignal{2});
   EXPECT_EQ(calls, (std::vector<std::string>{"b1", "a1"}));
@@ -219,8 +230,9 @@ TEST_F(SignalHubTest, OnceListenerRunsAtTheNextEmitOnly) {
 
 TEST_F(SignalHubTest, OnceListenerBoundDuringDeliveryIsDroppedUncalled) {
   int boundLater = 0;
-  SignalHub::BindOnce<OnceBindDuringSignal>(&boundLater, [&](const OnceBindDuringSignal&) {
-    SignalHub::BindOnce<OnceBindDuringSignal>(&calls, [&](const OnceBindDuringSignal&) { ++boundLater; });
+  Connections connections;
+  connections += SignalHub::BindOnce<OnceBindDuringSignal>(&boundLater, [&](const OnceBindDuringSignal&) {
+    connections += SignalHub::BindOnce<OnceBindDuringSignal>(&calls, [&](const OnceBindDuringSignal&) { ++boundLater; });
   });
   SignalHub::Emit(OnceBindDuringSignal{});
   SignalHub::Emit(OnceBindDuringSignal{});
@@ -229,8 +241,9 @@ TEST_F(SignalHubTest, OnceListenerBoundDuringDeliveryIsDroppedUncalled) {
 
 TEST_F(SignalHubTest, NestedEmitFromAOnceListenerDoesNotCallAnyOnceListenerTwice) {
   int firstCalls = 0, secondCalls = 0;
-  SignalHub::BindOnce<OnceReentrantSignal>(&firstCalls, [&](const OnceReentrantSignal&) { ++firstCalls; });
-  SignalHub::BindOnce<OnceReentrantSignal>(&secondCalls, [&](const OnceReentrantSignal&) {
+  Connections connections;
+  connections += SignalHub::BindOnce<OnceReentrantSignal>(&firstCalls, [&](const OnceReentrantSignal&) { ++firstCalls; });
+  connections += SignalHub::BindOnce<OnceReentrantSignal>(&secondCalls, [&](const OnceReentrantSignal&) {
     ++secondCalls;
     SignalHub::Emit(OnceReentrantSignal{});
   });
@@ -243,8 +256,8 @@ TEST_F(SignalHubTest, NestedEmitFromAOnceListenerDoesNotCallAnyOnceListenerTwice
 
 TEST_F(SignalHubTest, UnbindRemovesFromDirectAndOnceLists) {
   auto listener = +[](const OnceUnbindSignal&) { gCalls->push_back("x"); };
-  SignalHub::Bind<OnceUnbindSignal>(listener);
-  SignalHub::BindOnce<OnceUnbindSignal>(listener);
+  Connection direct = SignalHub::Bind<OnceUnbindSignal>(listener);
+  Connection once = SignalHub::BindOnce<OnceUnbindSignal>(listener);
   SignalHub::Unbind<OnceUnbindSignal>(listener);
   SignalHub::Emit(OnceUnbindSignal{});
   EXPECT_TRUE(calls.empty());
@@ -252,14 +265,160 @@ TEST_F(SignalHubTest, UnbindRemovesFromDirectAndOnceLists) {
 
 TEST_F(SignalHubTest, FailingOnceListenerStillClearsTheOnceList) {
   base::LogCapture capture;
-  SignalHub::BindOnce<OnceFailingSignal>(&calls, [](const OnceFailingSignal&) { gCalls->push_back("ok"); });
-  SignalHub::BindOnce<OnceFailingSignal>(&capture, [](const OnceFailingSignal&) -> void {
+  Connections connections;
+  connections += SignalHub::BindOnce<OnceFailingSignal>(&calls, [](const OnceFailingSignal&) { gCalls->push_back("ok"); });
+  connections += SignalHub::BindOnce<OnceFailingSignal>(&capture, [](const OnceFailingSignal&) -> void {
     throw std::logic_error("once broke");
   });
   SignalHub::Emit(OnceFailingSignal{});
   SignalHub::Emit(OnceFailingSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"ok"}));
   EXPECT_EQ(capture.Count("once broke", base::LogLevel::Exception), 1);
+}
+
+// A listener object that binds for its lifetime, the way game objects do. Its calls are counted
+// outside it, so a call after its destruction would still be seen.
+enum class Kind { Direct, Once, Batched };
+template <class T, Kind kKind>
+struct Holder {
+  explicit Holder(int* hits) {
+    if constexpr (kKind == Kind::Direct) {
+      connection = SignalHub::Bind<T>(this, [hits](const T&) { ++*hits; });
+    } else if constexpr (kKind == Kind::Once) {
+      connection = SignalHub::BindOnce<T>(this, [hits](const T&) { ++*hits; });
+    } else {
+      connection = SignalHub::BindIndirect<T>(this, [hits](const std::vector<T>& b) { *hits += static_cast<int>(b.size()); });
+    }
+  }
+  Connection connection;
+};
+
+TEST_F(SignalHubTest, ADestroyedListenerObjectIsNeverCalledAgain) {
+  int directHits = 0, onceHits = 0, survivorHits = 0;
+  auto direct = std::make_unique<Holder<GoneDirectSignal, Kind::Direct>>(&directHits);
+  auto once = std::make_unique<Holder<GoneOnceSignal, Kind::Once>>(&onceHits);
+  Holder<GoneDirectSignal, Kind::Direct> survivor(&survivorHits);
+  SignalHub::Emit(GoneDirectSignal{});
+  EXPECT_EQ(directHits, 1);
+
+  direct.reset();
+  once.reset();
+  SignalHub::Emit(GoneDirectSignal{});
+  SignalHub::Emit(GoneOnceSignal{});
+  EXPECT_EQ(directHits, 1);
+  EXPECT_EQ(onceHits, 0);
+  EXPECT_EQ(survivorHits, 2);
+  EXPECT_EQ(Signal<GoneDirectSignal>::Instance().Count(), 1u);
+  EXPECT_EQ(SignalProxyOnce<GoneOnceSignal>::Instance().Count(), 0u);
+}
+
+TEST_F(SignalHubTest, ResetUnbindsItsOwnEntryOnceEvenAmongEqualListeners) {
+  auto say = [](const char* word) { return [word](const ResetSignal&) { gCalls->push_back(word); }; };
+  // The same key: equal listeners, which an Unbind by equality could not tell apart.
+  Connection first = SignalHub::Bind<ResetSignal>(&calls, say("first"));
+  Connection second = SignalHub::Bind<ResetSignal>(&calls, say("second"));
+  Connection third = SignalHub::Bind<ResetSignal>(&calls, say("third"));
+  EXPECT_TRUE(second.Connected());
+
+  second.Reset();
+  EXPECT_FALSE(second.Connected());
+  SignalHub::Emit(ResetSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"third", "first"}));
+
+  calls.clear();
+  second.Reset();  // nothing left to unbind; the other equal entries stay
+  SignalHub::Emit(ResetSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"third", "first"}));
+
+  calls.clear();
+  first.Reset();
+  third.Reset();
+  third.Reset();
+  SignalHub::Emit(ResetSignal{});
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(Signal<ResetSignal>::Instance().Count(), 0u);
+}
+
+TEST_F(SignalHubTest, MovingAConnectionTransfersTheListener) {
+  auto say = [](const char* word) { return [word](const MoveSignal&) { gCalls->push_back(word); }; };
+  Connection kept;
+  {
+    Connection original = SignalHub::Bind<MoveSignal>(&calls, say("moved"));
+    kept = std::move(original);
+    EXPECT_TRUE(kept.Connected());
+    EXPECT_FALSE(original.Connected());  // NOLINT: checking the moved-from state is the point
+    original.Reset();
+  }
+  SignalHub::Emit(MoveSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"moved"}));
+
+  Connection constructed(std::move(kept));
+  EXPECT_FALSE(kept.Connected());  // NOLINT
+  // Assigning over a live connection unbinds what it held.
+  constructed = SignalHub::Bind<MoveSignal>(&calls, say("replacement"));
+  calls.clear();
+  SignalHub::Emit(MoveSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"replacement"}));
+  constructed = Connection();
+  calls.clear();
+  SignalHub::Emit(MoveSignal{});
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(SignalHubTest, ACopyStartsUnboundAndLeavesTheOriginalBound) {
+  auto say = [](const char* word) { return [word](const CopySignal&) { gCalls->push_back(word); }; };
+  Connection original = SignalHub::Bind<CopySignal>(&calls, say("original"));
+  {
+    Connection copy(original);
+    EXPECT_FALSE(copy.Connected());
+    Connection assigned = SignalHub::Bind<CopySignal>(&calls, say("assigned"));
+    assigned = original;  // unbinds what it held and takes nothing
+    EXPECT_FALSE(assigned.Connected());
+    Connections group;
+    group += SignalHub::Bind<CopySignal>(&calls, say("group"));
+    Connections groupCopy(group);
+    EXPECT_TRUE(groupCopy.Empty());
+    SignalHub::Emit(CopySignal{});
+    EXPECT_EQ(calls, (std::vector<std::string>{"group", "original"}));
+  }
+  EXPECT_TRUE(original.Connected());
+  calls.clear();
+  SignalHub::Emit(CopySignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"original"}));
+}
+
+TEST_F(SignalHubTest, AConnectionResetDuringAnEmissionLeavesTheOthersCalledOnce) {
+  Connection c[5];
+  auto say = [](const char* word) { return [word](const ResetDuringEmitSignal&) { gCalls->push_back(word); }; };
+  c[0] = SignalHub::Bind<ResetDuringEmitSignal>(&c[0], say("0"));
+  c[1] = SignalHub::Bind<ResetDuringEmitSignal>(&c[1], say("1"));
+  // 2 resets itself while running, 1 (not yet called) and 4 (already called).
+  c[2] = SignalHub::Bind<ResetDuringEmitSignal>(&c[2], [&c](const ResetDuringEmitSignal&) {
+    gCalls->push_back("2");
+    c[2].Reset();
+    c[1].Reset();
+    c[4].Reset();
+    gCalls->push_back("2 still running");
+  });
+  c[3] = SignalHub::Bind<ResetDuringEmitSignal>(&c[3], say("3"));
+  c[4] = SignalHub::Bind<ResetDuringEmitSignal>(&c[4], say("4"));
+
+  SignalHub::Emit(ResetDuringEmitSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"4", "3", "2", "2 still running", "0"}));
+  calls.clear();
+  SignalHub::Emit(ResetDuringEmitSignal{});
+  EXPECT_EQ(calls, (std::vector<std::string>{"3", "0"}));
+}
+
+// Channels are function statics: one made after a static connection is destroyed before it at exit.
+TEST(SignalHubExitTest, AConnectionThatOutlivesItsChannelIsHarmless) {
+  EXPECT_EXIT(
+      {
+        static Connection outlives;
+        outlives = SignalHub::Bind<ExitOrderSignal>(+[](const ExitOrderSignal&) {});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Batched delivery on the frame loop.
@@ -297,8 +456,9 @@ struct BatchRecorder {
 
 TEST_F(BatchedSignalTest, RecordsOfAFrameArriveAsOneBatchInItsLateUpdate) {
   BatchRecorder audio, vibration;
-  SignalHub::BindIndirect<FillSignal>(&audio, &BatchRecorder::OnFills);
-  SignalHub::BindIndirect<FillSignal>(&vibration, &BatchRecorder::OnFills);
+  Connections connections;
+  connections += SignalHub::BindIndirect<FillSignal>(&audio, &BatchRecorder::OnFills);
+  connections += SignalHub::BindIndirect<FillSignal>(&vibration, &BatchRecorder::OnFills);
 
   StepEmittingInUpdate([] {
     SignalHub::Emit(FillSignal{1});
@@ -312,20 +472,21 @@ TEST_F(BatchedSignalTest, RecordsOfAFrameArriveAsOneBatchInItsLateUpdate) {
   app->Step(2);  // no new record: no call
   EXPECT_EQ(audio.batches.size(), 1u);
 
-  SignalHub::UnBind<FillSignal>(&audio, &BatchRecorder::OnFills);
+  // Unbind by equality finds a batched listener by its type.
+  SignalHub::Unbind<FillSignal>(&audio, &BatchRecorder::OnFills);
   StepEmittingInUpdate([] { SignalHub::Emit(FillSignal{4}); });
   EXPECT_EQ(audio.batches.size(), 1u);
   EXPECT_EQ(vibration.batches.back(), std::vector<int>{4});
-  SignalHub::UnBind<FillSignal>(&vibration, &BatchRecorder::OnFills);
 }
 
 // Needs a channel that does not exist yet, so it holds only once per process.
 TEST_F(BatchedSignalTest, RecordEmittedBeforeTheBatchedChannelExistedIsNeverBatched) {
   int batches = 0;
   std::size_t size = 0;
+  Connection connection;
   StepEmittingInUpdate([&] {
     SignalHub::Emit(EarlySignal{});
-    SignalHub::BindIndirect<EarlySignal>(&batches, [&](const std::vector<EarlySignal>& b) {
+    connection = SignalHub::BindIndirect<EarlySignal>(&batches, [&](const std::vector<EarlySignal>& b) {
       ++batches;
       size = b.size();
     });
@@ -335,12 +496,12 @@ TEST_F(BatchedSignalTest, RecordEmittedBeforeTheBatchedChannelExistedIsNeverBatc
   StepEmittingInUpdate([] { SignalHub::Emit(EarlySignal{}); });
   EXPECT_EQ(batches, 1);
   EXPECT_EQ(size, 1u);
-  SignalHub::UnBind<EarlySignal>(SignalProxyIndirect<EarlySignal>::Listener::ForKey(&batches));
 }
 
 TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
   int batches = 0;
-  SignalHub::BindIndirect<LateSignal>(&batches, [&](const std::vector<LateSignal>&) { ++batches; });
+  Connection connection =
+      SignalHub::BindIndirect<LateSignal>(&batches, [&](const std::vector<LateSignal>&) { ++batches; });
   // Scheduled after the channel's Dispatch, so it emits once this frame's delivery is done.
   base::Action emitLate(&emitLate, [] { SignalHub::Emit(LateSignal{}); });
   Runner::ScheduleLateUpdate(emitLate);
@@ -349,14 +510,14 @@ TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
   EXPECT_EQ(batches, 0);
   app->Step();
   EXPECT_EQ(batches, 1);
-  SignalHub::UnBind<LateSignal>(SignalProxyIndirect<LateSignal>::Listener::ForKey(&batches));
 }
 
 TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
-  SignalHub::BindIndirect<SecondProxySignal>(&calls, [](const std::vector<SecondProxySignal>&) {
+  Connections connections;
+  connections += SignalHub::BindIndirect<SecondProxySignal>(&calls, [](const std::vector<SecondProxySignal>&) {
     gCalls->push_back("second");
   });
-  SignalHub::BindIndirect<FirstProxySignal>(&calls, [](const std::vector<FirstProxySignal>&) {
+  connections += SignalHub::BindIndirect<FirstProxySignal>(&calls, [](const std::vector<FirstProxySignal>&) {
     gCalls->push_back("first");
   });
   StepEmittingInUpdate([] {
@@ -364,15 +525,14 @@ TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
     SignalHub::Emit(SecondProxySignal{});
   });
   EXPECT_EQ(calls, (std::vector<std::string>{"second", "first"}));
-  SignalHub::UnBind<FirstProxySignal>(SignalProxyIndirect<FirstProxySignal>::Listener::ForKey(&calls));
-  SignalHub::UnBind<SecondProxySignal>(SignalProxyIndirect<SecondProxySignal>::Listener::ForKey(&calls));
 }
 
 TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillClears) {
   base::LogCapture capture;
   int good = 0;
-  SignalHub::BindIndirect<BatchFailSignal>(&good, [&](const std::vector<BatchFailSignal>&) { ++good; });
-  SignalHub::BindIndirect<BatchFailSignal>(&capture, [](const std::vector<BatchFailSignal>&) -> void {
+  Connections connections;
+  connections += SignalHub::BindIndirect<BatchFailSignal>(&good, [&](const std::vector<BatchFailSignal>&) { ++good; });
+  connections += SignalHub::BindIndirect<BatchFailSignal>(&capture, [](const std::vector<BatchFailSignal>&) -> void {
     throw std::runtime_error("batch broke");
   });
   StepEmittingInUpdate([] { SignalHub::Emit(BatchFailSignal{}); });
@@ -380,15 +540,13 @@ TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillCl
   EXPECT_EQ(good, 1);
   EXPECT_EQ(capture.Count("batch broke", base::LogLevel::Exception), 1);
   EXPECT_TRUE(SignalProxyIndirect<BatchFailSignal>::Instance().Pending().empty());
-  SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&good));
-  SignalHub::UnBind<BatchFailSignal>(SignalProxyIndirect<BatchFailSignal>::Listener::ForKey(&capture));
 }
 
 TEST_F(BatchedSignalTest, RecordEmittedByABatchedListenerOfItsOwnTypeWaitsForTheNextFrame) {
   // The listener reads the batch after emitting into the same channel: the batch must not change
   // (or move) under it.
   std::vector<std::vector<int>> seen;
-  SignalHub::BindIndirect<EchoSignal>(&seen, [&](const std::vector<EchoSignal>& batch) {
+  Connection connection = SignalHub::BindIndirect<EchoSignal>(&seen, [&](const std::vector<EchoSignal>& batch) {
     for (int i = 0; i < 100 && batch.front().generation == 0; ++i) SignalHub::Emit(EchoSignal{1});
     std::vector<int> generations;
     for (const auto& record : batch) generations.push_back(record.generation);
@@ -402,7 +560,59 @@ TEST_F(BatchedSignalTest, RecordEmittedByABatchedListenerOfItsOwnTypeWaitsForThe
   EXPECT_EQ(seen[1], std::vector<int>(100, 1));
   app->Step();
   EXPECT_EQ(seen.size(), 2u);
-  SignalHub::UnBind<EchoSignal>(SignalProxyIndirect<EchoSignal>::Listener::ForKey(&seen));
+}
+
+TEST_F(BatchedSignalTest, ADestroyedListenerObjectMissesTheBatchPendingAtItsDestruction) {
+  int goneHits = 0, survivorHits = 0;
+  auto gone = std::make_unique<Holder<GoneBatchedSignal, Kind::Batched>>(&goneHits);
+  Holder<GoneBatchedSignal, Kind::Batched> survivor(&survivorHits);
+  StepEmittingInUpdate([&] {
+    SignalHub::Emit(GoneBatchedSignal{});
+    gone.reset();  // the record waits for this frame's late update
+  });
+  EXPECT_EQ(goneHits, 0);
+  EXPECT_EQ(survivorHits, 1);
+}
+
+// Binds while enabled, the way the game's components do; keeps no hand-written copy constructor.
+class ListeningComponent : public engine::Component {
+ public:
+  explicit ListeningComponent(int* hits) : _hits(hits) {}
+
+ protected:
+  void OnEnable() override { _connection = SignalHub::Bind<ComponentSignal>(this, &ListeningComponent::On); }
+
+ private:
+  void On(const ComponentSignal&) { ++*_hits; }
+  int* _hits;
+  Connection _connection;
+};
+
+TEST_F(BatchedSignalTest, ACopiedComponentBindsForItselfAndADestroyedOneHearsNothing) {
+  int hits = 0;
+  engine::Node* original = engine::Node::Create("Listener");
+  original->AddComponent<ListeningComponent>(&hits);
+  app->Step();
+  SignalHub::Emit(ComponentSignal{});
+  EXPECT_EQ(hits, 1);
+
+  engine::Node* copy = engine::Instantiate(*original, nullptr);
+  app->Step();
+  hits = 0;
+  SignalHub::Emit(ComponentSignal{});
+  EXPECT_EQ(hits, 2) << "the copy binds in its own OnEnable and leaves the original's binding alone";
+
+  engine::Destroy(copy);
+  app->Step();
+  hits = 0;
+  SignalHub::Emit(ComponentSignal{});
+  EXPECT_EQ(hits, 1) << "destroying the copy left the original bound";
+
+  engine::Destroy(original);  // mid-game, as a scene object goes
+  app->Step();
+  hits = 0;
+  SignalHub::Emit(ComponentSignal{});
+  EXPECT_EQ(hits, 0);
 }
 
 }  // namespace

@@ -67,13 +67,12 @@ TEST(RecordWriterTest, AFailedWriteIsReportedOnTheMainThread) {
   std::vector<std::string> failed;
   auto listener = [&](const RecordSaveFailedSignal& s) { failed.push_back(s.fileName); };
   base::Delegate<void(const RecordSaveFailedSignal&)> bound(&failed, listener);
-  core::SignalHub::Bind<RecordSaveFailedSignal>(bound);
+  core::Connection connection = core::SignalHub::Bind<RecordSaveFailedSignal>(bound);
   data.Get<UserInventoryData>().Save();
   data.Get<UserInventoryData>().Save();
   data.Flush();
   EXPECT_TRUE(failed.empty()) << "nothing is emitted from the writer thread";
   core::Runner::Core().PumpMainThread();
-  core::SignalHub::Unbind<RecordSaveFailedSignal>(bound);
   ASSERT_FALSE(failed.empty());
   for (const auto& name : failed) EXPECT_EQ(name, UserInventoryData::kFullName);
   EXPECT_TRUE(log.Contains("[DataSystem] Can not save"));

@@ -35,11 +35,10 @@ class MainMenuControllerTest : public testing::MenuFixture {
     MenuFixture::SetUp();
     engine::SceneManager::Register("MenuScene", [this] { menu = MainMenuController::Build(); });
     gScenes = &scenes;
-    SignalHub::Bind<SceneChangedSignal>(&RecordScene);
+    sceneChanged = SignalHub::Bind<SceneChangedSignal>(&RecordScene);
     core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId, true);
   }
   void TearDown() override {
-    SignalHub::Unbind<SceneChangedSignal>(&RecordScene);
     gScenes = nullptr;
     core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId, true);
     MenuFixture::TearDown();
@@ -67,6 +66,7 @@ class MainMenuControllerTest : public testing::MenuFixture {
 
   MainMenuController* menu = nullptr;
   std::vector<std::string> scenes;
+  core::Connection sceneChanged;
 };
 
 TEST_F(MainMenuControllerTest, TopicTilesShowProgressAndOpenTheirListInPlace) {

@@ -71,7 +71,7 @@ class MenuPopupsTest : public testing::MenuFixture {
     base::Locator<IAudioSystem>::Set(&audio);
     base::Locator<platform::IGamesSignIn>::Set(&signIn);
     gPressed = &pressed;
-    SignalHub::Bind<ButtonPressedSignal>(&RecordPress);
+    buttonPressed = SignalHub::Bind<ButtonPressedSignal>(&RecordPress);
     platform::Url::ClearOpened();
     platform::Share::ClearRequests();
     system->Show<SettingPopup>();
@@ -80,7 +80,6 @@ class MenuPopupsTest : public testing::MenuFixture {
     ASSERT_NE(popup, nullptr);
   }
   void TearDown() override {
-    SignalHub::Unbind<ButtonPressedSignal>(&RecordPress);
     gPressed = nullptr;
     base::Locator<platform::IGamesSignIn>::Reset();
     base::Locator<IAudioSystem>::Reset();
@@ -114,6 +113,7 @@ class MenuPopupsTest : public testing::MenuFixture {
   FakeAudio audio;
   FakeSignIn signIn;
   std::vector<std::string> pressed;
+  core::Connection buttonPressed;
 };
 
 TEST_F(MenuPopupsTest, SwitchesFlipSaveAndAnnounce) {

@@ -145,8 +145,7 @@ class GamePopupFixture {
 template <class T>
 class SignalCounter {
  public:
-  SignalCounter() { SignalHub::Bind<T>(this, &SignalCounter::On); }
-  ~SignalCounter() { SignalHub::Unbind<T>(this, &SignalCounter::On); }
+  SignalCounter() : _connection(SignalHub::Bind<T>(this, &SignalCounter::On)) {}
   SignalCounter(const SignalCounter&) = delete;
   int count = 0;
   T last{};
@@ -156,6 +155,7 @@ class SignalCounter {
     ++count;
     last = record;
   }
+  core::Connection _connection;
 };
 
 }  // namespace game::testing

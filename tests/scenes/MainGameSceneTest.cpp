@@ -314,8 +314,8 @@ TEST_F(MainGameTest, NextLevelTakesTheNextUncompletedLevelOfTheOpenPack) {
   settings.selectedPackId = "animals";
   Data().Get<UserInventoryData>().AddCompletedLevel(animals[1]->id);
   int nextSignals = 0;
-  core::SignalHub::Bind<ResultNextLevelPressedSignal>(&nextSignals,
-                                                      [&](const ResultNextLevelPressedSignal&) { ++nextSignals; });
+  core::Connection nextLevel = core::SignalHub::Bind<ResultNextLevelPressedSignal>(
+      &nextSignals, [&](const ResultNextLevelPressedSignal&) { ++nextSignals; });
   Ui()->OnNextLevelPressed();
   EXPECT_EQ(core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId), std::optional<std::string>(animals[2]->id));
   EXPECT_EQ(nextSignals, 1);
@@ -330,8 +330,6 @@ TEST_F(MainGameTest, NextLevelTakesTheNextUncompletedLevelOfTheOpenPack) {
   app->StepSeconds(0.6);
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
   EXPECT_EQ(nextSignals, 1);
-  core::SignalHub::Unbind<ResultNextLevelPressedSignal>(
-      base::Delegate<void(const ResultNextLevelPressedSignal&)>::ForKey(&nextSignals));
 }
 
 TEST_F(MainGameTest, AWrongFillPulsesTheHeartsAndThenShowsTheCount) {

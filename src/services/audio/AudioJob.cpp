@@ -23,14 +23,7 @@ AudioJob::AudioJob(std::shared_ptr<platform::IAudioDevice> device, std::shared_p
 
 AudioJob::~AudioJob() {
   // The game keeps the job for the process; a shorter-lived one (tests) must not leave listeners behind.
-  if (!_bound) return;
-  SignalHub::UnBind<ButtonPressedSignal>(this, &AudioJob::OnButtonPressed);
-  SignalHub::UnBind<FillCorrectSignal>(this, &AudioJob::OnFillCorrect);
-  SignalHub::UnBind<MarkSignal>(this, &AudioJob::OnMark);
-  SignalHub::UnBind<FillIncorrectSignal>(this, &AudioJob::OnFillIncorrect);
-  SignalHub::UnBind<WinGameSignal>(this, &AudioJob::OnWinGame);
-  SignalHub::UnBind<LoseGameSignal>(this, &AudioJob::OnLoseGame);
-  SignalHub::Unbind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
+  if (_connections.Empty()) return;
   Orbi::OnRewardedShown.Remove(base::Action(this, &AudioJob::PauseBGMusic));
   Orbi::OnRewardedClosed.Remove(base::Action(this, &AudioJob::ResumeBGMusic));
 }
@@ -60,16 +53,15 @@ void AudioJob::Execute() {
   system->PlayMusic("music_bg");
   base::Locator<IAudioSystem>::Set(system);
 
-  SignalHub::BindIndirect<ButtonPressedSignal>(this, &AudioJob::OnButtonPressed);
-  SignalHub::BindIndirect<FillCorrectSignal>(this, &AudioJob::OnFillCorrect);
-  SignalHub::BindIndirect<MarkSignal>(this, &AudioJob::OnMark);
-  SignalHub::BindIndirect<FillIncorrectSignal>(this, &AudioJob::OnFillIncorrect);
-  SignalHub::BindIndirect<WinGameSignal>(this, &AudioJob::OnWinGame);
-  SignalHub::BindIndirect<LoseGameSignal>(this, &AudioJob::OnLoseGame);
-  SignalHub::Bind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
+  _connections += SignalHub::BindIndirect<ButtonPressedSignal>(this, &AudioJob::OnButtonPressed);
+  _connections += SignalHub::BindIndirect<FillCorrectSignal>(this, &AudioJob::OnFillCorrect);
+  _connections += SignalHub::BindIndirect<MarkSignal>(this, &AudioJob::OnMark);
+  _connections += SignalHub::BindIndirect<FillIncorrectSignal>(this, &AudioJob::OnFillIncorrect);
+  _connections += SignalHub::BindIndirect<WinGameSignal>(this, &AudioJob::OnWinGame);
+  _connections += SignalHub::BindIndirect<LoseGameSignal>(this, &AudioJob::OnLoseGame);
+  _connections += SignalHub::Bind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
   Orbi::OnRewardedShown.Add(base::Action(this, &AudioJob::PauseBGMusic));
   Orbi::OnRewardedClosed.Add(base::Action(this, &AudioJob::ResumeBGMusic));
-  _bound = true;
 }
 
 void AudioJob::Play(const char* name) {

@@ -13,15 +13,8 @@ constexpr long long kTickMilliseconds = 2;
 constexpr long long kBuzzMilliseconds = 5;
 }  // namespace
 
-VibrationJob::~VibrationJob() {
-  // The game keeps the job for the process; a shorter-lived one (tests) must not leave listeners behind.
-  if (!_bound) return;
-  SignalHub::Unbind<CellSelectionBegan>(this, &VibrationJob::OnCellSelectionBegan);
-  SignalHub::Unbind<CellSelectionMoved>(this, &VibrationJob::OnCellSelectionMoved);
-  SignalHub::Unbind<CellSelectionCanceled>(this, &VibrationJob::OnCellSelectionCanceled);
-  SignalHub::UnBind<FillIncorrectSignal>(this, &VibrationJob::OnFillIncorrect);
-  SignalHub::UnBind<LoseGameSignal>(this, &VibrationJob::OnLoseGame);
-}
+// Here, where UserSettingData is complete.
+VibrationJob::~VibrationJob() = default;
 
 void VibrationJob::Execute() {
   Vibration::Init();
@@ -34,12 +27,11 @@ void VibrationJob::Execute() {
       _settings = _fallbackSettings.get();
     }
   }
-  SignalHub::Bind<CellSelectionBegan>(this, &VibrationJob::OnCellSelectionBegan);
-  SignalHub::Bind<CellSelectionMoved>(this, &VibrationJob::OnCellSelectionMoved);
-  SignalHub::Bind<CellSelectionCanceled>(this, &VibrationJob::OnCellSelectionCanceled);
-  SignalHub::BindIndirect<FillIncorrectSignal>(this, &VibrationJob::OnFillIncorrect);
-  SignalHub::BindIndirect<LoseGameSignal>(this, &VibrationJob::OnLoseGame);
-  _bound = true;
+  _connections += SignalHub::Bind<CellSelectionBegan>(this, &VibrationJob::OnCellSelectionBegan);
+  _connections += SignalHub::Bind<CellSelectionMoved>(this, &VibrationJob::OnCellSelectionMoved);
+  _connections += SignalHub::Bind<CellSelectionCanceled>(this, &VibrationJob::OnCellSelectionCanceled);
+  _connections += SignalHub::BindIndirect<FillIncorrectSignal>(this, &VibrationJob::OnFillIncorrect);
+  _connections += SignalHub::BindIndirect<LoseGameSignal>(this, &VibrationJob::OnLoseGame);
 }
 
 bool VibrationJob::Enabled() const { return _settings && _settings->enableVibration; }

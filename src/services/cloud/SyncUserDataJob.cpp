@@ -15,7 +15,6 @@
 namespace game {
 
 SyncUserDataJob::~SyncUserDataJob() {
-  if (_bound) core::SignalHub::Unbind<WinGameSignal>(this, &SyncUserDataJob::OnGameWon);
   for (const auto& handle : _syncs) {
     if (handle.IsRunning()) core::Runner::StopCoroutine(handle);
   }
@@ -42,8 +41,7 @@ engine::Routine SyncUserDataJob::ExecuteCoroutine() {
   _settings = &data->Get<UserSettingData>();
   _inventory = &data->Get<UserInventoryData>();
   _completedLevelCount = static_cast<int>(_inventory->completedLevelIds.size());
-  core::SignalHub::Bind<WinGameSignal>(this, &SyncUserDataJob::OnGameWon);
-  _bound = true;
+  _gameWon = core::SignalHub::Bind<WinGameSignal>(this, &SyncUserDataJob::OnGameWon);
   co_await _SyncUserData();
 }
 

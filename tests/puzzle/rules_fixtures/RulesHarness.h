@@ -131,13 +131,6 @@ class RulesTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    using game::SignalHub;
-    SignalHub::Unbind<game::FillCorrectSignal>(base::Delegate<void(const game::FillCorrectSignal&)>::ForKey(this));
-    SignalHub::Unbind<game::FillIncorrectSignal>(
-        base::Delegate<void(const game::FillIncorrectSignal&)>::ForKey(this));
-    SignalHub::Unbind<game::MarkSignal>(base::Delegate<void(const game::MarkSignal&)>::ForKey(this));
-    SignalHub::Unbind<game::WinGameSignal>(base::Delegate<void(const game::WinGameSignal&)>::ForKey(this));
-    SignalHub::Unbind<game::LoseGameSignal>(base::Delegate<void(const game::LoseGameSignal&)>::ForKey(this));
     controller.reset();
     data.reset();
     std::error_code ec;
@@ -189,17 +182,20 @@ class RulesTest : public ::testing::Test {
 
   void ListenToSignals() {
     using game::SignalHub;
-    SignalHub::Bind<game::FillCorrectSignal>(this, [this](const game::FillCorrectSignal&) { events.push_back("FillCorrect"); });
-    SignalHub::Bind<game::FillIncorrectSignal>(
+    _signals += SignalHub::Bind<game::FillCorrectSignal>(
+        this, [this](const game::FillCorrectSignal&) { events.push_back("FillCorrect"); });
+    _signals += SignalHub::Bind<game::FillIncorrectSignal>(
         this, [this](const game::FillIncorrectSignal&) { events.push_back("FillIncorrect"); });
-    SignalHub::Bind<game::MarkSignal>(this, [this](const game::MarkSignal&) { events.push_back("Mark"); });
-    SignalHub::Bind<game::WinGameSignal>(this, [this](const game::WinGameSignal& s) {
+    _signals += SignalHub::Bind<game::MarkSignal>(this, [this](const game::MarkSignal&) { events.push_back("Mark"); });
+    _signals += SignalHub::Bind<game::WinGameSignal>(this, [this](const game::WinGameSignal& s) {
       events.push_back("Win " + std::to_string(s.size) + " " + s.levelId);
     });
-    SignalHub::Bind<game::LoseGameSignal>(this, [this](const game::LoseGameSignal& s) {
+    _signals += SignalHub::Bind<game::LoseGameSignal>(this, [this](const game::LoseGameSignal& s) {
       events.push_back("Lose " + std::to_string(s.size) + " " + s.levelId);
     });
   }
+
+  core::Connections _signals;
 };
 
 }  // namespace fixtures
