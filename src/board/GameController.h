@@ -56,6 +56,9 @@ class GameController : public engine::Component, public GameRules, private IGame
   void OnCellAction();
   void OnBackPressed();
   void OnReplay();
+  // Undo / redo from the controls or the keyboard (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y).
+  void OnUndo();
+  void OnRedo();
 
   game::InteractionMode InteractionMode() const { return _interactionMode; }
   void SetInteractionMode(game::InteractionMode mode);
@@ -87,8 +90,11 @@ class GameController : public engine::Component, public GameRules, private IGame
   void OnGameWon() override;
   void StartResultSequence() override;
   void OfferHint() override;
+  void ShowHistory(bool canUndo, bool canRedo) override;
+  void RefreshCellsReplayed(std::span<const Vector2Int> cells, bool paperMode) override;
 
   bool StartLevel();
+  void HandleHistoryKeys();
   void RegisterTouches();
   Vector2Int CellOf(engine::Vec2 position) const;
   bool IsFill() const;

@@ -63,6 +63,21 @@ TEST_F(GameJourneyTest, AVideoSkippedEarlyPaysNothingAndAWatchedOnePaysHints) {
   EXPECT_EQ(inventory["hint"], 5);
 }
 
+// Fill, undo and redo by the buttons; fill again, then Ctrl+Z, Ctrl+Shift+Z and Ctrl+Z.
+TEST_F(GameJourneyTest, UndoAndRedoByTheButtonsAndTheKeyboard) {
+  ASSERT_EQ(Play("undo_redo.jsonl", "--scene MainGame --level four-leaf"), 0) << output;
+  const auto game = Record("Game.UserGameData");
+  ASSERT_TRUE(game.is_object());
+  const auto& top = game["cellStates"][0];
+  EXPECT_EQ(top[1], 1);  // the first fill, undone and redone
+  EXPECT_EQ(top[2], 1);
+  EXPECT_EQ(top[7], 0);  // the second, undone by the last Ctrl+Z
+  EXPECT_EQ(top[8], 0);
+  EXPECT_EQ(game["undoSteps"].size(), 1u);
+  EXPECT_EQ(game["redoSteps"].size(), 1u);
+  EXPECT_EQ(game["heart"], 5);
+}
+
 TEST_F(GameJourneyTest, AnUnknownLevelSaysHowToListLevels) {
   EXPECT_EQ(Play("lose_and_replay.jsonl", "--scene MainGame --level no-such-level"), 1);
   EXPECT_TRUE(Printed("tessel-levels list")) << output;
