@@ -118,6 +118,12 @@ void GameController::RegisterTouches() {
 void GameController::Update() {
   if (_touchDispatcher) _touchDispatcher->Update();
   HandleHistoryKeys();
+  if (_resultRunning) {
+    bool tapped = platform::Input::GetMouseButtonDown(0);
+    for (const platform::Touch& t : platform::Input::Touches())
+      tapped = tapped || t.phase == platform::TouchPhase::Began;
+    if (tapped) SkipResultSequence();
+  }
 }
 
 void GameController::HandleHistoryKeys() {
@@ -322,7 +328,28 @@ void GameController::OnGameWon() {
   _isDragging = false;
 }
 
-void GameController::StartResultSequence() { StartRoutine(ResultSequence()); }
+void GameController::StartResultSequence() {
+  _resultRunning = true;
+  _resultRoutine = StartRoutine(ResultSequence());
+}
+
+void GameController::SkipResultSequence() {
+  if (!_resultRunning) return;
+  _resultRunning = false;
+  // Stopping the sequence also ends the result view's routine it waits on.
+  StopRoutine(_resultRoutine);
+  _resultRoutine = {};
+  if (engine::CanvasGroup* view = _views.mainGameView) {
+    engine::Tweens::Kill(view);
+    view->alpha = 0;
+    view->interactable = false;
+    view->blocksRaycasts = false;
+    view->Node()->SetActive(false);
+  }
+  _resultShown = true;
+  base::Log::Info("[GameController] Result sequence skipped");
+  if (_views.finishResult && _levelConfig) _views.finishResult(LevelRuntimeData(), *_levelConfig);
+}
 
 engine::Routine GameController::ResultSequence() {
   engine::CanvasGroup* view = _views.mainGameView;
@@ -338,6 +365,7 @@ engine::Routine GameController::ResultSequence() {
     view->Node()->SetActive(false);
   }
   _resultShown = true;
+  // The last fades run on after this; a tap still jumps them to their end.
   if (_views.showResult && _levelConfig) co_await _views.showResult(LevelRuntimeData(), *_levelConfig);
 }
 

@@ -40,6 +40,8 @@ class GameController : public engine::Component, public GameRules, private IGame
     engine::CanvasGroup* mainGameView = nullptr;  // the playing area the win fades out
     // The result view's routine for the won level; the controller waits for its end.
     std::function<engine::Routine(const game::LevelRuntimeData&, const LevelConfig&)> showResult;
+    // A tap during the result sequence: the result view in its final state at once.
+    std::function<void(const game::LevelRuntimeData&, const LevelConfig&)> finishResult;
   };
 
   GameController(DataSystem& data, Views views, IRandomSource* random = nullptr);
@@ -67,6 +69,8 @@ class GameController : public engine::Component, public GameRules, private IGame
   bool IsDragging() const { return _isDragging; }
   TouchDispatcher* GetTouchDispatcher() const { return _touchDispatcher.get(); }
   bool ResultShown() const { return _resultShown; }
+  // Jumps the win sequence to its end (picture, name, facts, buttons); what a tap during it does.
+  void SkipResultSequence();
 
   // The margin rule for a drag's end cell: past the right edge clamps to the last column, -1 to 0,
   // one row below the bottom to the last row, -1 to 0; then it must lie on the board.
@@ -111,6 +115,8 @@ class GameController : public engine::Component, public GameRules, private IGame
   Vector2Int _draggingDirection;
   bool _isDragging = false;
   bool _resultShown = false;
+  bool _resultRunning = false;
+  engine::RoutineHandle _resultRoutine;
   bool _started = false;
 };
 

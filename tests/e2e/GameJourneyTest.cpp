@@ -33,6 +33,16 @@ TEST_F(GameJourneyTest, NextAfterAWinOpensTheNextLevelOfTheTopic) {
   EXPECT_LT(output.find("Playing ladybug"), playing);
 }
 
+// A tap 0.3 s into the win sequence shows its end at once; Next works 20 frames after the tap,
+// where the untouched sequence needs about 4.5 s.
+TEST_F(GameJourneyTest, ATapSkipsTheWinSequenceAndNextWorksAtOnce) {
+  ASSERT_EQ(Play("win_tap_skips.jsonl", "--scene MainGame --level ladybug --screen 540x960"), 0) << output;
+  EXPECT_TRUE(Printed("Result sequence skipped")) << output;
+  const auto playing = output.find("Playing goldfish");
+  ASSERT_NE(playing, std::string::npos) << output;
+  EXPECT_TRUE(fs::exists(dir / "skipped.png"));
+}
+
 TEST_F(GameJourneyTest, LosingAllHeartsThenReplayStartsAFreshGame) {
   ASSERT_EQ(Play("lose_and_replay.jsonl", "--scene MainGame --level four-leaf"), 0) << output;
   EXPECT_TRUE(Printed("Game over!")) << output;
