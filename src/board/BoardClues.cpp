@@ -149,7 +149,7 @@ void BoardClues::RefreshAllPaper() {
   for (int x = 0; x < ColumnCount(); ++x) RefreshColumnPaper(x);
 }
 
-void BoardClues::RefreshLines(std::span<const Vector2Int> cells, bool paper) {
+void BoardClues::RefreshLines(std::span<const Vector2Int> cells, bool paper, bool revive) {
   if (!_ctx->level) return;
   auto inside = [this](Vector2Int c) { return c.x >= 0 && c.y >= 0 && c.x < ColumnCount() && c.y < RowCount(); };
   // Rows first, then columns, each line once however many of its cells changed.
@@ -158,11 +158,13 @@ void BoardClues::RefreshLines(std::span<const Vector2Int> cells, bool paper) {
   for (const Vector2Int& c : cells) {
     if (!inside(c) || _rowSeen[c.y]) continue;
     _rowSeen[c.y] = true;
+    if (revive) _rows[c.y]->Revive();
     paper ? RefreshRowPaper(c.y) : RefreshRow(c.y);
   }
   for (const Vector2Int& c : cells) {
     if (!inside(c) || _columnSeen[c.x]) continue;
     _columnSeen[c.x] = true;
+    if (revive) _columns[c.x]->Revive();
     paper ? RefreshColumnPaper(c.x) : RefreshColumn(c.x);
   }
 }

@@ -30,7 +30,8 @@ class BoardClues {
   void RefreshAll();
   void RefreshAllPaper();
   // The rows and then the columns of the cells, each line once.
-  void RefreshLines(std::span<const Vector2Int> cells, bool paper);
+  // revive: the cells were taken back, so a finished line may be unfinished again.
+  void RefreshLines(std::span<const Vector2Int> cells, bool paper, bool revive = false);
 
   // Covered lines of a selection show Selecting; Restore brings back every clue's last state.
   void ShowSelecting(int x0, int x1, int y0, int y1);

@@ -105,6 +105,11 @@ void BoardUI::UpdateCellUIPaperMode(std::span<const Vector2Int> indice) {
   _clues.RefreshLines(indice, true);
 }
 
+void BoardUI::UpdateCellUIReplayed(std::span<const Vector2Int> indice, bool paper) {
+  for (const Vector2Int& index : indice) _cells.UpdateCell(index, false);
+  _clues.RefreshLines(indice, paper, true);
+}
+
 void BoardUI::UpdateAllCellUIs() { _cells.UpdateAll(); }
 
 void BoardUI::UpdateBoardColor() { _cells.UpdateColors(); }

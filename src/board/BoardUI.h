@@ -64,6 +64,8 @@ class BoardUI : public engine::Component {
   void UpdateCellUI(Vector2Int index, bool anim);
   void UpdateCellUI(std::span<const Vector2Int> indice, bool updateHints, bool anim);
   void UpdateCellUIPaperMode(std::span<const Vector2Int> indice);
+  // After an undo or redo: redraws the cells without animation and works their lines' clues out anew.
+  void UpdateCellUIReplayed(std::span<const Vector2Int> indice, bool paper);
   void UpdateAllCellUIs();
   void UpdateBoardColor();
   // The colour-mode button: flips colorMode, saves the settings, recolours.

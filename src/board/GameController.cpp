@@ -14,6 +14,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "platform/Input.h"
 #include "popups/GameOverPopup.h"
 #include "popups/PauseGamePopup.h"
 #include "popups/PopupSystem.h"
@@ -48,6 +49,9 @@ void GameController::Start() {
   ui.OnCellAction.Add(base::Delegate<void()>(this, &GameController::OnCellAction));
   ui.OnHintPressed.Add(base::Delegate<void()>(this, &GameController::OnHint));
   ui.OnBackPressed.Add(base::Delegate<void()>(this, &GameController::OnBackPressed));
+  ui.OnUndoPressed.Add(base::Delegate<void()>(this, &GameController::OnUndo));
+  ui.OnRedoPressed.Add(base::Delegate<void()>(this, &GameController::OnRedo));
+  ui.UpdateHistory(CanUndo(), CanRedo());
   ui.UpdateHeart(UserGameData().heart, false);
   ui.UpdateHint(Records().inventory.hint);
   _views.board->Setup(level, UserGameData());
@@ -113,6 +117,44 @@ void GameController::RegisterTouches() {
 
 void GameController::Update() {
   if (_touchDispatcher) _touchDispatcher->Update();
+  HandleHistoryKeys();
+  if (_resultRunning) {
+    bool tapped = platform::Input::GetMouseButtonDown(0);
+    for (const platform::Touch& t : platform::Input::Touches())
+      tapped = tapped || t.phase == platform::TouchPhase::Began;
+    if (tapped) SkipResultSequence();
+  }
+}
+
+void GameController::HandleHistoryKeys() {
+  using platform::Input;
+  if (!_started) return;
+  const bool z = Input::GetKeyDown('z');
+  const bool y = Input::GetKeyDown('y');
+  if (!z && !y) return;
+  static const platform::Key kModifiers[] = {Input::KeyFromName("Left Ctrl"), Input::KeyFromName("Right Ctrl"),
+                                             Input::KeyFromName("Left GUI"), Input::KeyFromName("Right GUI")};
+  static const platform::Key kShifts[] = {Input::KeyFromName("Left Shift"), Input::KeyFromName("Right Shift")};
+  bool command = false, shift = false;
+  for (platform::Key k : kModifiers) command = command || (k != 0 && Input::GetKey(k));
+  for (platform::Key k : kShifts) shift = shift || (k != 0 && Input::GetKey(k));
+  if (!command) return;
+  if (z && !shift) {
+    OnUndo();
+  } else {
+    OnRedo();
+  }
+}
+
+void GameController::OnUndo() {
+  // Not in the middle of a drag: its range was read from the board before the undo.
+  if (_isDragging || !Undo()) return;
+  core::SignalHub::Emit(MarkSignal{});
+}
+
+void GameController::OnRedo() {
+  if (_isDragging || !Redo()) return;
+  core::SignalHub::Emit(MarkSignal{});
 }
 
 void GameController::SetInteractionMode(game::InteractionMode mode) {
@@ -286,7 +328,28 @@ void GameController::OnGameWon() {
   _isDragging = false;
 }
 
-void GameController::StartResultSequence() { StartRoutine(ResultSequence()); }
+void GameController::StartResultSequence() {
+  _resultRunning = true;
+  _resultRoutine = StartRoutine(ResultSequence());
+}
+
+void GameController::SkipResultSequence() {
+  if (!_resultRunning) return;
+  _resultRunning = false;
+  // Stopping the sequence also ends the result view's routine it waits on.
+  StopRoutine(_resultRoutine);
+  _resultRoutine = {};
+  if (engine::CanvasGroup* view = _views.mainGameView) {
+    engine::Tweens::Kill(view);
+    view->alpha = 0;
+    view->interactable = false;
+    view->blocksRaycasts = false;
+    view->Node()->SetActive(false);
+  }
+  _resultShown = true;
+  base::Log::Info("[GameController] Result sequence skipped");
+  if (_views.finishResult && _levelConfig) _views.finishResult(LevelRuntimeData(), *_levelConfig);
+}
 
 engine::Routine GameController::ResultSequence() {
   engine::CanvasGroup* view = _views.mainGameView;
@@ -302,8 +365,15 @@ engine::Routine GameController::ResultSequence() {
     view->Node()->SetActive(false);
   }
   _resultShown = true;
+  // The last fades run on after this; a tap still jumps them to their end.
   if (_views.showResult && _levelConfig) co_await _views.showResult(LevelRuntimeData(), *_levelConfig);
 }
+
+void GameController::RefreshCellsReplayed(std::span<const Vector2Int> cells, bool paperMode) {
+  _views.board->UpdateCellUIReplayed(cells, paperMode);
+}
+
+void GameController::ShowHistory(bool canUndo, bool canRedo) { _views.gameUI->UpdateHistory(canUndo, canRedo); }
 
 void GameController::OfferHint() {
   if (auto* popups = base::Locator<PopupSystem>::Instance()) popups->Show<WatchAdsHintPopup>();

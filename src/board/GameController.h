@@ -40,6 +40,8 @@ class GameController : public engine::Component, public GameRules, private IGame
     engine::CanvasGroup* mainGameView = nullptr;  // the playing area the win fades out
     // The result view's routine for the won level; the controller waits for its end.
     std::function<engine::Routine(const game::LevelRuntimeData&, const LevelConfig&)> showResult;
+    // A tap during the result sequence: the result view in its final state at once.
+    std::function<void(const game::LevelRuntimeData&, const LevelConfig&)> finishResult;
   };
 
   GameController(DataSystem& data, Views views, IRandomSource* random = nullptr);
@@ -56,6 +58,9 @@ class GameController : public engine::Component, public GameRules, private IGame
   void OnCellAction();
   void OnBackPressed();
   void OnReplay();
+  // Undo / redo from the controls or the keyboard (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y).
+  void OnUndo();
+  void OnRedo();
 
   game::InteractionMode InteractionMode() const { return _interactionMode; }
   void SetInteractionMode(game::InteractionMode mode);
@@ -64,6 +69,8 @@ class GameController : public engine::Component, public GameRules, private IGame
   bool IsDragging() const { return _isDragging; }
   TouchDispatcher* GetTouchDispatcher() const { return _touchDispatcher.get(); }
   bool ResultShown() const { return _resultShown; }
+  // Jumps the win sequence to its end (picture, name, facts, buttons); what a tap during it does.
+  void SkipResultSequence();
 
   // The margin rule for a drag's end cell: past the right edge clamps to the last column, -1 to 0,
   // one row below the bottom to the last row, -1 to 0; then it must lie on the board.
@@ -87,8 +94,11 @@ class GameController : public engine::Component, public GameRules, private IGame
   void OnGameWon() override;
   void StartResultSequence() override;
   void OfferHint() override;
+  void ShowHistory(bool canUndo, bool canRedo) override;
+  void RefreshCellsReplayed(std::span<const Vector2Int> cells, bool paperMode) override;
 
   bool StartLevel();
+  void HandleHistoryKeys();
   void RegisterTouches();
   Vector2Int CellOf(engine::Vec2 position) const;
   bool IsFill() const;
@@ -105,6 +115,8 @@ class GameController : public engine::Component, public GameRules, private IGame
   Vector2Int _draggingDirection;
   bool _isDragging = false;
   bool _resultShown = false;
+  bool _resultRunning = false;
+  engine::RoutineHandle _resultRoutine;
   bool _started = false;
 };
 

@@ -6,6 +6,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "board/BoardUI.h"
+#include "board/ResultArt.h"
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
 #include "core/MemCache.h"
@@ -197,6 +198,33 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
   color->onClick.AddListener([ui] { ui->OnSwitchColorPressed(); });
   ui->_colorButton = color->Node();
 
+  // Undo and redo between the hearts and the colour button.
+  struct HistoryButton {
+    const char* name;
+    std::shared_ptr<engine::Sprite> icon;
+    float x;
+    base::DelegateList<void()>* event;
+  };
+  const HistoryButton history[] = {{"btn_undo", result_art::UndoIcon(), 390, &ui->OnUndoPressed},
+                                   {"btn_redo", result_art::RedoIcon(), 520, &ui->OnRedoPressed}};
+  for (const HistoryButton& h : history) {
+    auto* node = engine::Node::Create(h.name, status);
+    Place(node, {0, 0.5f}, {h.x, 0}, {110, 110});
+    auto* bg = node->AddComponent<engine::Image>(style::UiSprite("btn_round.png"), kBarButton);
+    auto* button = node->AddComponent<engine::ui::Button>();
+    button->SetTargetGraphic(bg);
+    node->AddComponent<ButtonBubbleAnimation>();
+    node->AddComponent<ButtonPressedEventEmitter>(h.name);
+    auto* icon = engine::Node::Create("icon", node);
+    icon->Rect().sizeDelta = {72, 72};
+    icon->AddComponent<engine::Image>(h.icon, kIconButton)->raycastTarget = false;
+    auto* event = h.event;
+    const std::string tag = std::string("[GameUI] ") + h.name;
+    button->onClick.AddListener([event, tag] { event->InvokeForward(tag.c_str()); });
+    (h.event == &ui->OnUndoPressed ? ui->_undoButton : ui->_redoButton) = button;
+  }
+  ui->UpdateHistory(false, false);
+
   auto* hint = engine::Node::Create("btn_hint", status);
   Place(hint, {1, 0.5f}, {-190, 0}, {280, 116});
   auto* hintBg = hint->AddComponent<engine::Image>(style::UiSprite("btn_pill.png", {50, 50, 50, 50}), kHintAmber);
@@ -322,6 +350,14 @@ void GameUI::UpdateHeart(int heart, bool anim) {
   seq.Append(engine::Tweens::Scale(_heartGroup, 1.0f, 0.2f));
   seq.AppendCallback([this, shown] { _heartText->SetText("X" + std::to_string(shown)); });
   seq.SetLink(_heartGroup);
+}
+
+void GameUI::UpdateHistory(bool canUndo, bool canRedo) {
+  for (auto [button, can] : {std::pair{_undoButton, canUndo}, std::pair{_redoButton, canRedo}}) {
+    button->SetInteractable(can);
+    // The icon fades with the button: a greyed arrow reads as "nothing to take back".
+    if (auto* icon = button->Node()->Find("icon")) icon->GetComponent<engine::Image>()->color.a = can ? 1.0f : 0.35f;
+  }
 }
 
 void GameUI::UpdateHint(int hint) { _hintText->SetText("HINT\n" + std::to_string(hint)); }

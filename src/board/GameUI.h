@@ -64,10 +64,15 @@ class GameUI : public engine::Component {
   // The hint button and the back button; the game controller answers them.
   base::DelegateList<void()> OnHintPressed;
   base::DelegateList<void()> OnBackPressed;
+  // Undo and redo of the last fill or mark; the controller answers them.
+  base::DelegateList<void()> OnUndoPressed;
+  base::DelegateList<void()> OnRedoPressed;
 
   void Setup(const LevelRuntimeData& levelRuntime);
   void UpdateHeart(int heart, bool anim);
   void UpdateHint(int hint);
+  // Greys out undo and redo while there is nothing to take back or do again.
+  void UpdateHistory(bool canUndo, bool canRedo);
   void SetInteractable(bool interactable, bool fade);
 
   ActionType GetActionType() const { return _actionType; }
@@ -107,6 +112,8 @@ class GameUI : public engine::Component {
   engine::Node* HintButton() const { return _hintButton; }
   engine::Node* ColorButton() const { return _colorButton; }
   engine::Node* BackButton() const { return _backButton; }
+  engine::ui::Button* UndoButton() const { return _undoButton; }
+  engine::ui::Button* RedoButton() const { return _redoButton; }
   engine::Image* ImgSwitchColorActive() const { return _imgSwitchColorActive; }
   engine::Image* ImgSwitchColorDeactive() const { return _imgSwitchColorDeactive; }
   bool DpadHoldingStarted() const { return _dpadHoldingStarted; }
@@ -143,6 +150,8 @@ class GameUI : public engine::Component {
   engine::Node* _hintButton = nullptr;
   engine::ui::Text* _hintText = nullptr;
   engine::Node* _colorButton = nullptr;
+  engine::ui::Button* _undoButton = nullptr;
+  engine::ui::Button* _redoButton = nullptr;
   engine::Image* _imgSwitchColorActive = nullptr;
   engine::Image* _imgSwitchColorDeactive = nullptr;
   GameControlUI _controlUIGroup_9_16;

@@ -140,6 +140,12 @@ void HintUI::Reset() {
   for (int k = 0; k < NumberCount(); ++k) SetAlpha(k, 1.0f);
 }
 
+void HintUI::Revive() {
+  _isDisable = false;
+  Reset();
+  SetState(HintUIState::Normal);
+}
+
 engine::Color HintUI::BackgroundColor() const { return _image ? _image->color : engine::Color::Clear(); }
 
 float HintUI::NumberAlpha(int index) const { return _texts[index]->color.a; }

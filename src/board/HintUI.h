@@ -34,6 +34,8 @@ class HintUI : public engine::Component {
   void DisableText(int index);
   // Forgets the individually greyed numbers and makes every number opaque; the state stays.
   void Reset();
+  // Back to an unfinished line (after an undo): normal background, every number at full strength.
+  void Revive();
 
   bool IsVertical() const { return _isVertical; }
   HintUIState LastState() const { return _lastState; }

@@ -103,4 +103,31 @@ std::shared_ptr<engine::Sprite> ListIcon() {
   return sprite;
 }
 
+namespace {
+// The arc's upper half round (64, 70) with radius 32, its left end bent into an arrow head.
+float HookedArrow(float x, float y) {
+  const float stroke = 8;
+  const float dx = x - 64, dy = y - 70;
+  float d = 1e9f;
+  if (dy <= 0) d = std::abs(std::hypot(dx, dy) - 32);
+  d = std::min({d, SegmentDistance(x, y, 96, 70, 96, 92), SegmentDistance(x, y, 32, 70, 14, 52),
+                SegmentDistance(x, y, 32, 70, 50, 52)});
+  return stroke - d + 0.5f;
+}
+}  // namespace
+
+std::shared_ptr<engine::Sprite> UndoIcon() {
+  static const auto sprite = Generate(128, 128, "icon_undo", {}, [](float u, float v) {
+    return HookedArrow(u * 128, (1 - v) * 128);
+  });
+  return sprite;
+}
+
+std::shared_ptr<engine::Sprite> RedoIcon() {
+  static const auto sprite = Generate(128, 128, "icon_redo", {}, [](float u, float v) {
+    return HookedArrow((1 - u) * 128, (1 - v) * 128);
+  });
+  return sprite;
+}
+
 }  // namespace game::result_art

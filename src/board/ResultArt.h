@@ -19,6 +19,9 @@ std::shared_ptr<engine::Sprite> Streak();
 // Icons: an arrow to the right, and three lines with bullets.
 std::shared_ptr<engine::Sprite> NextIcon();
 std::shared_ptr<engine::Sprite> ListIcon();
+// A hooked arrow turning back to the left (undo), and its mirror image (redo).
+std::shared_ptr<engine::Sprite> UndoIcon();
+std::shared_ptr<engine::Sprite> RedoIcon();
 
 // The disc's slicing: borders kDiscBorder of a kDiscSize texture. For a pill of height h, set the
 // image's pixelsPerUnitMultiplier to kDiscSize / h.

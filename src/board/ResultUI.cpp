@@ -230,36 +230,16 @@ void ResultUI::ResolveVisualHelper() {
   }
 }
 
-engine::Routine ResultUI::Show(const LevelRuntimeData& levelData, const LevelConfig& config) {
-  _levelData = &levelData;
-  _levelConfig = &config;
-  // A second Show must not be overtaken by the fades of the first.
+void ResultUI::KillFades() {
   for (const void* target : {static_cast<const void*>(_canvasGroupBoard), static_cast<const void*>(_canvasGroupNames),
                              static_cast<const void*>(_canvasGroupEvo), static_cast<const void*>(_canvasGroupButtons),
                              static_cast<const void*>(static_cast<engine::Graphic*>(_textFactTitle)),
                              static_cast<const void*>(static_cast<engine::Graphic*>(_textFactDesc))})
     engine::Tweens::Kill(target);
-  ResolveVisualHelper();
-  _textName->SetText(DisplayName(config.name.value_or(std::string())));
-  const std::string title = config.factTitle.value_or(std::string());
-  const std::string desc = config.factDesc.value_or(std::string());
-  _textFactTitle->SetText(title);
-  _textFactDesc->SetText(desc);
-  _content->SetActive(true);
-  _textFactTitle->Node()->SetActive(!title.empty());
-  _textFactDesc->Node()->SetActive(!desc.empty());
+}
 
-  SetupEvoResult();
-  LayoutColumn();
-
-  _canvasGroupBoard->alpha = 0;
-  _canvasGroupButtons->alpha = 0;
-  _canvasGroupNames->alpha = 0;
-  _textFactTitle->color.a = 0;
-  _textFactDesc->color.a = 0;
-  // Invisible buttons take no taps; they wake up when their fade starts.
-  _canvasGroupButtons->interactable = false;
-  _canvasGroupButtons->blocksRaycasts = false;
+engine::Routine ResultUI::Show(const LevelRuntimeData& levelData, const LevelConfig& config) {
+  Prepare(levelData, config);
   co_await engine::Tweens::Fade(_canvasGroupBoard, 1, kBoardFadeSeconds).WaitForCompletion();
 
   const float popIn = AnimateCellUIs();
@@ -284,6 +264,58 @@ engine::Routine ResultUI::Show(const LevelRuntimeData& levelData, const LevelCon
     buttons->interactable = true;
     buttons->blocksRaycasts = true;
   });
+}
+
+void ResultUI::ShowFinished(const LevelRuntimeData& levelData, const LevelConfig& config) {
+  StopAllRoutines();
+  if (!_prepared || _levelData != &levelData) Prepare(levelData, config);
+  KillFades();
+  if (_cellUIs.empty()) AnimateCellUIs();
+  for (const auto& row : _cellUIs) {
+    for (CellUI* cell : row) {
+      if (!cell) continue;
+      engine::Tweens::KillNode(cell->Node());
+      cell->Node()->Rect().localScale = {1, 1};
+    }
+  }
+  _canvasGroupBoard->alpha = 1;
+  _canvasGroupNames->alpha = 1;
+  _canvasGroupEvo->alpha = 1;
+  _canvasGroupButtons->alpha = 1;
+  _textFactTitle->color.a = 1;
+  _textFactDesc->color.a = 1;
+  _canvasGroupButtons->interactable = true;
+  _canvasGroupButtons->blocksRaycasts = true;
+}
+
+void ResultUI::Prepare(const LevelRuntimeData& levelData, const LevelConfig& config) {
+  _levelData = &levelData;
+  _levelConfig = &config;
+  _prepared = true;
+  // A second Show must not be overtaken by the fades of the first.
+  KillFades();
+  ClearCells();
+  ResolveVisualHelper();
+  _textName->SetText(DisplayName(config.name.value_or(std::string())));
+  const std::string title = config.factTitle.value_or(std::string());
+  const std::string desc = config.factDesc.value_or(std::string());
+  _textFactTitle->SetText(title);
+  _textFactDesc->SetText(desc);
+  _content->SetActive(true);
+  _textFactTitle->Node()->SetActive(!title.empty());
+  _textFactDesc->Node()->SetActive(!desc.empty());
+
+  SetupEvoResult();
+  LayoutColumn();
+
+  _canvasGroupBoard->alpha = 0;
+  _canvasGroupButtons->alpha = 0;
+  _canvasGroupNames->alpha = 0;
+  _textFactTitle->color.a = 0;
+  _textFactDesc->color.a = 0;
+  // Invisible buttons take no taps; they wake up when their fade starts.
+  _canvasGroupButtons->interactable = false;
+  _canvasGroupButtons->blocksRaycasts = false;
 }
 
 std::unordered_map<std::string, LevelEvoType> ResultUI::EvoTypes(

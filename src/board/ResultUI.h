@@ -54,6 +54,9 @@ class ResultUI : public engine::Component {
   // Shows the won level; a frame-stepped routine that ends when the last fades have started. Both
   // arguments must outlive the view's cells (the game screen keeps them for the level).
   engine::Routine Show(const LevelRuntimeData& levelData, const LevelConfig& config);
+  // A tap during the sequence: stops Show and puts the view in its final state at once (picture,
+  // name, facts, chain and working buttons). Safe whether Show has started, is running or is done.
+  void ShowFinished(const LevelRuntimeData& levelData, const LevelConfig& config);
   // Steps of Show.
   void SetupEvoResult();
   // Builds the cells and starts their pop-in; returns when the last one starts, in seconds.
@@ -91,6 +94,9 @@ class ResultUI : public engine::Component {
   void CentreChainRow(std::size_t levels);
   void ClearCells();
   void ResolveVisualHelper();
+  // Everything Show sets up before its first fade.
+  void Prepare(const LevelRuntimeData& levelData, const LevelConfig& config);
+  void KillFades();
 
   engine::Node* _content = nullptr;
   engine::CanvasGroup* _canvasGroupBoard = nullptr;
@@ -113,6 +119,7 @@ class ResultUI : public engine::Component {
   VisualHelper* _visualHelper = nullptr;
   std::unique_ptr<VisualHelper> _ownHelper;  // when no helper is registered
   std::vector<std::vector<CellUI*>> _cellUIs;
+  bool _prepared = false;
 };
 
 }  // namespace game

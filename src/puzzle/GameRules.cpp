@@ -67,8 +67,11 @@ void GameRules::NewGame(LevelConfigPtr level) {
   game.levelId = _levelId;
   game.heart = GetNewGameHeart();
   game.cellStates.assign(_level->size.y, std::vector<CellState>(_level->size.x, CellState::Unfilled));
-  // Lines without any clue are finished from the start.
+  game.undoSteps.clear();
+  game.redoSteps.clear();
+  // Lines without any clue are finished from the start; that is no action to take back.
   CheckingAutoFillAllBoard();
+  _step.clear();
   SaveGame();
 }
 
@@ -93,6 +96,7 @@ bool GameRules::ResumeGame(LevelConfigPtr level) {
   }
   // Files written before hearts were kept at 0 may hold -1.
   if (game.heart < 0) game.heart = 0;
+  CheckHistory();
   return true;
 }
 
@@ -112,6 +116,7 @@ void GameRules::HandleFill(Vector2Int start, Vector2Int end) {
 
 bool GameRules::FillCells(Vector2Int start, Vector2Int end) {
   _changed.clear();
+  _step.clear();
   bool hitWrong = false;
   GameUtils::WalkRange(start, end, [&](Vector2Int c) {
     CellState& state = State(c);
@@ -119,6 +124,7 @@ bool GameRules::FillCells(Vector2Int start, Vector2Int end) {
     _changed.push_back(c);
     if (_level->IsColor(c.x, c.y)) {
       state = CellState::Filled;
+      Record(c, CellState::Unfilled, CellState::Filled);
       return true;
     }
     state = CellState::Wrong;
@@ -132,6 +138,7 @@ void GameRules::HandleFillNormal(bool hitWrong) {
   // Cells marked automatically, then the ones the player changed; kept buffers, no allocation.
   _refresh.clear();
   CheckingAutoFill(_changed, _refresh);
+  CommitStep();
   auto& game = _records.game;
   if (!hitWrong) {
     if (!_changed.empty()) SaveGame();
@@ -164,6 +171,7 @@ void GameRules::ReplaceInRange(Vector2Int start, Vector2Int end, CellState from,
     if (state == from) {
       state = to;
       _changed.push_back(c);
+      Record(c, from, to);
     }
     return true;
   });
@@ -171,6 +179,7 @@ void GameRules::ReplaceInRange(Vector2Int start, Vector2Int end, CellState from,
 
 void GameRules::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
   _changed.clear();
+  _step.clear();
   const bool erase = State(start) == CellState::BlindFilled;
   const CellState from = erase ? CellState::BlindFilled : CellState::Unfilled;
   const CellState to = erase ? CellState::Unfilled : CellState::BlindFilled;
@@ -178,6 +187,7 @@ void GameRules::FillCellsPaperMode(Vector2Int start, Vector2Int end) {
 }
 
 void GameRules::HandleFillPaperMode() {
+  CommitStep();
   _view->RefreshCellsPaperMode(_changed);
   if (!_changed.empty()) SaveGame();
   if (IsBoardCompleted()) {
@@ -194,11 +204,13 @@ void GameRules::HandleMark(Vector2Int start, Vector2Int end) {
   start = GameUtils::BoundChecking(start, _level->size);
   end = GameUtils::BoundChecking(end, _level->size);
   _changed.clear();
+  _step.clear();
   const CellState first = State(start);
   const bool unmark = first == CellState::UserMarked || first == CellState::AutoMarked;
   const CellState from = unmark ? CellState::UserMarked : CellState::Unfilled;
   const CellState to = unmark ? CellState::Unfilled : CellState::UserMarked;
   ReplaceInRange(start, end, from, to);
+  CommitStep();
   if (!_changed.empty()) SaveGame();
   SignalHub::Emit(MarkSignal{});
   _view->RefreshMarkedCells(_changed);
@@ -210,6 +222,7 @@ void GameRules::MarkRowAuto(int y, std::vector<Vector2Int>& changed) {
   auto& row = _records.game.cellStates[y];
   for (int x = 0; x < _level->size.x; ++x) {
     if (GameUtils::CanAutoFill(row[x])) {
+      Record({x, y}, row[x], CellState::AutoMarked);
       row[x] = CellState::AutoMarked;
       changed.push_back({x, y});
     }
@@ -220,6 +233,7 @@ void GameRules::MarkColumnAuto(int x, std::vector<Vector2Int>& changed) {
   auto& states = _records.game.cellStates;
   for (int y = 0; y < _level->size.y; ++y) {
     if (GameUtils::CanAutoFill(states[y][x])) {
+      Record({x, y}, states[y][x], CellState::AutoMarked);
       states[y][x] = CellState::AutoMarked;
       changed.push_back({x, y});
     }
@@ -318,13 +332,99 @@ void GameRules::OnHint() {
     }
   }
   const int n = _records.remoteConfig.ingameHint.GetFilling(_level->size);
+  // A hint's fills are paid for: undo never takes them back.
+  _hintFilling = true;
   for (int i = 0; i < n && !candidates.empty(); ++i) {
     const int pick = _random->Range(0, static_cast<int>(candidates.size()));
     const Vector2Int c = candidates[pick];
     HandleFill(c, c);
     candidates.erase(candidates.begin() + pick);
   }
+  _hintFilling = false;
   _view->ShowHint(inventory.hint);
 }
+
+// ---------------------------------------------------------------- undo and redo
+
+void GameRules::Record(Vector2Int c, CellState before, CellState after) {
+  _step.insert(_step.end(), {c.x, c.y, static_cast<std::int32_t>(before), static_cast<std::int32_t>(after)});
+}
+
+void GameRules::CommitStep() {
+  auto& game = _records.game;
+  if (!_changed.empty()) game.redoSteps.clear();
+  if (!_step.empty() && !_hintFilling) {
+    if (game.undoSteps.size() >= kMaxHistory) game.undoSteps.erase(game.undoSteps.begin());
+    game.undoSteps.push_back(_step);
+  }
+  _step.clear();
+  PublishHistory();
+}
+
+bool GameRules::CanUndo() const { return HasBoard() && !_won && !_records.game.undoSteps.empty(); }
+
+bool GameRules::CanRedo() const { return HasBoard() && !_won && !_records.game.redoSteps.empty(); }
+
+bool GameRules::Undo() { return Replay(true); }
+
+bool GameRules::Redo() { return Replay(false); }
+
+bool GameRules::Replay(bool undo) {
+  if (undo ? !CanUndo() : !CanRedo()) return false;
+  auto& game = _records.game;
+  auto& from = undo ? game.undoSteps : game.redoSteps;
+  auto& to = undo ? game.redoSteps : game.undoSteps;
+  std::vector<std::int32_t> step = std::move(from.back());
+  from.pop_back();
+  _changed.clear();
+  const int n = static_cast<int>(step.size() / 4);
+  for (int k = 0; k < n; ++k) {
+    // Undo walks the step backwards, so a cell changed twice ends in its first state.
+    const std::int32_t* e = &step[4 * static_cast<std::size_t>(undo ? n - 1 - k : k)];
+    const Vector2Int c{e[0], e[1]};
+    const auto before = static_cast<CellState>(e[2]);
+    const auto after = static_cast<CellState>(e[3]);
+    CellState& state = State(c);
+    // A cell a hint changed since keeps the hint's state.
+    if (state != (undo ? after : before)) continue;
+    state = undo ? before : after;
+    _changed.push_back(c);
+  }
+  to.push_back(std::move(step));
+  SaveGame();
+  _view->RefreshCellsReplayed(_changed, _records.setting.paperMode);
+  PublishHistory();
+  if (IsBoardCompleted()) WinGame();
+  return true;
+}
+
+void GameRules::CheckHistory() {
+  auto& game = _records.game;
+  const auto& size = _level->size;
+  auto fits = [&](const std::vector<std::vector<std::int32_t>>& steps) {
+    for (const auto& step : steps) {
+      if (step.empty() || step.size() % 4 != 0) return false;
+      for (std::size_t i = 0; i < step.size(); i += 4) {
+        if (step[i] < 0 || step[i] >= size.x || step[i + 1] < 0 || step[i + 1] >= size.y) return false;
+        for (std::size_t j = i + 2; j < i + 4; ++j) {
+          if (step[j] < static_cast<std::int32_t>(CellState::Unfilled) ||
+              step[j] > static_cast<std::int32_t>(CellState::BlindFilled))
+            return false;
+        }
+      }
+    }
+    return true;
+  };
+  if (!fits(game.undoSteps) || !fits(game.redoSteps)) {
+    base::Log::Warning("[GameRules] The saved undo history of level {0} does not fit its board; dropped", _levelId);
+    game.undoSteps.clear();
+    game.redoSteps.clear();
+  }
+  for (auto* steps : {&game.undoSteps, &game.redoSteps}) {
+    if (steps->size() > kMaxHistory) steps->erase(steps->begin(), steps->end() - kMaxHistory);
+  }
+}
+
+void GameRules::PublishHistory() { _view->ShowHistory(CanUndo(), CanRedo()); }
 
 }  // namespace game

@@ -6,6 +6,8 @@
 // The game screen's GameController (board/GameController.h) derives from this class: it maps touches
 // and the d-pad to cell ranges, calls HandleFill / HandleMark, and implements IGameView to drive the
 // board view, the controls, the popups and the result sequence.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -80,6 +82,16 @@ class GameRules {
   // Spends a hint on random missing cells, or offers more hints when none are left.
   void OnHint();
 
+  // Takes back the player's last fill or mark, with the automatic marks it caused, or does it again.
+  // Hearts and hints are never given back and a wrong cell stays wrong (its heart is spent). Hint
+  // fills are no player action and are not taken back. False when there was nothing to do.
+  bool Undo();
+  bool Redo();
+  bool CanUndo() const;
+  bool CanRedo() const;
+  // The most actions kept; the oldest are forgotten first.
+  static constexpr std::size_t kMaxHistory = 500;
+
   int GetNewGameHeart() const;
   int GetRewardHeart() const;
 
@@ -110,6 +122,15 @@ class GameRules {
   void MarkRowAuto(int y, std::vector<Vector2Int>& changed);
   void MarkColumnAuto(int x, std::vector<Vector2Int>& changed);
   void SaveGame();
+  // A cell changed by the action under way; kept for its undo step unless a hint is filling.
+  void Record(Vector2Int c, CellState before, CellState after);
+  // Ends the action: its changes become one undo step and the redo history is dropped.
+  void CommitStep();
+  // Undo (true) or redo one step; the cells it changed go to the view.
+  bool Replay(bool undo);
+  // Drops a saved history that does not fit the board (an edited or damaged file).
+  void CheckHistory();
+  void PublishHistory();
 
   GameRecords _records;
   IGameView* _view;
@@ -125,6 +146,8 @@ class GameRules {
   std::vector<Vector2Int> _refresh;
   std::vector<bool> _rowExamined;
   std::vector<bool> _columnExamined;
+  std::vector<std::int32_t> _step;
+  bool _hintFilling = false;
 };
 
 }  // namespace game

@@ -32,6 +32,16 @@ class IGameView {
   virtual void StartResultSequence() = 0;
   // A hint was asked for with none left (the hint-offer popup opens).
   virtual void OfferHint() = 0;
+  // An undo or redo changed these cells back or again: redraw them and their clues, not animated.
+  virtual void RefreshCellsReplayed(std::span<const Vector2Int> cells, bool paperMode) {
+    if (paperMode) {
+      RefreshCellsPaperMode(cells);
+    } else {
+      RefreshCells(cells);
+    }
+  }
+  // Whether there is something to undo or redo now (the buttons follow it).
+  virtual void ShowHistory(bool /*canUndo*/, bool /*canRedo*/) {}
 };
 
 // Stands in when no screen is attached (tools, rule tests that only read the records).

@@ -19,6 +19,8 @@ const ObjectSchema<UserGameData>& UserGameData::JsonSchema() {
       // A grid is read whole: rows are never added to a grid the constructor made.
       JsonField("cellStates", &UserGameData::cellStates, kReplaceList),
       JsonField("isPaperMode", &UserGameData::isPaperMode),
+      JsonField("undoSteps", &UserGameData::undoSteps, kReplaceList | kOmitWhenEmpty),
+      JsonField("redoSteps", &UserGameData::redoSteps, kReplaceList | kOmitWhenEmpty),
   };
   return schema;
 }

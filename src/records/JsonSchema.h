@@ -39,6 +39,7 @@ enum JsonFieldFlags : unsigned {
   kJsonNone = 0,
   kReplaceList = 1,  // the JSON list replaces the constructor's list instead of being appended
   kColorHex = 2,     // engine::Color written as "#RRGGBBAA" by the colour converter (data/ColorConverter.h)
+  kOmitWhenEmpty = 4,  // an empty list is not written at all, so files without it stay as they were
 };
 
 namespace json_detail {
@@ -90,6 +91,7 @@ class ObjectSchema {
     std::string name;
     std::function<void(const T&, Json&)> write;
     std::function<void(const Json&, T&)> read;
+    unsigned flags = kJsonNone;
   };
 
   ObjectSchema(std::initializer_list<Field> fields) : _fields(fields) {}
@@ -100,6 +102,7 @@ class ObjectSchema {
     for (const Field& f : _fields) {
       Json value;
       f.write(object, value);
+      if ((f.flags & kOmitWhenEmpty) && value.is_array() && value.empty()) continue;
       out[f.name] = std::move(value);
     }
   }
@@ -142,7 +145,7 @@ template <class T, class M>
 typename ObjectSchema<T>::Field JsonField(std::string name, M T::*member, unsigned flags = kJsonNone) {
   return {std::move(name),
           [member, flags](const T& object, Json& out) { JsonValue<M>::Write(object.*member, out, flags); },
-          [member, flags](const Json& in, T& object) { JsonValue<M>::Read(in, object.*member, flags); }};
+          [member, flags](const Json& in, T& object) { JsonValue<M>::Read(in, object.*member, flags); }, flags};
 }
 
 // Reads a whole object of a schema'd type into `target` (defaults kept for absent members).

@@ -73,6 +73,10 @@ void BuildMainGame() {
     comets->Node()->SetActive(true);
     return result->Show(level, config);
   };
+  views.finishResult = [result, comets](const LevelRuntimeData& level, const LevelConfig& config) {
+    comets->Node()->SetActive(true);
+    result->ShowFinished(level, config);
+  };
   views.gameUI->showInGameSettings = [] {
     if (auto* popups = base::Locator<PopupSystem>::Instance()) popups->Show<InGameSettingPopup>();
   };

@@ -33,6 +33,16 @@ TEST_F(GameJourneyTest, NextAfterAWinOpensTheNextLevelOfTheTopic) {
   EXPECT_LT(output.find("Playing ladybug"), playing);
 }
 
+// A tap 0.3 s into the win sequence shows its end at once; Next works 20 frames after the tap,
+// where the untouched sequence needs about 4.5 s.
+TEST_F(GameJourneyTest, ATapSkipsTheWinSequenceAndNextWorksAtOnce) {
+  ASSERT_EQ(Play("win_tap_skips.jsonl", "--scene MainGame --level ladybug --screen 540x960"), 0) << output;
+  EXPECT_TRUE(Printed("Result sequence skipped")) << output;
+  const auto playing = output.find("Playing goldfish");
+  ASSERT_NE(playing, std::string::npos) << output;
+  EXPECT_TRUE(fs::exists(dir / "skipped.png"));
+}
+
 TEST_F(GameJourneyTest, LosingAllHeartsThenReplayStartsAFreshGame) {
   ASSERT_EQ(Play("lose_and_replay.jsonl", "--scene MainGame --level four-leaf"), 0) << output;
   EXPECT_TRUE(Printed("Game over!")) << output;
@@ -61,6 +71,21 @@ TEST_F(GameJourneyTest, AVideoSkippedEarlyPaysNothingAndAWatchedOnePaysHints) {
   const auto inventory = Record("Game.UserInventoryData");
   ASSERT_TRUE(inventory.is_object());
   EXPECT_EQ(inventory["hint"], 5);
+}
+
+// Fill, undo and redo by the buttons; fill again, then Ctrl+Z, Ctrl+Shift+Z and Ctrl+Z.
+TEST_F(GameJourneyTest, UndoAndRedoByTheButtonsAndTheKeyboard) {
+  ASSERT_EQ(Play("undo_redo.jsonl", "--scene MainGame --level four-leaf"), 0) << output;
+  const auto game = Record("Game.UserGameData");
+  ASSERT_TRUE(game.is_object());
+  const auto& top = game["cellStates"][0];
+  EXPECT_EQ(top[1], 1);  // the first fill, undone and redone
+  EXPECT_EQ(top[2], 1);
+  EXPECT_EQ(top[7], 0);  // the second, undone by the last Ctrl+Z
+  EXPECT_EQ(top[8], 0);
+  EXPECT_EQ(game["undoSteps"].size(), 1u);
+  EXPECT_EQ(game["redoSteps"].size(), 1u);
+  EXPECT_EQ(game["heart"], 5);
 }
 
 TEST_F(GameJourneyTest, AnUnknownLevelSaysHowToListLevels) {
