@@ -24,7 +24,7 @@ struct Receiver {
 
 void BM_EmitDirect(benchmark::State& state) {
   std::vector<Receiver> receivers(static_cast<std::size_t>(state.range(0)));
-  core::Connections connections;
+  base::Connections connections;
   for (auto& r : receivers) connections += core::SignalHub::Bind<BenchSignal>(&r, &Receiver::On);
   for (auto _ : state) {
     core::SignalHub::Emit(BenchSignal{1});
@@ -37,7 +37,7 @@ BENCHMARK(BM_EmitDirect)->Arg(1)->Arg(10)->Arg(100);
 // 30 emits (a long drag) then the frame's late-update delivery to 3 batched listeners.
 void BM_EmitBatchedFrame(benchmark::State& state) {
   std::vector<Receiver> receivers(3);
-  core::Connections connections;
+  base::Connections connections;
   for (auto& r : receivers) connections += core::SignalHub::BindIndirect<BenchBatchedSignal>(&r, &Receiver::OnBatch);
   for (auto _ : state) {
     for (int i = 0; i < 30; ++i) core::SignalHub::Emit(BenchBatchedSignal{i});

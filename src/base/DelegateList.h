@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Connection.h"
 #include "base/Delegate.h"
 #include "base/Log.h"
 
@@ -46,6 +47,10 @@ class DelegateList {
     _slots.push_back(Slot{std::move(item), true, id});
     return id;
   }
+
+  // Adds and hands back a connection that removes this entry when it goes. The list must outlive the
+  // connection (records and their lists outlive the screens that listen to them).
+  Connection Connect(Item item) { return Connection(&RemoveFrom, this, Add(std::move(item))); }
 
   // Removes the entry that Add returned `id` for; false when it is gone already.
   bool RemoveId(std::uint64_t id) {
@@ -137,6 +142,8 @@ class DelegateList {
     bool alive = true;
     std::uint64_t id = 0;
   };
+
+  static void RemoveFrom(void* list, std::uint64_t id) { static_cast<DelegateList*>(list)->RemoveId(id); }
 
   void Drop(std::size_t i) {
     if (_walking > 0) {

@@ -23,7 +23,7 @@
 #include "board/CellUI.h"
 #include "board/HintUI.h"
 #include "board/TouchDispatcher.h"
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "game/Vector2Int.h"
 #include "engine/Component.h"
 #include "engine/Image.h"
@@ -141,7 +141,7 @@ class BoardUI : public engine::Component {
   void ClearBoard();
 
   Services _services;
-  core::Connections _connections;
+  base::Connections _connections;
   // Filled by ResolveServices and Setup; the parts read it.
   BoardContext _ctx;
   BoardCells _cells;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/DelegateList.h"
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "game/InteractionMode.h"
 #include "game/Vector2Int.h"
 #include "engine/Component.h"
@@ -164,7 +164,7 @@ class GameUI : public engine::Component {
   engine::RoutineHandle _holdRoutine;
   ActionType _actionType = ActionType::Fill;
   int _levelRows = 0;
-  core::Connection _dpadVisibility;
+  base::Connection _dpadVisibility;
   bool _inventoryBound = false;
 };
 

@@ -6,7 +6,7 @@
 //   _first = SignalHub::BindOnce<SceneChangedSignal>(&OnFirstScene);             // next emission only
 //   SignalHub::Emit(WinGameSignal{15, "animals_3"});
 //
-// Every bind returns a core::Connection (core/Connection.h) that unbinds its listener when it goes
+// Every bind returns a base::Connection (base/Connection.h) that unbinds its listener when it goes
 // or is reset; that is how listeners leave. SignalHub::Unbind removes a listener by equality instead
 // (see base/Delegate.h for what makes two listeners equal), from whichever list its type fits.
 // The arguments after the type build the listener: a free function, a receiver and member function,
@@ -27,10 +27,13 @@
 #include "base/Delegate.h"
 #include "base/DelegateList.h"
 #include "base/TypeName.h"
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "core/Runner.h"
 
 namespace core {
+
+using base::Connection;
+using base::Connections;
 
 template <class T>
 class Signal {
@@ -43,12 +46,12 @@ class Signal {
   }
 
   void Emit(const T& record) { _subscribers.InvokeReverse(_context, false, record); }
-  Connection Bind(Listener listener) { return Connection(&RemoveId, _subscribers.Add(std::move(listener))); }
+  Connection Bind(Listener listener) { return Connection(&RemoveId, nullptr, _subscribers.Add(std::move(listener))); }
   void Unbind(const Listener& listener) { _subscribers.Remove(listener); }
   std::size_t Count() const { return _subscribers.Count(); }
 
  private:
-  static void RemoveId(std::uint64_t id) {
+  static void RemoveId(void*, std::uint64_t id) {
     // A connection may outlive the channel at process exit.
     if (alive) Instance()._subscribers.RemoveId(id);
   }
@@ -84,13 +87,13 @@ class SignalProxyIndirect {
     }
   }
 
-  Connection Bind(Listener listener) { return Connection(&RemoveId, _subscribers.Add(std::move(listener))); }
+  Connection Bind(Listener listener) { return Connection(&RemoveId, nullptr, _subscribers.Add(std::move(listener))); }
   void Unbind(const Listener& listener) { _subscribers.Remove(listener); }
   std::size_t Count() const { return _subscribers.Count(); }
   const std::vector<T>& Pending() const { return _signals; }
 
  private:
-  static void RemoveId(std::uint64_t id) {
+  static void RemoveId(void*, std::uint64_t id) {
     // A connection may outlive the channel at process exit.
     if (alive) Instance()._subscribers.RemoveId(id);
   }
@@ -129,12 +132,12 @@ class SignalProxyOnce {
     if (--_delivering == 0) _subscribers.Clear();
   }
 
-  Connection Bind(Listener listener) { return Connection(&RemoveId, _subscribers.Add(std::move(listener))); }
+  Connection Bind(Listener listener) { return Connection(&RemoveId, nullptr, _subscribers.Add(std::move(listener))); }
   void Unbind(const Listener& listener) { _subscribers.Remove(listener); }
   std::size_t Count() const { return _subscribers.Count(); }
 
  private:
-  static void RemoveId(std::uint64_t id) {
+  static void RemoveId(void*, std::uint64_t id) {
     // A connection may outlive the channel at process exit.
     if (alive) Instance()._subscribers.RemoveId(id);
   }

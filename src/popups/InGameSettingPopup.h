@@ -5,7 +5,7 @@
 // auto check, colour mode) are hidden while it is on.
 #include <string>
 
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "popups/Popup.h"
 
 namespace engine {
@@ -50,7 +50,7 @@ class InGameSettingPopup : public Popup {
   void LayoutRows();
   void OnHighlightColorChanged(const HighlightColorChangedSignal&);
   void UpdateSwatch();
-  core::Connection _highlightColor;
+  base::Connection _highlightColor;
 };
 
 }  // namespace game

@@ -6,7 +6,7 @@
 //   SaveFailureNotice::Install();   // at boot; again after the application was replaced
 #include <string>
 
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "game/Signals.h"
 #include "engine/Component.h"
 
@@ -42,7 +42,7 @@ class SaveFailureNotice : public engine::Component {
   engine::Node* _banner = nullptr;  // a child of this node, so it lives as long as the component
   float _left = 0;
   int _timesShown = 0;
-  core::Connection _saveFailed;
+  base::Connection _saveFailed;
 };
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "core/Job.h"
 #include "game/Signals.h"
 
@@ -38,7 +38,7 @@ class AdJob : public core::Job {
 
   ShowRatePrompt _showRatePrompt;
   bool _inEditor;
-  core::Connections _connections;
+  base::Connections _connections;
 };
 
 }  // namespace game

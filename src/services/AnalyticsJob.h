@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "core/Job.h"
 #include "game/Signals.h"
 
@@ -55,7 +55,7 @@ class AnalyticsJob : public core::Job {
   void OnSceneChanged(const SceneChangedSignal& s) { TrackSceneChanged(s.sceneName); }
   void OnRewardedShown();
 
-  core::Connections _connections;
+  base::Connections _connections;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "core/Runner.h"
 #include "engine/Application.h"
 #include "engine/Component.h"

@@ -67,7 +67,7 @@ TEST(RecordWriterTest, AFailedWriteIsReportedOnTheMainThread) {
   std::vector<std::string> failed;
   auto listener = [&](const RecordSaveFailedSignal& s) { failed.push_back(s.fileName); };
   base::Delegate<void(const RecordSaveFailedSignal&)> bound(&failed, listener);
-  core::Connection connection = core::SignalHub::Bind<RecordSaveFailedSignal>(bound);
+  base::Connection connection = core::SignalHub::Bind<RecordSaveFailedSignal>(bound);
   data.Get<UserInventoryData>().Save();
   data.Get<UserInventoryData>().Save();
   data.Flush();

@@ -66,7 +66,7 @@ class MainMenuControllerTest : public testing::MenuFixture {
 
   MainMenuController* menu = nullptr;
   std::vector<std::string> scenes;
-  core::Connection sceneChanged;
+  base::Connection sceneChanged;
 };
 
 TEST_F(MainMenuControllerTest, TopicTilesShowProgressAndOpenTheirListInPlace) {

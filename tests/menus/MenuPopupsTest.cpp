@@ -113,7 +113,7 @@ class MenuPopupsTest : public testing::MenuFixture {
   FakeAudio audio;
   FakeSignIn signIn;
   std::vector<std::string> pressed;
-  core::Connection buttonPressed;
+  base::Connection buttonPressed;
 };
 
 TEST_F(MenuPopupsTest, SwitchesFlipSaveAndAnnounce) {

@@ -155,7 +155,7 @@ class SignalCounter {
     ++count;
     last = record;
   }
-  core::Connection _connection;
+  base::Connection _connection;
 };
 
 }  // namespace game::testing

@@ -314,7 +314,7 @@ TEST_F(MainGameTest, NextLevelTakesTheNextUncompletedLevelOfTheOpenPack) {
   settings.selectedPackId = "animals";
   Data().Get<UserInventoryData>().AddCompletedLevel(animals[1]->id);
   int nextSignals = 0;
-  core::Connection nextLevel = core::SignalHub::Bind<ResultNextLevelPressedSignal>(
+  base::Connection nextLevel = core::SignalHub::Bind<ResultNextLevelPressedSignal>(
       &nextSignals, [&](const ResultNextLevelPressedSignal&) { ++nextSignals; });
   Ui()->OnNextLevelPressed();
   EXPECT_EQ(core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId), std::optional<std::string>(animals[2]->id));

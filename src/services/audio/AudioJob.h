@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "core/Job.h"
 #include "game/Signals.h"
 #include "engine/Component.h"
@@ -65,7 +65,7 @@ class AudioJob : public core::Job {
   engine::Ref<AudioSystem> _audioSystem;
   std::vector<std::string> _dpadDisableButtonSounds{"maingame_btn_mark", "maingame_btn_fill"};
   bool _isUsingDpad = false;
-  core::Connections _connections;
+  base::Connections _connections;
 };
 
 }  // namespace game

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "core/Job.h"
 #include "game/Signals.h"
 #include "game/Vector2Int.h"
@@ -47,7 +47,7 @@ class VibrationJob : public core::Job {
   std::unique_ptr<UserSettingData> _fallbackSettings;
   Vector2Int _selectionPos{-1, -1};
   bool _isShowingSelectionCancel = false;
-  core::Connections _connections;
+  base::Connections _connections;
 };
 
 }  // namespace game

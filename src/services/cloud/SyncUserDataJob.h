@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/Connection.h"
+#include "base/Connection.h"
 #include "core/CoroutineJob.h"
 #include "game/Signals.h"
 #include "engine/Routine.h"
@@ -49,7 +49,7 @@ class SyncUserDataJob : public core::CoroutineJob {
   UserSettingData* _settings = nullptr;
   UserInventoryData* _inventory = nullptr;
   int _completedLevelCount = 0;
-  core::Connection _gameWon;
+  base::Connection _gameWon;
   std::vector<std::shared_ptr<core::CoroutineJob>> _jobs;
   std::vector<engine::RoutineHandle> _syncs;
 };

@@ -195,7 +195,7 @@ class RulesTest : public ::testing::Test {
     });
   }
 
-  core::Connections _signals;
+  base::Connections _signals;
 };
 
 }  // namespace fixtures
