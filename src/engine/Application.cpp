@@ -16,6 +16,7 @@
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
 #include "engine/Lifecycle.h"
+#include "engine/Motion.h"
 #include "engine/Node.h"
 #include "engine/RectMask.h"
 #include "engine/Routine.h"
@@ -148,6 +149,7 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
   if (gCurrent) throw base::Failure("Only one Application may exist at a time");
   gCurrent = this;
   Time::Reset();
+  Motion::Restart();
   platform::Input::Reset();
   platform::Screen::Reset();
   platform::Screen::SetSize(_config.width, _config.height);
@@ -233,6 +235,9 @@ void Application::Poll() {
   const float dt = Time::UnscaledDeltaTime();
   if (!_window->PollEvents()) Quit(0);
   platform::Input::BeginFrame(dt);
+  bool input = platform::Input::TouchCount() > 0 || platform::Input::MouseScrollDelta() != Vec2{};
+  for (int button = 0; button < 3; ++button) input = input || platform::Input::GetMouseButton(button);
+  Motion::FrameInput(input);
   auto& canvases = CanvasList();
   Canvas::CollectRootCanvases(canvases);
   for (Canvas* c : canvases) c->Refresh();
@@ -295,7 +300,8 @@ bool Application::Busy() const {
   return Tweens::BusyCount() > 0 || SceneManager::IsLoadPending();
 }
 
-bool Application::Moving() const { return Busy() || Tweens::ActiveCount() > 0; }
+// Sleeping decoration stands still: a screen with nothing else moving is idle.
+bool Application::Moving() const { return Busy() || (Motion::DecorationPlays() && Tweens::ActiveCount() > 0); }
 
 void Application::Step() {
   if (!_frameObserver) {
