@@ -61,12 +61,6 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-bool SameBatch(const platform::RenderBatch& a, const platform::RenderBatch& b) {
-  return a.texture == b.texture && a.clip == b.clip && (!a.clip || a.clipRect == b.clipRect) &&
-         a.firstVertex == b.firstVertex && a.vertexCount == b.vertexCount && a.firstIndex == b.firstIndex &&
-         a.indexCount == b.indexCount;
-}
-
 // Root canvases in drawing order; reused every frame.
 std::vector<Canvas*>& CanvasList() {
   static std::vector<Canvas*> list = [] {
@@ -256,15 +250,18 @@ void Application::Draw() {
     DrawNode(st, c->Node(), Affine2D{}, screen, 1, false, {});
   }
   _drawList.ResolveTextures();
-  // A window shows the last picture until told otherwise: the same list over the same textures is
-  // not drawn again. Headless frames always draw (tests read their pixels).
-  if (!_config.headless && _pendingCaptures.empty() && !_window->HadEvents() && SameAsShown()) {
+  const int ww = _window->Width(), wh = _window->Height();
+  _damage.Compute(_drawList, ww, wh, _config.clearColor, _window->ChangedTextures());
+  _window->ClearChangedTextures();
+  // A window shows the last picture until told otherwise: a frame that changes nothing is not drawn
+  // again. Headless frames always draw (tests read their pixels), changed rectangles only.
+  if (!_config.headless && _pendingCaptures.empty() && !_window->HadEvents() && _damage.Empty()) {
     _frameDrawn = false;
     return;
   }
   _frameDrawn = true;
   _window->Render(_config.clearColor, _drawList.Vertices().data(), _drawList.Indices().data(),
-                  _drawList.Batches().data(), _drawList.Batches().size());
+                  _drawList.Batches().data(), _drawList.Batches().size(), _damage.ForBackEnd());
   if (!_pendingCaptures.empty()) {
     // A window's back buffer is only readable before it is shown.
     for (const auto& path : _pendingCaptures)
@@ -273,24 +270,8 @@ void Application::Draw() {
     if (_window->ReadPixels(_pixels)) _pixelsFrame = Time::FrameCount();
   }
   _window->Present();
-  if (!_config.headless) {
-    // Copies into kept capacity: no allocation once the scene has been shown.
-    _shownVertices = _drawList.Vertices();
-    _shownBatches = _drawList.Batches();
-    _shownTextureVersion = _window->TextureVersion();
-    _hasShown = true;
-  }
-}
-
-bool Application::SameAsShown() const {
-  if (!_hasShown || _shownTextureVersion != _window->TextureVersion()) return false;
-  const auto& v = _drawList.Vertices();
-  const auto& b = _drawList.Batches();
-  if (v.size() != _shownVertices.size() || b.size() != _shownBatches.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (!SameBatch(b[i], _shownBatches[i])) return false;
-  // Indices follow from the batches (quads), so the vertices decide.
-  return v.empty() || std::memcmp(v.data(), _shownVertices.data(), v.size() * sizeof(v[0])) == 0;
+  // Copies into kept capacity: no allocation once the scene has been shown.
+  _damage.Remember(_drawList, _config.clearColor, ww, wh);
 }
 
 bool Application::Busy() const {
