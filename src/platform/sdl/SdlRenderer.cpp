@@ -139,8 +139,25 @@ void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* i
     // Every quad is 6 indices into the batch's vertices; skipped quads leave their vertices unread.
     const int skip = i == 0 ? std::min(firstQuad * 6, b.indexCount) : 0;
     if (skip == b.indexCount) continue;
+    const int* batchIndices = indices + b.firstIndex + skip;
+    int indexCount = b.indexCount - skip;
+    if (region) {
+      // Only the quads over the region: the software GL shades every vertex it is sent, clipped or not.
+      _regionIndices.clear();
+      const RenderVertex* v = vertices + b.firstVertex;
+      for (int q = skip / 6; q < b.indexCount / 6; ++q) {
+        const RenderVertex* c = v + q * 4;
+        const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+        const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+        if (x1 < region->x || y1 < region->y || x0 > region->x + region->width || y0 > region->y + region->height) continue;
+        _regionIndices.insert(_regionIndices.end(), indices + b.firstIndex + q * 6, indices + b.firstIndex + q * 6 + 6);
+      }
+      if (_regionIndices.empty()) continue;
+      batchIndices = _regionIndices.data();
+      indexCount = static_cast<int>(_regionIndices.size());
+    }
     if (SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices + b.firstVertex), b.vertexCount,
-                           indices + b.firstIndex + skip, b.indexCount - skip) != 0 &&
+                           batchIndices, indexCount) != 0 &&
         !_geometryFailed) {
       _geometryFailed = true;  // once: the same batch would fail every frame
       base::Log::Warning("[Renderer] A batch failed to draw: {0}", SDL_GetError());

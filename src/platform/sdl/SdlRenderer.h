@@ -56,6 +56,7 @@ class SdlRendererWindow : public Window {
     std::vector<std::uint8_t> pixels;
   };
   std::unordered_map<int, Tex> _textures;
+  std::vector<int> _regionIndices;  // a batch's quads over the region being drawn
   int _nextId = 1;
 };
 
