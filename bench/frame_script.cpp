@@ -1,6 +1,7 @@
 // Frame costs of a played 30 x 30 game through the real scenes: drags that fill (and cost hearts),
 // a pinch, idle time. Prints per-frame wall and CPU time (p50, p99, max), allocations per frame, the
-// frames that saved, the first frame of the level and, in a window, the CPU an idle screen uses.
+// frames that saved, the first frame of the level, the peak RSS and, in a window, the CPU an idle
+// screen uses.
 //
 //   build/dev/bench_frame_script                  headless, 1/60 s frames
 //   xvfb-run -a build/dev/bench_frame_script --window [--idle-seconds 3]
@@ -327,6 +328,9 @@ int main(int argc, char** argv) {
                 engine::Tweens::ActiveCount(), engine::RoutineScheduler::RunningCount());
   }
   game::RecordWriter::Instance().Flush();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak RSS: %.1f MB\n", usage.ru_maxrss / 1024.0);
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
   return 0;

@@ -119,17 +119,21 @@
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     setStatus: (t) => { status.textContent = t; status.style.display = t ? '' : 'none'; },
-    tesselBlit(ptr, w, h) {
+    // x, y, rw, rh: the part of the frame that changed (all of it when absent).
+    tesselBlit(ptr, w, h, x, y, rw, rh) {
+      let whole = rw === undefined || rw <= 0 || rh <= 0;
       if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
         canvas.height = h;
         image = null;
+        whole = true;  // a resized canvas is blank
       }
       if (!image || image.data.buffer !== HEAPU8.buffer || image.ptr !== ptr) {
         image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h);
         image.ptr = ptr;
       }
-      ctx.putImageData(image, 0, 0);
+      if (whole) ctx.putImageData(image, 0, 0);
+      else ctx.putImageData(image, 0, 0, x, y, rw, rh);
     },
     tesselSyncFiles: syncFiles,
     tesselQuit(code) { status.textContent = 'The game ended (' + code + '). Reload the page to play again.'; status.style.display = ''; },

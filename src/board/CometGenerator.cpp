@@ -5,6 +5,7 @@
 #include "style/Style.h"
 #include "board/VisualHelper.h"
 #include "engine/Image.h"
+#include "engine/Motion.h"
 
 namespace game {
 namespace {
@@ -61,7 +62,7 @@ void CometGenerator::Start() {
 engine::Routine CometGenerator::CometRoutine() {
   for (;;) {
     co_await engine::WaitSeconds{RandomRange(kMinCometWait, kMaxCometWait)};
-    LaunchComet();
+    if (engine::Motion::DecorationPlays()) LaunchComet();
   }
 }
 
@@ -81,6 +82,7 @@ engine::Node* CometGenerator::LaunchComet() {
   rt.anchoredPosition = start;
   engine::Tweens::AnchorPos(comet, start + engine::Vec2{-kCometTravel * h, -kCometTravel * h}, kCometSeconds / r)
       .SetEase(engine::Ease::Linear)
+      .SetAmbient()
       .OnComplete([handle = comet->Handle()] {
         if (engine::Node* n = handle.Get()) engine::Destroy(n);
       });

@@ -1,6 +1,7 @@
 #include "data/UserSettingData.h"
 
 #include "data/ColorConverter.h"
+#include "engine/Motion.h"
 
 namespace game {
 
@@ -24,6 +25,22 @@ const ObjectSchema<UserSettingData>& UserSettingData::JsonSchema() {
       JsonField("levelScrollPositions", &S::levelScrollPositions),
   };
   return schema;
+}
+
+void UserSettingData::OnLoaded(IDataSystem& /*system*/) { engine::Motion::SetReduced(reduceMotion); }
+
+void UserSettingData::OnSaved(IDataSystem& /*system*/) { engine::Motion::SetReduced(reduceMotion); }
+
+void UserSettingData::WriteFields(Json& out) const {
+  JsonSchema().Write(*this, out);
+  if (reduceMotion) out["reduceMotion"] = true;
+}
+
+bool UserSettingData::ReadField(const std::string& name, const Json& value) {
+  if (name != "reduceMotion") return JsonSchema().ReadMember(name, value, *this);
+  if (!value.is_boolean()) json_detail::WrongType("a boolean", value);
+  reduceMotion = value.get<bool>();
+  return true;
 }
 
 }  // namespace game

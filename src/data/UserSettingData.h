@@ -41,8 +41,16 @@ class UserSettingData final : public DataRecord<UserSettingData> {
   std::optional<std::string> selectedPackId;
   // Pack id to the vertical scroll position of its level list (1 top, 0 bottom).
   std::map<std::string, float> levelScrollPositions;
+  // Looping decoration stays still. Written only when set, so older files read the same.
+  bool reduceMotion = false;
 
   game::DataType DataType() const override { return game::DataType::SeparatedShared; }
+  // Loading and saving hand reduceMotion to the engine.
+  bool SerializationEvent() const override { return true; }
+  void OnLoaded(IDataSystem& system) override;
+  void OnSaved(IDataSystem& system) override;
+  void WriteFields(Json& out) const override;
+  bool ReadField(const std::string& name, const Json& value) override;
 
   static const ObjectSchema<UserSettingData>& JsonSchema();
 };

@@ -16,6 +16,7 @@
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
 #include "engine/Lifecycle.h"
+#include "engine/Motion.h"
 #include "engine/Node.h"
 #include "engine/RectMask.h"
 #include "engine/Routine.h"
@@ -58,12 +59,6 @@ double ThreadCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-bool SameBatch(const platform::RenderBatch& a, const platform::RenderBatch& b) {
-  return a.texture == b.texture && a.clip == b.clip && (!a.clip || a.clipRect == b.clipRect) &&
-         a.firstVertex == b.firstVertex && a.vertexCount == b.vertexCount && a.firstIndex == b.firstIndex &&
-         a.indexCount == b.indexCount;
 }
 
 // Root canvases in drawing order; reused every frame.
@@ -148,6 +143,7 @@ Application::Application(AppConfig config) : _config(std::move(config)) {
   if (gCurrent) throw base::Failure("Only one Application may exist at a time");
   gCurrent = this;
   Time::Reset();
+  Motion::Restart();
   platform::Input::Reset();
   platform::Screen::Reset();
   platform::Screen::SetSize(_config.width, _config.height);
@@ -233,6 +229,9 @@ void Application::Poll() {
   const float dt = Time::UnscaledDeltaTime();
   if (!_window->PollEvents()) Quit(0);
   platform::Input::BeginFrame(dt);
+  bool input = platform::Input::TouchCount() > 0 || platform::Input::MouseScrollDelta() != Vec2{};
+  for (int button = 0; button < 3; ++button) input = input || platform::Input::GetMouseButton(button);
+  Motion::FrameInput(input);
   auto& canvases = CanvasList();
   Canvas::CollectRootCanvases(canvases);
   for (Canvas* c : canvases) c->Refresh();
@@ -251,15 +250,18 @@ void Application::Draw() {
     DrawNode(st, c->Node(), Affine2D{}, screen, 1, false, {});
   }
   _drawList.ResolveTextures();
-  // A window shows the last picture until told otherwise: the same list over the same textures is
-  // not drawn again. Headless frames always draw (tests read their pixels).
-  if (!_config.headless && _pendingCaptures.empty() && !_window->HadEvents() && SameAsShown()) {
+  const int ww = _window->Width(), wh = _window->Height();
+  _damage.Compute(_drawList, ww, wh, _config.clearColor, _window->ChangedTextures());
+  _window->ClearChangedTextures();
+  // A window shows the last picture until told otherwise: a frame that changes nothing is not drawn
+  // again. Headless frames always draw (tests read their pixels), changed rectangles only.
+  if (!_config.headless && _pendingCaptures.empty() && !_window->HadEvents() && _damage.Empty()) {
     _frameDrawn = false;
     return;
   }
   _frameDrawn = true;
   _window->Render(_config.clearColor, _drawList.Vertices().data(), _drawList.Indices().data(),
-                  _drawList.Batches().data(), _drawList.Batches().size());
+                  _drawList.Batches().data(), _drawList.Batches().size(), _damage.ForBackEnd());
   if (!_pendingCaptures.empty()) {
     // A window's back buffer is only readable before it is shown.
     for (const auto& path : _pendingCaptures)
@@ -268,24 +270,8 @@ void Application::Draw() {
     if (_window->ReadPixels(_pixels)) _pixelsFrame = Time::FrameCount();
   }
   _window->Present();
-  if (!_config.headless) {
-    // Copies into kept capacity: no allocation once the scene has been shown.
-    _shownVertices = _drawList.Vertices();
-    _shownBatches = _drawList.Batches();
-    _shownTextureVersion = _window->TextureVersion();
-    _hasShown = true;
-  }
-}
-
-bool Application::SameAsShown() const {
-  if (!_hasShown || _shownTextureVersion != _window->TextureVersion()) return false;
-  const auto& v = _drawList.Vertices();
-  const auto& b = _drawList.Batches();
-  if (v.size() != _shownVertices.size() || b.size() != _shownBatches.size()) return false;
-  for (std::size_t i = 0; i < b.size(); ++i)
-    if (!SameBatch(b[i], _shownBatches[i])) return false;
-  // Indices follow from the batches (quads), so the vertices decide.
-  return v.empty() || std::memcmp(v.data(), _shownVertices.data(), v.size() * sizeof(v[0])) == 0;
+  // Copies into kept capacity: no allocation once the scene has been shown.
+  _damage.Remember(_drawList, _config.clearColor, ww, wh);
 }
 
 bool Application::Busy() const {
@@ -295,7 +281,8 @@ bool Application::Busy() const {
   return Tweens::BusyCount() > 0 || SceneManager::IsLoadPending();
 }
 
-bool Application::Moving() const { return Busy() || Tweens::ActiveCount() > 0; }
+// Sleeping decoration stands still: a screen with nothing else moving is idle.
+bool Application::Moving() const { return Busy() || (Motion::DecorationPlays() && Tweens::ActiveCount() > 0); }
 
 void Application::Step() {
   if (!_frameObserver) {

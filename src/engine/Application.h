@@ -6,9 +6,10 @@
 //   4. draw: PreDraw hooks (layout), the canvases' draw list, rendering;
 //   5. end of frame: routines waiting for the end of the frame, EndOfFrame hooks, a pending scene load.
 // Destroyed nodes go after each of the phases 2, 3 and 5. Headless, every frame is exactly 1/60 s and
-// is drawn. In a window a frame whose draw list and textures match the frame on screen is neither
-// drawn nor presented, and Run() sleeps until the next event while nothing is moving (no input, no
-// touch held, no tween): up to 0.25 s, or 0.05 s while routines run (their waits may be on time).
+// is drawn. Only the rectangles whose quads changed since the frame before are drawn again; in a
+// window a frame without any is neither drawn nor presented, and Run() sleeps until the next event
+// while nothing is moving (no input, no touch held, no tween): up to 0.25 s, or 0.05 s while
+// routines run (their waits may be on time).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "base/DelegateList.h"
 #include "engine/DrawList.h"
+#include "engine/FrameDamage.h"
 #include "engine/Listeners.h"
 #include "engine/Math.h"
 #include "platform/Input.h"
@@ -103,6 +105,8 @@ class Application {
 
   // The last frame.
   const DrawList& LastDrawList() const { return _drawList; }
+  // What the last frame drew again (all of it, or rectangles).
+  const FrameDamage& LastDamage() const { return _damage; }
   // Reads a pixel of the last frame, (0, 0) at the bottom-left like touches.
   Pixel ReadPixel(int x, int y);
   // Writes the last frame as PNG. With a real window the frame is read back while it is drawn, so
@@ -113,8 +117,6 @@ class Application {
   void Poll();
   void Draw();
   void StepFrame();
-  // The draw list matches the frame on screen.
-  bool SameAsShown() const;
   bool Moving() const;
   // Moving for anything but ambient tweens.
   bool Busy() const;
@@ -131,11 +133,8 @@ class Application {
   bool _started = false;
   double _lastFrameTime = 0;
   std::function<void(const FrameTiming&)> _frameObserver;
-  // The frame on screen (windowed), to skip drawing it again.
-  std::vector<platform::RenderVertex> _shownVertices;
-  std::vector<platform::RenderBatch> _shownBatches;
-  std::uint64_t _shownTextureVersion = 0;
-  bool _hasShown = false;
+  // What changed since the frame on screen: a frame draws only that, a window skips a frame without.
+  FrameDamage _damage;
   bool _frameDrawn = true;
   bool _idle = false;
   bool _ambientOnly = false;  // only slow decoration moves: the window draws at kAmbientFrameSeconds

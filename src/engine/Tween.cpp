@@ -12,6 +12,7 @@
 #include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
+#include "engine/Motion.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -782,6 +783,7 @@ void Tweens::Update(float dt, float udt) {
   ReleasePending();
   m.depth++;
   const std::int64_t frame = Time::FrameCount();
+  const bool decorationPlays = Motion::DecorationPlays();
   const std::size_t n = m.slots.size();
   for (std::size_t i = 0; i < n; ++i) {
     TweenData* t = m.slots[i].get();
@@ -792,6 +794,7 @@ void Tweens::Update(float dt, float udt) {
       continue;
     }
     if (t->paused || t->complete || t->createdFrame >= frame) continue;
+    if (t->ambient && !decorationPlays) continue;  // stands still while decoration sleeps
     GotoAny(id, t->elapsed + (t->unscaled ? udt : dt));
     KillIfFinished(id);
   }

@@ -2,6 +2,7 @@
 // The drawing surface: an SDL window with its renderer on desktops, or an offscreen software surface
 // headless. The window hands each batch to SDL_RenderGeometry in one call; the headless surface
 // rasterises most quads itself so its pixels stay exact.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +28,17 @@ struct RenderBatch {
   IntRect clipRect;  // pixels from the top-left
   int firstVertex = 0, vertexCount = 0;
   int firstIndex = 0, indexCount = 0;  // indices relative to firstVertex
+};
+
+// Which pixels of the next frame differ from the one the window holds. A back end that keeps its last
+// frame redraws only these rectangles (every quad over them, clipped to them); the others draw whole.
+struct FrameDamage {
+  bool full = true;
+  const IntRect* rects = nullptr;  // pixels from the top-left, apart; none: nothing changed
+  int count = 0;
+  // Leading quads drawn exactly as in the frame before, over unchanged textures: what they paint can
+  // be kept from one frame to the next (a fading cover over a still scene).
+  int stableQuads = 0;
 };
 
 struct WindowConfig {
@@ -60,11 +72,20 @@ class Window {
   virtual void DestroyTexture(int id) = 0;
 
   virtual void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
-                      std::size_t batchCount) = 0;
+                      std::size_t batchCount, const FrameDamage& damage) = 0;
+  void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+              std::size_t batchCount) {
+    Render(clear, vertices, indices, batches, batchCount, FrameDamage{});
+  }
   // Shows the frame (a no-op headless).
   virtual void Present() = 0;
   // The last rendered frame, RGBA8 top row first.
   virtual bool ReadPixels(std::vector<std::uint8_t>& rgba) = 0;
+  // Only the pixels inside region of a frame-sized buffer are brought up to date.
+  virtual bool ReadPixelsRegion(std::vector<std::uint8_t>& rgba, const IntRect& region) {
+    (void)region;
+    return ReadPixels(rgba);
+  }
   virtual bool SavePng(const std::string& path) = 0;
 
   // Bumped for every new window: textures made for an old one are uploaded again.
@@ -72,16 +93,25 @@ class Window {
   // Bumped whenever a texture is made, changed or destroyed: an unchanged draw list over unchanged
   // textures draws the same picture.
   std::uint64_t TextureVersion() const { return _textureVersion; }
+  // Textures made, changed or destroyed since ClearChangedTextures (what the frame on screen used may
+  // look different now).
+  const std::vector<int>& ChangedTextures() const { return _changedTextures; }
+  void ClearChangedTextures() { _changedTextures.clear(); }
 
   std::function<void(bool paused)> onPause;
 
  protected:
   Window();
-  void TextureChanged() { ++_textureVersion; }
+  void TextureChanged(int id) {
+    ++_textureVersion;
+    if (std::find(_changedTextures.begin(), _changedTextures.end(), id) == _changedTextures.end())
+      _changedTextures.push_back(id);
+  }
 
  private:
   std::uint64_t _generation;
   std::uint64_t _textureVersion = 0;
+  std::vector<int> _changedTextures;
 };
 
 // SDL_VIDEODRIVER decides the real window's backend; headless draws into a software surface and needs

@@ -10,6 +10,7 @@
 #include "board/VisualHelper.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
+#include "engine/Motion.h"
 #include "engine/Node.h"
 
 namespace game {
@@ -25,6 +26,8 @@ class CometGeneratorTest : public ::testing::Test {
     base::Locator<VisualHelper>::Set(&helper);
     canvas = engine::Node::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
+    // A finger held on the empty screen keeps the decoration from sleeping through the long waits.
+    app.TouchDown(0, {1, 1});
   }
   void TearDown() override { base::Locator<VisualHelper>::Reset(); }
 
@@ -60,6 +63,24 @@ TEST_F(CometGeneratorTest, HaloTurnsOnceEveryFortyFiveSecondsForever) {
   // Each turn adds to the last: no jump back, the same speed.
   app.StepSeconds(11.25);
   EXPECT_NEAR(generator->Halo()->Rect().localRotation - start, -450, 1);
+}
+
+TEST_F(CometGeneratorTest, HaloAndCometsStandStillWhileNobodyPlays) {
+  SequenceRandomSource random({0, 10000, 0});  // a comet every 10 s
+  generator = CometGenerator::Create(canvas, &random);
+  app.TouchUp(0, {1, 1});
+  app.StepSeconds(engine::Motion::kSleepSeconds + 0.5);
+  ASSERT_EQ(CometCount(), 1);  // launched just before the sleep; it stops where it is
+  const float turn = generator->Halo()->Rect().localRotation;
+  const engine::Vec2 at = Comet()->Rect().anchoredPosition;
+  app.StepSeconds(25);
+  EXPECT_EQ(generator->Halo()->Rect().localRotation, turn);
+  EXPECT_EQ(Comet()->Rect().anchoredPosition, at);
+  EXPECT_EQ(CometCount(), 1) << "no new comets while asleep";
+  app.Tap({50, 50});
+  app.StepSeconds(1);
+  EXPECT_LT(generator->Halo()->Rect().localRotation, turn);
+  EXPECT_NE(Comet()->Rect().anchoredPosition, at);
 }
 
 TEST_F(CometGeneratorTest, CometsFallDiagonallyAtIntervalsAndSizesFromTheRandomSource) {

@@ -2,6 +2,7 @@
 // these files live on players' devices for years, so names, order and value forms must not drift.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "data/DataSystem.h"
@@ -11,6 +12,7 @@
 #include "records/UserInventoryData.h"
 #include "data/UserRateData.h"
 #include "data/UserSettingData.h"
+#include "engine/Motion.h"
 #include "platform/Files.h"
 #include "puzzle/UserGameData.h"
 
@@ -258,6 +260,35 @@ TEST(RecordFilesTest, SettingFileBytes) {
             R"("enableVibration":false,"enableSelectionVibration":true,"highlightColor":"#FF000080",)"
             R"("selectedPackId":"animals","levelScrollPositions":{"animals":0.3,"birds":1.0},)"
             R"("UpdatedAt":1700000000,"Version":1})");
+}
+
+TEST(RecordFilesTest, ReduceMotionIsWrittenOnlyWhenSet) {
+  UserSettingData reduced;
+  reduced.reduceMotion = true;
+  const std::string text = SavedText(reduced);
+  EXPECT_NE(text.find(R"("levelScrollPositions":{},"reduceMotion":true,"UpdatedAt")"), std::string::npos) << text;
+  JsonDataSerializer serializer;
+  auto back = serializer.Deserialize(text);
+  ASSERT_NE(back, nullptr);
+  EXPECT_TRUE(dynamic_cast<UserSettingData&>(*back).reduceMotion);
+  EXPECT_THROW(serializer.Deserialize(R"({"$type":"Game.UserSettingData, Tessel","reduceMotion":"yes"})"), std::exception);
+
+  // Loading the record hands the setting to the engine.
+  TempRoot root;
+  std::filesystem::create_directories(root.Shared());
+  platform::Files::WriteText(root.Shared() / reduced.FullName(), text);
+  engine::Motion::SetReduced(false);
+  {
+    DataSystem system(root.Path());
+    system.Load();
+    EXPECT_TRUE(system.Get<UserSettingData>().reduceMotion);
+    EXPECT_TRUE(engine::Motion::Reduced());
+    system.Get<UserSettingData>().reduceMotion = false;
+    system.Get<UserSettingData>().Save();
+    EXPECT_FALSE(engine::Motion::Reduced());
+    system.Flush();
+  }
+  EXPECT_EQ(platform::Files::ReadText(root.Shared() / reduced.FullName()).find("reduceMotion"), std::string::npos);
 }
 
 TEST(RecordFilesTest, RateFileBytes) {

@@ -96,7 +96,9 @@ class BootstrapTest : public ::testing::Test {
     return n ? n->GetComponent<engine::CanvasGroup>() : nullptr;
   }
   void RunToEnd() {
-    for (int i = 0; i < 600 && !Bootstrap::Tree()->IsComplete(); ++i) app->Step();
+    // Loading runs on worker threads in real time while frames are cheap (an unchanged frame draws
+    // nothing): the bound is generous so a busy machine does not fail it.
+    for (int i = 0; i < 100000 && !Bootstrap::Tree()->IsComplete(); ++i) app->Step();
     ASSERT_TRUE(Bootstrap::Tree()->IsComplete());
   }
   // A saved game on disk, as a player who left mid-level leaves it.

@@ -41,12 +41,29 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   }
   bool ReadPixels(std::vector<std::uint8_t>& rgba) override {
     if (!_surface) return false;
+    if (_renderer) SDL_RenderFlush(_renderer);  // a queued clear of a changed rectangle
     rgba.resize(static_cast<std::size_t>(_width) * _height * 4);
     SDL_LockSurface(_surface);
     for (int y = 0; y < _height; ++y)
       std::memcpy(rgba.data() + static_cast<std::size_t>(y) * _width * 4,
                   static_cast<const std::uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch,
                   static_cast<std::size_t>(_width) * 4);
+    SDL_UnlockSurface(_surface);
+    return true;
+  }
+
+  bool ReadPixelsRegion(std::vector<std::uint8_t>& rgba, const IntRect& region) override {
+    if (!_surface) return false;
+    if (_renderer) SDL_RenderFlush(_renderer);
+    const std::size_t size = static_cast<std::size_t>(_width) * _height * 4;
+    if (rgba.size() != size) return ReadPixels(rgba);
+    const int x0 = std::max(0, region.x), x1 = std::min(_width, region.x + region.width);
+    const int y0 = std::max(0, region.y), y1 = std::min(_height, region.y + region.height);
+    SDL_LockSurface(_surface);
+    for (int y = y0; y < y1 && x0 < x1; ++y)
+      std::memcpy(rgba.data() + (static_cast<std::size_t>(y) * _width + x0) * 4,
+                  static_cast<const std::uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch + x0 * 4,
+                  static_cast<std::size_t>(x1 - x0) * 4);
     SDL_UnlockSurface(_surface);
     return true;
   }

@@ -39,7 +39,7 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
   if (_keepPixels) {
     // The surface's own rasteriser reads only the kept pixels: no SDL texture to fill as well.
     const int id = _nextId++;
-    TextureChanged();
+    TextureChanged(id);
     Tex& tex = _textures[id];
     tex = {nullptr, width, height, linear, {}};
     const std::size_t size = static_cast<std::size_t>(width) * height * 4;
@@ -56,7 +56,7 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
   SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (rgba) SDL_UpdateTexture(t, nullptr, rgba, width * 4);
   const int id = _nextId++;
-  TextureChanged();
+  TextureChanged(id);
   Tex& tex = _textures[id];
   tex = {t, width, height, linear, {}};
   return id;
@@ -69,7 +69,7 @@ void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba, const In
   const int x0 = std::max(0, region.x), y0 = std::max(0, region.y);
   const int x1 = std::min(t.width, region.x + region.width), y1 = std::min(t.height, region.y + region.height);
   if (x0 >= x1 || y0 >= y1) return;
-  TextureChanged();
+  TextureChanged(id);
   // Only the changed rows and columns travel (a new glyph in a 4 MB atlas is a few hundred bytes).
   const std::size_t pitch = static_cast<std::size_t>(t.width) * 4;
   const std::uint8_t* first = rgba + static_cast<std::size_t>(y0) * pitch + static_cast<std::size_t>(x0) * 4;
@@ -87,7 +87,7 @@ void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba, const In
 void SdlRendererWindow::SetTextureFilter(int id, bool linear) {
   auto it = _textures.find(id);
   if (it == _textures.end()) return;
-  TextureChanged();
+  TextureChanged(id);
   if (it->second.texture)
     SDL_SetTextureScaleMode(it->second.texture, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   it->second.linear = linear;
@@ -96,22 +96,31 @@ void SdlRendererWindow::SetTextureFilter(int id, bool linear) {
 void SdlRendererWindow::DestroyTexture(int id) {
   auto it = _textures.find(id);
   if (it == _textures.end()) return;
-  TextureChanged();
+  TextureChanged(id);
   if (it->second.texture) SDL_DestroyTexture(it->second.texture);
   _textures.erase(it);
 }
 
+namespace {
+IntRect Intersect(const IntRect& a, const IntRect& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+}  // namespace
+
 void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
-                                      std::size_t batchCount, int firstQuad) {
+                                      std::size_t batchCount, int firstQuad, const IntRect* region) {
   // Untextured triangles blend with the draw mode; textured ones with their texture's mode.
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
   bool clipped = false;
   for (std::size_t i = 0; i < batchCount; ++i) {
     const RenderBatch& b = batches[i];
     if (b.indexCount <= 0) continue;
-    if (b.clip) {
-      if (b.clipRect.width <= 0 || b.clipRect.height <= 0) continue;
-      const SDL_Rect r{b.clipRect.x, b.clipRect.y, b.clipRect.width, b.clipRect.height};
+    if (b.clip || region) {
+      const IntRect c = b.clip && region ? Intersect(b.clipRect, *region) : b.clip ? b.clipRect : *region;
+      if (c.width <= 0 || c.height <= 0) continue;
+      const SDL_Rect r{c.x, c.y, c.width, c.height};
       SDL_RenderSetClipRect(_renderer, &r);
       clipped = true;
     } else if (clipped) {
@@ -130,8 +139,25 @@ void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* i
     // Every quad is 6 indices into the batch's vertices; skipped quads leave their vertices unread.
     const int skip = i == 0 ? std::min(firstQuad * 6, b.indexCount) : 0;
     if (skip == b.indexCount) continue;
+    const int* batchIndices = indices + b.firstIndex + skip;
+    int indexCount = b.indexCount - skip;
+    if (region) {
+      // Only the quads over the region: the software GL shades every vertex it is sent, clipped or not.
+      _regionIndices.clear();
+      const RenderVertex* v = vertices + b.firstVertex;
+      for (int q = skip / 6; q < b.indexCount / 6; ++q) {
+        const RenderVertex* c = v + q * 4;
+        const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+        const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+        if (x1 < region->x || y1 < region->y || x0 > region->x + region->width || y0 > region->y + region->height) continue;
+        _regionIndices.insert(_regionIndices.end(), indices + b.firstIndex + q * 6, indices + b.firstIndex + q * 6 + 6);
+      }
+      if (_regionIndices.empty()) continue;
+      batchIndices = _regionIndices.data();
+      indexCount = static_cast<int>(_regionIndices.size());
+    }
     if (SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(vertices + b.firstVertex), b.vertexCount,
-                           indices + b.firstIndex + skip, b.indexCount - skip) != 0 &&
+                           batchIndices, indexCount) != 0 &&
         !_geometryFailed) {
       _geometryFailed = true;  // once: the same batch would fail every frame
       base::Log::Warning("[Renderer] A batch failed to draw: {0}", SDL_GetError());
@@ -141,15 +167,29 @@ void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* i
 }
 
 void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices, const int* indices,
-                               const RenderBatch* batches, std::size_t batchCount) {
+                               const RenderBatch* batches, std::size_t batchCount, const FrameDamage& damage) {
   if (!_renderer) return;
+  if (BeginRender() || damage.full) {
+    RenderRegion(clear, vertices, indices, batches, batchCount, nullptr);
+    return;
+  }
+  // The rest of the frame is still there: each changed rectangle is drawn afresh, clipped to itself.
+  for (int i = 0; i < damage.count; ++i) {
+    const IntRect r = Intersect(damage.rects[i], {0, 0, _width, _height});
+    if (r.width > 0 && r.height > 0) RenderRegion(clear, vertices, indices, batches, batchCount, &r);
+  }
+}
+
+void SdlRendererWindow::RenderRegion(const Color& clear, const RenderVertex* vertices, const int* indices,
+                                     const RenderBatch* batches, std::size_t batchCount, const IntRect* region) {
   auto byte = [](float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(_renderer, byte(clear.r), byte(clear.g), byte(clear.b), byte(clear.a));
-  // Nothing under the last opaque quad over the whole screen can show (a scene's backdrop, a fade at
-  // full black): drawing starts at it, and an offscreen surface needs no clear then. On the software
-  // renderer each is a whole pass over the pixels.
+  // Nothing under the last opaque quad over the whole region can show (a scene's backdrop, a fade at
+  // full black): drawing starts at it, and needs no clear then. On the software renderer each is a
+  // whole pass over the pixels.
+  const IntRect area = region ? *region : IntRect{0, 0, _width, _height};
   std::size_t firstBatch = 0;
   int firstQuad = 0;
   bool covered = false;
@@ -157,7 +197,7 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
     const RenderBatch& b = batches[i];
     if (b.texture != 0 || b.clip) continue;
     for (int q = b.vertexCount / 4; q-- > 0;) {
-      if (CoversTarget(vertices + b.firstVertex + q * 4)) {
+      if (Covers(vertices + b.firstVertex + q * 4, area)) {
         firstBatch = i;
         firstQuad = q;
         covered = true;
@@ -165,11 +205,18 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
       }
     }
   }
-  if (!covered || _alwaysClear) SDL_RenderClear(_renderer);
+  if (!region && (!covered || _alwaysClear)) {
+    SDL_RenderClear(_renderer);
+  } else if (region && !covered) {
+    const SDL_Rect r{region->x, region->y, region->width, region->height};
+    SDL_RenderSetClipRect(_renderer, &r);
+    SDL_RenderFillRect(_renderer, &r);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+  }
   batches += firstBatch;
   batchCount -= firstBatch;
   if (_batchGeometry) {
-    RenderBatches(vertices, indices, batches, batchCount, firstQuad);
+    RenderBatches(vertices, indices, batches, batchCount, firstQuad, region);
     return;
   }
   bool clipped = false;
@@ -177,16 +224,18 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
     const RenderBatch& b = batches[i];
     const int skip = i == 0 ? std::min(firstQuad * 4, b.vertexCount) : 0;
     if (b.indexCount <= 0) continue;
-    if (b.clip) {
-      if (b.clipRect.width <= 0 || b.clipRect.height <= 0) continue;
-      const SDL_Rect r{b.clipRect.x, b.clipRect.y, b.clipRect.width, b.clipRect.height};
+    IntRect c{};
+    if (b.clip || region) {
+      c = b.clip && region ? Intersect(b.clipRect, *region) : b.clip ? b.clipRect : *region;
+      if (c.width <= 0 || c.height <= 0) continue;
+      const SDL_Rect r{c.x, c.y, c.width, c.height};
       SDL_RenderSetClipRect(_renderer, &r);
       clipped = true;
     } else if (clipped) {
       SDL_RenderSetClipRect(_renderer, nullptr);
       clipped = false;
     }
-    DrawQuads(b.texture, vertices + b.firstVertex + skip, b.vertexCount - skip, b.clip ? &b.clipRect : nullptr);
+    DrawQuads(b.texture, vertices + b.firstVertex + skip, b.vertexCount - skip, b.clip || region ? &c : nullptr);
   }
   if (clipped) SDL_RenderSetClipRect(_renderer, nullptr);
 }
@@ -196,13 +245,14 @@ bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
 bool SameColor(const RenderVertex& a, const RenderVertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 }  // namespace
 
-bool SdlRendererWindow::CoversTarget(const RenderVertex* c) const {  // bl, tl, tr, br
+bool SdlRendererWindow::Covers(const RenderVertex* c, const IntRect& area) const {  // bl, tl, tr, br
   for (int i = 0; i < 4; ++i)
     if (c[i].a != 255 || !SameColor(c[0], c[i])) return false;
   const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
   const float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
-  return Same(c[0].x, c[1].x) && Same(c[2].x, c[3].x) && Same(c[1].y, c[2].y) && Same(c[0].y, c[3].y) && x0 <= 0 &&
-         y0 <= 0 && x1 >= static_cast<float>(_width) && y1 >= static_cast<float>(_height);
+  return Same(c[0].x, c[1].x) && Same(c[2].x, c[3].x) && Same(c[1].y, c[2].y) && Same(c[0].y, c[3].y) &&
+         x0 <= static_cast<float>(area.x) && y0 <= static_cast<float>(area.y) &&
+         x1 >= static_cast<float>(area.x + area.width) && y1 >= static_cast<float>(area.y + area.height);
 }
 
 // Axis-aligned quads of one colour (nearly everything the UI draws) go through the renderer's blits,

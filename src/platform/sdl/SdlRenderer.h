@@ -16,19 +16,25 @@ class SdlRendererWindow : public Window {
   void SetTextureFilter(int id, bool linear) override;
   void DestroyTexture(int id) override;
   void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
-              std::size_t batchCount) override;
+              std::size_t batchCount, const FrameDamage& damage) override;
   bool SavePng(const std::string& path) override;
 
  protected:
   ~SdlRendererWindow() override;
   void DestroyAllTextures();
-  // Draws the batches from quad firstQuad of the first one.
+  // Before a frame's drawing (the window points the renderer at its kept frame); true when what the
+  // target holds is gone and the frame must be drawn whole.
+  virtual bool BeginRender() { return false; }
+  // The whole frame (region null) or the part inside region, the rest kept.
+  void RenderRegion(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+                    std::size_t batchCount, const IntRect* region);
+  // Draws the batches from quad firstQuad of the first one, clipped to region when given.
   void RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches, std::size_t batchCount,
-                     int firstQuad);
+                     int firstQuad, const IntRect* region);
   // Draws one batch's quads; the headless surface overrides it with its own rasteriser.
   virtual void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip);
-  // Whether the quad (4 vertices) paints every pixel of the target opaquely.
-  bool CoversTarget(const RenderVertex* c) const;
+  // Whether the quad (4 vertices) paints every pixel of the area opaquely.
+  bool Covers(const RenderVertex* c, const IntRect& area) const;
   // Pixels of a texture as uploaded, when kept (headless, where they are the only copy: its own
   // rasteriser reads them and no SDL texture is made).
   const std::vector<std::uint8_t>* TexturePixels(int id, int* width, int* height, bool* linear) const;
@@ -50,6 +56,7 @@ class SdlRendererWindow : public Window {
     std::vector<std::uint8_t> pixels;
   };
   std::unordered_map<int, Tex> _textures;
+  std::vector<int> _regionIndices;  // a batch's quads over the region being drawn
   int _nextId = 1;
 };
 

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -18,7 +19,6 @@ class SdlWindow final : public SdlRendererWindow {
  public:
   explicit SdlWindow(const WindowConfig& config) {
     _batchGeometry = true;
-    _alwaysClear = true;
     _width = config.width;
     _height = config.height;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -49,8 +49,13 @@ class SdlWindow final : public SdlRendererWindow {
       return;
     }
     SDL_RenderSetLogicalSize(_renderer, _width, _height);
+    // Frames are drawn into a texture that keeps them, so a frame redraws only what changed and the
+    // window gets a copy; without targets every frame is drawn whole.
+    _useTarget = SDL_RenderTargetSupported(_renderer) == SDL_TRUE;
+    _alwaysClear = !_useTarget;
   }
   ~SdlWindow() override {
+    if (_frame) SDL_DestroyTexture(_frame);
     DestroyAllTextures();
     if (_renderer) SDL_DestroyRenderer(_renderer);
     if (_window) SDL_DestroyWindow(_window);
@@ -133,8 +138,33 @@ class SdlWindow final : public SdlRendererWindow {
     return keepRunning;
   }
 
+  void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+              std::size_t batchCount, const FrameDamage& damage) override {
+    if (damage.full || !_useTarget) {
+      SdlRendererWindow::Render(clear, vertices, indices, batches, batchCount, damage);
+      return;
+    }
+    // The kept frame is smaller than the design when the window is: a logical pixel more on each
+    // side covers the target pixels a rectangle's edges cut.
+    _grown.clear();
+    for (int i = 0; i < damage.count; ++i) {
+      const IntRect& r = damage.rects[i];
+      _grown.push_back({r.x - 1, r.y - 1, r.width + 2, r.height + 2});
+    }
+    FrameDamage grown = damage;
+    grown.rects = _grown.data();
+    SdlRendererWindow::Render(clear, vertices, indices, batches, batchCount, grown);
+  }
+
   void Present() override {
-    if (_renderer) SDL_RenderPresent(_renderer);
+    if (!_renderer) return;
+    if (_useTarget && _frame) {
+      SDL_SetRenderTarget(_renderer, nullptr);
+      SDL_SetRenderDrawColor(_renderer, 0, 0, 0, 255);
+      SDL_RenderClear(_renderer);  // the bars beside a window of another shape
+      SDL_RenderCopy(_renderer, _frame, nullptr, nullptr);
+    }
+    SDL_RenderPresent(_renderer);
   }
 
   // The window may be smaller than the design (scaled to fit the desktop): read what it shows and
@@ -142,12 +172,26 @@ class SdlWindow final : public SdlRendererWindow {
   bool ReadPixels(std::vector<std::uint8_t>& rgba) override {
     if (!_renderer) return false;
     int ow = 0, oh = 0;
-    if (SDL_GetRendererOutputSize(_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+    if (_useTarget && _frame) {
+      // The kept frame, not the window: it is there before and after a present.
+      SDL_Texture* was = SDL_GetRenderTarget(_renderer);
+      SDL_SetRenderTarget(_renderer, _frame);
+      ow = _frameWidth;
+      oh = _frameHeight;
+      _readBuffer.resize(static_cast<std::size_t>(ow) * oh * 4);
+      const bool ok = SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _readBuffer.data(), ow * 4) == 0;
+      SDL_SetRenderTarget(_renderer, was);
+      if (was) SDL_RenderSetScale(_renderer, _frameScaleX, _frameScaleY);
+      if (!ok) return false;
+    } else {
+      if (SDL_GetRendererOutputSize(_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+      rgba.resize(static_cast<std::size_t>(_width) * _height * 4);
+      if (ow == _width && oh == _height)
+        return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
+      _readBuffer.resize(static_cast<std::size_t>(ow) * oh * 4);
+      if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _readBuffer.data(), ow * 4) != 0) return false;
+    }
     rgba.resize(static_cast<std::size_t>(_width) * _height * 4);
-    if (ow == _width && oh == _height)
-      return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
-    _readBuffer.resize(static_cast<std::size_t>(ow) * oh * 4);
-    if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _readBuffer.data(), ow * 4) != 0) return false;
     for (int y = 0; y < _height; ++y) {
       const int sy = std::min(oh - 1, y * oh / _height);
       for (int x = 0; x < _width; ++x) {
@@ -160,6 +204,43 @@ class SdlWindow final : public SdlRendererWindow {
   }
 
  private:
+  // Points the renderer at the kept frame, the size the window shows the design at; a new one (the
+  // window changed size) must be drawn whole.
+  bool BeginRender() override {
+    if (!_useTarget) return true;
+    int ow = 0, oh = 0;
+    if (SDL_GetRendererOutputSize(_renderer, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return true;
+    const float k = std::min(static_cast<float>(ow) / _width, static_cast<float>(oh) / _height);
+    const int tw = std::max(1, static_cast<int>(std::lround(_width * k)));
+    const int th = std::max(1, static_cast<int>(std::lround(_height * k)));
+    bool fresh = false;
+    if (!_frame || tw != _frameWidth || th != _frameHeight) {
+      if (_frame) SDL_DestroyTexture(_frame);
+      _frame = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, tw, th);
+      if (!_frame) {
+        base::Log::Warning("[Window] No texture to keep frames in; each is drawn whole: {0}", SDL_GetError());
+        _useTarget = false;
+        _alwaysClear = true;
+        return true;
+      }
+      SDL_SetTextureBlendMode(_frame, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(_frame, SDL_ScaleModeNearest);
+      _frameWidth = tw;
+      _frameHeight = th;
+      fresh = true;
+    }
+    SDL_SetRenderTarget(_renderer, _frame);
+    _frameScaleX = static_cast<float>(tw) / _width;
+    _frameScaleY = static_cast<float>(th) / _height;
+    SDL_RenderSetScale(_renderer, _frameScaleX, _frameScaleY);
+    return fresh;
+  }
+
+  bool _useTarget = false;
+  SDL_Texture* _frame = nullptr;
+  int _frameWidth = 0, _frameHeight = 0;
+  float _frameScaleX = 1, _frameScaleY = 1;
+  std::vector<IntRect> _grown;
   std::vector<std::uint8_t> _readBuffer;
   // SDL finger ids are large and arbitrary; the game sees small ids 0, 1, 2... in order of arrival.
   int FingerSlot(SDL_FingerID id, bool create) {

@@ -59,6 +59,7 @@ class WebWindow final : public Window {
       if (page.dpi > 0) Screen::SetDpi(page.dpi);
       ApplySafeArea(_width, _height, page.insets);
       _dirty = true;
+      _whole = true;
     }
     return !page.quit;
   }
@@ -74,6 +75,7 @@ class WebWindow final : public Window {
     t.linear = linear;
     if (rgba) t.pixels.assign(rgba, rgba + static_cast<std::size_t>(width) * height * 4);
     _dirty = true;
+    TextureChanged(id);
     return id;
   }
   void UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) override {
@@ -90,6 +92,7 @@ class WebWindow final : public Window {
       std::copy(rgba + at, rgba + at + static_cast<std::size_t>(x1 - x0) * 4, t.pixels.begin() + static_cast<std::ptrdiff_t>(at));
     }
     _dirty = true;
+    TextureChanged(id);
   }
   void SetTextureFilter(int id, bool linear) override {
     auto it = _textures.find(id);
@@ -97,6 +100,7 @@ class WebWindow final : public Window {
     it->second.linear = linear;
     _inner->SetTextureFilter(it->second.inner, linear);
     _dirty = true;
+    TextureChanged(id);
   }
   void DestroyTexture(int id) override {
     auto it = _textures.find(id);
@@ -104,12 +108,14 @@ class WebWindow final : public Window {
     _inner->DestroyTexture(it->second.inner);
     _textures.erase(it);
     _dirty = true;
+    TextureChanged(id);
   }
 
   // A frame whose draw list and textures equal the last one's is not drawn again, nor put on the
-  // page: an idle menu then costs a comparison of a few kilobytes.
+  // page: an idle menu then costs a comparison of a few kilobytes. Otherwise only the changed
+  // rectangles are drawn and copied to the page.
   void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
-              std::size_t batchCount) override {
+              std::size_t batchCount, const FrameDamage& damage) override {
     std::size_t vertexCount = 0, indexCount = 0;
     for (std::size_t i = 0; i < batchCount; ++i) {
       vertexCount = std::max(vertexCount, static_cast<std::size_t>(batches[i].firstVertex + batches[i].vertexCount));
@@ -125,8 +131,22 @@ class WebWindow final : public Window {
     _batches.assign(batches, batches + batchCount);
     // Batches name our texture ids; the rasteriser knows its own.
     for (RenderBatch& b : _batches) b.texture = InnerId(b.texture);
-    _inner->Render(clear, _vertices.data(), _indices.data(), _batches.data(), _batches.size());
+    FrameDamage d = damage;
+    if (_whole) d.full = true;
+    _inner->Render(clear, _vertices.data(), _indices.data(), _batches.data(), _batches.size(), d);
     for (std::size_t i = 0; i < batchCount; ++i) _batches[i].texture = batches[i].texture;
+    // What the page needs: the changed rectangles' bounds, added to any not yet copied.
+    IntRect r{0, 0, _width, _height};
+    if (!d.full) {
+      if (d.count == 0) {
+        _dirty = false;
+        return;
+      }
+      r = d.rects[0];
+      for (int i = 1; i < d.count; ++i) r = Bounds(r, d.rects[i]);
+    }
+    _pending = _changed ? Bounds(_pending, r) : r;
+    _whole = false;
     _dirty = false;
     _changed = true;
   }
@@ -134,9 +154,11 @@ class WebWindow final : public Window {
   void Present() override {
     if (!_changed) return;
     _changed = false;
-    if (!_inner->ReadPixels(_frame)) return;
+    const bool whole = _frame.size() != static_cast<std::size_t>(_width) * _height * 4;
+    if (whole ? !_inner->ReadPixels(_frame) : !_inner->ReadPixelsRegion(_frame, _pending)) return;
     ++_blits;
-    Blit(_frame.data(), _width, _height);
+    if (whole) _pending = {0, 0, _width, _height};
+    Blit(_frame.data(), _width, _height, _pending);
   }
 
   bool ReadPixels(std::vector<std::uint8_t>& rgba) override { return _inner->ReadPixels(rgba); }
@@ -187,11 +209,20 @@ class WebWindow final : public Window {
     for (auto& [id, t] : _textures)
       t.inner = _inner->CreateTexture(t.width, t.height, t.pixels.empty() ? nullptr : t.pixels.data(), t.linear);
     _vertices.clear();
+    _frame.clear();
+    _whole = true;
   }
 
-  static void Blit(const std::uint8_t* rgba, int w, int h) {
+  static IntRect Bounds(const IntRect& a, const IntRect& b) {
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+  }
+
+  // The page copies only the region of the frame.
+  static void Blit(const std::uint8_t* rgba, int w, int h, const IntRect& r) {
     // clang-format off
-    EM_ASM({ if (Module.tesselBlit) Module.tesselBlit($0, $1, $2); }, rgba, w, h);
+    EM_ASM({ if (Module.tesselBlit) Module.tesselBlit($0, $1, $2, $3, $4, $5, $6); }, rgba, w, h, r.x, r.y, r.width, r.height);
     // clang-format on
   }
 
@@ -201,6 +232,8 @@ class WebWindow final : public Window {
   int _nextId = 1;
   bool _dirty = true;
   bool _changed = false;
+  bool _whole = true;  // the surface is new: the next frame is drawn whole
+  IntRect _pending;    // changed since the page's last copy
   Color _clear;
   std::vector<RenderVertex> _vertices;
   std::vector<int> _indices;

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "base/Log.h"
+#include "engine/Application.h"
+#include "engine/Canvas.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Graphic.h"
+#include "engine/Image.h"
+#include "engine/Node.h"
+#include "engine/RectMask.h"
+#include "engine/Texture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vec2;
+
+// A busy 540 × 960 scene (a bilinear backdrop, pictures, a turned one, a translucent group, a mask)
+// whose frames after a change are compared with the same frame drawn whole.
+class FrameDamageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base::Log::SetStderr(false);
+    canvas = engine::Node::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    std::vector<Color> px(16 * 16);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) px[y * 16 + x] = Color(x / 15.0f, y / 15.0f, 0.5f, 1);
+    auto backdrop = engine::Texture::FromColors(16, 16, px.data(), "backdrop");
+    auto* bg = engine::Node::Create("Backdrop", canvas);
+    bg->Rect().Stretch();
+    bg->AddComponent<engine::Image>(engine::Sprite::Create(backdrop));
+    std::vector<Color> spx(4 * 4);
+    for (int i = 0; i < 16; ++i) spx[i] = Color((i % 3) / 2.0f, (i % 5) / 4.0f, 1, 0.4f + 0.6f * (i % 2));
+    picture = engine::Sprite::Create(engine::Texture::FromColors(4, 4, spx.data(), "sprite"));
+    sprite = Box("Sprite", canvas, {0, 0}, {200, 300}, {120, 90});
+    sprite->AddComponent<engine::Image>(picture);
+    ray = Box("Ray", canvas, {0.5f, 0.5f}, {0, 500}, {300, 60});
+    ray->Rect().localRotation = 20;
+    rayImage = ray->AddComponent<engine::Image>(picture, Color(1, 0.8f, 0.3f, 0.7f));
+    group = Box("Group", canvas, {1, 1}, {-200, -200}, {300, 300})->AddComponent<engine::CanvasGroup>();
+    group->alpha = 0.6f;
+    Box("InGroup", group->Node(), {0.5f, 0.5f}, {0, 0}, {250, 250})->AddComponent<engine::SolidRect>(Color(1, 1, 1));
+    auto* mask = Box("Mask", canvas, {0.5f, 0}, {0, 400}, {300, 200});
+    mask->AddComponent<engine::RectMask>();
+    inMask = Box("InMask", mask, {0.5f, 0.5f}, {0, 0}, {500, 100});
+    inMask->AddComponent<engine::SolidRect>(Color(0, 0, 1, 0.8f));
+    app.Step(2);
+  }
+
+  engine::Node* Box(const char* name, engine::Node* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    auto* n = engine::Node::Create(name, parent);
+    n->Rect().SetAnchors(anchor, anchor);
+    n->Rect().anchoredPosition = pos;
+    n->Rect().sizeDelta = size;
+    return n;
+  }
+
+  std::vector<std::uint8_t> Pixels() {
+    std::vector<std::uint8_t> rgba;
+    EXPECT_TRUE(app.GetWindow().ReadPixels(rgba));
+    return rgba;
+  }
+  // The last frame's list drawn again from nothing.
+  std::vector<std::uint8_t> WholeRedraw() {
+    const engine::DrawList& list = app.LastDrawList();
+    app.GetWindow().Render(app.Config().clearColor, list.Vertices().data(), list.Indices().data(),
+                           list.Batches().data(), list.Batches().size(), platform::FrameDamage{});
+    return Pixels();
+  }
+  static std::int64_t Area(const engine::IntRect& r) { return static_cast<std::int64_t>(r.width) * r.height; }
+
+  engine::HeadlessApp app{540, 960};
+  engine::Node* canvas = nullptr;
+  std::shared_ptr<engine::Sprite> picture;
+  engine::Node* sprite = nullptr;
+  engine::Node* ray = nullptr;
+  engine::Image* rayImage = nullptr;
+  engine::CanvasGroup* group = nullptr;
+  engine::Node* inMask = nullptr;
+};
+
+TEST_F(FrameDamageTest, AnUnchangedFrameRedrawsNothing) {
+  app.Step();
+  EXPECT_TRUE(app.LastDamage().Empty());
+}
+
+TEST_F(FrameDamageTest, AMovingSpriteRedrawsItsOldAndNewRectangles) {
+  sprite->Rect().anchoredPosition = {200, 700};  // 60 px wide, 45 px high on this screen
+  app.Step();
+  const engine::FrameDamage& d = app.LastDamage();
+  ASSERT_FALSE(d.Full());
+  // Old: centre (100, 150) px from the bottom-left; new: (100, 350). Renderer space is y-down.
+  const engine::IntRect was{70, 960 - 150 - 23, 60, 46}, now{70, 960 - 350 - 23, 60, 46};
+  ASSERT_EQ(d.Rects().size(), 2u);
+  std::int64_t area = 0;
+  for (const auto& r : d.Rects()) {
+    area += Area(r);
+    const bool inWas = r.x >= was.x && r.y >= was.y && r.x + r.width <= was.x + was.width && r.y + r.height <= was.y + was.height;
+    const bool inNow = r.x >= now.x && r.y >= now.y && r.x + r.width <= now.x + now.width && r.y + r.height <= now.y + now.height;
+    EXPECT_TRUE(inWas || inNow) << r.x << "," << r.y << " " << r.width << "x" << r.height;
+  }
+  EXPECT_GE(area, 2 * 60 * 45);
+  const auto partial = Pixels();
+  EXPECT_EQ(partial, WholeRedraw());
+}
+
+TEST_F(FrameDamageTest, ChangedFramesEqualWholeRedraws) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"move", [&] { sprite->Rect().anchoredPosition += Vec2{13.3f, -7.7f}; }},
+      {"turn", [&] { ray->Rect().localRotation += 3.5f; }},
+      {"fade", [&] { rayImage->color.a = 0.35f; }},
+      {"tint", [&] { rayImage->color = Color(0.2f, 1, 0.4f, 0.9f); }},
+      {"group alpha", [&] { group->alpha = 0.25f; }},
+      {"hide", [&] { sprite->SetActive(false); }},
+      {"show", [&] { sprite->SetActive(true); }},
+      {"add", [&] { Box("New", canvas, {0, 1}, {100, -100}, {80, 80})->AddComponent<engine::Image>(picture); }},
+      {"inside the mask", [&] { inMask->Rect().anchoredPosition += Vec2{40, 10}; }},
+      {"several at once", [&] {
+         sprite->Rect().anchoredPosition += Vec2{-30, 50};
+         ray->Rect().localRotation -= 11;
+         group->alpha = 0.9f;
+       }},
+      {"texture pixels", [&] {
+         auto& texture = *picture->GetTexture();
+         texture.SetPixel(1, 2, Color(0, 1, 0, 1));
+         texture.Apply();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    app.Step();
+    EXPECT_FALSE(app.LastDamage().Empty());
+    const auto partial = Pixels();
+    EXPECT_EQ(partial, WholeRedraw());
+  }
+}
+
+TEST_F(FrameDamageTest, ATurningRayCostsItsOwnRectangle) {
+  ray->Rect().localRotation += 2;
+  app.Step();
+  const engine::FrameDamage& d = app.LastDamage();
+  ASSERT_FALSE(d.Full());
+  std::int64_t area = 0;
+  for (const auto& r : d.Rects()) area += Area(r);
+  // The ray is 150 × 30 px; turned by 20 to 22 degrees, its old and new bounds lie within 155 × 85
+  // px, a fortieth of the screen.
+  EXPECT_GT(area, 0);
+  EXPECT_LE(area, 155 * 85);
+}
+
+}  // namespace
