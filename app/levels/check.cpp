@@ -50,8 +50,6 @@ int CheckReport(const Args& args) {
   game::CatalogueCheck::ForEachLevel(session.configs, [&](const game::LevelConfigPtr&, const std::string&) { ++levels; });
   auto failures = game::CatalogueCheck::CheckLevels(session.configs);
   auto rules = game::CatalogueCheck::ReadDifficultyRules(ReadCatalogueJson(args.assets));
-  // Not yet kept by the shipped packs; the redrawn finals turn it on.
-  rules.finalIsHardest = false;
   for (auto& failure : game::CatalogueCheck::CheckDifficulty(session.configs, rules)) failures.push_back(std::move(failure));
   // Text lengths are measured with the game's font; an estimate stands in when it can not be read.
   auto& font = engine::text::FontLibrary::Default();
@@ -59,9 +57,6 @@ int CheckReport(const Args& args) {
   game::CatalogueCheck::EstimatedTextMeasure estimate;
   game::CatalogueCheck::TextMeasure& measure = font.Ok() ? static_cast<game::CatalogueCheck::TextMeasure&>(fontMeasure) : estimate;
   game::CatalogueCheck::ContentRules content;
-  // Not yet kept by the shipped pictures; the redrawn levels turn them on.
-  content.minFillShare = 0;
-  content.maxFillShare = 1;
   for (auto& failure : game::CatalogueCheck::CheckContent(session.configs, content, measure)) failures.push_back(std::move(failure));
   for (const auto& failure : failures) std::printf("%s: %s\n", failure.levelId.c_str(), failure.reason.c_str());
   failing += static_cast<int>(failures.size());

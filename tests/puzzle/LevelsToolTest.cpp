@@ -66,7 +66,8 @@ TEST_F(LevelsToolTest, CheckFailsOnMissingOrAmbiguousContent) {
            "\nfour-leaf: missing",
            "\ndiagonal: needs search: 4 cells stay open after line passes and probes; a teaching level must be "
            "solvable line by line\n",
-           "7 levels checked, 11 problems\n",
+           "\nblank: the pack's final level is not its hardest: 4, heart grades 9\n",
+           "7 levels checked, 12 problems\n",
        }) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n--- in ---\n" << run.out;
   }
@@ -91,7 +92,8 @@ TEST_F(LevelsToolTest, CheckFailsEachDifficultyRule) {
            "Level validator completed - 8 levels\n",
            "\nprobe: a teaching level must be solvable line by line; a teaching level is at most 5 cells a side; "
            "a teaching level has at most 2 runs in a clue, this one 3\n",
-           "\nheart-2: out of difficulty order: 9 after probe-2 at 14 (tolerance 3)\n",
+           "\nheart-2: out of difficulty order: 9 after probe-2 at 14 (tolerance 3); the pack's final level is not its "
+           "hardest: 9, probe-2 grades 14\n",
            "\ndiagonal: needs search: 4 cells stay open after line passes and probes\n",
            "8 levels checked, 4 problems\n",
        }) {
