@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -95,6 +96,8 @@ class ObjectSchema {
   };
 
   ObjectSchema(std::initializer_list<Field> fields) : _fields(fields) {}
+  // For a record whose fields come partly from a table.
+  explicit ObjectSchema(std::vector<Field> fields) : _fields(std::move(fields)) {}
 
   const std::vector<Field>& Fields() const { return _fields; }
 
