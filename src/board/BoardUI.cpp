@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "game/Signals.h"
 #include "data/DataSystem.h"
+#include "data/SettingsTable.h"
 #include "data/UserSettingData.h"
 #include "puzzle/LevelRuntimeData.h"
 #include "puzzle/LineRules.h"
@@ -36,8 +37,7 @@ BoardUI* BoardUI::Create(engine::Node* parent, Services services) {
 BoardUI* BoardUI::Create(engine::Node* parent) { return Create(parent, Services{}); }
 
 void BoardUI::Awake() {
-  _connections += SignalHub::Bind<HighlightColorChangedSignal>(this, &BoardUI::OnHighlightColorChanged);
-  _connections += SignalHub::Bind<AutoCheckChangedSignal>(this, &BoardUI::OnAutoCheckChanged);
+  _connections += SignalHub::Bind<SettingChangedSignal>(this, &BoardUI::OnSettingChanged);
 }
 
 void BoardUI::ResolveServices() {
@@ -121,8 +121,6 @@ void BoardUI::SwitchColor() {
   UpdateBoardColor();
 }
 
-void BoardUI::OnHighlightColorChanged(const HighlightColorChangedSignal&) { UpdateBoardColor(); }
-
 void BoardUI::ShowLoseHeartAnim(Vector2Int index) { _cells.ShowLoseHeartAnim(index); }
 
 // ---- selection -------------------------------------------------------------------------------------
@@ -178,10 +176,13 @@ bool BoardUI::IsValid(std::span<const HintData> originHintDatas, std::span<const
   return LineRules::CanCoverOnce(originHintDatas, cells, size);
 }
 
-void BoardUI::OnAutoCheckChanged(const AutoCheckChangedSignal&) {
-  if (!_ctx.level) return;
-  _clues.ResetTexts();
-  _clues.RefreshAll();
+void BoardUI::OnSettingChanged(const SettingChangedSignal& signal) {
+  if (signal.key == setting_keys::kColorMode || signal.key == setting_keys::kHighlightColor) {
+    UpdateBoardColor();
+  } else if (signal.key == setting_keys::kAutoCheck && _ctx.level) {
+    _clues.ResetTexts();
+    _clues.RefreshAll();
+  }
 }
 
 // ---- zoom ------------------------------------------------------------------------------------------

@@ -37,8 +37,7 @@ class UserGameData;
 class UserSettingData;
 class VisualConfigs;
 class VisualHelper;
-struct HighlightColorChangedSignal;
-struct AutoCheckChangedSignal;
+struct SettingChangedSignal;
 
 class BoardUI : public engine::Component {
  public:
@@ -90,8 +89,8 @@ class BoardUI : public engine::Component {
   // Whether some placement of the clue covers every listed cell of a line of `size` cells.
   static bool IsValid(std::span<const HintData> originHintDatas, std::span<const int> cells, int size);
 
-  void OnHighlightColorChanged(const HighlightColorChangedSignal&);
-  void OnAutoCheckChanged(const AutoCheckChangedSignal&);
+  // Colour mode and highlight colour recolour the cells; auto check refreshes the clues.
+  void OnSettingChanged(const SettingChangedSignal& signal);
 
   // Zoom and pan (boards of more than 10 columns).
   void OnZoomBegan(MultiTouchEvent evt);

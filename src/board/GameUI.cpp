@@ -13,6 +13,7 @@
 #include "core/Runner.h"
 #include "game/Signals.h"
 #include "data/DataSystem.h"
+#include "data/SettingsTable.h"
 #include "records/UserInventoryData.h"
 #include "data/UserSettingData.h"
 #include "engine/CanvasGroup.h"
@@ -299,8 +300,8 @@ void GameUI::Setup(const LevelRuntimeData& levelRuntime) {
 
   if (auto* fade = base::Locator<FadeScreen>::Instance()) fade->FadeOut(nullptr);
 
-  _dpadVisibility = core::SignalHub::Bind<DpadVisibilityChangedSignal>(this, &GameUI::OnDpadVisibilityChanged);
-  OnDpadVisibilityChanged({});
+  _settingChanged = core::SignalHub::Bind<SettingChangedSignal>(this, &GameUI::OnSettingChanged);
+  UpdateDpadVisibility();
   SetActionType(ActionType::Fill);
   UpdateSwitchColorMode();
   StartRoutine(ShowDialogs());
@@ -505,7 +506,12 @@ void GameUI::UpdateSwitchColorMode() {
   _imgSwitchColorDeactive->Node()->SetActive(colorMode);
 }
 
-void GameUI::OnDpadVisibilityChanged(const DpadVisibilityChangedSignal&) {
+void GameUI::OnSettingChanged(const SettingChangedSignal& signal) {
+  if (signal.key == setting_keys::kShowDpad) UpdateDpadVisibility();
+  if (signal.key == setting_keys::kColorMode) UpdateSwitchColorMode();
+}
+
+void GameUI::UpdateDpadVisibility() {
   const bool show = !_userSetting || _userSetting->showDpad;
   for (GameControlUI* v : {&_controlUIGroup_9_16, &_controlUIGroup_9_16_Taller}) v->dPad->SetActive(show);
 }

@@ -36,7 +36,7 @@ class TutorialConfig;
 class UserInventoryData;
 class UserSettingData;
 class VisualHelper;
-struct DpadVisibilityChangedSignal;
+struct SettingChangedSignal;
 
 // One layout variant of the control group: the d-pad and the two action buttons.
 struct GameControlUI {
@@ -95,7 +95,9 @@ class GameUI : public engine::Component {
   void OnSharePressed();
   void OnSwitchColorPressed();
   void UpdateSwitchColorMode();
-  void OnDpadVisibilityChanged(const DpadVisibilityChangedSignal&);
+  // The d-pad and the colour switch follow their settings.
+  void OnSettingChanged(const SettingChangedSignal& signal);
+  void UpdateDpadVisibility();
   void OnInventoryChanged();
 
   // What the screen opens for the in-game settings; set by the game screen.
@@ -164,7 +166,7 @@ class GameUI : public engine::Component {
   engine::RoutineHandle _holdRoutine;
   ActionType _actionType = ActionType::Fill;
   int _levelRows = 0;
-  base::Connection _dpadVisibility;
+  base::Connection _settingChanged;
   bool _inventoryBound = false;
 };
 

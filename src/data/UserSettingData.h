@@ -1,5 +1,6 @@
 #pragma once
-// The player's settings and device-level state.
+// The player's settings and device-level state. The on/off switches are declared in
+// data/SettingsTable.cpp too, which gives them their place in the file and their rows in the popups.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -43,16 +44,20 @@ class UserSettingData final : public DataRecord<UserSettingData> {
   std::map<std::string, float> levelScrollPositions;
   // Looping decoration stays still. Written only when set, so older files read the same.
   bool reduceMotion = false;
+  // Switches registered from outside the record (SettingsTable::Register), by key; each is written as
+  // a member of its own after the fields above. Read them through their table entry.
+  std::map<std::string, bool> registeredSwitches;
 
   game::DataType DataType() const override { return game::DataType::SeparatedShared; }
   // Loading and saving hand reduceMotion to the engine.
   bool SerializationEvent() const override { return true; }
   void OnLoaded(IDataSystem& system) override;
   void OnSaved(IDataSystem& system) override;
+
+  // The record's own fields; the registered switches are not among them.
+  static const ObjectSchema<UserSettingData>& JsonSchema();
   void WriteFields(Json& out) const override;
   bool ReadField(const std::string& name, const Json& value) override;
-
-  static const ObjectSchema<UserSettingData>& JsonSchema();
 };
 
 }  // namespace game

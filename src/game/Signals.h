@@ -1,6 +1,6 @@
 #pragma once
 // Every signal record of the game. Records are small values copied into each call; a record without
-// fields means "the thing changed, read it again" (the settings signals re-read UserSettingData).
+// fields means "the thing changed, read it again" (a setting's listeners re-read UserSettingData).
 // Who emits and who listens is noted per record.
 #include <string>
 
@@ -74,14 +74,13 @@ struct ResultListPressedSignal {};
 // The next-level button of the result view. The ad job's rating check, batched.
 struct ResultNextLevelPressedSignal {};
 
-// Highlight colour or colour mode changed in the settings. Board view, in-game settings popup.
-struct HighlightColorChangedSignal {};
-
-// D-pad visibility changed in the settings. Game screen.
-struct DpadVisibilityChangedSignal {};
-
-// Auto-check changed in the settings. Board view.
-struct AutoCheckChangedSignal {};
+// A setting changed and was saved; key is its member name in the settings record (data/SettingsTable.h
+// lists the keys). The settings popups and the highlight colour picker emit it. The board view (colour
+// mode, highlight colour, auto check), the game screen (d-pad, colour mode), audio (sound, music)
+// and the in-game settings popup (highlight colour) listen for their keys.
+struct SettingChangedSignal {
+  std::string key;
+};
 
 // GameController switched to a different interaction mode. Audio.
 struct InteractionModeChangedSignal {

@@ -6,6 +6,7 @@
 #include "data/DataSystem.h"
 #include "records/RemoteConfigData.h"
 #include "records/UserInventoryData.h"
+#include "data/SettingsTable.h"
 #include "data/UserSettingData.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
@@ -18,19 +19,21 @@
 #include "platform/Url.h"
 #include "popups/ConfirmPopup.h"
 #include "popups/FadeScreen.h"
+#include "popups/PopupParts.h"
 #include "popups/PopupSystem.h"
 #include "services/DeploymentSettings.h"
-#include "services/audio/IAudioSystem.h"
 #include "services/cloud/UploadUserDataJob.h"
 #include "style/Style.h"
 
 namespace game {
+
+namespace parts = popup_parts;
+
 namespace {
 
-constexpr engine::Color kOn = style::kPrimary;
-constexpr engine::Color kOff = style::kSecondary;
-constexpr engine::Color kDanger{0.82f, 0.25f, 0.25f, 1};
-constexpr engine::Vec2 kPanel{920, 1560};
+constexpr engine::Vec2 kPanel{920, 1560};  // with three switches; each more adds a step
+constexpr float kSwitchStep = 150;
+constexpr int kSwitchesInBasePanel = 3;
 
 UserSettingData* Settings() {
   auto* data = base::Locator<DataSystem>::Instance();
@@ -48,7 +51,7 @@ void Notice(const std::string& text) {
 }
 
 // Each settings button also announces its press (click sound, analytics).
-void Pressed(const char* name) { SignalHub::Emit(ButtonPressedSignal{name}); }
+void Pressed(const std::string& name) { SignalHub::Emit(ButtonPressedSignal{name}); }
 
 engine::ui::Button* Button(engine::Node* panel, const std::string& name, const std::string& label, engine::Color color,
                            engine::Vec2 size, engine::Vec2 pos) {
@@ -57,85 +60,67 @@ engine::ui::Button* Button(engine::Node* panel, const std::string& name, const s
   return b;
 }
 
-engine::ui::Text* Label(engine::ui::Button* b) { return b->Node()->GetComponentInChildren<engine::ui::Text>(true); }
-
-void Bind(engine::Node* root, const char* name, SettingPopup* popup, void (SettingPopup::*action)()) {
-  engine::Node* node = root->FindDeep(name);
-  auto* button = node ? node->GetComponent<engine::ui::Button>() : nullptr;
-  if (!button) {
-    base::Log::Error("[Popup] missing button {0} in {1}", name, root->Name());
-    return;
-  }
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener([popup, action] { (popup->*action)(); });
-}
-
-const char* OnOff(bool on) { return on ? "On" : "Off"; }
+std::string SwitchText(const SettingEntry& entry, bool on) { return entry.label + " " + entry.ValueText(on); }
 
 }  // namespace
 
 SettingPopup* SettingPopup::Build(engine::Node* parent) {
+  const std::vector<const SettingEntry*> switches = SettingsTable::RowsOf(kMenuPopup);
+  const int extra = static_cast<int>(switches.size()) - kSwitchesInBasePanel;
+  const float height = kPanel.y + kSwitchStep * static_cast<float>(extra);
+  const float top = height * 0.5f;
   auto* root = style::MakeRoot("SettingPopup", parent);
-  auto* panel = style::MakePanel(root, kPanel);
+  auto* panel = style::MakePanel(root, {kPanel.x, height});
   auto* title = style::MakeText(panel, "txt_title", "Settings", 80);
   title->bold = true;
   title->Node()->Rect().sizeDelta = {700, 110};
-  title->Node()->Rect().anchoredPosition = {0, kPanel.y * 0.5f - 90};
+  title->Node()->Rect().anchoredPosition = {0, top - 90};
 
+  Parts made;
   const engine::Vec2 wide{760, 120};
   const engine::Vec2 half{370, 120};
-  float y = kPanel.y * 0.5f - 240;
-  Button(panel, "btn_sound", "Sound On", kOn, wide, {0, y});
-  Button(panel, "btn_music", "Music On", kOn, wide, {0, y -= 150});
-  Button(panel, "btn_vibration", "Vibration On", kOn, wide, {0, y -= 150});
-  Button(panel, "btn_signin", "Sign In", style::kPrimary, wide, {0, y -= 190});
-  Button(panel, "btn_support", "Support", style::kSecondary, half, {-195, y -= 150});
-  Button(panel, "btn_more_games", "More Games", style::kSecondary, half, {195, y});
-  Button(panel, "btn_share", "Share", style::kSecondary, half, {-195, y -= 150});
-  Button(panel, "btn_rate", "Rate Us", style::kSecondary, half, {195, y});
-  Button(panel, "btn_clear_data", "Clear Progress", kDanger, wide, {0, y -= 190});
-  Button(panel, "btn_close", "Close", style::kPrimary, {440, 120}, {0, y -= 170});
-  auto* version = style::MakeText(panel, "txt_version", "", 36, style::kSecondary);
-  version->Node()->Rect().sizeDelta = {700, 50};
-  version->Node()->Rect().anchoredPosition = {0, -kPanel.y * 0.5f + 50};
-  return root->AddComponent<SettingPopup>();
+  float y = top - 240 + kSwitchStep;
+  for (const SettingEntry* entry : switches) {
+    engine::ui::Button* b = Button(panel, "btn_" + entry->name, SwitchText(*entry, true), style::kSwitchOn, wide,
+                                   {0, y -= kSwitchStep});
+    made.switches.push_back({entry, b, parts::LabelOf(b), b->Node()->GetComponent<engine::Image>()});
+  }
+  made.playService = Button(panel, "btn_signin", "Sign In", style::kPrimary, wide, {0, y -= 190});
+  made.support = Button(panel, "btn_support", "Support", style::kSecondary, half, {-195, y -= 150});
+  made.moreGames = Button(panel, "btn_more_games", "More Games", style::kSecondary, half, {195, y});
+  made.share = Button(panel, "btn_share", "Share", style::kSecondary, half, {-195, y -= 150});
+  made.rate = Button(panel, "btn_rate", "Rate Us", style::kSecondary, half, {195, y});
+  made.clearData = Button(panel, "btn_clear_data", "Clear Progress", style::kDanger, wide, {0, y -= 190});
+  made.close = Button(panel, "btn_close", "Close", style::kPrimary, {440, 120}, {0, y -= 170});
+  made.gameVersion = style::MakeText(panel, "txt_version", "", 36, style::kSecondary);
+  made.gameVersion->Node()->Rect().sizeDelta = {700, 50};
+  made.gameVersion->Node()->Rect().anchoredPosition = {0, -top + 50};
+  return root->AddComponent<SettingPopup>(std::move(made));
 }
 
-void SettingPopup::FindParts() {
-  engine::Node* root = Node();
-  auto text = [root](const char* name) -> engine::ui::Text* {
-    engine::Node* n = root->FindDeep(name);
-    auto* b = n ? n->GetComponent<engine::ui::Button>() : nullptr;
-    return b ? Label(b) : nullptr;
-  };
-  _textSound = text("btn_sound");
-  _textMusic = text("btn_music");
-  _textVibration = text("btn_vibration");
-  if (engine::Node* v = root->FindDeep("txt_version")) _textGameVersion = v->GetComponent<engine::ui::Text>();
-  if (engine::Node* s = root->FindDeep("btn_signin")) _buttonPlayService = s->GetComponent<engine::ui::Button>();
+void SettingPopup::OnCloned(const engine::CloneMap& map) {
+  parts::Remap(map, _parts.playService, _parts.support, _parts.moreGames, _parts.share, _parts.rate, _parts.clearData,
+               _parts.close, _parts.gameVersion);
+  for (SwitchButton& s : _parts.switches) parts::Remap(map, s.button, s.text, s.image);
 }
 
 void SettingPopup::Awake() {
-  FindParts();
-  engine::Node* root = Node();
-  Bind(root, "btn_sound", this, &SettingPopup::SoundButtonPressed);
-  Bind(root, "btn_music", this, &SettingPopup::MusicButtonPressed);
-  Bind(root, "btn_vibration", this, &SettingPopup::VibrationButtonPressed);
-  Bind(root, "btn_signin", this, &SettingPopup::ManualSigninPressed);
-  Bind(root, "btn_support", this, &SettingPopup::SupportButtonPressed);
-  Bind(root, "btn_more_games", this, &SettingPopup::MoreGamesButtonPressed);
-  Bind(root, "btn_share", this, &SettingPopup::ShareButtonPressed);
-  Bind(root, "btn_rate", this, &SettingPopup::RateUsButtonPressed);
-  Bind(root, "btn_clear_data", this, &SettingPopup::OnClearData);
-  Bind(root, "btn_close", this, &SettingPopup::Hide);
+  for (const SwitchButton& s : _parts.switches) {
+    const SettingEntry* entry = s.entry;
+    parts::Bind(s.button, [this, entry] { OnSwitchPressed(*entry); });
+  }
+  parts::Bind(_parts.playService, [this] { ManualSigninPressed(); });
+  parts::Bind(_parts.support, [this] { SupportButtonPressed(); });
+  parts::Bind(_parts.moreGames, [this] { MoreGamesButtonPressed(); });
+  parts::Bind(_parts.share, [this] { ShareButtonPressed(); });
+  parts::Bind(_parts.rate, [this] { RateUsButtonPressed(); });
+  parts::Bind(_parts.clearData, [this] { OnClearData(); });
+  parts::Bind(_parts.close, [this] { Hide(); });
 }
 
 void SettingPopup::OnWillShow() {
-  // The popup system calls this before the instance is first active, so before Awake.
-  FindParts();
-  if (_textGameVersion) {
-    _textGameVersion->SetText(platform::AppInfo::VersionText() + " (" + std::to_string(platform::AppInfo::BuildNumber()) + ")");
-  }
+  const std::string build = std::to_string(platform::AppInfo::BuildNumber());
+  _parts.gameVersion->SetText(platform::AppInfo::VersionText() + " (" + build + ")");
   RefreshTexts();
 }
 
@@ -143,44 +128,28 @@ void SettingPopup::RefreshTexts() {
   const UserSettingData* s = Settings();
   const UserSettingData defaults;
   if (!s) s = &defaults;
-  auto show = [](engine::ui::Text* text, const char* what, bool on) {
-    if (!text) return;
-    text->SetText(std::string(what) + " " + OnOff(on));
-    if (auto* img = text->Node()->Parent()->GetComponent<engine::Image>()) img->color = on ? kOn : kOff;
-  };
-  show(_textSound, "Sound", s->enableSound);
-  show(_textMusic, "Music", s->enableMusic);
-  show(_textVibration, "Vibration", s->enableVibration);
+  for (const SwitchButton& b : _parts.switches) {
+    const bool on = b.entry->Get(*s);
+    b.text->SetText(SwitchText(*b.entry, on));
+    if (b.image) b.image->color = on ? style::kSwitchOn : style::kSwitchOff;
+  }
 }
 
-void SettingPopup::SoundButtonPressed() {
-  Pressed("setting_btn_sound");
+void SettingPopup::OnSwitchPressed(const SettingEntry& entry) {
+  Pressed("setting_btn_" + entry.name);
   UserSettingData* s = Settings();
   if (!s) return;
-  s->enableSound = !s->enableSound;
-  if (auto* audio = base::Locator<IAudioSystem>::Instance()) audio->SetEnableSound(s->enableSound);
-  s->Save();
+  settings::Toggle(*s, entry);  // audio follows the signal
   RefreshTexts();
 }
 
-void SettingPopup::MusicButtonPressed() {
-  Pressed("setting_btn_music");
-  UserSettingData* s = Settings();
-  if (!s) return;
-  s->enableMusic = !s->enableMusic;
-  if (auto* audio = base::Locator<IAudioSystem>::Instance()) audio->SetEnableMusic(s->enableMusic);
-  s->Save();
-  RefreshTexts();
+void SettingPopup::PressKey(std::string_view key) {
+  if (const SettingEntry* entry = SettingsTable::Find(key)) OnSwitchPressed(*entry);
 }
 
-void SettingPopup::VibrationButtonPressed() {
-  Pressed("setting_btn_vibration");
-  UserSettingData* s = Settings();
-  if (!s) return;
-  s->enableVibration = !s->enableVibration;
-  s->Save();
-  RefreshTexts();
-}
+void SettingPopup::SoundButtonPressed() { PressKey(setting_keys::kEnableSound); }
+void SettingPopup::MusicButtonPressed() { PressKey(setting_keys::kEnableMusic); }
+void SettingPopup::VibrationButtonPressed() { PressKey(setting_keys::kEnableVibration); }
 
 void SettingPopup::ManualSigninPressed() {
   Pressed("setting_btn_signin");

@@ -3,6 +3,7 @@
 #include "base/Log.h"
 #include "game/Signals.h"
 #include "data/DataSystem.h"
+#include "data/SettingsTable.h"
 #include "data/UserSettingData.h"
 #include "engine/Node.h"
 #include "popups/ColorPickerUI.h"
@@ -57,7 +58,7 @@ void ChangeHighLightColorPopup::OnSaveClicked() {
     auto& settings = data->Get<UserSettingData>();
     settings.highlightColor = picker->GetColor();
     settings.Save(true);
-    SignalHub::Emit(HighlightColorChangedSignal{});
+    settings::AnnounceChange(setting_keys::kHighlightColor);
   }
   Hide();
 }

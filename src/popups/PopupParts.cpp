@@ -42,6 +42,19 @@ void Bind(const engine::Node* root, std::string_view path, std::function<void()>
   button->onClick.AddListener(std::move(action));
 }
 
+void Bind(engine::ui::Button* button, std::function<void()> action) {
+  if (!button) {
+    base::Log::Error("[Popup] a button its popup did not build");
+    return;
+  }
+  button->onClick.RemoveAllListeners();
+  button->onClick.AddListener(std::move(action));
+}
+
+engine::ui::Text* LabelOf(const engine::ui::Button* button) {
+  return button ? button->Node()->GetComponentInChildren<engine::ui::Text>(true) : nullptr;
+}
+
 engine::ui::Text* MakeTitle(engine::Node* panel, const std::string& title, float top) {
   auto* text = style::MakeText(panel, "txt_title", title, 68);
   text->bold = true;

@@ -1,15 +1,15 @@
 #pragma once
-// Pieces the game's popups share: finding their texts and buttons by path, the title and close
-// button of a panel, a centred row of pill buttons, the records they edit and leaving the game
-// screen through the fade.
+// Pieces the game's popups share: binding the buttons Build made (or finding them by path), the title
+// and close button of a panel, a centred row of pill buttons, the records they edit and leaving the
+// game screen through the fade.
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "engine/Math.h"
+#include "engine/Node.h"
 
 namespace engine {
-class Node;
 namespace ui {
 class Button;
 class Text;
@@ -28,6 +28,17 @@ engine::ui::Button* FindButton(const engine::Node* root, std::string_view path);
 void SetText(const engine::Node* root, std::string_view path, const std::string& value);
 // Replaces the button's listeners with this action; a missing button is logged.
 void Bind(const engine::Node* root, std::string_view path, std::function<void()> action);
+// The same for a button Build handed back; a null button is logged.
+void Bind(engine::ui::Button* button, std::function<void()> action);
+// The label MakeButton put on the button ("txt_*"), or null.
+engine::ui::Text* LabelOf(const engine::ui::Button* button);
+
+// Handles a popup's Build took into its own tree, pointed at the copies once the pool copied the
+// template (call it from OnCloned).
+template <class... T>
+void Remap(const engine::CloneMap& map, T*&... handles) {
+  ((handles = map.Map(handles)), ...);
+}
 
 // A bold title along the top of the panel, named "txt_title".
 engine::ui::Text* MakeTitle(engine::Node* panel, const std::string& title, float top = 50);

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,6 +41,7 @@ enum JsonFieldFlags : unsigned {
   kReplaceList = 1,  // the JSON list replaces the constructor's list instead of being appended
   kColorHex = 2,     // engine::Color written as "#RRGGBBAA" by the colour converter (data/ColorConverter.h)
   kOmitWhenEmpty = 4,  // an empty list is not written at all, so files without it stay as they were
+  kOmitWhenFalse = 8,  // a false flag is not written at all, for the same reason
 };
 
 namespace json_detail {
@@ -95,6 +97,8 @@ class ObjectSchema {
   };
 
   ObjectSchema(std::initializer_list<Field> fields) : _fields(fields) {}
+  // For a record whose fields come partly from a table.
+  explicit ObjectSchema(std::vector<Field> fields) : _fields(std::move(fields)) {}
 
   const std::vector<Field>& Fields() const { return _fields; }
 
@@ -103,6 +107,7 @@ class ObjectSchema {
       Json value;
       f.write(object, value);
       if ((f.flags & kOmitWhenEmpty) && value.is_array() && value.empty()) continue;
+      if ((f.flags & kOmitWhenFalse) && value.is_boolean() && !value.get<bool>()) continue;
       out[f.name] = std::move(value);
     }
   }

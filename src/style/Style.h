@@ -22,6 +22,12 @@ inline constexpr engine::Color kInk{0.16f, 0.17f, 0.23f, 1};
 inline constexpr engine::Color kPrimary{0.22f, 0.52f, 0.86f, 1};
 inline constexpr engine::Color kSecondary{0.62f, 0.64f, 0.70f, 1};
 inline constexpr engine::Color kOnButton{1, 1, 1, 1};
+// Settings: a switch button on and off (main menu), a switch row (game screen), an action that
+// destroys progress.
+inline constexpr engine::Color kSwitchOn = kPrimary;
+inline constexpr engine::Color kSwitchOff = kSecondary;
+inline constexpr engine::Color kSettingRow{0.89f, 0.90f, 0.93f, 1};
+inline constexpr engine::Color kDanger{0.82f, 0.25f, 0.25f, 1};
 inline constexpr float kButtonTextSize = 48;  // MakeButton's label, bold
 
 // A white rounded rectangle with 9-slice borders, tinted by each image that uses it.

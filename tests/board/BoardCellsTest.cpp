@@ -6,6 +6,7 @@
 
 #include "BoardFixture.h"
 #include "board/BoardUI.h"
+#include "data/SettingsTable.h"
 #include "game/Signals.h"
 #include "engine/ui/Text.h"
 
@@ -65,7 +66,7 @@ TEST(BoardCellsTest, CellViewsFollowStatesAndColourSettings) {
 
   f.settings.colorMode = false;
   f.settings.highlightColor = {0.1f, 0.3f, 0.9f, 1};
-  SignalHub::Emit(HighlightColorChangedSignal{});
+  SignalHub::Emit(SettingChangedSignal{std::string(setting_keys::kColorMode)});
   EXPECT_EQ(b.GetCellUI({3, 2})->GetImage()->color, f.settings.highlightColor);
   EXPECT_EQ(b.GetCellUI({4, 2})->GetImage()->color, f.settings.highlightColor);
   EXPECT_EQ(b.GetCellUI({0, 4})->GetImage()->color, engine::Color::White());
@@ -237,7 +238,7 @@ TEST(BoardCellsTest, AFaintHighlightColourEdgesEveryFill) {
   BoardUI& b = f.Build();
   EXPECT_FALSE(b.GetCellUI({2, 2})->EdgeVisible());
   f.settings.highlightColor = {0.98f, 0.98f, 0.97f, 1};
-  SignalHub::Emit(HighlightColorChangedSignal{});
+  SignalHub::Emit(SettingChangedSignal{std::string(setting_keys::kHighlightColor)});
   EXPECT_TRUE(b.GetCellUI({2, 2})->EdgeVisible());
   EXPECT_TRUE(b.GetCellUI({3, 3})->EdgeVisible());
   EXPECT_FALSE(b.GetCellUI({1, 1})->EdgeVisible());

@@ -6,6 +6,7 @@
 
 #include "BoardFixture.h"
 #include "board/BoardUI.h"
+#include "data/SettingsTable.h"
 #include "game/Signals.h"
 #include "engine/ui/Text.h"
 
@@ -65,7 +66,9 @@ TEST(BoardCluesTest, SwitchingAutoCheckOffRestoresRunsButKeepsFinishedLines) {
   const float grey = f.configs.hintNumberColorDisabled.a;
   ASSERT_FLOAT_EQ(b.GetRowHint(3)->NumberAlpha(0), grey);
   f.settings.autoCheck = false;
-  SignalHub::Emit(AutoCheckChangedSignal{});
+  SignalHub::Emit(SettingChangedSignal{std::string(setting_keys::kShowDpad)});
+  EXPECT_FLOAT_EQ(b.GetRowHint(3)->NumberAlpha(0), grey) << "another setting's change is not auto check's";
+  SignalHub::Emit(SettingChangedSignal{std::string(setting_keys::kAutoCheck)});
   EXPECT_FLOAT_EQ(b.GetRowHint(3)->NumberAlpha(0), 1.0f);
   EXPECT_FLOAT_EQ(b.GetRowHint(0)->NumberAlpha(0), grey);
   EXPECT_TRUE(b.GetRowHint(0)->IsDisable());

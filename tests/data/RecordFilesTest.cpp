@@ -266,7 +266,7 @@ TEST(RecordFilesTest, ReduceMotionIsWrittenOnlyWhenSet) {
   UserSettingData reduced;
   reduced.reduceMotion = true;
   const std::string text = SavedText(reduced);
-  EXPECT_NE(text.find(R"("levelScrollPositions":{},"reduceMotion":true,"UpdatedAt")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("enableSelectionVibration":false,"reduceMotion":true,"highlightColor")"), std::string::npos) << text;
   JsonDataSerializer serializer;
   auto back = serializer.Deserialize(text);
   ASSERT_NE(back, nullptr);

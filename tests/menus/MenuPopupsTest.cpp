@@ -17,24 +17,9 @@
 #include "popups/PopupSystem.h"
 #include "popups/PopupSystemJob.h"
 #include "services/DeploymentSettings.h"
-#include "services/audio/IAudioSystem.h"
 
 namespace game {
 namespace {
-
-struct FakeAudio : IAudioSystem {
-  bool sound = true, music = true;
-  int calls = 0;
-  bool EnableSound() const override { return sound; }
-  void SetEnableSound(bool on) override { sound = on, ++calls; }
-  bool EnableMusic() const override { return music; }
-  void SetEnableMusic(bool on) override { music = on, ++calls; }
-  float MusicVolume() const override { return 1; }
-  void SetMusicVolume(float) override {}
-  void Initialize(std::shared_ptr<const AudioList>) override {}
-  void PlayEffect(const std::string&) override {}
-  void PlayMusic(const std::string&) override {}
-};
 
 // Answers when the test says so, never inside the call.
 struct FakeSignIn : platform::IGamesSignIn {
@@ -54,6 +39,10 @@ std::vector<std::string>* gPressed = nullptr;
 void RecordPress(const ButtonPressedSignal& s) {
   if (gPressed) gPressed->push_back(s.buttonName);
 }
+std::vector<std::string>* gChanged = nullptr;
+void RecordChange(const SettingChangedSignal& s) {
+  if (gChanged) gChanged->push_back(s.key);
+}
 
 class MenuPopupsTest : public testing::MenuFixture {
  protected:
@@ -68,10 +57,11 @@ class MenuPopupsTest : public testing::MenuFixture {
     deployment.website = "https://example.org/games";
     deployment.shareLink = "https://example.org/tessel";
     base::Locator<DeploymentSettings>::Set(&deployment);
-    base::Locator<IAudioSystem>::Set(&audio);
     base::Locator<platform::IGamesSignIn>::Set(&signIn);
     gPressed = &pressed;
     buttonPressed = SignalHub::Bind<ButtonPressedSignal>(&RecordPress);
+    gChanged = &changed;
+    settingChanged = SignalHub::Bind<SettingChangedSignal>(&RecordChange);
     platform::Url::ClearOpened();
     platform::Share::ClearRequests();
     system->Show<SettingPopup>();
@@ -81,8 +71,8 @@ class MenuPopupsTest : public testing::MenuFixture {
   }
   void TearDown() override {
     gPressed = nullptr;
+    gChanged = nullptr;
     base::Locator<platform::IGamesSignIn>::Reset();
-    base::Locator<IAudioSystem>::Reset();
     base::Locator<DeploymentSettings>::Reset();
     base::Locator<PopupSystem>::Reset();
     MenuFixture::TearDown();
@@ -110,10 +100,11 @@ class MenuPopupsTest : public testing::MenuFixture {
   PopupSystem* system = nullptr;
   SettingPopup* popup = nullptr;
   DeploymentSettings deployment;
-  FakeAudio audio;
   FakeSignIn signIn;
   std::vector<std::string> pressed;
+  std::vector<std::string> changed;
   base::Connection buttonPressed;
+  base::Connection settingChanged;
 };
 
 TEST_F(MenuPopupsTest, SwitchesFlipSaveAndAnnounce) {
@@ -123,16 +114,19 @@ TEST_F(MenuPopupsTest, SwitchesFlipSaveAndAnnounce) {
   EXPECT_EQ(popup->Node()->FindDeep("txt_version")->GetComponent<engine::ui::Text>()->GetText(),
             platform::AppInfo::VersionText() + " (" + std::to_string(platform::AppInfo::BuildNumber()) + ")");
 
+  int saves = 0;
+  base::Connection onSave = Settings().OnDataChanged.Connect(base::Delegate<void()>(&saves, [&saves] { ++saves; }));
   Click(popup, "btn_sound");
   EXPECT_FALSE(Settings().enableSound);
-  EXPECT_FALSE(audio.sound);
   EXPECT_EQ(Label("btn_sound"), "Sound Off");
   Click(popup, "btn_music");
-  EXPECT_FALSE(audio.music);
+  EXPECT_FALSE(Settings().enableMusic);
   EXPECT_EQ(Label("btn_music"), "Music Off");
   Click(popup, "btn_vibration");
   EXPECT_EQ(Label("btn_vibration"), "Vibration Off");
-  EXPECT_EQ(audio.calls, 2) << "vibration is not the audio system's";
+  EXPECT_EQ(saves, 3) << "each switch saves with change notification";
+  // Audio follows these (its job listens); the popup only announces.
+  EXPECT_EQ(changed, (std::vector<std::string>{"enableSound", "enableMusic", "enableVibration"}));
 
   const UserSettingData saved = Reloaded();
   EXPECT_FALSE(saved.enableSound);
@@ -142,7 +136,11 @@ TEST_F(MenuPopupsTest, SwitchesFlipSaveAndAnnounce) {
 
   Click(popup, "btn_sound");
   EXPECT_TRUE(Reloaded().enableSound);
-  EXPECT_TRUE(audio.sound);
+  // The handlers by name take the same path as the buttons.
+  popup->MusicButtonPressed();
+  EXPECT_TRUE(Settings().enableMusic);
+  EXPECT_EQ(Label("btn_music"), "Music On");
+  EXPECT_EQ(changed.back(), "enableMusic");
   EXPECT_EQ(Label("btn_sound"), "Sound On");
 }
 

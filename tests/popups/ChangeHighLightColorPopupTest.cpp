@@ -51,7 +51,7 @@ TEST_F(ChangeHighLightColorPopupTest, ResetShowsTheDefaultAndOnlySaveStoresIt) {
   const engine::Color saved = Hsv(200, 40, 70);
   Settings().highlightColor = saved;
   Open();
-  SignalCounter<HighlightColorChangedSignal> changed;
+  SignalCounter<SettingChangedSignal> changed;
   const int version = Settings().Version;
   Tap("panel/buttons/btn_reset");
   const engine::Hsv def = engine::RgbToHsv(UserSettingData::kdefaultHighlightColor);
@@ -65,6 +65,7 @@ TEST_F(ChangeHighLightColorPopupTest, ResetShowsTheDefaultAndOnlySaveStoresIt) {
   Settle();
   EXPECT_EQ(system->StackCount(), 0u);
   EXPECT_EQ(changed.count, 1);
+  EXPECT_EQ(changed.last.key, "highlightColor");
   EXPECT_EQ(Settings().Version, version + 1);
   // The default lies between steps: what is stored is the step below, in full opacity.
   const engine::Color stored = Settings().highlightColor;

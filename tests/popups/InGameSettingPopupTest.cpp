@@ -46,7 +46,7 @@ class InGameSettingPopupTest : public ::testing::Test, public GamePopupFixture {
   }
 };
 
-TEST_F(InGameSettingPopupTest, RowsShowTheSettingsAndEachTapFlipsSavesAndAnnouncesItsOwn) {
+TEST_F(InGameSettingPopupTest, RowsShowTheSettingsAndEachTapFlipsSavesAndAnnouncesItsKey) {
   Open();
   EXPECT_EQ(RowText("row_color_mode"), "Color Mode: Map Color");
   EXPECT_EQ(RowText("row_paper_mode"), "Paper Mode: Off");
@@ -59,24 +59,21 @@ TEST_F(InGameSettingPopupTest, RowsShowTheSettingsAndEachTapFlipsSavesAndAnnounc
   struct Case {
     const char* row;
     bool UserSettingData::*field;
-    const char* field_name;
+    const char* field_name;  // the record's member, also the key announced
     const char* after;
-    int highlight, dpad, autoCheck;  // signals expected from this tap
   };
   const Case cases[] = {
-      {"row_color_mode", &UserSettingData::colorMode, "colorMode", "Color Mode: Highlight Color", 1, 0, 0},
-      {"row_dpad", &UserSettingData::showDpad, "showDpad", "D-Pad: Hide", 0, 1, 0},
-      {"row_auto_fill", &UserSettingData::autoFillX, "autoFillX", "Auto Fill: Off", 0, 0, 0},
-      {"row_auto_check", &UserSettingData::autoCheck, "autoCheck", "Auto Check: Off", 0, 0, 1},
+      {"row_color_mode", &UserSettingData::colorMode, "colorMode", "Color Mode: Highlight Color"},
+      {"row_dpad", &UserSettingData::showDpad, "showDpad", "D-Pad: Hide"},
+      {"row_auto_fill", &UserSettingData::autoFillX, "autoFillX", "Auto Fill: Off"},
+      {"row_auto_check", &UserSettingData::autoCheck, "autoCheck", "Auto Check: Off"},
       {"row_selection_vibration", &UserSettingData::enableSelectionVibration, "enableSelectionVibration",
-       "Selection Vibration: On", 0, 0, 0},
-      {"row_vibration", &UserSettingData::enableVibration, "enableVibration", "Vibration: Off", 0, 0, 0},
+       "Selection Vibration: On"},
+      {"row_vibration", &UserSettingData::enableVibration, "enableVibration", "Vibration: Off"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row);
-    SignalCounter<HighlightColorChangedSignal> highlight;
-    SignalCounter<DpadVisibilityChangedSignal> dpad;
-    SignalCounter<AutoCheckChangedSignal> autoCheck;
+    SignalCounter<SettingChangedSignal> changed;
     int changes = 0;
     Settings().OnDataChanged.Add(base::Action(&changes, [&changes] { ++changes; }));
     const bool before = Settings().*c.field;
@@ -85,12 +82,19 @@ TEST_F(InGameSettingPopupTest, RowsShowTheSettingsAndEachTapFlipsSavesAndAnnounc
     EXPECT_EQ(OnDisk(c.field_name), before ? "false" : "true") << "saved at once";
     EXPECT_EQ(changes, 1) << "saved with change notification";
     EXPECT_EQ(RowText(c.row), c.after);
-    EXPECT_EQ(highlight.count, c.highlight);
-    EXPECT_EQ(dpad.count, c.dpad);
-    EXPECT_EQ(autoCheck.count, c.autoCheck);
+    EXPECT_EQ(changed.count, 1);
+    EXPECT_EQ(changed.last.key, c.field_name);
     Settings().OnDataChanged.Remove(base::Action::ForKey(&changes));
   }
   EXPECT_EQ(system->StackCount(), 1u) << "toggles keep the popup open";
+  // The handlers by name take the same path as the rows.
+  auto* popup = dynamic_cast<InGameSettingPopup*>(Top());
+  ASSERT_NE(popup, nullptr);
+  SignalCounter<SettingChangedSignal> changed;
+  popup->OnDpadClicked();
+  EXPECT_TRUE(Settings().showDpad);
+  EXPECT_EQ(RowText("row_dpad"), "D-Pad: Show");
+  EXPECT_EQ(changed.last.key, "showDpad");
 }
 
 TEST_F(InGameSettingPopupTest, VibrationOffDisablesSelectionVibrationWithoutChangingIt) {
@@ -153,19 +157,19 @@ TEST_F(InGameSettingPopupTest, SwatchFollowsTheHighlightColourWhileOpenAndUnbind
   auto* swatch = Find("panel/row_highlight_color/img_swatch")->GetComponent<engine::Image>();
   EXPECT_EQ(swatch->color, UserSettingData::kdefaultHighlightColor);
   Settings().highlightColor = {0.2f, 0.4f, 0.9f, 1};
-  SignalHub::Emit(HighlightColorChangedSignal{});
+  SignalHub::Emit(SettingChangedSignal{"highlightColor"});
   EXPECT_EQ(swatch->color, (engine::Color{0.2f, 0.4f, 0.9f, 1}));
   Tap("panel/btn_close");
   Settle();
   // Closed (back in the pool), it no longer listens.
   Settings().highlightColor = {0.9f, 0.1f, 0.1f, 1};
-  SignalHub::Emit(HighlightColorChangedSignal{});
+  SignalHub::Emit(SettingChangedSignal{"highlightColor"});
   EXPECT_EQ(swatch->color, (engine::Color{0.2f, 0.4f, 0.9f, 1}));
   // Opened again it shows the current colour and listens again.
   Open();
   EXPECT_EQ(swatch->color, (engine::Color{0.9f, 0.1f, 0.1f, 1}));
   Settings().highlightColor = {0.1f, 0.8f, 0.3f, 1};
-  SignalHub::Emit(HighlightColorChangedSignal{});
+  SignalHub::Emit(SettingChangedSignal{"highlightColor"});
   EXPECT_EQ(swatch->color, (engine::Color{0.1f, 0.8f, 0.3f, 1}));
 }
 

@@ -14,6 +14,7 @@
 #include "board/BoardUI.h"
 #include "board/GameController.h"
 #include "board/GameUI.h"
+#include "data/SettingsTable.h"
 #include "board/VisualHelper.h"
 #include "core/MemCache.h"
 #include "game/Signals.h"
@@ -385,6 +386,22 @@ TEST_F(MainGameTest, PaperModeHidesHeartsHintAndColourButton) {
   EXPECT_FALSE(Ui()->HeartGroup()->ActiveSelf());
   EXPECT_FALSE(Ui()->HintButton()->ActiveSelf());
   EXPECT_FALSE(Ui()->ColorButton()->ActiveSelf());
+}
+
+// The switches of the settings popup reach the screen through the one change signal.
+TEST_F(MainGameTest, DpadAndColourSwitchFollowTheirSettings) {
+  Open("heart");
+  auto& settings = Data().Get<UserSettingData>();
+  ASSERT_TRUE(Ui()->ActiveControlUI().dPad->ActiveSelf());
+  ASSERT_TRUE(Ui()->ImgSwitchColorDeactive()->Node()->ActiveSelf());
+  settings::Toggle(settings, *SettingsTable::Find(setting_keys::kShowDpad));
+  EXPECT_FALSE(Ui()->ActiveControlUI().dPad->ActiveSelf());
+  EXPECT_TRUE(Ui()->ImgSwitchColorDeactive()->Node()->ActiveSelf()) << "only the key's own view changes";
+  settings::Toggle(settings, *SettingsTable::Find(setting_keys::kColorMode));
+  EXPECT_TRUE(Ui()->ImgSwitchColorActive()->Node()->ActiveSelf());
+  EXPECT_FALSE(Ui()->ImgSwitchColorDeactive()->Node()->ActiveSelf());
+  settings::Toggle(settings, *SettingsTable::Find(setting_keys::kShowDpad));
+  EXPECT_TRUE(Ui()->ActiveControlUI().dPad->ActiveSelf());
 }
 
 }  // namespace

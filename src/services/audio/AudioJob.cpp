@@ -9,6 +9,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "data/DataSystem.h"
+#include "data/SettingsTable.h"
 #include "data/UserSettingData.h"
 #include "platform/Audio.h"
 #include "services/ads/Orbi.h"
@@ -40,11 +41,7 @@ void AudioJob::Execute() {
   _audioSystem = system;
   system->Initialize(_audioList);
 
-  const UserSettingData* settings = _settings;
-  if (!settings) {
-    if (auto* data = base::Locator<DataSystem>::Instance()) settings = &data->Get<UserSettingData>();
-  }
-  if (settings) {
+  if (const UserSettingData* settings = Settings()) {
     system->SetEnableSound(settings->enableSound);
     system->SetEnableMusic(settings->enableMusic);
   } else {
@@ -60,8 +57,23 @@ void AudioJob::Execute() {
   _connections += SignalHub::BindIndirect<WinGameSignal>(this, &AudioJob::OnWinGame);
   _connections += SignalHub::BindIndirect<LoseGameSignal>(this, &AudioJob::OnLoseGame);
   _connections += SignalHub::Bind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
+  _connections += SignalHub::Bind<SettingChangedSignal>(this, &AudioJob::OnSettingChanged);
   Orbi::OnRewardedShown.Add(base::Action(this, &AudioJob::PauseBGMusic));
   Orbi::OnRewardedClosed.Add(base::Action(this, &AudioJob::ResumeBGMusic));
+}
+
+const UserSettingData* AudioJob::Settings() const {
+  if (_settings) return _settings;
+  auto* data = base::Locator<DataSystem>::Instance();
+  return data ? &data->Get<UserSettingData>() : nullptr;
+}
+
+void AudioJob::OnSettingChanged(const SettingChangedSignal& signal) {
+  AudioSystem* system = _audioSystem.Get();
+  const UserSettingData* settings = Settings();
+  if (!system || !settings) return;
+  if (signal.key == setting_keys::kEnableSound) system->SetEnableSound(settings->enableSound);
+  if (signal.key == setting_keys::kEnableMusic) system->SetEnableMusic(settings->enableMusic);
 }
 
 void AudioJob::Play(const char* name) {

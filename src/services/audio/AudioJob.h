@@ -49,6 +49,8 @@ class AudioJob : public core::Job {
   void OnWinGame(const std::vector<WinGameSignal>& signals);
   void OnLoseGame(const std::vector<LoseGameSignal>& signals);
   void OnInteractionModeChanged(const InteractionModeChangedSignal& signal);
+  // Sound and music follow their switches.
+  void OnSettingChanged(const SettingChangedSignal& signal);
   // While a rewarded video is on screen.
   void PauseBGMusic();
   void ResumeBGMusic();
@@ -58,6 +60,7 @@ class AudioJob : public core::Job {
 
  private:
   void Play(const char* name);
+  const UserSettingData* Settings() const;
 
   std::shared_ptr<platform::IAudioDevice> _device;
   std::shared_ptr<const AudioList> _audioList;

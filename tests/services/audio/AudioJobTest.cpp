@@ -113,6 +113,25 @@ TEST_F(AudioJobTest, SoundAndMusicSwitchesAreIndependent) {
   }
 }
 
+TEST_F(AudioJobTest, SoundAndMusicFollowTheirSwitchesWhenAnnounced) {
+  StartJob();
+  AudioSystem* system = job->System();
+  settings.enableSound = false;
+  settings.enableMusic = false;
+  SignalHub::Emit(SettingChangedSignal{"enableVibration"});
+  EXPECT_TRUE(system->EnableSound()) << "another switch's change is not audio's";
+  EXPECT_TRUE(system->MusicPlayer().IsPlaying());
+  SignalHub::Emit(SettingChangedSignal{"enableSound"});
+  EXPECT_FALSE(system->EnableSound());
+  EXPECT_TRUE(system->MusicPlayer().IsPlaying()) << "sound alone";
+  SignalHub::Emit(SettingChangedSignal{"enableMusic"});
+  EXPECT_FALSE(system->MusicPlayer().IsPlaying());
+  settings.enableMusic = true;
+  SignalHub::Emit(SettingChangedSignal{"enableMusic"});
+  EXPECT_TRUE(system->MusicPlayer().IsPlaying());
+  EXPECT_FALSE(system->EnableSound());
+}
+
 TEST_F(AudioJobTest, EachKindSoundsOncePerFrame) {
   StartJob();
   TakePlays();
