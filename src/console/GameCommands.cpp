@@ -1,5 +1,6 @@
 #include "console/GameCommands.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -236,7 +237,10 @@ std::string Remote(DevConsole& c, const Args& a) {
 void CollectTexts(const engine::Node& node, DevConsole& c, int& count) {
   if (!node.ActiveInHierarchy() || node.Name() == "console") return;
   if (const auto* text = node.GetComponent<engine::ui::Text>(); text && !text->GetText().empty()) {
-    c.Print(node.Path() + ": " + text->PlainText());
+    std::string shown = text->PlainText();
+    // One output line per text.
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    c.Print(node.Path() + ": " + shown);
     ++count;
   }
   for (const auto& child : node.Children()) CollectTexts(*child, c, count);

@@ -92,6 +92,19 @@ TEST_F(ConsoleJourneyTest, FinishingTheLevelOnScreenLandsOnTheResultView) {
   EXPECT_FALSE(Printed("Game over!")) << output;
 }
 
+// The same catalogue JSON as the content tool's, written beside the records.
+TEST_F(ConsoleJourneyTest, ExportsTheCatalogueAsTheContentToolDoes) {
+  ASSERT_EQ(PlayText("{\"wait\": 0.5}\n{\"console\": \"export cat.json\"}\n{\"console\": \"export ../up.json\"}\n",
+                     "--scene MainMenu --authoring"),
+            3);
+  EXPECT_TRUE(Printed("failed: export wants a plain file name, without folders")) << output;
+  const auto exported = Json(dir / "data/exports/cat.json");
+  ASSERT_TRUE(exported.is_object()) << output;
+  ASSERT_EQ(Run("'" + (fs::path(TESSEL_BINARY_DIR) / "tessel-levels").string() + "' export-json"), 0) << output;
+  EXPECT_EQ(exported, nlohmann::json::parse(output));
+  EXPECT_FALSE(fs::exists(dir / "data/up.json"));
+}
+
 TEST_F(ConsoleJourneyTest, AnUnknownCommandFailsTheScriptWithOneLine) {
   EXPECT_EQ(PlayText("{\"wait\": 0.3}\n{\"console\": \"complete unicorn\"}\n{\"quit\": true}\n",
                      "--scene MainMenu --authoring"),
