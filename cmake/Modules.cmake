@@ -78,4 +78,9 @@ tessel_module(scenes 12 tessel_board)
 if(NOT EMSCRIPTEN)
   tessel_module(server 12 tessel_records PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ)
 endif()
+# The development console sits on top of everything it commands. The browser build a player gets has
+# none; native builds have it while TESSEL_DEV_CONSOLE is on.
+if(TESSEL_DEV_CONSOLE AND NOT EMSCRIPTEN)
+  tessel_module(console 13 tessel_scenes)
+endif()
 tessel_check_layers()

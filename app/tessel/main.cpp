@@ -17,11 +17,21 @@
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
 #include "scenes/StartScene.h"
+#if TESSEL_DEV_CONSOLE
+#include "console/Install.h"
+#endif
 
 namespace {
 
 // A headless run without --frames or --script stops after this many frames rather than forever.
 constexpr int kDefaultHeadlessFrames = 600;
+
+#if TESSEL_DEV_CONSOLE
+constexpr const char* kConsoleNote = ", with the development console (back-quote or a\n"
+                                     "                        four-finger tap opens it; help lists its commands)";
+#else
+constexpr const char* kConsoleNote = "";
+#endif
 
 void Usage(std::FILE* out) {
   std::fprintf(out,
@@ -35,9 +45,9 @@ void Usage(std::FILE* out) {
                "  --script FILE         play a JSON Lines script (exit 2: malformed line, 3: failed step)\n"
                "  --frames N            stop after N frames\n"
                "  --scene NAME          open a registered scene instead of the start-up scene\n"
-               "  --authoring           content authoring mode\n"
+               "  --authoring           content authoring mode%s\n"
                "  --level ID            the level a scene opened directly starts with (--scene MainGame)\n",
-               tessel::build::kAssetsDir);
+               tessel::build::kAssetsDir, kConsoleNote);
 }
 
 bool ParseSize(std::string_view s, int& w, int& h) {
@@ -163,6 +173,10 @@ int RunGame(const game::LaunchOptions& o) {
     return 1;
   }
   app.Start(first);
+#if TESSEL_DEV_CONSOLE
+  // A designer's or a test's run; a player's never has one.
+  if (o.authoring) game::InstallDevConsole();
+#endif
 
   if (!o.scriptPath.empty()) {
     const int code = engine::ScriptRunner::RunFile(app, o.scriptPath, o.frames);

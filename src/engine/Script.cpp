@@ -165,6 +165,9 @@ ScriptStep ParseStep(const json& j) {
     } else {
       s.flag = Bool(v.at("active"), "expect active");
     }
+  } else if (key == "console") {
+    s.kind = ScriptStep::Kind::Console;
+    s.text = String(v, "console");
   } else if (key == "quit") {
     s.kind = ScriptStep::Kind::Quit;
     if (!Bool(v, "quit")) throw Bad{"quit must be true"};
@@ -216,6 +219,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptEr
 #include <fstream>
 #include <sstream>
 
+#include "base/Locator.h"
 #include "base/Log.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
@@ -532,6 +536,14 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
         } else if (n->ActiveInHierarchy() != s.flag) {
           return Fail(s, std::string("node \"") + s.name + "\" is " + (n->ActiveInHierarchy() ? "active" : "inactive"));
         }
+        next();
+        continue;
+      }
+      case K::Console: {
+        auto* console = base::Locator<IScriptConsole>::Instance();
+        if (!console) return Fail(s, "no console in this run (development builds with --authoring have one)");
+        std::string error;
+        if (!console->RunScriptLine(s.text, error)) return Fail(s, error);
         next();
         continue;
       }

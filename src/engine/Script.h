@@ -22,7 +22,7 @@ struct ScriptTouch {
 };
 
 struct ScriptStep {
-  enum class Kind { Frames, Wait, Touch, Tap, Drag, Pinch, TapNode, Key, Mouse, Shot, Dump, Expect, Quit };
+  enum class Kind { Frames, Wait, Touch, Tap, Drag, Pinch, TapNode, Key, Mouse, Shot, Dump, Expect, Console, Quit };
   Kind kind = Kind::Frames;
   int line = 0;             // 1-based line in the file
   std::string source;       // the line as written, for messages
@@ -35,7 +35,7 @@ struct ScriptStep {
   std::string fromNode, toNode;      // Drag between the centres of two nodes instead of points
   bool flag = false;                 // key down, mouse left, expected active
   bool expectText = false;           // Expect: text (true) or active (false)
-  std::string text;                  // expected text
+  std::string text;                  // expected text, console command line
   Vec2 mouse;
 };
 
@@ -62,6 +62,15 @@ class IDumpState {
  public:
   virtual ~IDumpState() = default;
   virtual void DumpState(nlohmann::json& out) const = 0;
+};
+
+// The development console as scripts reach it ({"console": "complete animals"}): registered with
+// base::Locator<IScriptConsole> while a console is installed; builds without one leave it empty.
+class IScriptConsole {
+ public:
+  virtual ~IScriptConsole() = default;
+  // Runs one command line now; false with one line saying why when the command failed.
+  virtual bool RunScriptLine(const std::string& line, std::string& error) = 0;
 };
 
 // Plays steps on an application: input is queued before each frame, actions (shot, dump, expect)

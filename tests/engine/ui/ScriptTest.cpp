@@ -2,6 +2,8 @@
 
 #include "engine/Script.h"
 
+#include "base/Locator.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -77,6 +79,8 @@ TEST(ScriptParse, MalformedLinesReportTheirNumber) {
       "{\"expect\": {\"node\": \"A\", \"text\": \"x\", \"active\": true}}",
       "{\"quit\": false}",
       "{\"shot\": 5}",
+      "{\"console\": \"\"}",
+      "{\"console\": [\"help\"]}",
       "{}",
   };
   for (const char* line : bad) {
@@ -182,6 +186,35 @@ TEST_F(ScriptRunnerTest, TapNodeByPathExpectationsAndTheDump) {
   EXPECT_EQ(RunScript("{\"tapNode\": \"btn_yes\"}\n{\"tapNode\": \"Panel/btn_yes\"}\n"), kScriptFailed);
   EXPECT_EQ(clicks, 2);
   EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+}
+
+// Takes the lines it is given; refuses the ones starting with "bad".
+class FakeConsole : public IScriptConsole {
+ public:
+  std::vector<std::string> lines;
+  bool RunScriptLine(const std::string& line, std::string& error) override {
+    lines.push_back(line);
+    if (line.starts_with("bad")) {
+      error = "unknown command \"bad\"";
+      return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(ScriptRunnerTest, ConsoleStepsRunOnTheRegisteredConsoleAndFailWithoutOne) {
+  const std::string script = "{\"console\": \"complete animals\"}\n{\"frames\": 1}\n{\"console\": \"bad line\"}\n";
+  EXPECT_EQ(RunScript(script), kScriptFailed);
+  EXPECT_NE(message.find("no console"), std::string::npos) << message;
+  EXPECT_NE(message.find("line 1"), std::string::npos) << message;
+
+  FakeConsole console;
+  base::Locator<IScriptConsole>::Set(&console);
+  EXPECT_EQ(RunScript(script), kScriptFailed);
+  base::Locator<IScriptConsole>::Reset();
+  EXPECT_EQ(console.lines, (std::vector<std::string>{"complete animals", "bad line"}));
+  // The command's own reason, on the line that ran it.
+  EXPECT_NE(message.find("line 3 failed: unknown command \"bad\""), std::string::npos) << message;
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+# Configures a release build of the game in SCRATCH and fails when it would build the console: the
+# option must default to off there and no target may link the console module.
+file(REMOVE_RECURSE "${SCRATCH}")
+execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE}" -B "${SCRATCH}" -G "${GENERATOR}" -DCMAKE_BUILD_TYPE=Release
+                        -DTESSEL_TESTS=OFF -DTESSEL_BENCH=OFF
+                RESULT_VARIABLE configured OUTPUT_QUIET ERROR_VARIABLE errors)
+if(NOT configured EQUAL 0)
+  message(FATAL_ERROR "The release configuration failed:\n${errors}")
+endif()
+file(STRINGS "${SCRATCH}/CMakeCache.txt" option REGEX "^TESSEL_DEV_CONSOLE:BOOL=")
+if(NOT option STREQUAL "TESSEL_DEV_CONSOLE:BOOL=OFF")
+  message(FATAL_ERROR "A release configuration has the console on: ${option}")
+endif()
+file(GLOB build_files "${SCRATCH}/build.ninja" "${SCRATCH}/Makefile")
+foreach(f ${build_files})
+  file(READ "${f}" text)
+  string(FIND "${text}" "tessel_console" at)
+  if(NOT at EQUAL -1)
+    message(FATAL_ERROR "The release build still builds the console (${f})")
+  endif()
+endforeach()
+if(NOT build_files)
+  message(FATAL_ERROR "No build files in ${SCRATCH}")
+endif()
+file(REMOVE_RECURSE "${SCRATCH}")
+message(STATUS "The release configuration builds no console")

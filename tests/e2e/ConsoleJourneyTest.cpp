@@ -1,0 +1,219 @@
+// The development console through the tessel binary: scripts reach any state in one step, the way
+// designers and tests use it, and a player's build or run has no console at all.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+#include "support/TesselBinary.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConsoleJourneyTest : public tessel_test::TesselBinaryTest {
+ protected:
+  // Whether any node of a dump is named so.
+  static bool DumpHas(const nlohmann::json& dump, const std::string& name) {
+    std::function<bool(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+      if (n.value("name", "") == name) return true;
+      for (const auto& c : n.value("children", nlohmann::json::array()))
+        if (walk(c)) return true;
+      return false;
+    };
+    for (const auto& scene : dump["scenes"])
+      for (const auto& root : scene["roots"])
+        if (walk(root)) return true;
+    return false;
+  }
+  // The title of the menu's chain row that holds the level's tile; "" when there is none.
+  static std::string ChainTitle(const nlohmann::json& dump, const std::string& levelId) {
+    std::string title;
+    std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
+      const auto children = n.value("children", nlohmann::json::array());
+      if (n.value("name", "") == "level_evo" && n.value("active", false)) {
+        bool holds = false;
+        std::string text;
+        for (const auto& c : children) {
+          holds = holds || c.value("name", "") == levelId;
+          if (c.value("name", "") == "txt_name" && c.contains("widgets")) text = c["widgets"][0].value("text", "");
+        }
+        if (holds) title = text;
+      }
+      for (const auto& c : children) walk(c);
+    };
+    for (const auto& scene : dump["scenes"])
+      for (const auto& root : scene["roots"]) walk(root);
+    return title;
+  }
+};
+
+TEST_F(ConsoleJourneyTest, ACompletedChainShowsItsTitleInTheMenu) {
+  ASSERT_EQ(Play("console_complete_chain.jsonl", "--scene MainMenu --authoring"), 0) << output;
+  EXPECT_EQ(ChainTitle(Json(dir / "before.json"), "evo-hen-1"), "???");
+  EXPECT_EQ(ChainTitle(Json(dir / "after.json"), "evo-hen-1"), "Hen");
+  // The next chain stays hidden; its first level is now open.
+  EXPECT_EQ(ChainTitle(Json(dir / "after.json"), "evo-frog-1"), "???");
+  EXPECT_TRUE(Printed("[Console] chain evo-hen: completed 3 level(s): evo-hen-1, evo-hen-2, evo-hen-3")) << output;
+  const auto inventory = Record("Game.UserInventoryData");
+  ASSERT_TRUE(inventory.is_object()) << output;
+  EXPECT_EQ(inventory["completedLevelIds"], nlohmann::json::array({"evo-hen-1", "evo-hen-2", "evo-hen-3"}));
+}
+
+TEST_F(ConsoleJourneyTest, ShowsTheRatingPopupAndATestPopup) {
+  ASSERT_EQ(Play("console_rate.jsonl", "--scene MainMenu --authoring"), 0) << output;
+  EXPECT_TRUE(Printed("[Console] test popup: OK")) << output;
+  EXPECT_TRUE(Printed("[Console] rating popup shown (new format)")) << output;
+  EXPECT_TRUE(fs::exists(dir / "rate.png"));
+}
+
+TEST_F(ConsoleJourneyTest, FinishingTheLevelOnScreenLandsOnTheResultView) {
+  ASSERT_EQ(Play("console_finish.jsonl", "--scene MainGame --level ladybug --authoring"), 0) << output;
+  // The rules' own win: recorded, counted for the rating prompt, the win signal's listeners told.
+  EXPECT_TRUE(Printed("Game completed")) << output;
+  EXPECT_TRUE(Printed("[Console] finished ladybug")) << output;
+  const auto inventory = Record("Game.UserInventoryData");
+  ASSERT_TRUE(inventory.is_object()) << output;
+  EXPECT_EQ(inventory["completedLevelIds"], nlohmann::json::array({"ladybug"}));
+  EXPECT_TRUE(Printed("[Console] hints: " + std::to_string(inventory["hint"].get<int>()))) << output;
+  const auto rate = Record("Game.UserRateData");
+  EXPECT_EQ(rate.value("winGame", 0), 1) << rate.dump();
+  // No heart was spent on the way.
+  EXPECT_FALSE(Printed("Game over!")) << output;
+}
+
+// The same catalogue JSON as the content tool's, written beside the records.
+TEST_F(ConsoleJourneyTest, ExportsTheCatalogueAsTheContentToolDoes) {
+  ASSERT_EQ(PlayText("{\"wait\": 0.5}\n{\"console\": \"export cat.json\"}\n{\"console\": \"export ../up.json\"}\n",
+                     "--scene MainMenu --authoring"),
+            3);
+  EXPECT_TRUE(Printed("failed: export wants a plain file name, without folders")) << output;
+  const auto exported = Json(dir / "data/exports/cat.json");
+  ASSERT_TRUE(exported.is_object()) << output;
+  ASSERT_EQ(Run("'" + (fs::path(TESSEL_BINARY_DIR) / "tessel-levels").string() + "' export-json"), 0) << output;
+  EXPECT_EQ(exported, nlohmann::json::parse(output));
+  EXPECT_FALSE(fs::exists(dir / "data/up.json"));
+}
+
+TEST_F(ConsoleJourneyTest, AnUnknownCommandFailsTheScriptWithOneLine) {
+  EXPECT_EQ(PlayText("{\"wait\": 0.3}\n{\"console\": \"complete unicorn\"}\n{\"quit\": true}\n",
+                     "--scene MainMenu --authoring"),
+            3);
+  EXPECT_TRUE(Printed("failed: no level, pack or chain \"unicorn\"")) << output;
+}
+
+// Without --authoring, or in the game as a release build makes it, there is nothing to open.
+TEST_F(ConsoleJourneyTest, APlayersRunAndAPlayersBuildHaveNoConsole) {
+  const std::string script =
+      "{\"wait\": 0.3}\n{\"key\": \"`\"}\n{\"key\": \"`\", \"down\": false}\n{\"frames\": 2}\n{\"dump\": \"tree.json\"}\n"
+      "{\"console\": \"help\"}\n";
+  const fs::path file = dir / "open.jsonl";
+  std::ofstream(file) << script;
+  const fs::path player = fs::path(TESSEL_BINARY_DIR) / "tessel-player";
+  ASSERT_TRUE(fs::exists(player)) << player;
+  for (const auto& [binary, options] : {std::pair{exe, std::string()}, std::pair{player, std::string(" --authoring")}}) {
+    EXPECT_EQ(PlayFile(file, "--scene MainMenu" + options, binary), 3) << binary << options;
+    EXPECT_TRUE(Printed("no console in this run")) << output;
+    const auto tree = Json(dir / "tree.json");
+    ASSERT_TRUE(tree.is_object()) << output;
+    EXPECT_FALSE(DumpHas(tree, "console")) << binary << options;
+    EXPECT_TRUE(DumpHas(tree, "topic_animals")) << binary << options;
+  }
+  // The same script with the console: back-quote opens it.
+  ASSERT_EQ(PlayFile(file, "--scene MainMenu --authoring"), 0) << output;
+  const auto tree = Json(dir / "tree.json");
+  EXPECT_TRUE(DumpHas(tree, "input_console"));
+  EXPECT_TRUE(Printed("[Console] help [COMMAND] - lists the commands")) << output;
+}
+
+// --- cloud: the real server on loopback, as CloudJourneyTest starts it
+
+int FreePort() {
+  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+  const int port = ntohs(a.sin_port);
+  ::close(s);
+  return port;
+}
+
+class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
+ protected:
+  void SetUp() override {
+    TesselBinaryTest::SetUp();
+    port = FreePort();
+    assets = dir / "assets";
+    fs::copy(fs::path(TESSEL_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    auto settings = Json(assets / "config/settings.json");
+    settings["cloudSaveBaseUrl"] = "http://127.0.0.1:" + std::to_string(port);
+    std::ofstream(assets / "config/settings.json") << settings.dump(2);
+    const fs::path server = fs::path(TESSEL_BINARY_DIR) / "tessel-server";
+    const std::string derive = "echo '" + settings.value("signInTokenSeed", "") + "' | '" + server.string() +
+                               "' --derive-public-key > '" + (dir / "public.key").string() + "'";
+    ASSERT_EQ(std::system(derive.c_str()), 0);
+    fs::create_directories(dir / "server");
+    const std::string cmd = "'" + server.string() + "' --listen 127.0.0.1:" + std::to_string(port) + " --data '" +
+                            (dir / "server").string() + "' --public-key '" + (dir / "public.key").string() +
+                            "' > '" + (dir / "server.log").string() + "' 2>&1 & echo $! > '" + (dir / "server.pid").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    httplib::Client probe("127.0.0.1", port);
+    for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  void TearDown() override {
+    std::ifstream pid(dir / "server.pid");
+    int p = 0;
+    if (pid >> p && p > 0) ::kill(p, SIGTERM);
+    TesselBinaryTest::TearDown();
+  }
+  // A device on which the player is known, so the boot signs in silently.
+  int PlayOn(const std::string& device, const std::string& script) {
+    fs::create_directories(dir / device);
+    std::ofstream(dir / device / "preferences.json") << nlohmann::json{{"LocalSignIn_PlayerId", kPlayer}}.dump();
+    return Run("'" + exe.string() + "' --headless --authoring --screen 540x960 --assets '" + assets.string() +
+               "' --data-dir '" + (dir / device).string() + "' --script '" +
+               (fs::path(TESSEL_SOURCE_DIR) / "tests/e2e" / script).string() + "'");
+  }
+  nlohmann::json Inventory(const std::string& device) { return Json(dir / device / "SharedData/Game.UserInventoryData"); }
+
+  static constexpr const char* kPlayer = "local-0123456789abcdef01234567";
+  int port = 0;
+  fs::path assets;
+};
+
+// The boot's own synchronisation has run before the console completes the level, so only the
+// console's sync can have sent it; the second device's boot brings it back, and its console sync
+// after a reset merges it in again.
+TEST_F(ConsoleCloudTest, AForcedSyncSendsProgressTheBootSyncHadNot) {
+  ASSERT_EQ(PlayOn("phone", "console_sync_upload.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("[Console] user id: ****4567")) << output;
+  EXPECT_FALSE(Printed(kPlayer)) << "the full account id reached the log:\n" << output;
+  EXPECT_TRUE(Printed("[Console] sync: uploaded 1 completed levels")) << output;
+
+  ASSERT_EQ(PlayOn("tablet", "console_sync_download.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("[Console] level ladybug: reset 1 level(s): ladybug")) << output;
+  EXPECT_TRUE(Printed("[Console] sync: merged the cloud copy (1 completed levels)")) << output;
+  EXPECT_EQ(Inventory("tablet")["completedLevelIds"], nlohmann::json::array({"ladybug"})) << output;
+}
+
+TEST_F(ConsoleCloudTest, SyncWithoutAnAccountSaysWhy) {
+  EXPECT_EQ(PlayText("{\"wait\": 0.3}\n{\"console\": \"sync\"}\n",
+                     "--authoring --scene MainMenu --assets '" + assets.string() + "'"),
+            3);
+  EXPECT_TRUE(Printed("failed: no account id: sign in from the settings first")) << output;
+}
+
+}  // namespace
