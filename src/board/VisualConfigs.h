@@ -47,6 +47,8 @@ class VisualConfigs {
 
   float boardOffsetRight = 24;
   float gameUIOffset = 40;
+  // Smallest clue number at a board's opening view; larger boards open zoomed in to show it.
+  float minHintFontSize = 30;
   engine::Vec2 zoomTextHorizontalOffset{-18, 0};
   engine::Vec2 zoomTextVerticalOffset{0, 18};
 
