@@ -355,10 +355,15 @@ void GameUI::LayOut() {
   _fitButton->SetActive(zooms);
   Place(_fitButton, {0, 1}, {cornerX, -vh.VerticalHintHeight * 0.74f - vh.SafeAreaTop}, {104, 104});
 
-  const float available = std::max(vh.GameUISize.y, 0.0f);
+  // The controls are laid out for the design width; a narrower panel (beside a landscape board)
+  // shows them scaled down whole.
+  const float fitWidth = std::min(1.0f, vh.GameUISize.x / VisualHelper::kDesignResolution.x);
+  const float panelScale = fitWidth > 0 ? fitWidth : 1.0f;
+  const float available = std::max(vh.GameUISize.y, 0.0f) / panelScale;
   auto& rt = _controlRoot->Rect();
   rt.anchoredPosition = vh.GameUIStartPos;
-  rt.sizeDelta = {vh.GameUISize.x, available};
+  rt.localScale = {panelScale, panelScale};
+  rt.sizeDelta = {vh.GameUISize.x / panelScale, available};
 
   const bool taller = vh.ScreenRatio + 0.01f < 0.5625f || _levelRows < 25;
   _activeControlUI = taller ? &_controlUIGroup_9_16_Taller : &_controlUIGroup_9_16;

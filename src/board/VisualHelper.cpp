@@ -53,6 +53,9 @@ HintUIConfig HintConfigFor(const VisualConfigs& cfg, int rows) {
   return cfg.FallbackHintConfig(rows);
 }
 
+// Share of a landscape screen's width the control panel may take at most.
+constexpr float kLandscapePanelShare = 0.34f;
+
 }  // namespace
 
 void VisualHelper::InitBoardSizes(Vector2Int size) { LayOut(size, nullptr); }
@@ -78,7 +81,7 @@ void VisualHelper::LayOut(Vector2Int size, const LevelRuntimeData* level) {
     height = cfg.minVerticalHintHeight;
     if (!level) return;
     const float rowSpacing = cm::RowSpacing(hint.hSpace, font);
-    const float edge = cm::kStripOuterInset + cm::kStripInnerInset + SafeAreaLeft;
+    const float edge = cm::kStripOuterInset + cm::kStripInnerInset + (Landscape() ? 0 : SafeAreaLeft);
     for (const auto& runs : level->horizontalHintData) {
       int digits = 0;
       for (const auto& run : runs) digits += cm::Digits(run.length);
@@ -120,8 +123,32 @@ void VisualHelper::LayOut(Vector2Int size, const LevelRuntimeData* level) {
 float VisualHelper::PlaceBoard(float c, float r, float hintWidth, float hintHeight) {
   const VisualConfigs& cfg = *_configs;
   VerticalHintHeight = hintHeight;
-  const float capX = cfg.maxBoardSizeX;
-  const float capY = cfg.maxBoardSizeY;
+  if (Landscape()) {
+    // Row clues, board and control panel side by side, centred; the board as tall as the column
+    // clues above it leave room for.
+    const float panel = std::min(cfg.landscapeGameUIWidth, CanvasSize.x * kLandscapePanelShare);
+    const float room = CanvasSize.x - SafeAreaLeft - SafeAreaRight - hintWidth - panel - 2 * cfg.boardOffsetRight;
+    const float tall = CanvasSize.y - SafeAreaTop - SafeAreaBottom - hintHeight - cfg.gameUIOffset;
+    const float w = std::max(1.0f, std::min(room, tall * c / r));
+    const float left = SafeAreaLeft + std::max(0.0f, room - w) / 2;
+    HorizontalHintWidth = hintWidth;
+    BoardSize = {w, w * r / c};
+    BoardStartPos = {left + hintWidth, -hintHeight - SafeAreaTop};
+    HorizontalHintStartPos = {left, BoardStartPos.y};
+    VerticalHintStartPos = {BoardStartPos.x, -SafeAreaTop};
+    GameUIStartPos = {BoardStartPos.x + w + cfg.boardOffsetRight, -SafeAreaTop};
+    GameUISize = {panel, CanvasSize.y - SafeAreaTop - SafeAreaBottom};
+    return w;
+  }
+  // Screens wider than the design (tablets) grow the caps with their width, the height only as far
+  // as the controls below can shrink.
+  const float grow = std::max(1.0f, CanvasSize.x / kDesignResolution.x);
+  const float capX = cfg.maxBoardSizeX * grow;
+  float capY = cfg.maxBoardSizeY;
+  if (grow > 1) {
+    const float below = CanvasSize.y - SafeAreaTop - SafeAreaBottom - hintHeight - cfg.gameUIOffset - cfg.minGameUIHeight;
+    capY = std::max(cfg.maxBoardSizeY, std::min(cfg.maxBoardSizeY * grow, below));
+  }
   const float available = CanvasSize.x - hintWidth - cfg.boardOffsetRight;
   float w = std::min(available, capX);
   // Only a capped board is held to the height cap.

@@ -42,6 +42,8 @@ class VisualHelper {
   // The same, with the strips sized to the level's longest clues and, on boards too dense for
   // readable clue numbers, an opening zoom that makes them readable.
   void InitBoardSizes(const LevelRuntimeData& level);
+  // Whether the controls stand beside the board (a landscape screen) rather than below it.
+  bool Landscape() const { return CanvasSize.x >= CanvasSize.y; }
 
   // Top-left corner of a cell relative to the board's top-left corner.
   engine::Vec2 GetCellPos(Vector2Int size, Vector2Int cellIndex) const;
@@ -71,7 +73,7 @@ class VisualHelper {
   engine::Vec2 HorizontalHintStartPos;
   engine::Vec2 VerticalHintStartPos;
   engine::Vec2 GameUIStartPos;
-  // Room of the control group from GameUIStartPos, below the board.
+  // Room of the control group from GameUIStartPos: below a portrait board, beside a landscape one.
   engine::Vec2 GameUISize;
   // Font size of the clue numbers at the opening view, and the board's zoom there (1: the whole board).
   float HintFontSize = 0;
