@@ -143,7 +143,7 @@ int RunRenderCommand(const std::filesystem::path& assets, const std::vector<std:
   engine::HeadlessApp app(width, height);
   const game::VisualConfigs visualConfigs = game::VisualConfigs::Load(assets / "config" / "visual_configs.json");
   game::VisualHelper visualHelper(visualConfigs, game::ScreenMetrics::Full(static_cast<float>(width), static_cast<float>(height)));
-  visualHelper.InitBoardSizes(level.size);
+  visualHelper.InitBoardSizes(level);
   game::UserSettingData settings;
 
   engine::Node* root = engine::Node::Create("RenderCanvas");

@@ -27,9 +27,9 @@ constexpr float kSelectionCellSize = 207;
 // The count bubble floats this far above the finger.
 constexpr float kIndicatorLift = 200;
 constexpr float kIndicatorSize = 150;
-// The fill edge: a tenth of the cell, never thinner than this.
-constexpr float kEdgeShare = 0.1f;
-constexpr float kMinEdgeWidth = 3;
+// The fill edge: a seventh of the cell, never thinner than this.
+constexpr float kEdgeShare = 0.14f;
+constexpr float kMinEdgeWidth = 4;
 
 engine::Node* Child(const char* name, engine::Node* parent) { return engine::Node::Create(name, parent); }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Log.h"
+#include "board/ClueMetrics.h"
 #include "board/VisualConfigs.h"
 #include "board/VisualHelper.h"
 #include "data/UserSettingData.h"
@@ -15,9 +16,8 @@ namespace game {
 
 namespace {
 
-// The clue strips keep this much air towards the screen edge and the board.
-constexpr float kStripOuterInset = 8;
-constexpr float kStripInnerInset = 4;
+using clue_metrics::kStripInnerInset;
+using clue_metrics::kStripOuterInset;
 
 }  // namespace
 
@@ -54,36 +54,38 @@ void BoardClues::Setup() {
     config = cfg.FallbackHintConfig(rows);
   }
   const float hs = config.hintSpace;
-  // One font size per strip across the lines, so neighbouring clues read alike; a clue with too
+  // One font size for both strips, the one the layout chose for the opening view; a clue with too
   // many numbers for its length still shrinks on its own.
-  HintUIConfig rowConfig = config, columnConfig = config;
-  int columnDigits = 1;
-  for (const auto& runs : level.verticalHintData)
-    for (const auto& run : runs) columnDigits = std::max(columnDigits, run.length >= 10 ? 2 : 1);
-  const float clueSide = v.CellSize - 2 * hs;
-  rowConfig.fontSize = std::max(6, std::min(config.fontSize, static_cast<int>(clueSide * 0.92f)));
-  columnConfig.fontSize = std::max(6, std::min(config.fontSize, static_cast<int>(clueSide * 0.96f / (0.70f * columnDigits))));
+  config.fontSize = std::max(6, static_cast<int>(v.HintFontSize));
+  config.hSpace = static_cast<int>(clue_metrics::RowSpacing(config.hSpace, static_cast<float>(config.fontSize)));
 
+  // The clues are laid out at the opening zoom, where their numbers have the size chosen above; the
+  // zoom scales them down from there (and never up).
+  const float z = std::max(v.OpeningZoom, 1.0f);
   // Row strip: one clue per row, level with its cells; anchors split the contents evenly, so the
-  // clues follow the contents when the zoom resizes them.
+  // clues follow the contents when the zoom resizes them. Its outer inset keeps clear of the safe
+  // area where the strip starts at the screen edge.
+  const float outer = kStripOuterInset + std::max(0.0f, v.SafeAreaLeft - v.HorizontalHintStartPos.x);
   PlaceTopLeft(_rowStrip->Rect(), v.HorizontalHintStartPos, {v.HorizontalHintWidth, v.BoardSize.y});
-  PlaceTopLeft(_rowContents->Rect(), {0, 0}, {v.HorizontalHintWidth, v.BoardSize.y});
+  PlaceTopLeft(_rowContents->Rect(), {0, 0}, {v.HorizontalHintWidth, v.BoardSize.y * z});
+  _rowContents->Rect().localScale = {1, 1};
   for (int y = 0; y < rows; ++y) {
     engine::Node* node = engine::Node::Create("RowHint_" + std::to_string(y), _rowContents);
     engine::RectTransform& rt = node->Rect();
     rt.anchorMin = {0, 1 - static_cast<float>(y + 1) / rows};
     rt.anchorMax = {1, 1 - static_cast<float>(y) / rows};
     rt.pivot = {0.5f, 0.5f};
-    rt.SetOffsetMin({kStripOuterInset + v.SafeAreaLeft, hs});
+    rt.SetOffsetMin({outer, hs});
     rt.SetOffsetMax({-kStripInnerInset, -hs});
     NoRaycast(node->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
     auto* hint = node->AddComponent<HintUI>(false);
-    hint->Setup(level.horizontalHintData[y], rowConfig, cfg);
+    hint->Setup(level.horizontalHintData[y], config, cfg);
     _rows.push_back(hint);
   }
 
   PlaceTopLeft(_columnStrip->Rect(), v.VerticalHintStartPos, {v.BoardSize.x, v.VerticalHintHeight});
-  PlaceTopLeft(_columnContents->Rect(), {0, 0}, {v.BoardSize.x, v.VerticalHintHeight});
+  PlaceTopLeft(_columnContents->Rect(), {0, 0}, {v.BoardSize.x * z, v.VerticalHintHeight});
+  _columnContents->Rect().localScale = {1, 1};
   for (int x = 0; x < columns; ++x) {
     engine::Node* node = engine::Node::Create("ColumnHint_" + std::to_string(x), _columnContents);
     engine::RectTransform& rt = node->Rect();
@@ -94,7 +96,7 @@ void BoardClues::Setup() {
     rt.SetOffsetMax({-hs, -kStripOuterInset});
     NoRaycast(node->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
     auto* hint = node->AddComponent<HintUI>(true);
-    hint->Setup(level.verticalHintData[x], columnConfig, cfg);
+    hint->Setup(level.verticalHintData[x], config, cfg);
     _columns.push_back(hint);
   }
 }

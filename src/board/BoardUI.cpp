@@ -89,6 +89,7 @@ void BoardUI::Setup(const LevelRuntimeData& levelData, const UserGameData& userG
   _clues.Setup();
   if (_ctx.settings->paperMode) _clues.RefreshAllPaper();
   else _clues.RefreshAll();
+  _zoom.Open();
 }
 
 // ---- cells -----------------------------------------------------------------------------------------
@@ -198,5 +199,7 @@ void BoardUI::ZoomBoundTranslate(engine::Vec2 translatePos) { _zoom.ZoomBoundTra
 void BoardUI::ZoomHintChecking() { _zoom.ZoomHintChecking(); }
 void BoardUI::UpdateZoomTexts() { _zoom.UpdateZoomTexts(); }
 void BoardUI::UpdateBoardPositionDpad(Vector2Int index) { _zoom.UpdateBoardPositionDpad(index); }
+void BoardUI::ToggleWholeBoard() { _zoom.ToggleWholeBoard(); }
+bool BoardUI::CanZoom() const { return _ctx.level && _zoom.CanZoom(); }
 
 }  // namespace game

@@ -107,6 +107,10 @@ class BoardUI : public engine::Component {
   void UpdateZoomTexts();
   float ZoomScale() const;
   float MaxZoomScale() const;
+  // The whole-board button: the whole board, or back to the closer view it left.
+  void ToggleWholeBoard();
+  // Whether the level's board zooms at all (more than ten columns).
+  bool CanZoom() const;
 
   // Read access for the game screen, tools and tests.
   CellUI* GetCellUI(Vector2Int index) const { return _cells.Cell(index); }

@@ -20,6 +20,8 @@ using engine::Vec2;
 // Pinches shorter than this never zoom until the fingers are this far apart.
 constexpr float kPinchBase = 450;
 constexpr float kZoomFollow = 0.8f;
+// The close-up the whole-board button toggles to on a board that opens whole.
+constexpr float kCloseUp = 2;
 
 }  // namespace
 
@@ -40,6 +42,38 @@ void BoardZoom::Reset() {
   board.localScale = {1, 1};
   _baseZoomScale = 1;
   PlaceTopLeft(_viewport->Rect(), v.BoardStartPos, v.BoardSize);
+}
+
+void BoardZoom::Open() {
+  if (!Ready()) return;
+  const float z = std::clamp(_ctx->helper->OpeningZoom, 1.0f, MaxZoomScale());
+  _returnScale = z > 1.0f ? z : std::min(kCloseUp, MaxZoomScale());
+  _returnPos = {0, 0};
+  SetZoom(z, {0, 0});
+}
+
+void BoardZoom::SetZoom(float scale, Vec2 topLeft) {
+  if (!Ready()) return;
+  RectTransform& rt = _board->Rect();
+  SetPivot(rt, {0, 1});
+  rt.localScale = {scale, scale};
+  rt.anchoredPosition = topLeft;
+  ZoomBoundTranslate({0, 0});
+  ZoomHintChecking();
+  UpdateZoomTexts();
+}
+
+void BoardZoom::ToggleWholeBoard() {
+  if (!Ready() || !CanZoom()) return;
+  RectTransform& rt = _board->Rect();
+  if (ZoomScale() > 1.0f + 1e-3f) {
+    SetPivot(rt, {0, 1});
+    _returnScale = ZoomScale();
+    _returnPos = rt.anchoredPosition;
+    SetZoom(1, {0, 0});
+  } else {
+    SetZoom(std::clamp(_returnScale, 1.0f, MaxZoomScale()), _returnPos);
+  }
 }
 
 void BoardZoom::Clear() {
@@ -168,12 +202,18 @@ void BoardZoom::ZoomHintChecking() {
   const engine::Rect rect = GetScalableRect();
   const float s = ZoomScale();
   const VisualHelper& v = *_ctx->helper;
+  // The clues were laid out at the opening zoom: below it they shrink with the board (so neighbours
+  // never overlap), above it they keep their size and only spread out.
+  const float opening = std::max(v.OpeningZoom, 1.0f);
+  const float k = std::min(s, opening) / opening;
   RectTransform& columns = _columnContents->Rect();
+  columns.localScale = {k, k};
   columns.anchoredPosition.x = rect.x;
-  columns.sizeDelta = {v.BoardSize.x * s, v.VerticalHintHeight};
+  columns.sizeDelta = {v.BoardSize.x * s / k, v.VerticalHintHeight / k};
   RectTransform& rows = _rowContents->Rect();
+  rows.localScale = {k, k};
   rows.anchoredPosition.y = rect.y + rect.height;
-  rows.sizeDelta = {v.HorizontalHintWidth, v.BoardSize.y * s};
+  rows.sizeDelta = {v.HorizontalHintWidth / k, v.BoardSize.y * s / k};
 }
 
 void BoardZoom::UpdateZoomTexts() {

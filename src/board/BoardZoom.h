@@ -25,6 +25,14 @@ class BoardZoom {
 
   // A new level: unzoomed, the viewport and the board placed and sized.
   void Reset();
+  // After the clues are built: the opening zoom of the layout, at the board's top-left corner.
+  void Open();
+  // The whole board, or back to the zoom it was shown at before (a closer view when it opened whole).
+  void ToggleWholeBoard();
+  // The board at this scale with its top-left corner at topLeft (viewport coordinates), kept inside
+  // the viewport, clues and line numbers following.
+  void SetZoom(float scale, engine::Vec2 topLeft);
+  bool CanZoom() const { return MaxZoomScale() > 1.0f; }
   // A line-number label for the thick line `line` (every fifth), value = its index.
   void MakeLineLabel(int value, bool isHorizontal, engine::Node* line);
   void Clear();
@@ -62,6 +70,9 @@ class BoardZoom {
   std::vector<ZoomLineText*> _lineTexts;
   float _baseZoomScale = 1;
   engine::Vec2 _lastZoomCenter;
+  // Where ToggleWholeBoard goes back to from the whole board.
+  float _returnScale = 1;
+  engine::Vec2 _returnPos;
 };
 
 }  // namespace game

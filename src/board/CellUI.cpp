@@ -58,7 +58,8 @@ bool CellUI::NeedsEdge(const engine::Color& fill, const engine::Color& empty) {
 }
 
 engine::Color CellUI::EdgeColor(const engine::Color& fill) {
-  constexpr float kDarken = 0.7f;
+  // Dark enough to read at a glance against an empty cell, still the fill's own hue.
+  constexpr float kDarken = 0.6f;
   return {fill.r * kDarken, fill.g * kDarken, fill.b * kDarken, 1};
 }
 

@@ -36,7 +36,7 @@ class CellUI : public engine::Component {
   static bool NeedsEdge(const engine::Color& fill, const engine::Color& empty);
   // The edge's colour: the fill's own colour, darker.
   static engine::Color EdgeColor(const engine::Color& fill);
-  static constexpr float kMinFillContrast = 1.3f;
+  static constexpr float kMinFillContrast = 1.5f;
 
  private:
   mutable engine::Image* _image = nullptr;

@@ -41,7 +41,7 @@ void GameController::Start() {
   }
   if (!StartLevel()) return;
   const game::LevelRuntimeData& level = LevelRuntimeData();
-  _visualHelper->InitBoardSizes(level.size);
+  _visualHelper->InitBoardSizes(level);
   RegisterTouches();
   GameUI& ui = *_views.gameUI;
   ui.Setup(level);

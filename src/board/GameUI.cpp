@@ -1,7 +1,9 @@
 #include "board/GameUI.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "base/Locator.h"
 #include "base/Log.h"
@@ -98,6 +100,25 @@ engine::ui::Button* HoldKey(engine::Node* parent, const std::string& name, std::
   return button;
 }
 
+// Four corner brackets: the whole-board button's picture, drawn once.
+std::shared_ptr<engine::Sprite> WholeBoardIcon() {
+  static const std::shared_ptr<engine::Sprite> sprite = [] {
+    constexpr int kSide = 64, kArm = 22, kThick = 8;
+    std::vector<std::uint8_t> rgba(kSide * kSide * 4, 0);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const int dx = std::min(x, kSide - 1 - x), dy = std::min(y, kSide - 1 - y);
+        const bool on = (dx < kThick && dy < kArm) || (dy < kThick && dx < kArm);
+        std::uint8_t* p = rgba.data() + (y * kSide + x) * 4;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = on ? 255 : 0;
+      }
+    auto texture = engine::Texture::FromRgba(kSide, kSide, rgba.data(), "icon_whole_board");
+    return texture ? engine::Sprite::Create(texture, {}, "icon_whole_board") : nullptr;
+  }();
+  return sprite;
+}
+
 std::shared_ptr<engine::Sprite> ConfigSprite(const std::string& relative) {
   // Config paths are relative to the assets folder ("ui/btn_fill_normal.png").
   const std::string prefix = "ui/";
@@ -168,6 +189,22 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
   auto* back = RoundButton(root, "btn_back", "icon_back.png", 130, kBarButton);
   back->onClick.AddListener([ui] { ui->OnBackPressed.InvokeForward("[GameUI] OnBackPressed"); });
   ui->_backButton = back->Node();
+
+  // The whole board at a glance on boards that zoom; beside the back button in the corner.
+  auto* fit = engine::Node::Create("btn_fit", root);
+  fit->Rect().sizeDelta = {104, 104};
+  auto* fitBg = fit->AddComponent<engine::Image>(style::UiSprite("btn_round.png"), kBarButton);
+  auto* fitButton = fit->AddComponent<engine::ui::Button>();
+  fitButton->SetTargetGraphic(fitBg);
+  fit->AddComponent<ButtonBubbleAnimation>();
+  fit->AddComponent<ButtonPressedEventEmitter>("btn_fit");
+  auto* fitIcon = engine::Node::Create("icon", fit);
+  fitIcon->Rect().sizeDelta = {56, 56};
+  fitIcon->AddComponent<engine::Image>(WholeBoardIcon(), kIconButton)->raycastTarget = false;
+  fitButton->onClick.AddListener([ui] {
+    if (ui->_board) ui->_board->ToggleWholeBoard();
+  });
+  ui->_fitButton = fit;
 
   // Everything below the board hangs from one node placed at the control position in Setup.
   auto* controls = engine::Node::Create("GameControls", root);
@@ -280,6 +317,7 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
 void GameUI::Setup(const LevelRuntimeData& levelRuntime) {
   _visualHelper = base::Locator<VisualHelper>::Instance();
   _levelRows = levelRuntime.size.y;
+  _levelColumns = levelRuntime.size.x;
   auto* data = base::Locator<DataSystem>::Instance();
   if (data) {
     _userInventory = &data->Get<UserInventoryData>();
@@ -310,14 +348,23 @@ void GameUI::Setup(const LevelRuntimeData& levelRuntime) {
 void GameUI::LayOut() {
   if (!_visualHelper) return;
   const VisualHelper& vh = *_visualHelper;
-  // The back button sits in the empty corner above the row clues and left of the column clues.
-  Place(_backButton, {0, 1}, {vh.HorizontalHintWidth * 0.5f, -vh.VerticalHintHeight * 0.5f - vh.SafeAreaTop},
-        {130, 130});
+  // The back button sits in the empty corner above the row clues and left of the column clues; on
+  // boards that zoom it moves up for the whole-board button below it.
+  const bool zooms = _levelColumns > 10;
+  const float cornerX = vh.HorizontalHintStartPos.x + vh.HorizontalHintWidth * 0.5f;
+  Place(_backButton, {0, 1}, {cornerX, -vh.VerticalHintHeight * (zooms ? 0.3f : 0.5f) - vh.SafeAreaTop}, {130, 130});
+  _fitButton->SetActive(zooms);
+  Place(_fitButton, {0, 1}, {cornerX, -vh.VerticalHintHeight * 0.74f - vh.SafeAreaTop}, {104, 104});
 
-  const float available = vh.CanvasSize.y + vh.GameUIStartPos.y - vh.SafeAreaBottom;
+  // The controls are laid out for the design width; a narrower panel (beside a landscape board)
+  // shows them scaled down whole.
+  const float fitWidth = std::min(1.0f, vh.GameUISize.x / VisualHelper::kDesignResolution.x);
+  const float panelScale = fitWidth > 0 ? fitWidth : 1.0f;
+  const float available = std::max(vh.GameUISize.y, 0.0f) / panelScale;
   auto& rt = _controlRoot->Rect();
   rt.anchoredPosition = vh.GameUIStartPos;
-  rt.sizeDelta = {vh.CanvasSize.x, std::max(available, 0.0f)};
+  rt.localScale = {panelScale, panelScale};
+  rt.sizeDelta = {vh.GameUISize.x / panelScale, available};
 
   const bool taller = vh.ScreenRatio + 0.01f < 0.5625f || _levelRows < 25;
   _activeControlUI = taller ? &_controlUIGroup_9_16_Taller : &_controlUIGroup_9_16;

@@ -114,6 +114,7 @@ class GameUI : public engine::Component {
   engine::Node* HintButton() const { return _hintButton; }
   engine::Node* ColorButton() const { return _colorButton; }
   engine::Node* BackButton() const { return _backButton; }
+  engine::Node* WholeBoardButton() const { return _fitButton; }
   engine::ui::Button* UndoButton() const { return _undoButton; }
   engine::ui::Button* RedoButton() const { return _redoButton; }
   engine::Image* ImgSwitchColorActive() const { return _imgSwitchColorActive; }
@@ -147,6 +148,7 @@ class GameUI : public engine::Component {
   engine::Node* _statusRow = nullptr;
   engine::Node* _bottomBar = nullptr;
   engine::Node* _backButton = nullptr;
+  engine::Node* _fitButton = nullptr;
   engine::Node* _heartGroup = nullptr;
   engine::ui::Text* _heartText = nullptr;
   engine::Node* _hintButton = nullptr;
@@ -166,6 +168,7 @@ class GameUI : public engine::Component {
   engine::RoutineHandle _holdRoutine;
   ActionType _actionType = ActionType::Fill;
   int _levelRows = 0;
+  int _levelColumns = 0;
   base::Connection _settingChanged;
   bool _inventoryBound = false;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "board/ClueMetrics.h"
 #include "engine/Node.h"
 #include "engine/ui/Text.h"
 
@@ -10,18 +11,9 @@ namespace game {
 
 namespace {
 
-// Advance of a bold digit and line height, as fractions of the font size (DejaVu Sans Bold).
-constexpr float kDigitWidth = 0.70f;
-constexpr float kLineHeight = 1.08f;
-
-int Digits(int value) {
-  int d = 1;
-  while (value >= 10) {
-    value /= 10;
-    ++d;
-  }
-  return d;
-}
+using clue_metrics::Digits;
+using clue_metrics::kDigitWidth;
+using clue_metrics::kLineHeight;
 
 }  // namespace
 
@@ -35,7 +27,7 @@ void HintUI::Setup(std::span<const HintData> hintData, const HintUIConfig& confi
   const engine::Vec2 size = Rect().Size();
   const int n = static_cast<int>(hintData.size());
   const float spacing = static_cast<float>(_isVertical ? config.vSpace : config.hSpace);
-  const float pad = std::max(2.0f, std::min(size.x, size.y) * 0.08f);
+  const float pad = clue_metrics::Padding(static_cast<float>(config.fontSize));
   int totalDigits = 0, maxDigits = 1;
   for (const auto& run : hintData) {
     totalDigits += Digits(run.length);

@@ -112,6 +112,9 @@ const ConfigFields<VisualConfigs>& Fields() {
       color("bigLineColor", &C::bigLineColor),
       number("boardOffsetRight", &C::boardOffsetRight),
       number("gameUIOffset", &C::gameUIOffset),
+      number("minGameUIHeight", &C::minGameUIHeight),
+      number("landscapeGameUIWidth", &C::landscapeGameUIWidth),
+      number("minHintFontSize", &C::minHintFontSize),
       vec("zoomTextHorizontalOffset", &C::zoomTextHorizontalOffset),
       vec("zoomTextVerticalOffset", &C::zoomTextVerticalOffset),
       number("resultBoardCellOffset", &C::resultBoardCellOffset),
@@ -149,6 +152,10 @@ VisualConfigs FromObject(const Json& root) {
   // A zero or negative size would divide the board by nothing.
   if (!(c.maxBoardSizeX > 0)) c.maxBoardSizeX = VisualConfigs{}.maxBoardSizeX;
   if (!(c.maxBoardSizeY > 0)) c.maxBoardSizeY = VisualConfigs{}.maxBoardSizeY;
+  if (!(c.landscapeGameUIWidth > 0)) c.landscapeGameUIWidth = VisualConfigs{}.landscapeGameUIWidth;
+  // Numbers below this are not worth showing and above it no board would fit.
+  c.minHintFontSize = std::clamp(c.minHintFontSize, 6.0f, 120.0f);
+  c.minGameUIHeight = std::max(c.minGameUIHeight, 0.0f);
   return c;
 }
 

@@ -47,6 +47,12 @@ class VisualConfigs {
 
   float boardOffsetRight = 24;
   float gameUIOffset = 40;
+  // Least height the controls below a portrait board shrink to; a tablet's board grows until then.
+  float minGameUIHeight = 520;
+  // Widest the control panel beside a landscape board gets.
+  float landscapeGameUIWidth = 1080;
+  // Smallest clue number at a board's opening view; larger boards open zoomed in to show it.
+  float minHintFontSize = 30;
   engine::Vec2 zoomTextHorizontalOffset{-18, 0};
   engine::Vec2 zoomTextVerticalOffset{0, 18};
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "board/ClueMetrics.h"
 #include "board/VisualConfigs.h"
 #include "platform/Screen.h"
+#include "puzzle/LevelRuntimeData.h"
 
 namespace game {
 
@@ -44,31 +46,123 @@ void VisualHelper::InitSafeArea(const ScreenMetrics& screen) {
   SafeAreaRight = sx * (screen.width - safe.width - safe.x);
 }
 
-void VisualHelper::InitBoardSizes(Vector2Int size) {
+namespace {
+
+HintUIConfig HintConfigFor(const VisualConfigs& cfg, int rows) {
+  if (const HintUIConfig* c = cfg.GetHintConfig(rows)) return *c;
+  return cfg.FallbackHintConfig(rows);
+}
+
+// Share of a landscape screen's width the control panel may take at most.
+constexpr float kLandscapePanelShare = 0.34f;
+
+}  // namespace
+
+void VisualHelper::InitBoardSizes(Vector2Int size) { LayOut(size, nullptr); }
+
+void VisualHelper::InitBoardSizes(const LevelRuntimeData& level) { LayOut(level.size, &level); }
+
+void VisualHelper::LayOut(Vector2Int size, const LevelRuntimeData* level) {
+  namespace cm = clue_metrics;
   const VisualConfigs& cfg = *_configs;
   LevelSize = size;
   const float c = static_cast<float>(std::max(size.x, 1));
   const float r = static_cast<float>(std::max(size.y, 1));
-  const float available = CanvasSize.x - cfg.minHorizontalHintWidth - cfg.boardOffsetRight;
-  float w;
-  if (available > cfg.maxBoardSizeX) {
-    w = cfg.maxBoardSizeX;
-    if (cfg.maxBoardSizeX * r / c > cfg.maxBoardSizeY) w = cfg.maxBoardSizeY * c / r;
-    HorizontalHintWidth = CanvasSize.x - w - cfg.boardOffsetRight;
-  } else {
-    w = available;
-    HorizontalHintWidth = cfg.minHorizontalHintWidth;
+  const HintUIConfig hint = HintConfigFor(cfg, size.y);
+  const float hs = hint.hintSpace;
+  int columnDigits = 1;
+  if (level) {
+    for (const auto& runs : level->verticalHintData)
+      for (const auto& run : runs) columnDigits = std::max(columnDigits, cm::Digits(run.length));
   }
-  VerticalHintHeight = cfg.minVerticalHintHeight;
+  // The strips hold the level's longest clues at a font size; without a level, their configured sizes.
+  auto strips = [&](float font, float& width, float& height) {
+    width = cfg.minHorizontalHintWidth;
+    height = cfg.minVerticalHintHeight;
+    if (!level) return;
+    const float rowSpacing = cm::RowSpacing(hint.hSpace, font);
+    const float edge = cm::kStripOuterInset + cm::kStripInnerInset + (Landscape() ? 0 : SafeAreaLeft);
+    for (const auto& runs : level->horizontalHintData) {
+      int digits = 0;
+      for (const auto& run : runs) digits += cm::Digits(run.length);
+      width = std::max(width, cm::RowWidth(static_cast<int>(runs.size()), digits, font, rowSpacing) + edge);
+    }
+    for (const auto& runs : level->verticalHintData) {
+      const float needed = cm::ColumnHeight(static_cast<int>(runs.size()), font, static_cast<float>(hint.vSpace));
+      height = std::max(height, needed + cm::kStripOuterInset + cm::kStripInnerInset);
+    }
+  };
+
+  const float wanted = std::max(cfg.minHintFontSize, static_cast<float>(hint.fontSize));
+  float font = wanted, hintWidth = 0, hintHeight = 0;
+  strips(font, hintWidth, hintHeight);
+  float w = PlaceBoard(c, r, hintWidth, hintHeight);
+  if (level) {
+    // Smaller numbers, down to the least readable size, before any zoom: the whole board in view is
+    // worth more than large numbers.
+    const float fitting = std::max(cfg.minHintFontSize, std::min(wanted, cm::FontFor(w / c, columnDigits, hs)));
+    if (fitting < font) {
+      font = fitting;
+      strips(font, hintWidth, hintHeight);
+      w = PlaceBoard(c, r, hintWidth, hintHeight);
+    }
+  }
   CellSize = w / c;
-  BoardSize = {w, w * r / c};
-  BoardStartPos = {HorizontalHintWidth, -cfg.minVerticalHintHeight - SafeAreaTop};
-  HorizontalHintStartPos = {0, BoardStartPos.y};
-  VerticalHintStartPos = {HorizontalHintWidth, -SafeAreaTop};
-  GameUIStartPos = {0, BoardStartPos.y - BoardSize.y - cfg.gameUIOffset};
+  // Boards of more than ten columns zoom, up to a tenth of their columns; the opening zoom makes
+  // the cells large enough for the clue numbers.
+  const float maxZoom = size.x > 10 ? c / 10 : 1.0f;
+  OpeningZoom = level ? std::clamp(cm::CellFor(font, columnDigits, hs) / CellSize, 1.0f, maxZoom) : 1.0f;
+  // A zoom held at its limit shows the largest numbers that still fit.
+  HintFontSize = std::max(6.0f, std::min(font, cm::FontFor(CellSize * OpeningZoom, columnDigits, hs)));
+
   ResultBoardCellSize = kResultFrameSize - 2 * cfg.resultBoardCellOffset;
   const float extra = size.y > size.x ? (r - c) * 0.5f * (ResultBoardCellSize / std::max(c, r)) : 0.0f;
   ResultCellStartPos = {cfg.resultBoardCellOffset + extra, -cfg.resultBoardCellOffset};
+}
+
+float VisualHelper::PlaceBoard(float c, float r, float hintWidth, float hintHeight) {
+  const VisualConfigs& cfg = *_configs;
+  VerticalHintHeight = hintHeight;
+  if (Landscape()) {
+    // Row clues, board and control panel side by side, centred; the board as tall as the column
+    // clues above it leave room for.
+    const float panel = std::min(cfg.landscapeGameUIWidth, CanvasSize.x * kLandscapePanelShare);
+    const float room = CanvasSize.x - SafeAreaLeft - SafeAreaRight - hintWidth - panel - 2 * cfg.boardOffsetRight;
+    const float tall = CanvasSize.y - SafeAreaTop - SafeAreaBottom - hintHeight - cfg.gameUIOffset;
+    const float w = std::max(1.0f, std::min(room, tall * c / r));
+    const float left = SafeAreaLeft + std::max(0.0f, room - w) / 2;
+    HorizontalHintWidth = hintWidth;
+    BoardSize = {w, w * r / c};
+    BoardStartPos = {left + hintWidth, -hintHeight - SafeAreaTop};
+    HorizontalHintStartPos = {left, BoardStartPos.y};
+    VerticalHintStartPos = {BoardStartPos.x, -SafeAreaTop};
+    GameUIStartPos = {BoardStartPos.x + w + cfg.boardOffsetRight, -SafeAreaTop};
+    GameUISize = {panel, CanvasSize.y - SafeAreaTop - SafeAreaBottom};
+    return w;
+  }
+  // Screens wider than the design (tablets) grow the caps with their width, the height only as far
+  // as the controls below can shrink.
+  const float grow = std::max(1.0f, CanvasSize.x / kDesignResolution.x);
+  const float capX = cfg.maxBoardSizeX * grow;
+  float capY = cfg.maxBoardSizeY;
+  if (grow > 1) {
+    const float below = CanvasSize.y - SafeAreaTop - SafeAreaBottom - hintHeight - cfg.gameUIOffset - cfg.minGameUIHeight;
+    capY = std::max(cfg.maxBoardSizeY, std::min(cfg.maxBoardSizeY * grow, below));
+  }
+  const float available = CanvasSize.x - hintWidth - cfg.boardOffsetRight;
+  float w = std::min(available, capX);
+  // Only a capped board is held to the height cap.
+  if (available > capX && w * r / c > capY) w = capY * c / r;
+  w = std::max(w, 1.0f);
+  // The row clues take the width the board leaves.
+  HorizontalHintWidth = CanvasSize.x - w - cfg.boardOffsetRight;
+  BoardSize = {w, w * r / c};
+  BoardStartPos = {HorizontalHintWidth, -hintHeight - SafeAreaTop};
+  HorizontalHintStartPos = {0, BoardStartPos.y};
+  VerticalHintStartPos = {HorizontalHintWidth, -SafeAreaTop};
+  GameUIStartPos = {0, BoardStartPos.y - BoardSize.y - cfg.gameUIOffset};
+  GameUISize = {CanvasSize.x, std::max(0.0f, CanvasSize.y + GameUIStartPos.y - SafeAreaBottom)};
+  return w;
 }
 
 engine::Vec2 VisualHelper::GetCellPos(Vector2Int, Vector2Int cellIndex) const {

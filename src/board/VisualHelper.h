@@ -10,6 +10,7 @@
 
 namespace game {
 
+class LevelRuntimeData;
 class VisualConfigs;
 
 // The screen in pixels and its safe area (x, y, width, height; y from the bottom).
@@ -35,8 +36,14 @@ class VisualHelper {
 
   // Screen-dependent values; computed once at construction.
   void InitSafeArea(const ScreenMetrics& screen);
-  // Level-dependent values; size is (columns, rows).
+  // Level-dependent values; size is (columns, rows). Without the level's clues the strips keep their
+  // configured sizes and the board opens whole.
   void InitBoardSizes(Vector2Int size);
+  // The same, with the strips sized to the level's longest clues and, on boards too dense for
+  // readable clue numbers, an opening zoom that makes them readable.
+  void InitBoardSizes(const LevelRuntimeData& level);
+  // Whether the controls stand beside the board (a landscape screen) rather than below it.
+  bool Landscape() const { return CanvasSize.x >= CanvasSize.y; }
 
   // Top-left corner of a cell relative to the board's top-left corner.
   engine::Vec2 GetCellPos(Vector2Int size, Vector2Int cellIndex) const;
@@ -66,6 +73,11 @@ class VisualHelper {
   engine::Vec2 HorizontalHintStartPos;
   engine::Vec2 VerticalHintStartPos;
   engine::Vec2 GameUIStartPos;
+  // Room of the control group from GameUIStartPos: below a portrait board, beside a landscape one.
+  engine::Vec2 GameUISize;
+  // Font size of the clue numbers at the opening view, and the board's zoom there (1: the whole board).
+  float HintFontSize = 0;
+  float OpeningZoom = 1;
   engine::Vec2 ResultCellStartPos;
   engine::Vec2 CanvasSize;
   float SafeAreaTop = 0;
@@ -75,6 +87,10 @@ class VisualHelper {
   float ScreenRatio = 0;
 
  private:
+  void LayOut(Vector2Int size, const LevelRuntimeData* level);
+  // Board width for strips of these sizes; also places board, strips and controls.
+  float PlaceBoard(float c, float r, float hintWidth, float hintHeight);
+
   const VisualConfigs* _configs;
   ScreenMetrics _screen;
 };

@@ -4,7 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include <filesystem>
+#include <set>
+#include <tuple>
+
 #include "BoardFixture.h"
+#include "puzzle/CatalogueCheck.h"
+#include "puzzle/CatalogueLoader.h"
+#include "puzzle/LevelTables.h"
 #include "board/BoardUI.h"
 #include "data/SettingsTable.h"
 #include "game/Signals.h"
@@ -180,7 +187,8 @@ TEST(BoardCellsTest, FaintColoursAreTheOnesCloseToAnEmptyCell) {
       {{0.9f, 0.2f, 0.3f, 0.1f}, true},                       // strong red, nearly transparent
       {UserSettingData::kdefaultHighlightColor, false},
       {{0.2f, 0.6f, 0.3f, 1}, false},
-      {{0xC2 / 255.f, 0xE0 / 255.f, 0x8A / 255.f, 1}, false},  // light green still reads
+      {{0xC2 / 255.f, 0xE0 / 255.f, 0x8A / 255.f, 1}, true},   // light green: 1.46:1 against white
+      {{0x9C / 255.f, 0xCC / 255.f, 0x65 / 255.f, 1}, false},  // a mid green reads by itself
       {{0, 0, 0, 1}, false},
   };
   for (const auto& c : cases) {
@@ -246,6 +254,85 @@ TEST(BoardCellsTest, AFaintHighlightColourEdgesEveryFill) {
   f.Set(1, 1, CellState::Filled);
   b.UpdateCellUI({1, 1}, false);
   EXPECT_TRUE(b.GetCellUI({1, 1})->EdgeVisible());
+}
+
+// WCAG contrast of two drawn pixels.
+float Contrast(const engine::Pixel& a, const engine::Pixel& b) {
+  auto lin = [](int v) {
+    const float c = static_cast<float>(v) / 255.0f;
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  auto lum = [&](const engine::Pixel& p) { return 0.2126f * lin(p.r) + 0.7152f * lin(p.g) + 0.0722f * lin(p.b); };
+  const float la = lum(a), lb = lum(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// Every colour a fill can take, drawn on a board: each filled cell either stands 1.5:1 off an empty
+// cell by its colour, or shows an edge that does (2.5:1) just inside its border. The colours are
+// every shipped level's, in colour mode, and a spread of highlight colours (the picker allows any),
+// in highlight mode and as paper-mode blind fills.
+TEST(BoardCellsTest, EveryFillColourDrawnStandsOffAnEmptyCell) {
+  auto catalogue = CatalogueLoader::Load(std::filesystem::path(TESSEL_SOURCE_DIR) / "assets");
+  ASSERT_TRUE(catalogue);
+  LevelTables::LoadAll(*catalogue);
+  std::set<std::tuple<int, int, int, int>> seen;
+  std::vector<engine::Color> pictureColours;
+  CatalogueCheck::ForEachLevel(*catalogue, [&](const LevelConfigPtr& config, const std::string&) {
+    if (!config || !config->spr) return;
+    const LevelRuntimeData level(config);
+    for (int y = 0; y < level.size.y; ++y)
+      for (int x = 0; x < level.size.x; ++x) {
+        if (!level.IsColor(x, y)) continue;
+        const engine::Color& c = level.GetColor(x, y);
+        auto key = std::make_tuple(std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255), std::lround(c.a * 255));
+        if (seen.insert(key).second) pictureColours.push_back(c);
+      }
+  });
+  ASSERT_GT(pictureColours.size(), 100u);
+  const engine::Color highlights[] = {UserSettingData::kdefaultHighlightColor, {1, 1, 1, 1}, {0.95f, 0.95f, 0.95f, 1},
+                                      {1, 0.97f, 0.75f, 1},  {0.85f, 0.93f, 1, 1},   {0.75f, 0.75f, 0.75f, 1},
+                                      {0.2f, 0.2f, 0.2f, 1}, {1, 0.85f, 0.2f, 1}};
+
+  constexpr int kSide = 20;  // colours per board: one per cell
+  int probed = 0, edged = 0;
+  auto probe = [&](const std::vector<engine::Color>& colours, bool colorMode, CellState state) {
+    for (std::size_t first = 0; first < colours.size(); first += kSide * kSide) {
+      BoardFixture f(testing::Square(kSide));
+      f.settings.colorMode = colorMode;
+      for (int i = 0; i < kSide * kSide; ++i) {
+        const int x = i % kSide, y = i / kSide;
+        f.Set(x, y, state);
+        const std::size_t k = std::min(first + i, colours.size() - 1);
+        if (colorMode) f.level.colors[y][x] = colours[k];
+      }
+      if (!colorMode) f.settings.highlightColor = colours[first];
+      f.Build();
+      f.app.Step(1);
+      const engine::Pixel empty{255, 255, 255, 255};
+      const float a = f.helper.CellSize;
+      for (int i = 0; i < kSide * kSide && first + i < colours.size(); ++i) {
+        const int x = i % kSide, y = i / kSide;
+        const engine::Pixel centre = At(f, f.CellCentre(x, y));
+        // Just inside the cell's left border, clear of the grid line.
+        const engine::Pixel edge = At(f, f.CellCentre(x, y) + engine::Vec2{-a / 2 + std::max(4.0f, a * 0.1f), 0});
+        const bool byColour = Contrast(centre, empty) >= 1.5f;
+        const bool byEdge = Contrast(edge, empty) >= 2.5f;
+        ++probed;
+        edged += byColour ? 0 : 1;
+        const engine::Color& c = colours[first + i];
+        EXPECT_TRUE(byColour || byEdge) << "fill " << c.r << " " << c.g << " " << c.b << " " << c.a << (colorMode ? " (colour mode)" : " (highlight)")
+                                        << ": centre " << Contrast(centre, empty) << ":1, edge " << Contrast(edge, empty) << ":1";
+        if (!colorMode) break;  // one highlight colour per board
+      }
+    }
+  };
+  probe(pictureColours, true, CellState::Filled);
+  for (const engine::Color& h : highlights) {
+    probe({h}, false, CellState::Filled);
+    probe({h}, true, CellState::BlindFilled);
+  }
+  EXPECT_GT(edged, 0) << "some shipped colours are pale enough to need the edge";
+  EXPECT_GT(probed, 100);
 }
 
 }  // namespace

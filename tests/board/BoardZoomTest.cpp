@@ -241,5 +241,72 @@ TEST(BoardZoomTest, SetPivotKeepsTheRectangleInPlace) {
 }
 
 
+// A dense board opens zoomed in so its clues are readable, with the clues laid out at that zoom;
+// the whole-board button shows all of it (clues shrunk with it, so neighbours keep apart) and goes
+// back to where the player was; a board that opens whole toggles to a close-up instead.
+TEST(BoardZoomTest, DenseBoardsOpenZoomedAndTheWholeBoardButtonTogglesBack) {
+  {
+    // Two-digit column runs (a full 30-cell column) need wide cells.
+    BoardFixture f(Square(30));
+    f.helper.InitBoardSizes(f.level);
+    const float opening = f.helper.OpeningZoom;
+    ASSERT_GT(opening, 1.5f);
+    ASSERT_LE(opening, 3.0f);
+    EXPECT_GE(f.helper.HintFontSize, f.configs.minHintFontSize);
+    BoardUI& b = f.Build();
+    EXPECT_FLOAT_EQ(b.ZoomScale(), opening);
+    EXPECT_TRUE(b.ZoomLineTexts().front()->Visible());
+    const engine::Rect rect = b.GetScalableRect();
+    EXPECT_NEAR(rect.x, 0, 1e-3);
+    EXPECT_NEAR(rect.y + rect.height, 0, 1e-3);
+    EXPECT_FLOAT_EQ(b.VHintContents()->Rect().localScale.x, 1);
+    EXPECT_FLOAT_EQ(b.GetColumnHint(0)->FontSize(), static_cast<float>(static_cast<int>(f.helper.HintFontSize)));
+
+    b.UpdateBoardPositionDpad({20, 20});  // the player moves on
+    const engine::Rect moved = b.GetScalableRect();
+    ASSERT_LT(moved.x, -1);
+    b.ToggleWholeBoard();
+    EXPECT_FLOAT_EQ(b.ZoomScale(), 1);
+    EXPECT_NEAR(b.GetScalableRect().width, f.helper.BoardSize.x, 1e-3);
+    EXPECT_NEAR(b.VHintContents()->Rect().localScale.x, 1 / opening, 1e-5);
+    // Shrunk contents still cover exactly the strips and the board's width and height.
+    EXPECT_NEAR(b.VHintContents()->Rect().sizeDelta.x * b.VHintContents()->Rect().localScale.x, f.helper.BoardSize.x, 1e-2);
+    EXPECT_NEAR(b.HHintContents()->Rect().sizeDelta.y * b.HHintContents()->Rect().localScale.y, f.helper.BoardSize.y, 1e-2);
+    EXPECT_NEAR(b.HHintContents()->Rect().sizeDelta.x * b.HHintContents()->Rect().localScale.x, f.helper.HorizontalHintWidth, 1e-2);
+    EXPECT_FALSE(b.ZoomLineTexts().front()->Visible());
+    b.ToggleWholeBoard();
+    EXPECT_FLOAT_EQ(b.ZoomScale(), opening);
+    EXPECT_NEAR(b.GetScalableRect().x, moved.x, 1e-3);
+    EXPECT_NEAR(b.GetScalableRect().y, moved.y, 1e-3);
+
+    // Zoomed in past the opening view the clues keep their size.
+    Spread(b, Centre(f), 500, 1400, 6);
+    EXPECT_GT(b.ZoomScale(), opening);
+    EXPECT_FLOAT_EQ(b.VHintContents()->Rect().localScale.x, 1);
+  }
+  {
+    // Ten columns never zoom, so the button does nothing there.
+    BoardFixture small(Square(10));
+    small.helper.InitBoardSizes(small.level);
+    EXPECT_FLOAT_EQ(small.helper.OpeningZoom, 1);
+    BoardUI& sb = small.Build();
+    EXPECT_FALSE(sb.CanZoom());
+    sb.ToggleWholeBoard();
+    EXPECT_FLOAT_EQ(sb.ZoomScale(), 1);
+  }
+  {
+    // Fifteen columns of single-digit runs fit whole and toggle to a close-up.
+    BoardFixture open(std::vector<std::string>(15, "#.#.#.#.#.#.#.#"));
+    open.helper.InitBoardSizes(open.level);
+    EXPECT_FLOAT_EQ(open.helper.OpeningZoom, 1);
+    BoardUI& ob = open.Build();
+    EXPECT_FLOAT_EQ(ob.ZoomScale(), 1);
+    ob.ToggleWholeBoard();
+    EXPECT_FLOAT_EQ(ob.ZoomScale(), 1.5f);
+    ob.ToggleWholeBoard();
+    EXPECT_FLOAT_EQ(ob.ZoomScale(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace game

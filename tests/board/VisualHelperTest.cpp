@@ -73,8 +73,9 @@ TEST(VisualHelperTest, BoardAndStripsPerScreenAndLevel) {
        1080 - 10000.0f / 15 - 24, {1080 - 10000.0f / 15 - 24, -320}, {1080 - 10000.0f / 15 - 24, 0}, -1360},
       {"design 15x10", ScreenMetrics::Full(1080, 1920), 790, {15, 10}, 790, 790.0f * 10 / 15, 790.0f / 15, 266,
        {266, -320}, {266, 0}, -320 - 790.0f * 10 / 15 - 40},
-      // Wide tablet canvas (1440): same board, much wider row strip.
-      {"tablet 30x30", ScreenMetrics::Full(1536, 2048), 790, {30, 30}, 790, 790, 790.0f / 30, 626, {626, -320}, {626, 0}, -1150},
+      // Wide tablet canvas (1440): the caps grow with the width, the height until the controls below
+      // are down to their least height (1920 - 320 - 40 - 520 = 1040); the strip takes the rest.
+      {"tablet 30x30", ScreenMetrics::Full(1536, 2048), 790, {30, 30}, 1040, 1040, 1040.0f / 30, 376, {376, -320}, {376, 0}, -1400},
       // No cap reached: the board takes the free width and no height cap applies; the notch pushes
       // everything down.
       {"uncapped 10x15 notch", {1080, 2400, {0, 60, 1080, 2240}}, 900, {10, 15}, 806, 1209, 80.6f, 250, {250, -420}, {250, -100},

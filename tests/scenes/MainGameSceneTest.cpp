@@ -259,6 +259,56 @@ TEST_F(MainGameTest, ControlVariantFollowsTheScreenAndTheRows) {
   EXPECT_EQ(&Ui()->ActiveControlUI(), &Ui()->ControlUI916Taller());
 }
 
+// Screens that are not phones use their room: on a portrait tablet the board takes at least 70 % of
+// the width, in a landscape window the controls stand beside the board and the board takes at least
+// 70 % of the height. Every control stays on screen and off the board, and a drag still fills the
+// cells under the finger.
+TEST_F(MainGameTest, TabletAndLandscapeScreensGiveTheBoardItsShare) {
+  struct Case {
+    int width, height;
+    bool landscape;
+  } cases[] = {{1536, 2048, false}, {1920, 1080, true}};
+  for (const Case& c : cases) {
+    for (const char* id : {"panda", "castle"}) {
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + id);
+      app.reset();
+      FakeBootstrap::Reset();
+      app = std::make_unique<engine::HeadlessApp>(c.width, c.height);
+      app->Start();
+      RegisterMainGameScene();
+      Open(id);
+      app->Step(2);
+      const engine::Rect board = Board()->Viewport()->Rect().WorldRect();
+      const engine::Rect screen{0, 0, static_cast<float>(c.width), static_cast<float>(c.height)};
+      if (c.landscape) {
+        EXPECT_GE(board.height / screen.height, 0.70f);
+      } else {
+        EXPECT_GE(board.width / screen.width, 0.70f);
+      }
+      for (const char* name : {"btn_hint", "btn_undo", "btn_next", "btn_list", "maingame_btn_fill", "maingame_btn_mark",
+                               "btn_back", "btn_fit"}) {
+        engine::Node* node = engine::SceneManager::FindNode(name);
+        ASSERT_NE(node, nullptr) << name;
+        const engine::Rect r = node->Rect().WorldRect();
+        EXPECT_TRUE(screen.Contains(r.min()) && screen.Contains(r.max())) << name << " off screen";
+        const bool apart = r.xMax() <= board.xMin() || r.xMin() >= board.xMax() || r.yMax() <= board.yMin() || r.yMin() >= board.yMax();
+        EXPECT_TRUE(apart) << name << " covers the board";
+        if (c.landscape && std::string(name) != "btn_back" && std::string(name) != "btn_fit") {
+          EXPECT_GE(r.xMin(), board.xMax()) << name << " beside the board";
+        }
+      }
+      if (std::string(id) == "panda") {
+        // Row 0 of the panda is filled in columns 1 and 2.
+        app->Drag(Cell(1, 0), Cell(2, 0), 8);
+        app->Step(2);
+        EXPECT_EQ(Game().cellStates[0][1], CellState::Filled);
+        EXPECT_EQ(Game().cellStates[0][2], CellState::Filled);
+        EXPECT_EQ(Game().cellStates[0][3], CellState::Unfilled);
+      }
+    }
+  }
+}
+
 TEST_F(MainGameTest, SolvingByDragsRecordsTheWinAndRunsTheResultSequence) {
   Open("heart");
   SolveByDrags();
