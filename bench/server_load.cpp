@@ -18,10 +18,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "records/IdentityToken.h"
+#include "server/AccessToken.h"
 #include "server/CloudService.h"
 #include "server/HttpServer.h"
 #include "server/Storage.h"
+#include "server/TokenAuthority.h"
 
 namespace {
 
@@ -35,8 +36,9 @@ struct Result {
 };
 
 Result Run(server::IStorage& storage, int clients, double seconds) {
-  const auto keys = platform::IdentityKeys::Generate();
-  server::CloudService service(storage, keys.publicKey);
+  // Each client's device is real, so the run pays for the device checks a deployment pays for.
+  server::TokenAuthority tokens(server::KeyRing::FromKeys({server::SigningKey::Generate(0)}), &storage);
+  server::CloudService service(storage, tokens);
   server::HttpOptions options;
   options.threads = static_cast<std::size_t>(clients);
   server::HttpServer http(service, options);
@@ -52,7 +54,9 @@ Result Run(server::IStorage& storage, int clients, double seconds) {
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&, c] {
       const std::string player = "bench-" + run + "-" + std::to_string(c);
-      const std::string auth = "Bearer " + platform::IssueIdentityToken(keys, player, platform::UnixNow(), 3600);
+      const std::string device = "td-" + run + "-" + std::to_string(c);
+      storage.AddDevice({.deviceId = device, .playerId = player, .secretHash = "-", .createdAt = 0, .revokedAt = 0});
+      const std::string auth = "Bearer " + tokens.Issue(player, device);
       httplib::Client client("127.0.0.1", port);
       client.set_keep_alive(true);
       client.set_tcp_nodelay(true);

@@ -48,12 +48,12 @@ if(EMSCRIPTEN)
   set(tessel_platform_deps "")
 else()
   set(tessel_base_deps Threads::Threads)
-  set(tessel_records_deps nlohmann_json::nlohmann_json PkgConfig::SODIUM)
+  set(tessel_records_deps nlohmann_json::nlohmann_json)
   set(tessel_platform_deps PkgConfig::SDL2 PkgConfig::STB PkgConfig::PNG CURL::libcurl)
 endif()
 
 tessel_module(base 0 ${tessel_base_deps})
-# The record shapes, their JSON form and identity tokens: what the game and the server share. No
+# The record shapes and their JSON form: what the game and the server share. No
 # engine, window or SDL below it, so the server builds without them.
 tessel_module(records 1 tessel_base ${tessel_records_deps})
 tessel_module(platform 2 tessel_records ${tessel_platform_deps})
@@ -74,9 +74,10 @@ tessel_module(menus 10 tessel_popups)
 tessel_module(board 11 tessel_menus)
 tessel_module(scenes 12 tessel_board)
 # The cloud-save server (tessel-server) uses records and base only; at the top layer so that no game
-# module can include it. The browser build has no server.
+# module can include it. It alone signs and checks access tokens (libsodium). The browser build has no
+# server.
 if(NOT EMSCRIPTEN)
-  tessel_module(server 12 tessel_records PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ)
+  tessel_module(server 12 tessel_records PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ PkgConfig::SODIUM)
 endif()
 # The development console sits on top of everything it commands. The browser build a player gets has
 # none; native builds have it while TESSEL_DEV_CONSOLE is on.

@@ -30,10 +30,8 @@ target_link_libraries(tessel_web_deps INTERFACE
   "${TESSEL_WEB_PREFIX}/lib/libSDL2_image.a" "${TESSEL_WEB_PREFIX}/lib/libSDL2_mixer.a"
   "${TESSEL_WEB_PREFIX}/lib/libSDL2.a")
 
-# The desktop window, the libcurl client and the token signer (libsodium) have browser counterparts in
-# src/platform/web and src/records/web.
-set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp"
-  "${CMAKE_SOURCE_DIR}/src/records/IdentityToken.cpp")
+# The desktop window and the libcurl client have browser counterparts in src/platform/web.
+set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp")
 set(TESSEL_REPLACED_SOURCES ${web_replaced})
 # The same modules and layer check as the native build.
 include(cmake/Modules.cmake)

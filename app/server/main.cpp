@@ -1,13 +1,15 @@
-// tessel-server: the game's cloud save, remote config, analytics and crash reports.
+// tessel-server: the game's accounts, cloud save, remote config, analytics and crash reports.
 //
+//   tessel-server keygen --data /var/lib/tessel
 //   tessel-server --listen 127.0.0.1:8080 --data /var/lib/tessel [--database postgresql://...]
-//                 [--public-key FILE] [--threads N] [--remote-config FILE]
+//                 [--threads N] [--remote-config FILE]
 //   tessel-server report --data /var/lib/tessel [--database postgresql://...]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -15,40 +17,45 @@
 #include <pthread.h>
 
 #include "base/Log.h"
-#include "records/IdentityToken.h"
+#include "server/AccessToken.h"
+#include "server/AccountService.h"
 #include "server/CloudService.h"
 #include "server/HttpServer.h"
 #include "server/RemoteConfigDocument.h"
 #include "server/Report.h"
 #include "server/Storage.h"
+#include "server/SigningKeys.h"
 #include "server/TelemetryService.h"
+#include "server/TokenAuthority.h"
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: tessel-server --listen ADDR:PORT --data DIR [--database URL] [--public-key FILE]
-                     [--remote-config FILE]
+constexpr const char* kUsage = R"(Usage: tessel-server --listen ADDR:PORT --data DIR [--database URL] [--remote-config FILE]
+       tessel-server keygen --data DIR
        tessel-server report --data DIR [--database URL]
 
-The game's services: cloud save (GET /user_data/download, POST /user_data/upload), remote config
-(GET /remote_config), analytics (POST /analytics/events) and crash reports (POST /crash_reports).
-"report" prints per day what the stored analytics say and exits.
+The game's services: accounts (POST /account/create, /account/token, /account/link_code,
+/account/link, /account/sign_out, /account/delete), cloud save (GET /user_data/download,
+POST /user_data/upload), remote config (GET /remote_config), analytics (POST /analytics/events) and
+crash reports (POST /crash_reports).
+"keygen" makes a new token signing key in DIR/keys (mode 0600) and exits: the newest key signs, the
+older ones keep verifying what they signed before it; remove a key file an hour after its successor
+came. "report" prints per day what the stored analytics say and exits.
 
   --listen ADDR:PORT   address to serve on, e.g. 127.0.0.1:8080 (port 0 picks a free one)
-  --data DIR           the server's data folder (created if missing); holds the SQLite database
+  --data DIR           the server's data folder (created if missing); holds the signing keys and
+                       the SQLite database
   --database URL       a postgresql:// connection string; replaces SQLite, for several servers
                        sharing one database
-  --public-key FILE    the identity provider's Ed25519 public key, 64 hex digits
-                       (default: DIR/identity-public.key)
   --threads N          worker threads (default 64)
   --remote-config FILE the remote-config document served (JSON object: key -> value); checked with
                        the game's readers at start (a bad one stops the start) and whenever the file
                        changes or on SIGHUP (a bad one is refused, the last good one stays served)
-  --derive-public-key  read a signing seed (64 hex digits) on stdin, print its public key, exit
   --help               this text
 
-Cloud-save requests need "Authorization: Bearer <identity token>" signed by the provider's key for
-the player they name; others are answered 401. Analytics and crash reports come with such a token or
-an anonymous install id. One log line per request goes to stderr.
+Cloud-save requests need "Authorization: Bearer <access token>" issued by this server (by
+/account/token) for the player they name; others are answered 401. Analytics and crash reports come
+with such a token or an anonymous install id. One log line per request goes to stderr.
 )";
 
 struct Options {
@@ -56,10 +63,10 @@ struct Options {
   int port = -1;
   std::string data;
   std::string database;
-  std::string publicKey;
   std::size_t threads = 64;
   std::string remoteConfig;
   bool report = false;
+  bool keygen = false;
 };
 
 int Usage(const std::string& error) {
@@ -85,22 +92,14 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "report") {
     options.report = true;
     first = 2;
+  } else if (argc > 1 && std::string(argv[1]) == "keygen") {
+    options.keygen = true;
+    first = 2;
   }
   for (int i = first; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
-      return 0;
-    }
-    if (arg == "--derive-public-key") {
-      std::string seed;
-      std::getline(std::cin, seed);
-      const auto keys = platform::IdentityKeys::FromSeedHex(seed);
-      if (!keys) {
-        std::cerr << "tessel-server: the seed must be 64 hex digits\n";
-        return 1;
-      }
-      std::cout << platform::PublicKeyHex(keys->publicKey) << "\n";
       return 0;
     }
     if (i + 1 >= argc) return Usage("missing value after " + arg);
@@ -113,8 +112,6 @@ int main(int argc, char** argv) {
       options.database = value;
     } else if (arg == "--remote-config") {
       options.remoteConfig = value;
-    } else if (arg == "--public-key") {
-      options.publicKey = value;
     } else if (arg == "--threads") {
       if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 4 ||
           std::stoi(value) < 1)
@@ -124,11 +121,24 @@ int main(int argc, char** argv) {
       return Usage("unknown option " + arg);
     }
   }
+  if (options.keygen) {
+    if (options.data.empty()) return Usage("keygen needs --data");
+    try {
+      const std::string id = server::KeyRing::CreateKey(options.data, server::UnixNow());
+      // The id only: the key itself never goes to a terminal or a log.
+      std::cout << "New signing key " << id << " in " << options.data << "/" << server::KeyRing::kFolder << "\n";
+      return 0;
+    } catch (const std::exception& e) {
+      base::Log::Error("[Server] {0}", e.what());
+      return 1;
+    }
+  }
   if (options.report) {
     if (options.data.empty() && options.database.empty()) return Usage("report needs --data or --database");
     try {
       auto storage = server::OpenStorage(options.data, options.database, 1);
-      std::cout << server::FormatReport(server::BuildReport(storage->ReadAll(server::TelemetryStream::Analytics)));
+      std::cout << server::FormatReport(server::BuildReport(
+          server::JoinInstalls(storage->ReadAll(server::TelemetryStream::Analytics), storage->JoinedInstalls())));
       return 0;
     } catch (const std::exception& e) {
       base::Log::Error("[Server] Storage: {0}", e.what());
@@ -139,14 +149,11 @@ int main(int argc, char** argv) {
   if (options.data.empty()) return Usage("--data is required");
   server::RemoteConfigDocument remoteConfig(options.remoteConfig);
   if (!remoteConfig.Reload()) return 1;
-  if (options.publicKey.empty()) options.publicKey = options.data + "/identity-public.key";
-
-  std::ifstream keyFile(options.publicKey);
-  std::stringstream keyText;
-  keyText << keyFile.rdbuf();
-  const auto key = platform::PublicKeyFromHex(keyText.str());
-  if (!keyFile || !key) {
-    base::Log::Error("[Server] No usable public key in {0} (64 hex digits expected)", options.publicKey);
+  std::optional<server::KeyRing> keys;
+  try {
+    keys = server::KeyRing::Load(options.data);
+  } catch (const std::exception& e) {
+    base::Log::Error("[Server] {0}", e.what());
     return 1;
   }
 
@@ -166,12 +173,16 @@ int main(int argc, char** argv) {
     base::Log::Error("[Server] Storage: {0}", e.what());
     return 1;
   }
-  server::CloudService service(*storage, *key);
+  const std::size_t keyCount = keys->Size();
+  const std::string signingKey = keys->Newest().id;
+  server::TokenAuthority tokens(std::move(*keys), storage.get());
+  server::CloudService service(*storage, tokens);
   server::HttpOptions http;
   http.threads = options.threads;
   http.requestLog = [](const std::string& line) { base::Log::Info("{0}", line); };
-  server::TelemetryService telemetry(*storage, *key);
-  server::HttpServer httpServer(service, http, &telemetry, &remoteConfig);
+  server::TelemetryService telemetry(*storage, tokens);
+  server::AccountService accounts(*storage, tokens);
+  server::HttpServer httpServer(service, http, &telemetry, &remoteConfig, &accounts);
   const int port = httpServer.Bind(options.host, options.port);
   if (port < 0) {
     base::Log::Error("[Server] Cannot listen on {0}:{1}", options.host, options.port);
@@ -188,6 +199,7 @@ int main(int argc, char** argv) {
     base::Log::Info("[Server] Stopping (signal {0})", signal);
     httpServer.Stop();
   });
+  base::Log::Info("[Server] Signing with key {0} ({1} keys)", signingKey, keyCount);
   base::Log::Info("[Server] Listening on http://{0}:{1} ({2}, schema {3})", options.host, port, storage->EngineName(),
                   storage->SchemaVersion());
   const bool ok = httpServer.Listen();

@@ -4,7 +4,10 @@
 //                    (the Android games service);
 //   ILocalGamesUser  the device's local games user, which may be absent, signed in with a success
 //                    flag (as on iOS);
-//   IIdentityTokens  signed proof of the signed-in player for the game's own services.
+//   IIdentityTokens  proof of the signed-in player for the game's own services (access tokens from
+//                    tessel-server, opaque here);
+//   ITesselAccount   the Tessel account's own actions: link codes that carry a player to another
+//                    device, signing out, deleting the account.
 // Answers arrive later, on the main thread, never inside the call that asked.
 //
 //   signIn->SignInSilently([](platform::SignInStatus s) { if (s == platform::SignInStatus::Success) ... });
@@ -47,6 +50,8 @@ class IGamesSignIn {
   virtual void SignInInteractively(Callback callback) = 0;
   // The signed-in player's id; empty while nobody is signed in.
   virtual std::string PlayerId() const = 0;
+  // What the sign-in notices call the service.
+  virtual std::string ServiceName() const { return "Google Play Services"; }
 };
 
 class ILocalGamesUser {
@@ -62,9 +67,33 @@ class ILocalGamesUser {
 class IIdentityTokens {
  public:
   virtual ~IIdentityTokens() = default;
-  // A current identity token for the player (see IdentityToken.h), or empty when this device cannot
-  // prove that player: nobody signed in as them here, or the provider has no signing key.
+  using TokenCallback = std::function<void(std::string token)>;
+  // The token at hand for the player, or empty when there is none that is still current (nobody signed
+  // in as them here, or it ran out: a new one is then on its way).
   virtual std::string IdentityToken(std::string_view playerId) = 0;
+  // A current token for the player, fetched first when the one at hand is missing or close to its
+  // end; empty when this device cannot prove that player.
+  virtual void FreshIdentityToken(std::string_view playerId, TokenCallback callback) {
+    callback(IdentityToken(playerId));
+  }
+  // A service refused the token (expired or revoked): the next ask fetches another.
+  virtual void TokenRefused(std::string_view token) { (void)token; }
+};
+
+class ITesselAccount {
+ public:
+  using Callback = std::function<void(SignInStatus)>;
+  virtual ~ITesselAccount() = default;
+  // A one-time code (8 characters, valid for minutes) another device enters to become a device of this
+  // player; empty when it could not be had (not signed in, offline, asked too often).
+  virtual void RequestLinkCode(std::function<void(std::string code)> callback) = 0;
+  // This device becomes a device of the code's player (signed in as them on success; the player this
+  // device was before is signed out here).
+  virtual void RedeemLinkCode(std::string code, Callback callback) = 0;
+  // Forgets this device's secret here and on the server; other devices of the player stay signed in.
+  virtual void SignOut(Callback callback) = 0;
+  // Erases the player on the server (their cloud record, reports, every device) and signs out here.
+  virtual void DeleteAccount(Callback callback) = 0;
 };
 
 }  // namespace platform

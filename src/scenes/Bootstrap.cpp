@@ -138,7 +138,7 @@ void ShowUpdateOffer(UpdateOffer offer) {
 // Identity tokens expire; reports keep carrying a current one.
 engine::Routine RefreshTelemetryIdentity(TelemetryPlatform* telemetry) {
   for (;;) {
-    co_await engine::WaitRealSeconds{300};
+    co_await engine::WaitRealSeconds{60};
     telemetry->RefreshIdentity();
   }
 }
@@ -230,7 +230,10 @@ void RegisterServicePlatforms() {
   if (s.cloud) return;
   RegisterBootServices();
   platform::IPreferences& prefs = *base::Locator<platform::IPreferences>::Instance();
-  s.cloud = std::make_unique<CloudPlatform>(prefs, base::Locator<DeploymentSettings>::Instance());
+  // The install id the reports use, so the server can join this install's anonymous reports to the player.
+  s.cloud = std::make_unique<CloudPlatform>(
+      prefs, base::Locator<DeploymentSettings>::Instance(),
+      platform::LoadOrCreateInstallId(platform::Files::DataRoot() / "telemetry" / "install_id"));
   s.messaging = std::make_unique<platform::LocalMessaging>(prefs, [](std::function<void()> work) {
     core::Runner::CallOnMainThread(base::Action(std::move(work)));
   });

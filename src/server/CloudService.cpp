@@ -60,8 +60,30 @@ std::optional<std::string_view> CloudService::BearerToken(std::string_view autho
   return Bearer(authorization);
 }
 
-CloudService::CloudService(IStorage& storage, platform::IdentityPublicKey publicKey, ServiceLimits limits, Clock now)
-    : _storage(storage), _publicKey(publicKey), _limits(limits), _now(std::move(now)) {}
+CloudService::CloudService(IStorage& storage, const TokenAuthority& tokens, ServiceLimits limits)
+    : _storage(storage), _tokens(tokens), _limits(limits) {}
+
+Answer CloudService::TooMany(int retryAfterSeconds) {
+  Answer answer = Error(429, ErrorCode::RateLimited, "too many requests, try again later");
+  answer.retryAfterSeconds = retryAfterSeconds;
+  return answer;
+}
+
+std::variant<VerifiedToken, Answer> CloudService::Authenticate(const TokenAuthority& tokens,
+                                                               std::string_view authorization) {
+  const auto token = BearerToken(authorization);
+  if (!token) return Error(401, ErrorCode::MissingToken, "sign-in required: no bearer token");
+  VerifiedToken verified = tokens.Verify(*token);
+  switch (verified.check) {
+    case TokenCheck::Valid: return verified;
+    case TokenCheck::Expired: return Error(401, ErrorCode::ExpiredToken, "the access token has expired");
+    case TokenCheck::Unavailable: return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
+    case TokenCheck::Revoked: return Error(401, ErrorCode::InvalidToken, "the device was signed out");
+    case TokenCheck::Malformed:
+    case TokenCheck::BadSignature: break;
+  }
+  return Error(401, ErrorCode::InvalidToken, "the access token is not valid");
+}
 
 Answer CloudService::Error(int status, ErrorCode code, std::string_view message) {
   Json body = Json::object();
@@ -96,17 +118,10 @@ int CloudService::NestingDepth(std::string_view text) {
 }
 
 std::optional<Answer> CloudService::Authorize(const std::string& userId, std::string_view authorization) const {
-  const auto token = BearerToken(authorization);
-  if (!token) return Error(401, ErrorCode::MissingToken, "sign-in required: no bearer token");
-  const auto verified = platform::VerifyIdentityToken(*token, _publicKey, _now());
-  switch (verified.check) {
-    case platform::TokenCheck::Valid: break;
-    case platform::TokenCheck::Expired: return Error(401, ErrorCode::ExpiredToken, "the identity token has expired");
-    case platform::TokenCheck::Malformed:
-    case platform::TokenCheck::BadSignature: return Error(401, ErrorCode::InvalidToken, "the identity token is not valid");
-  }
-  if (verified.playerId != userId) {
-    return Error(401, ErrorCode::WrongPlayer, "the identity token belongs to another player");
+  auto checked = Authenticate(_tokens, authorization);
+  if (auto* refused = std::get_if<Answer>(&checked)) return *refused;
+  if (std::get<VerifiedToken>(checked).claims.playerId != userId) {
+    return Error(401, ErrorCode::WrongPlayer, "the access token belongs to another player");
   }
   return std::nullopt;
 }

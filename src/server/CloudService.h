@@ -1,20 +1,21 @@
 #pragma once
-// The cloud-save requests, apart from HTTP plumbing: who may ask (the identity token), what a request
+// The cloud-save requests, apart from HTTP plumbing: who may ask (the access token), what a request
 // must look like, and what is stored. Each call answers a status and a JSON body
 // {"success", "errorCode", "message", "data"}; a rejected request never reaches the storage's write.
 //
-//   server::CloudService service(storage, publicKey);
+//   server::CloudService service(storage, tokens);   // tokens: TokenAuthority
 //   auto answer = service.Upload(body, authorizationHeader);   // answer.status, answer.body
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
-#include "records/IdentityToken.h"
 #include "server/Storage.h"
+#include "server/TokenAuthority.h"
 
 namespace server {
 
@@ -30,11 +31,15 @@ enum class ErrorCode : int {
   BodyTooLarge = 7,         // 413
   StorageUnavailable = 8,   // 503
   NotFound = 9,             // 404 / 405
+  RateLimited = 10,         // 429, with Retry-After
+  UnknownDevice = 11,       // 401: a device secret that is unknown or signed out
+  InvalidCode = 12,         // 400: a link code that is unknown, used or expired
 };
 
 struct Answer {
   int status = 200;
   std::string body;
+  int retryAfterSeconds = 0;  // sent as Retry-After when set
 };
 
 struct ServiceLimits {
@@ -45,10 +50,7 @@ struct ServiceLimits {
 
 class CloudService {
  public:
-  using Clock = std::function<std::int64_t()>;
-
-  CloudService(IStorage& storage, platform::IdentityPublicKey publicKey, ServiceLimits limits = {},
-               Clock now = &platform::UnixNow);
+  CloudService(IStorage& storage, const TokenAuthority& tokens, ServiceLimits limits = {});
 
   // GET ?userId=...; userId is none when the query has no such key.
   Answer Download(const std::optional<std::string>& userId, std::string_view authorization) const;
@@ -56,6 +58,9 @@ class CloudService {
   Answer Upload(std::string_view body, std::string_view authorization) const;
 
   static Answer Error(int status, ErrorCode code, std::string_view message);
+  static Answer TooMany(int retryAfterSeconds);
+  // The verified token of the header, or the 401 (503 when the devices cannot be looked up) to answer.
+  static std::variant<VerifiedToken, Answer> Authenticate(const TokenAuthority& tokens, std::string_view authorization);
   static Answer Ok(std::string_view message, const nlohmann::ordered_json& data);
   // The token of "Bearer <token>" (scheme in any case), or none.
   static std::optional<std::string_view> BearerToken(std::string_view authorization);
@@ -67,9 +72,8 @@ class CloudService {
   std::optional<Answer> Authorize(const std::string& userId, std::string_view authorization) const;
 
   IStorage& _storage;
-  platform::IdentityPublicKey _publicKey;
+  const TokenAuthority& _tokens;
   ServiceLimits _limits;
-  Clock _now;
 };
 
 }  // namespace server

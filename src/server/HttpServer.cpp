@@ -74,6 +74,7 @@ class BoundedPool final : public httplib::TaskQueue {
 void Send(httplib::Response& res, const Answer& answer) {
   res.status = answer.status;
   if (answer.status == 401) res.set_header("WWW-Authenticate", "Bearer");
+  if (answer.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
   res.set_content(answer.body, "application/json");
 }
 
@@ -82,10 +83,11 @@ thread_local std::chrono::steady_clock::time_point requestStart;
 }  // namespace
 
 HttpServer::HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry,
-                       RemoteConfigDocument* remoteConfig)
+                       RemoteConfigDocument* remoteConfig, const AccountService* accounts)
     : _service(service),
       _telemetry(telemetry),
       _remoteConfig(remoteConfig),
+      _accounts(accounts),
       _options(std::move(options)),
       _http(std::make_unique<httplib::Server>()) {
   auto& http = *_http;
@@ -127,10 +129,33 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
   }
   if (_telemetry) {
     http.Post("/analytics/events", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _telemetry->Receive(TelemetryStream::Analytics, req.body, req.get_header_value("Authorization")));
+      Send(res, _telemetry->Receive(TelemetryStream::Analytics, req.body, req.get_header_value("Authorization"),
+                                    req.remote_addr));
     });
     http.Post("/crash_reports", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _telemetry->Receive(TelemetryStream::CrashReports, req.body, req.get_header_value("Authorization")));
+      Send(res, _telemetry->Receive(TelemetryStream::CrashReports, req.body, req.get_header_value("Authorization"),
+                                    req.remote_addr));
+    });
+  }
+  if (_accounts) {
+    // Budgets go by the peer's address as the socket has it; behind a proxy that is the proxy's.
+    http.Post("/account/create", [this](const httplib::Request& req, httplib::Response& res) {
+      Send(res, _accounts->Create(req.body, req.remote_addr));
+    });
+    http.Post("/account/token", [this](const httplib::Request& req, httplib::Response& res) {
+      Send(res, _accounts->Token(req.body, req.remote_addr));
+    });
+    http.Post("/account/link_code", [this](const httplib::Request& req, httplib::Response& res) {
+      Send(res, _accounts->LinkCode(req.get_header_value("Authorization"), req.remote_addr));
+    });
+    http.Post("/account/link", [this](const httplib::Request& req, httplib::Response& res) {
+      Send(res, _accounts->Link(req.body, req.remote_addr));
+    });
+    http.Post("/account/sign_out", [this](const httplib::Request& req, httplib::Response& res) {
+      Send(res, _accounts->SignOut(req.get_header_value("Authorization")));
+    });
+    http.Post("/account/delete", [this](const httplib::Request& req, httplib::Response& res) {
+      Send(res, _accounts->Delete(req.get_header_value("Authorization")));
     });
   }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The game's services over HTTP: GET /user_data/download and POST /user_data/upload (cloud save), and,
-// when given, GET /remote_config, POST /analytics/events and POST /crash_reports; with the limits
+// when given, GET /remote_config, POST /analytics/events, POST /crash_reports and the account
+// endpoints POST /account/... (AccountService.h); with the limits
 // a public endpoint needs (body size, read and write time-outs, a fixed number of worker threads with
 // a bounded queue in front of them) and one log line per request (method, path, status, time; never
 // the query, the body or the Authorization header).
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/AccountService.h"
 #include "server/CloudService.h"
 #include "server/RemoteConfigDocument.h"
 #include "server/TelemetryService.h"
@@ -41,7 +43,7 @@ struct HttpOptions {
 class HttpServer {
  public:
   HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry = nullptr,
-             RemoteConfigDocument* remoteConfig = nullptr);
+             RemoteConfigDocument* remoteConfig = nullptr, const AccountService* accounts = nullptr);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -55,6 +57,7 @@ class HttpServer {
   const CloudService& _service;
   const TelemetryService* _telemetry;
   RemoteConfigDocument* _remoteConfig;
+  const AccountService* _accounts;
   HttpOptions _options;
   std::unique_ptr<httplib::Server> _http;
   int _listenSocket = -1;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "records/IdentityToken.h"
+#include "server/AccessToken.h"
 #include "server/Migrations.h"
 #include "server/Tables.h"
 
@@ -181,7 +181,7 @@ StoredInventory PostgresStorage::Update(const std::string& userId, const Change&
     const Result r = Run(*conn, sql, {&userId});
     if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, kInvData)) current = InventoryFrom(Cursor{r, 0});
   }
-  StoredInventory next{.json = change(current), .revision = 0, .updatedAt = platform::UnixNow()};
+  StoredInventory next{.json = change(current), .revision = 0, .updatedAt = UnixNow()};
   const std::string updatedAt = std::to_string(next.updatedAt);
   const Result r = Run(*conn,
                        "UPDATE inventories SET data = $2, updated_at = $3::bigint, revision = revision + 1 "
@@ -214,6 +214,92 @@ std::vector<TelemetryRow> PostgresStorage::ReadAll(TelemetryStream stream) {
   std::vector<TelemetryRow> rows;
   for (int i = 0; i < PQntuples(r.get()); ++i) rows.push_back(TelemetryFrom(Cursor{r, i}));
   return rows;
+}
+
+void PostgresStorage::AddDevice(const DeviceRecord& device) {
+  Lease conn(*this);
+  Binder binder{std::vector<std::string>(kDeviceColumns.size())};
+  BindDevice(binder, device);
+  std::vector<const std::string*> params;
+  for (const std::string& value : binder.values) params.push_back(&value);
+  Run(*conn, "INSERT INTO devices (" + ColumnList(kDeviceColumns) + ") VALUES (" + Placeholders(kDeviceColumns) + ")",
+      params);
+}
+
+std::optional<DeviceRecord> PostgresStorage::FindDevice(const std::string& deviceId) {
+  Lease conn(*this);
+  static const std::string sql = "SELECT " + ColumnList(kDeviceColumns) + " FROM devices WHERE device_id = $1";
+  const Result r = Run(*conn, sql, {&deviceId});
+  if (PQntuples(r.get()) == 0) return std::nullopt;
+  return DeviceFrom(Cursor{r, 0});
+}
+
+bool PostgresStorage::RevokeDevice(const std::string& deviceId, std::int64_t now) {
+  Lease conn(*this);
+  const std::string at = std::to_string(now);
+  const Result r = Run(*conn, "UPDATE devices SET revoked_at = $2::bigint WHERE device_id = $1 AND revoked_at = 0",
+                       {&deviceId, &at});
+  return std::string(PQcmdTuples(r.get())) != "0";
+}
+
+void PostgresStorage::AddLinkCode(const std::string& codeHash, const std::string& playerId, std::int64_t expiresAt) {
+  Lease conn(*this);
+  const std::string at = std::to_string(expiresAt);
+  Run(*conn, "INSERT INTO link_codes (code_hash, player_id, expires_at) VALUES ($1, $2, $3::bigint)",
+      {&codeHash, &playerId, &at});
+}
+
+std::optional<std::string> PostgresStorage::TakeLinkCode(const std::string& codeHash, std::int64_t now) {
+  Lease conn(*this);
+  const std::string at = std::to_string(now);
+  // One statement marks and answers; the row lock makes a second taker see it used.
+  const Result r = Run(*conn,
+                       "UPDATE link_codes SET used = 1 WHERE code_hash = $1 AND used = 0 AND expires_at > $2::bigint "
+                       "RETURNING player_id",
+                       {&codeHash, &at});
+  if (PQntuples(r.get()) == 0) return std::nullopt;
+  return std::string(PQgetvalue(r.get(), 0, 0));
+}
+
+void PostgresStorage::JoinInstall(const std::string& installId, const std::string& playerId) {
+  Lease conn(*this);
+  Run(*conn,
+      "INSERT INTO install_players (install_id, player_id) VALUES ($1, $2) "
+      "ON CONFLICT (install_id) DO NOTHING",
+      {&installId, &playerId});
+}
+
+std::vector<std::pair<std::string, std::string>> PostgresStorage::JoinedInstalls() {
+  Lease conn(*this);
+  const Result r = Run(*conn, "SELECT install_id, player_id FROM install_players ORDER BY install_id");
+  std::vector<std::pair<std::string, std::string>> out;
+  for (int i = 0; i < PQntuples(r.get()); ++i) out.emplace_back(PQgetvalue(r.get(), i, 0), PQgetvalue(r.get(), i, 1));
+  return out;
+}
+
+std::vector<std::string> PostgresStorage::ErasePlayer(const std::string& playerId, std::int64_t now) {
+  Lease conn(*this);
+  const std::string at = std::to_string(now);
+  const std::string player = "player:" + playerId;
+  Run(*conn, "BEGIN");
+  const Result r = Run(*conn,
+                       "UPDATE devices SET revoked_at = $2::bigint WHERE player_id = $1 AND revoked_at = 0 "
+                       "RETURNING device_id",
+                       {&playerId, &at});
+  std::vector<std::string> devices;
+  for (int i = 0; i < PQntuples(r.get()); ++i) devices.emplace_back(PQgetvalue(r.get(), i, 0));
+  for (const char* table : {"analytics_events", "crash_reports"}) {
+    Run(*conn, std::string("DELETE FROM ") + table + " WHERE player = $1", {&player});
+    Run(*conn,
+        std::string("DELETE FROM ") + table +
+            " WHERE player IN (SELECT 'install:' || install_id FROM install_players WHERE player_id = $1)",
+        {&playerId});
+  }
+  Run(*conn, "DELETE FROM install_players WHERE player_id = $1", {&playerId});
+  Run(*conn, "DELETE FROM link_codes WHERE player_id = $1", {&playerId});
+  Run(*conn, "DELETE FROM inventories WHERE user_id = $1", {&playerId});
+  Run(*conn, "COMMIT");
+  return devices;
 }
 
 }  // namespace server

@@ -34,6 +34,14 @@ class PostgresStorage final : public IStorage {
   StoredInventory Update(const std::string& userId, const Change& change) override;
   void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) override;
   std::vector<TelemetryRow> ReadAll(TelemetryStream stream) override;
+  void AddDevice(const DeviceRecord& device) override;
+  std::optional<DeviceRecord> FindDevice(const std::string& deviceId) override;
+  bool RevokeDevice(const std::string& deviceId, std::int64_t now) override;
+  void AddLinkCode(const std::string& codeHash, const std::string& playerId, std::int64_t expiresAt) override;
+  std::optional<std::string> TakeLinkCode(const std::string& codeHash, std::int64_t now) override;
+  void JoinInstall(const std::string& installId, const std::string& playerId) override;
+  std::vector<std::pair<std::string, std::string>> JoinedInstalls() override;
+  std::vector<std::string> ErasePlayer(const std::string& playerId, std::int64_t now) override;
 
  private:
   class Lease;

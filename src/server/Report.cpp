@@ -1,6 +1,8 @@
 #include "server/Report.h"
 
+#include <algorithm>
 #include <ctime>
+#include <tuple>
 #include <set>
 #include <sstream>
 
@@ -40,7 +42,8 @@ std::map<std::string, DayReport> BuildReport(const std::vector<TelemetryRow>& ro
     if (name == "screen_view" && row.value.starts_with("ingame-")) {
       pack = row.value.substr(7);
     } else if (name == "win_game") {
-      ++report.winsPerPack[pack.empty() ? "(unknown)" : pack];
+      const std::string& named = row.parameter == "pack" ? row.value : pack;
+      ++report.winsPerPack[named.empty() ? "(unknown)" : named];
     } else if (name == "lose_game") {
       ++report.losses;
     } else if (name == "ad_reward_continue_ready" || name == "ad_reward_hint_ready") {
@@ -58,6 +61,19 @@ std::map<std::string, DayReport> BuildReport(const std::vector<TelemetryRow>& ro
   }
   for (auto& [day, report] : days) report.players = players[day].size();
   return days;
+}
+
+std::vector<TelemetryRow> JoinInstalls(std::vector<TelemetryRow> rows,
+                                       const std::vector<std::pair<std::string, std::string>>& joins) {
+  std::map<std::string, std::string> players;
+  for (const auto& [install, player] : joins) players["install:" + install] = "player:" + player;
+  for (TelemetryRow& row : rows) {
+    if (const auto it = players.find(row.player); it != players.end()) row.player = it->second;
+  }
+  std::stable_sort(rows.begin(), rows.end(), [](const TelemetryRow& a, const TelemetryRow& b) {
+    return std::tie(a.player, a.receivedMicros, a.position) < std::tie(b.player, b.receivedMicros, b.position);
+  });
+  return rows;
 }
 
 std::string FormatReport(const std::map<std::string, DayReport>& days) {

@@ -1,7 +1,8 @@
 #pragma once
 // `tessel-server report`: what the analytics events say, per day (UTC, by the device's clock unless
 // that is far from the server's): players, wins per pack, losses, continues, ads shown, milestones.
-// A win's pack is the one of the game screen the player last opened ("ingame-<pack>"); a continue is
+// A win's pack is the one the win event names (parameter "pack"), or else the one of the game screen the
+// player last opened ("ingame-<pack>"); a continue is
 // a rewarded video shown while the player's last ad offer was the game-over one.
 #include <map>
 #include <string>
@@ -22,6 +23,10 @@ struct DayReport {
 
 // Rows ordered by player, then arrival (as IStorage::ReadAll gives them); days as "YYYY-MM-DD".
 std::map<std::string, DayReport> BuildReport(const std::vector<TelemetryRow>& rows);
+// The rows an install sent anonymously become its player's (install id -> player id), and all are put
+// back in player, then arrival order: one person is one player from their first event on.
+std::vector<TelemetryRow> JoinInstalls(std::vector<TelemetryRow> rows,
+                                       const std::vector<std::pair<std::string, std::string>>& joins);
 std::string FormatReport(const std::map<std::string, DayReport>& days);
 
 }  // namespace server

@@ -3,9 +3,11 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
+#include <initializer_list>
 #include <string>
 
-#include "records/IdentityToken.h"
+#include "server/AccessToken.h"
 #include "server/Migrations.h"
 #include "server/Tables.h"
 
@@ -261,7 +263,7 @@ StoredInventory SqliteStorage::Apply(const Pending& pending) {
       Fail("load for update");
     }
   }
-  StoredInventory next{.json = pending.change(current), .revision = 0, .updatedAt = platform::UnixNow()};
+  StoredInventory next{.json = pending.change(current), .revision = 0, .updatedAt = UnixNow()};
   sqlite3_stmt* upsert = _upsert.get();
   Reset reset{upsert};
   sqlite3_bind_text(upsert, 1, userId.data(), static_cast<int>(userId.size()), SQLITE_STATIC);
@@ -340,6 +342,120 @@ std::vector<TelemetryRow> SqliteStorage::ReadAll(TelemetryStream stream) {
   while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) rows.push_back(TelemetryFrom(Cursor{select.get()}));
   if (rc != SQLITE_DONE) throw StorageError(std::string("read telemetry: ") + sqlite3_errmsg(db));
   return rows;
+}
+
+
+namespace {
+
+// Runs a statement with text and integer parameters (1-based, in order) on the accounts connection;
+// calls row for each result row.
+struct Param {
+  const std::string* text = nullptr;
+  std::int64_t number = 0;
+};
+
+int Step(sqlite3* db, const std::string& sql, std::initializer_list<Param> params,
+         const std::function<void(sqlite3_stmt*)>& row = {}) {
+  const SqliteStatement stmt = PrepareOn(db, sql, 0, "prepare");
+  int i = 1;
+  for (const Param& p : params) {
+    if (p.text) {
+      sqlite3_bind_text(stmt.get(), i, p.text->data(), static_cast<int>(p.text->size()), SQLITE_STATIC);
+    } else {
+      sqlite3_bind_int64(stmt.get(), i, p.number);
+    }
+    ++i;
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+    if (row) row(stmt.get());
+  if (rc != SQLITE_DONE) throw StorageError(sql + ": " + sqlite3_errmsg(db));
+  return sqlite3_changes(db);
+}
+
+Param T(const std::string& s) { return Param{&s, 0}; }
+Param N(std::int64_t v) { return Param{nullptr, v}; }
+
+}  // namespace
+
+void SqliteStorage::AddDevice(const DeviceRecord& device) {
+  std::lock_guard lock(_telemetryMutex);
+  sqlite3* db = _telemetryDb.get();
+  const SqliteStatement insert = PrepareOn(db,
+                                           "INSERT INTO devices (" + ColumnList(kDeviceColumns) + ") VALUES (" +
+                                               Placeholders(kDeviceColumns.size()) + ")",
+                                           0, "prepare");
+  Binder binder{insert.get()};
+  BindDevice(binder, device);
+  if (sqlite3_step(insert.get()) != SQLITE_DONE) throw StorageError(std::string("add device: ") + sqlite3_errmsg(db));
+}
+
+std::optional<DeviceRecord> SqliteStorage::FindDevice(const std::string& deviceId) {
+  std::lock_guard lock(_telemetryMutex);
+  std::optional<DeviceRecord> found;
+  Step(_telemetryDb.get(), "SELECT " + ColumnList(kDeviceColumns) + " FROM devices WHERE device_id = ?1", {T(deviceId)},
+       [&](sqlite3_stmt* stmt) { found = DeviceFrom(Cursor{stmt}); });
+  return found;
+}
+
+bool SqliteStorage::RevokeDevice(const std::string& deviceId, std::int64_t now) {
+  std::lock_guard lock(_telemetryMutex);
+  return Step(_telemetryDb.get(), "UPDATE devices SET revoked_at = ?2 WHERE device_id = ?1 AND revoked_at = 0",
+              {T(deviceId), N(now)}) > 0;
+}
+
+void SqliteStorage::AddLinkCode(const std::string& codeHash, const std::string& playerId, std::int64_t expiresAt) {
+  std::lock_guard lock(_telemetryMutex);
+  Step(_telemetryDb.get(), "INSERT INTO link_codes (code_hash, player_id, expires_at) VALUES (?1, ?2, ?3)",
+       {T(codeHash), T(playerId), N(expiresAt)});
+}
+
+std::optional<std::string> SqliteStorage::TakeLinkCode(const std::string& codeHash, std::int64_t now) {
+  std::lock_guard lock(_telemetryMutex);
+  std::optional<std::string> player;
+  // One statement marks and answers, so two takers can never both see it unused.
+  Step(_telemetryDb.get(),
+       "UPDATE link_codes SET used = 1 WHERE code_hash = ?1 AND used = 0 AND expires_at > ?2 RETURNING player_id",
+       {T(codeHash), N(now)}, [&](sqlite3_stmt* stmt) { player = Cursor{stmt}.Text(0); });
+  return player;
+}
+
+void SqliteStorage::JoinInstall(const std::string& installId, const std::string& playerId) {
+  std::lock_guard lock(_telemetryMutex);
+  Step(_telemetryDb.get(),
+       "INSERT INTO install_players (install_id, player_id) VALUES (?1, ?2) "
+       "ON CONFLICT (install_id) DO NOTHING",
+       {T(installId), T(playerId)});
+}
+
+std::vector<std::pair<std::string, std::string>> SqliteStorage::JoinedInstalls() {
+  std::lock_guard lock(_telemetryMutex);
+  std::vector<std::pair<std::string, std::string>> out;
+  Step(_telemetryDb.get(), "SELECT install_id, player_id FROM install_players ORDER BY install_id", {},
+       [&](sqlite3_stmt* stmt) { out.emplace_back(Cursor{stmt}.Text(0), Cursor{stmt}.Text(1)); });
+  return out;
+}
+
+std::vector<std::string> SqliteStorage::ErasePlayer(const std::string& playerId, std::int64_t now) {
+  std::lock_guard lock(_telemetryMutex);
+  sqlite3* db = _telemetryDb.get();
+  Transaction transaction(db, "BEGIN IMMEDIATE");
+  std::vector<std::string> devices;
+  Step(db, "UPDATE devices SET revoked_at = ?2 WHERE player_id = ?1 AND revoked_at = 0 RETURNING device_id",
+       {T(playerId), N(now)}, [&](sqlite3_stmt* stmt) { devices.push_back(Cursor{stmt}.Text(0)); });
+  const std::string player = "player:" + playerId;
+  for (const char* table : {"analytics_events", "crash_reports"}) {
+    Step(db, std::string("DELETE FROM ") + table + " WHERE player = ?1", {T(player)});
+    Step(db,
+         std::string("DELETE FROM ") + table +
+             " WHERE player IN (SELECT 'install:' || install_id FROM install_players WHERE player_id = ?1)",
+         {T(playerId)});
+  }
+  Step(db, "DELETE FROM install_players WHERE player_id = ?1", {T(playerId)});
+  Step(db, "DELETE FROM link_codes WHERE player_id = ?1", {T(playerId)});
+  Step(db, "DELETE FROM inventories WHERE user_id = ?1", {T(playerId)});
+  transaction.Commit();
+  return devices;
 }
 
 }  // namespace server

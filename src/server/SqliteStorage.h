@@ -46,6 +46,14 @@ class SqliteStorage final : public IStorage {
   StoredInventory Update(const std::string& userId, const Change& change) override;
   void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) override;
   std::vector<TelemetryRow> ReadAll(TelemetryStream stream) override;
+  void AddDevice(const DeviceRecord& device) override;
+  std::optional<DeviceRecord> FindDevice(const std::string& deviceId) override;
+  bool RevokeDevice(const std::string& deviceId, std::int64_t now) override;
+  void AddLinkCode(const std::string& codeHash, const std::string& playerId, std::int64_t expiresAt) override;
+  std::optional<std::string> TakeLinkCode(const std::string& codeHash, std::int64_t now) override;
+  void JoinInstall(const std::string& installId, const std::string& playerId) override;
+  std::vector<std::pair<std::string, std::string>> JoinedInstalls() override;
+  std::vector<std::string> ErasePlayer(const std::string& playerId, std::int64_t now) override;
 
  private:
   void Exec(const char* sql);
@@ -68,7 +76,8 @@ class SqliteStorage final : public IStorage {
   SqliteDb _db;
   SqliteStatement _select;
   SqliteStatement _upsert;
-  // Telemetry has its own connection: appends never wait behind the inventory writer's batches.
+  // Telemetry and accounts have their own connection: appends and sign-ins never wait behind the
+  // inventory writer's batches.
   std::mutex _telemetryMutex;
   SqliteDb _telemetryDb;
   std::filesystem::path _file;

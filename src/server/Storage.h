@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -46,6 +47,15 @@ struct TelemetryRow {
 
 enum class TelemetryStream { Analytics, CrashReports };
 
+// One device of a player: its secret is known to the device alone, the server keeps a hash of it.
+struct DeviceRecord {
+  std::string deviceId;
+  std::string playerId;
+  std::string secretHash;  // hex
+  std::int64_t createdAt = 0;
+  std::int64_t revokedAt = 0;  // 0 while the device may sign in
+};
+
 class IStorage {
  public:
   using Change = std::function<std::string(const std::optional<StoredInventory>& current)>;
@@ -64,6 +74,24 @@ class IStorage {
   virtual void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) = 0;
   // Every row of the stream, ordered by player, then arrival.
   virtual std::vector<TelemetryRow> ReadAll(TelemetryStream stream) = 0;
+
+  // Accounts. Device ids are unique; a revoked device stays, so its id is never reused.
+  virtual void AddDevice(const DeviceRecord& device) = 0;
+  virtual std::optional<DeviceRecord> FindDevice(const std::string& deviceId) = 0;
+  // False when there was no such active device.
+  virtual bool RevokeDevice(const std::string& deviceId, std::int64_t now) = 0;
+  // A one-time link code (by its hash) that makes a device another device of the player.
+  virtual void AddLinkCode(const std::string& codeHash, const std::string& playerId, std::int64_t expiresAt) = 0;
+  // The code's player, once: the first taker before it expires gets it, every later one none.
+  virtual std::optional<std::string> TakeLinkCode(const std::string& codeHash, std::int64_t now) = 0;
+  // Remembers that the anonymous install's reports were the player's; the first player stays.
+  virtual void JoinInstall(const std::string& installId, const std::string& playerId) = 0;
+  // install id -> player id, for every joined install.
+  virtual std::vector<std::pair<std::string, std::string>> JoinedInstalls() = 0;
+  // Revokes every device of the player and erases their cloud record, analytics and crash-report rows
+  // (also those sent anonymously from their joined installs), joins and link codes; all or nothing.
+  // The ids of the devices revoked.
+  virtual std::vector<std::string> ErasePlayer(const std::string& playerId, std::int64_t now) = 0;
 };
 
 // The table of a stream (a fixed name, never input).

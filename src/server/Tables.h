@@ -42,6 +42,15 @@ inline constexpr std::array<Column, kTelemetryColumnCount> kTelemetryColumns = {
     {"value", ColumnType::Text},
 }};
 
+enum DeviceColumn : int { kDevId, kDevPlayer, kDevSecretHash, kDevCreated, kDevRevoked, kDeviceColumnCount };
+inline constexpr std::array<Column, kDeviceColumnCount> kDeviceColumns = {{
+    {"device_id", ColumnType::Text},
+    {"player_id", ColumnType::Text},
+    {"secret_hash", ColumnType::Text},
+    {"created_at", ColumnType::Int64},
+    {"revoked_at", ColumnType::Int64},
+}};
+
 // "a, b, c"
 template <std::size_t N>
 std::string ColumnList(const std::array<Column, N>& columns) {
@@ -89,6 +98,26 @@ void BindTelemetry(Binder& out, const TelemetryRow& row) {
   out.Text(kTelValue, row.value);
 }
 
+template <class Cursor>
+DeviceRecord DeviceFrom(const Cursor& row) {
+  return DeviceRecord{
+      .deviceId = row.Text(kDevId),
+      .playerId = row.Text(kDevPlayer),
+      .secretHash = row.Text(kDevSecretHash),
+      .createdAt = row.Int64(kDevCreated),
+      .revokedAt = row.Int64(kDevRevoked),
+  };
+}
+
+template <class Binder>
+void BindDevice(Binder& out, const DeviceRecord& row) {
+  out.Text(kDevId, row.deviceId);
+  out.Text(kDevPlayer, row.playerId);
+  out.Text(kDevSecretHash, row.secretHash);
+  out.Int64(kDevCreated, row.createdAt);
+  out.Int64(kDevRevoked, row.revokedAt);
+}
+
 namespace tables_detail {
 // Counts an aggregate's members: the most initialisers it takes.
 struct AnyValue {
@@ -109,5 +138,7 @@ static_assert(tables_detail::MemberCount<StoredInventory>() == kInventoryColumnC
               "every StoredInventory member needs its column in kInventoryColumns");
 static_assert(tables_detail::MemberCount<TelemetryRow>() == kTelemetryColumnCount,
               "every TelemetryRow member needs its column in kTelemetryColumns");
+static_assert(tables_detail::MemberCount<DeviceRecord>() == kDeviceColumnCount,
+              "every DeviceRecord member needs its column in kDeviceColumns");
 
 }  // namespace server

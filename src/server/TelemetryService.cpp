@@ -32,15 +32,16 @@ bool PlainId(std::string_view id) {
 
 }  // namespace
 
-TelemetryService::TelemetryService(IStorage& storage, platform::IdentityPublicKey publicKey, TelemetryLimits limits,
+TelemetryService::TelemetryService(IStorage& storage, const TokenAuthority& tokens, TelemetryLimits limits,
                                    ServiceLimits common, Clock nowMicros)
     : _storage(storage),
-      _publicKey(publicKey),
+      _tokens(tokens),
       _limits(limits),
       _common(common),
       _nowMicros(nowMicros ? std::move(nowMicros) : Clock(&SystemMicros)) {}
 
-Answer TelemetryService::Receive(TelemetryStream stream, std::string_view body, std::string_view authorization) const {
+Answer TelemetryService::Receive(TelemetryStream stream, std::string_view body, std::string_view authorization,
+                                 std::string_view address) const {
   if (CloudService::NestingDepth(body) > _common.maxNesting)
     return CloudService::Error(400, ErrorCode::NestingTooDeep, "JSON nested too deeply");
   const Json request = Json::parse(body, nullptr, false);
@@ -50,14 +51,11 @@ Answer TelemetryService::Receive(TelemetryStream stream, std::string_view body, 
   const std::int64_t now = _nowMicros();
   std::string player;
   if (!authorization.empty()) {
-    const auto token = CloudService::BearerToken(authorization);
-    if (!token) return CloudService::Error(401, ErrorCode::InvalidToken, "the identity token is not valid");
-    const auto verified = platform::VerifyIdentityToken(*token, _publicKey, now / 1000000);
-    if (verified.check == platform::TokenCheck::Expired)
-      return CloudService::Error(401, ErrorCode::ExpiredToken, "the identity token has expired");
-    if (verified.check != platform::TokenCheck::Valid)
-      return CloudService::Error(401, ErrorCode::InvalidToken, "the identity token is not valid");
-    player = "player:" + verified.playerId;
+    if (!CloudService::BearerToken(authorization))
+      return CloudService::Error(401, ErrorCode::InvalidToken, "the access token is not valid");
+    auto checked = CloudService::Authenticate(_tokens, authorization);
+    if (auto* refused = std::get_if<Answer>(&checked)) return *refused;
+    player = "player:" + std::get<VerifiedToken>(checked).claims.playerId;
   } else {
     const auto id = request.find("installId");
     if (id == request.end() || !id->is_string())
@@ -65,6 +63,10 @@ Answer TelemetryService::Receive(TelemetryStream stream, std::string_view body, 
     const std::string& text = id->get_ref<const std::string&>();
     if (text.size() > _limits.maxInstallId || !PlainId(text))
       return CloudService::Error(400, ErrorCode::MalformedRequest, "installId must be up to 64 letters, digits, - or _");
+    const std::int64_t seconds = now / 1000000;
+    if (int wait = _rates.Take("addr:" + std::string(address), _limits.anonymousPerAddress, seconds))
+      return CloudService::TooMany(wait);
+    if (int wait = _rates.Take("install:" + text, _limits.anonymousPerInstall, seconds)) return CloudService::TooMany(wait);
     player = "install:" + text;
   }
 

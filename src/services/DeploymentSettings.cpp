@@ -30,7 +30,6 @@ const ConfigFields<DeploymentSettings>& Fields() {
       text("signInInteractiveResult", &S::signInInteractiveResult),
       ConfigValue("signInLocalUser", &S::signInLocalUser, kNotBool),
       ConfigValue("signInDelaySeconds", &S::signInDelaySeconds, kNotNumber),
-      text("signInTokenSeed", &S::signInTokenSeed),
       text("vibratorPlatform", &S::vibratorPlatform),
       ConfigCustom<S>(
           "vibratorApiLevel",

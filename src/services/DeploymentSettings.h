@@ -28,9 +28,6 @@ struct DeploymentSettings {
   std::string signInInteractiveResult = "Success";
   bool signInLocalUser = true;
   double signInDelaySeconds = 0.5;
-  // The stand-in's identity-token signing seed (64 hex digits): a development value only, since
-  // whoever holds it can sign in as anyone. Empty: the stand-in issues no tokens.
-  std::string signInTokenSeed;
   // The desktop vibrator stand-in: the phone it acts as ("Android", "iOS" or "None"), the Android API
   // level it reports, and whether that phone has a vibrator at all.
   std::string vibratorPlatform = "Android";

@@ -53,22 +53,28 @@ TelemetryPlatform::~TelemetryPlatform() {
 }
 
 void TelemetryPlatform::RefreshIdentity() {
-  std::string token;
-  if (!_userId.empty()) {
-    if (auto* tokens = base::Locator<platform::IIdentityTokens>::Instance()) token = tokens->IdentityToken(_userId);
+  auto* tokens = base::Locator<platform::IIdentityTokens>::Instance();
+  if (_userId.empty() || !tokens) {
+    _analytics->Queue().SetIdentity({}, _installId);
+    _crashReports->Queue().SetIdentity({}, _installId);
+    return;
   }
-  _analytics->Queue().SetIdentity(token, _installId);
-  _crashReports->Queue().SetIdentity(token, _installId);
+  tokens->FreshIdentityToken(_userId, [alive = std::weak_ptr<bool>(_alive), this](std::string token) {
+    if (alive.expired()) return;
+    _analytics->Queue().SetIdentity(token, _installId);
+    _crashReports->Queue().SetIdentity(token, _installId);
+  });
 }
 
 void TelemetryPlatform::SetUserId(const std::string& id) {
   _userId = id;
   RefreshIdentity();
-  // Without a token the id would be a claim anyone could make, and it is the games-account id.
-  std::string token;
-  if (auto* tokens = base::Locator<platform::IIdentityTokens>::Instance(); tokens && !id.empty())
-    token = tokens->IdentityToken(id);
-  if (!token.empty()) _crashReports->SetUserId(id);
+  // Without a token the id would be a claim anyone could make, and it is the account's id.
+  auto* tokens = base::Locator<platform::IIdentityTokens>::Instance();
+  if (!tokens || id.empty()) return;
+  tokens->FreshIdentityToken(id, [alive = std::weak_ptr<bool>(_alive), this, id](std::string token) {
+    if (!alive.expired() && !token.empty()) _crashReports->SetUserId(id);
+  });
 }
 
 void TelemetryPlatform::Log(const std::string& line) { _crashReports->Log(line); }

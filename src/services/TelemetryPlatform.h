@@ -4,8 +4,8 @@
 // ("telemetry/"); what is still queued at exit gets a moment to go out. Registers the kinds in the locator while it lives, and game::ICrashReport too, so
 // cloud save's user id and log lines go to the server.
 //
-// Reports carry the identity token of the signed-in player, or the install's anonymous id; the
-// games-account id itself is only ever sent inside a token.
+// Reports carry the access token of the signed-in player, or the install's anonymous id; the
+// account id itself is only ever sent inside a token.
 //
 //   auto telemetry = std::make_unique<game::TelemetryPlatform>(web, settings, platform::Files::DataRoot());
 #include <filesystem>
@@ -34,7 +34,7 @@ class TelemetryPlatform final : public ICrashReport {
   void SetUserId(const std::string& id) override;
   void Log(const std::string& line) override;
 
-  // Asks the sign-in for a current token again (tokens expire).
+  // Asks the sign-in for a current token again (tokens expire); it may come a moment later.
   void RefreshIdentity();
 
   platform::ServerRemoteConfig& RemoteConfig() { return *_remoteConfig; }
@@ -52,6 +52,8 @@ class TelemetryPlatform final : public ICrashReport {
   std::unique_ptr<platform::CurlWeb> _queueWeb;
   std::unique_ptr<platform::ServerAnalytics> _analytics;
   std::unique_ptr<platform::ServerCrashReports> _crashReports;
+  // Tokens asked for may arrive after this is gone.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
-// Cloud save through the real binaries: tessel-server on loopback, the game signed in on one device
-// wins a level, a second device of the same player downloads it; nobody else can read it.
+// Cloud save through the real binaries: tessel-server on loopback, the game signs in on one device (a
+// new Tessel account, nothing typed) and wins a level; a second fresh device linked by the first one's
+// code downloads it; nobody else can read it; signing one device out leaves the other working, and
+// deleting the account leaves no cloud record for either.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -45,13 +48,12 @@ class CloudJourneyTest : public tessel_test::TesselBinaryTest {
     settings["cloudSaveBaseUrl"] = "http://127.0.0.1:" + std::to_string(port);
     std::ofstream(assets / "config/settings.json") << settings.dump(2);
     const fs::path server = fs::path(TESSEL_BINARY_DIR) / "tessel-server";
-    const std::string derive = "echo '" + settings.value("signInTokenSeed", "") + "' | '" + server.string() +
-                               "' --derive-public-key > '" + (dir / "public.key").string() + "'";
-    ASSERT_EQ(std::system(derive.c_str()), 0);
     fs::create_directories(dir / "server");
+    const std::string keygen = "'" + server.string() + "' keygen --data '" + (dir / "server").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(keygen.c_str()), 0);
     const std::string cmd = "'" + server.string() + "' --listen 127.0.0.1:" + std::to_string(port) + " --data '" +
-                            (dir / "server").string() + "' --public-key '" + (dir / "public.key").string() +
-                            "' > '" + (dir / "server.log").string() + "' 2>&1 & echo $! > '" + (dir / "server.pid").string() + "'";
+                            (dir / "server").string() + "' > '" + (dir / "server.log").string() + "' 2>&1 & echo $! > '" +
+                            (dir / "server.pid").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     httplib::Client probe("127.0.0.1", port);
     for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -67,32 +69,100 @@ class CloudJourneyTest : public tessel_test::TesselBinaryTest {
                (dir / device).string() + "' --script '" + (fs::path(TESSEL_SOURCE_DIR) / "tests/e2e" / script).string() + "'");
   }
 
+  // What a device's "Move progress to another device" asks the server for, with its own secret.
+  std::string LinkCodeOf(const std::string& device) {
+    httplib::Client client("127.0.0.1", port);
+    const auto prefs = Json(dir / device / "preferences.json");
+    auto res = client.Post("/account/token", nlohmann::json{{"deviceSecret", prefs["TesselAccount_DeviceSecret"]}}.dump(),
+                           "application/json");
+    if (!res || res->status != 200) return {};
+    const std::string token = nlohmann::json::parse(res->body)["data"]["accessToken"];
+    res = client.Post("/account/link_code", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
+    return res && res->status == 200 ? nlohmann::json::parse(res->body)["data"]["code"].get<std::string>() : "";
+  }
+  // What "Use a code from another device" does on a fresh device: its preferences then hold the account.
+  bool EnterCode(const std::string& device, const std::string& code) {
+    httplib::Client client("127.0.0.1", port);
+    auto res = client.Post("/account/link", nlohmann::json{{"code", code}}.dump(), "application/json");
+    if (!res || res->status != 200) return false;
+    const auto data = nlohmann::json::parse(res->body)["data"];
+    fs::create_directories(dir / device);
+    std::ofstream(dir / device / "preferences.json")
+        << nlohmann::json{{"TesselAccount_DeviceSecret", data["deviceSecret"]}, {"TesselAccount_PlayerId", data["playerId"]}}
+               .dump();
+    return true;
+  }
+  int Token(const std::string& device, std::string& token) {
+    httplib::Client client("127.0.0.1", port);
+    const auto prefs = Json(dir / device / "preferences.json");
+    auto res = client.Post("/account/token", nlohmann::json{{"deviceSecret", prefs.value("TesselAccount_DeviceSecret", "")}}.dump(),
+                           "application/json");
+    if (!res) return 0;
+    if (res->status == 200) token = nlohmann::json::parse(res->body)["data"]["accessToken"];
+    return res->status;
+  }
+
   int port = 0;
   fs::path assets;
 };
 
 TEST_F(CloudJourneyTest, ProgressFollowsThePlayerToASecondDevice) {
   ASSERT_EQ(PlayOn("phone", "cloud_signin_and_win.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("Tessel account created")) << output;
   EXPECT_TRUE(Printed("Game completed")) << output;
   EXPECT_TRUE(Printed("[Server] Uploaded data: 200")) << output;
-  // The second device knows the player (a silent sign-in) but has none of the progress.
   const auto prefs = Json(dir / "phone/preferences.json");
-  ASSERT_TRUE(prefs.contains("LocalSignIn_PlayerId")) << prefs.dump();
-  fs::create_directories(dir / "tablet");
-  std::ofstream(dir / "tablet/preferences.json") << nlohmann::json{{"LocalSignIn_PlayerId", prefs["LocalSignIn_PlayerId"]}}.dump();
+  ASSERT_TRUE(prefs.contains("TesselAccount_PlayerId")) << prefs.dump();
+  const std::string id = prefs["TesselAccount_PlayerId"];
+
+  // The phone's code makes a fresh data folder a device of the same player, which then has the win.
+  const std::string code = LinkCodeOf("phone");
+  ASSERT_EQ(code.size(), 8u);
+  ASSERT_TRUE(EnterCode("tablet", code));
   ASSERT_EQ(PlayOn("tablet", "cloud_second_device.jsonl"), 0) << output;
   const auto inventory = Json(dir / "tablet/SharedData/Game.UserInventoryData");
   ASSERT_TRUE(inventory.is_object()) << output;
   EXPECT_EQ(inventory["completedLevelIds"], nlohmann::json::array({"ladybug"}));
-  // Without the player's signed token the server gives nothing away.
+
+  // Without the player's token the server gives nothing away.
   httplib::Client client("127.0.0.1", port);
-  const std::string id = prefs["LocalSignIn_PlayerId"];
   auto answer = client.Get(("/user_data/download?userId=" + id).c_str());
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 401);
   answer = client.Get(("/user_data/download?userId=" + id).c_str(), {{"Authorization", "Bearer forged.token"}});
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 401);
+
+  // The phone signs out; the tablet plays on with the cloud.
+  std::string phoneToken, tabletToken;
+  ASSERT_EQ(Token("phone", phoneToken), 200);
+  answer = client.Post("/account/sign_out", {{"Authorization", "Bearer " + phoneToken}}, "{}", "application/json");
+  ASSERT_TRUE(answer && answer->status == 200);
+  EXPECT_EQ(Token("phone", phoneToken), 401);
+  ASSERT_EQ(PlayOn("tablet", "cloud_boot_again.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("[Server] Receive data: 200")) << output;
+
+  // Deleting the account: no cloud record, and neither device signs in again.
+  ASSERT_EQ(Token("tablet", tabletToken), 200);
+  answer = client.Get(("/user_data/download?userId=" + id).c_str(), {{"Authorization", "Bearer " + tabletToken}});
+  ASSERT_TRUE(answer && answer->status == 200);
+  EXPECT_FALSE(nlohmann::json::parse(answer->body)["data"].is_null());
+  answer = client.Post("/account/delete", {{"Authorization", "Bearer " + tabletToken}}, "{}", "application/json");
+  ASSERT_TRUE(answer && answer->status == 200);
+  answer = client.Get(("/user_data/download?userId=" + id).c_str(), {{"Authorization", "Bearer " + tabletToken}});
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 401);
+  EXPECT_EQ(Token("tablet", tabletToken), 401);
+  ASSERT_EQ(PlayOn("tablet", "cloud_boot_again.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("signed out of its Tessel account")) << output;
+
+  // The server's log names no player, token, secret or code.
+  std::ifstream log(dir / "server.log");
+  std::stringstream text;
+  text << log.rdbuf();
+  EXPECT_EQ(text.str().find(id), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find(code), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("td-"), std::string::npos) << text.str();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The game against a real tessel-server: remote values fetched at boot change the game, a won level
 // reaches the server's report, and nothing is reported before the player accepted the consent panel.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -21,20 +22,25 @@ constexpr const char* kHeartsDocument =
 
 class TelemetryJourneyTest : public tessel_test::TesselBinaryTest {
  protected:
-  // signedIn: the sign-in stand-in signs the player in silently, with the development key the
-  // server then trusts.
+  // signedIn: the game's data folder holds a Tessel account made on this server beforehand, so the boot's
+  // silent sign-in exchanges its secret for a token.
   void StartServer(const std::string& document, bool signedIn = false) {
-    signedIn_ = signedIn;
     std::ofstream(dir / "remote_config.json") << document;
-    const json shipped = Json(fs::path(TESSEL_SOURCE_DIR) / "assets/config/settings.json");
-    const auto keys = platform::IdentityKeys::FromSeedHex(shipped["signInTokenSeed"].get<std::string>());
-    ASSERT_TRUE(keys);
     server = std::make_unique<server::testing::ServerProcess>(
-        dir / "server", keys->publicKey,
-        std::vector<std::string>{"--remote-config", (dir / "remote_config.json").string()});
+        dir / "server", std::vector<std::string>{"--remote-config", (dir / "remote_config.json").string()});
     const int port = server->WaitForPort();
     ASSERT_GT(port, 0) << server->Output();
     base = "http://127.0.0.1:" + std::to_string(port);
+    if (signedIn) {
+      httplib::Client client("127.0.0.1", port);
+      auto res = client.Post("/account/create", "{}", "application/json");
+      ASSERT_TRUE(res && res->status == 200);
+      const json account = json::parse(res->body)["data"];
+      fs::create_directories(dir / "data");
+      std::ofstream(dir / "data/preferences.json")
+          << json{{"TesselAccount_DeviceSecret", account["deviceSecret"]}, {"TesselAccount_PlayerId", account["playerId"]}}
+                 .dump();
+    }
     MakeAssets();
   }
 
@@ -52,7 +58,6 @@ class TelemetryJourneyTest : public tessel_test::TesselBinaryTest {
     settings["remoteConfigUrl"] = base + "/remote_config";
     settings["analyticsUrl"] = base + "/analytics/events";
     settings["crashReportsUrl"] = base + "/crash_reports";
-    if (signedIn_) settings["signInSilentResult"] = "Success";
     std::ofstream(assets / "config/settings.json") << settings.dump(2);
   }
 
@@ -71,7 +76,6 @@ class TelemetryJourneyTest : public tessel_test::TesselBinaryTest {
     return text;
   }
 
-  bool signedIn_ = false;
   std::unique_ptr<server::testing::ServerProcess> server;
   std::string base;
   fs::path assets;

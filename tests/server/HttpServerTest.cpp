@@ -14,6 +14,8 @@
 #include "data/DataTestUtil.h"
 #include "server/HttpServer.h"
 #include "server/Storage.h"
+#include "server/TokenAuthority.h"
+#include "TestTokens.h"
 
 namespace server::testing {
 namespace {
@@ -25,8 +27,7 @@ class HttpServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     storage = OpenStorage(root.Path(), "");
-    service = std::make_unique<CloudService>(*storage, keys.publicKey, ServiceLimits{},
-                                             [this] { return now.load(); });
+    service = std::make_unique<CloudService>(*storage, tokens);
     HttpOptions options;
     options.threads = 8;
     options.maxBodyBytes = 16 * 1024;
@@ -46,7 +47,7 @@ class HttpServerTest : public ::testing::Test {
   }
 
   std::string Token(const std::string& player, std::int64_t lifetime = 600) const {
-    return platform::IssueIdentityToken(keys, player, now, lifetime);
+    return TokenFor(key, player, now, lifetime);
   }
   httplib::Headers Auth(const std::string& player) const { return {{"Authorization", "Bearer " + Token(player)}}; }
 
@@ -72,8 +73,10 @@ class HttpServerTest : public ::testing::Test {
   }
 
   game::testing::TempRoot root;
-  platform::IdentityKeys keys = platform::IdentityKeys::Generate();
+  SigningKey key = SigningKey::Generate(0);
   std::atomic<std::int64_t> now = 1'800'000'000;
+  // Signature and times only: these tests are about the cloud requests, not devices.
+  TokenAuthority tokens{KeyRing::FromKeys({key}), nullptr, {}, [this] { return now.load(); }};
   std::unique_ptr<IStorage> storage;
   std::unique_ptr<CloudService> service;
   std::unique_ptr<HttpServer> http;
@@ -135,7 +138,7 @@ TEST_F(HttpServerTest, OverrideReplacesAndOtherwiseMerges) {
 
 TEST_F(HttpServerTest, RequestsWithoutAValidTokenOfTheirPlayerAreRefused) {
   UploadOk({{"completedLevelIds", {"mine"}}}, true);
-  const auto other = platform::IdentityKeys::Generate();
+  const auto other = SigningKey::Generate(0);
   const std::string valid = Token(kPlayer);
   struct Case {
     const char* name;
@@ -148,12 +151,12 @@ TEST_F(HttpServerTest, RequestsWithoutAValidTokenOfTheirPlayerAreRefused) {
       {"empty bearer", {{"Authorization", "Bearer "}}, static_cast<int>(ErrorCode::MissingToken)},
       {"garbage", {{"Authorization", "Bearer hello"}}, static_cast<int>(ErrorCode::InvalidToken)},
       {"forged with another key",
-       {{"Authorization", "Bearer " + platform::IssueIdentityToken(other, kPlayer, now, 600)}},
+       {{"Authorization", "Bearer " + TokenFor(other, kPlayer, now, 600)}},
        static_cast<int>(ErrorCode::InvalidToken)},
       {"signature of another token",
        {{"Authorization", "Bearer " + Token("player-8").substr(0, Token("player-8").rfind('.')) + valid.substr(valid.rfind('.'))}},
        static_cast<int>(ErrorCode::InvalidToken)},
-      {"expired", {{"Authorization", "Bearer " + platform::IssueIdentityToken(keys, kPlayer, now - 700, 600)}},
+      {"expired", {{"Authorization", "Bearer " + TokenFor(key, kPlayer, now - 700, 600)}},
        static_cast<int>(ErrorCode::ExpiredToken)},
       {"another player's", Auth("player-8"), static_cast<int>(ErrorCode::WrongPlayer)},
   };

@@ -19,8 +19,7 @@ namespace {
 
 TEST(ServerBinaryTest, ServesUntilTerminatedAndLogsItsAddress) {
   game::testing::TempRoot root;
-  const auto keys = platform::IdentityKeys::Generate();
-  ServerProcess process(root.Path(), keys.publicKey);
+  ServerProcess process(root.Path());
   const int port = process.WaitForPort();
   ASSERT_GT(port, 0) << process.Output();
   httplib::Client client("127.0.0.1", port);
@@ -37,7 +36,6 @@ TEST(ServerBinaryTest, ServesUntilTerminatedAndLogsItsAddress) {
 
 TEST(ServerBinaryTest, BadCommandLinesAndMissingKeysExitWithoutServing) {
   game::testing::TempRoot root;
-  const auto keys = platform::IdentityKeys::Generate();
   struct Case {
     const char* name;
     std::vector<std::string> extra;
@@ -50,23 +48,25 @@ TEST(ServerBinaryTest, BadCommandLinesAndMissingKeysExitWithoutServing) {
       {"unreadable remote config", {"--remote-config", badDocument.string()}, 1, "refused: ingame_heart_configs"},
       {"unknown option", {"--verbose", "yes"}, 2, "unknown option --verbose"},
       {"bad threads", {"--threads", "none"}, 2, "--threads wants a positive number"},
-      {"missing key file", {"--public-key", (root.Path() / "nope.key").string()}, 1, "No usable public key"},
       {"unknown database", {"--database", "mysql://x"}, 1, "unknown database URL scheme"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ServerProcess process(root.Path() / c.name, keys.publicKey, c.extra);
+    ServerProcess process(root.Path() / c.name, c.extra);
     EXPECT_EQ(process.Wait(), c.status);
     EXPECT_NE(process.Output().find(c.says), std::string::npos) << process.Output();
   }
+  // No key: nothing to sign with, so no start.
+  ServerProcess keyless(root.Path() / "keyless", {}, false);
+  EXPECT_EQ(keyless.Wait(), 1);
+  EXPECT_NE(keyless.Output().find("no signing key in"), std::string::npos) << keyless.Output();
 }
 
 TEST(ServerBinaryTest, PicksUpAnEditedDocumentAndReportsWhatItStored) {
   game::testing::TempRoot root;
-  const auto keys = platform::IdentityKeys::Generate();
   const auto document = root.Path() / "remote_config.json";
   std::ofstream(document) << R"({"rate_config": {"minWinGame": 10}})";
-  ServerProcess process(root.Path(), keys.publicKey, {"--remote-config", document.string()});
+  ServerProcess process(root.Path(), {"--remote-config", document.string()});
   const int port = process.WaitForPort();
   ASSERT_GT(port, 0) << process.Output();
   httplib::Client client("127.0.0.1", port);

@@ -1,5 +1,5 @@
 #pragma once
-// Runs the real tessel-server binary for a test: a data folder and public-key file in a temp folder,
+// Runs the real tessel-server binary for a test: a data folder with a signing key in a temp folder,
 // port picked by the server, its stderr collected (to wait for "Listening on" and to check what it
 // logs). Stop() sends SIGTERM and waits; the destructor stops it too.
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -18,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "records/IdentityToken.h"
 
 extern char** environ;
 
@@ -28,14 +28,18 @@ inline std::filesystem::path ServerBinary() { return std::filesystem::path(TESSE
 
 class ServerProcess {
  public:
-  // Extra arguments go after --listen, --data and --public-key.
-  ServerProcess(const std::filesystem::path& dir, const platform::IdentityPublicKey& key,
-                std::vector<std::string> extra = {})
+  // Extra arguments go after --listen and --data. makeKey: run `tessel-server keygen` on the data
+  // folder first, unless it has a key already.
+  explicit ServerProcess(const std::filesystem::path& dir, std::vector<std::string> extra = {}, bool makeKey = true)
       : _dir(dir) {
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "identity-public.key") << platform::PublicKeyHex(key) << "\n";
-    std::vector<std::string> args = {ServerBinary().string(), "--listen", "127.0.0.1:0", "--data", (dir / "data").string(),
-                                     "--public-key", (dir / "identity-public.key").string(), "--threads", "8"};
+    const auto data = dir / "data";
+    if (makeKey && !std::filesystem::exists(data / "keys")) {
+      const std::string keygen = "'" + ServerBinary().string() + "' keygen --data '" + data.string() + "' >/dev/null";
+      if (std::system(keygen.c_str()) != 0) _status = 1;
+    }
+    std::vector<std::string> args = {ServerBinary().string(), "--listen", "127.0.0.1:0", "--data", data.string(),
+                                     "--threads", "8"};
     args.insert(args.end(), extra.begin(), extra.end());
     Start(args);
   }

@@ -227,6 +227,52 @@ TEST_P(StorageTest, TelemetryBatchesAreKeptPerStreamInArrivalOrder) {
   EXPECT_EQ(crashes[0].player, "player:p");
 }
 
+TEST_P(StorageTest, DevicesLinkCodesAndErasingAPlayer) {
+  auto storage = db->Open();
+  storage->AddDevice({.deviceId = "td-1", .playerId = "tp-a", .secretHash = "h1", .createdAt = 5, .revokedAt = 0});
+  storage->AddDevice({.deviceId = "td-2", .playerId = "tp-a", .secretHash = "h2", .createdAt = 6, .revokedAt = 0});
+  storage->AddDevice({.deviceId = "td-3", .playerId = "tp-b", .secretHash = "h3", .createdAt = 7, .revokedAt = 0});
+  EXPECT_THROW(storage->AddDevice({.deviceId = "td-1", .playerId = "tp-x", .secretHash = "h", .createdAt = 1, .revokedAt = 0}),
+               StorageError)
+      << "device ids are unique";
+  ASSERT_TRUE(storage->FindDevice("td-2"));
+  EXPECT_EQ(storage->FindDevice("td-2")->secretHash, "h2");
+  EXPECT_FALSE(storage->FindDevice("td-9"));
+  EXPECT_TRUE(storage->RevokeDevice("td-2", 50));
+  EXPECT_FALSE(storage->RevokeDevice("td-2", 60)) << "revoked once";
+  EXPECT_EQ(storage->FindDevice("td-2")->revokedAt, 50);
+
+  // A code is taken once, and not after it expired.
+  storage->AddLinkCode("c1", "tp-a", 100);
+  storage->AddLinkCode("c2", "tp-a", 100);
+  EXPECT_FALSE(storage->TakeLinkCode("c2", 100));
+  EXPECT_EQ(storage->TakeLinkCode("c1", 99), std::optional<std::string>("tp-a"));
+  EXPECT_FALSE(storage->TakeLinkCode("c1", 99));
+
+  // The first player to claim an install keeps it.
+  storage->JoinInstall("i-a", "tp-a");
+  storage->JoinInstall("i-a", "tp-b");
+  storage->JoinInstall("i-b", "tp-b");
+  EXPECT_EQ(storage->JoinedInstalls(), (std::vector<std::pair<std::string, std::string>>{{"i-a", "tp-a"}, {"i-b", "tp-b"}}));
+
+  storage->Update("tp-a", Set(R"({"hint":1})"));
+  storage->Update("tp-b", Set(R"({"hint":2})"));
+  auto row = [](std::string player) { return TelemetryRow{std::move(player), 1, 0, 1, "event", "e", "", ""}; };
+  storage->Append(TelemetryStream::Analytics, {row("player:tp-a"), row("install:i-a"), row("install:i-b"), row("player:tp-b")});
+  storage->Append(TelemetryStream::CrashReports, {row("player:tp-a"), row("player:tp-b")});
+
+  EXPECT_EQ(storage->ErasePlayer("tp-a", 70), std::vector<std::string>{"td-1"});
+  EXPECT_FALSE(storage->Load("tp-a"));
+  EXPECT_TRUE(storage->Load("tp-b"));
+  std::vector<std::string> left;
+  for (const auto& r : storage->ReadAll(TelemetryStream::Analytics)) left.push_back(r.player);
+  EXPECT_EQ(left, (std::vector<std::string>{"install:i-b", "player:tp-b"}));
+  ASSERT_EQ(storage->ReadAll(TelemetryStream::CrashReports).size(), 1u);
+  EXPECT_EQ(storage->FindDevice("td-1")->revokedAt, 70);
+  EXPECT_EQ(storage->FindDevice("td-3")->revokedAt, 0);
+  EXPECT_EQ(storage->JoinedInstalls(), (std::vector<std::pair<std::string, std::string>>{{"i-b", "tp-b"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StorageTest, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& info) { return info.param; });
 

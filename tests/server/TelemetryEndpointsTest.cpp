@@ -15,6 +15,8 @@
 #include "server/Report.h"
 #include "server/Storage.h"
 #include "server/TelemetryService.h"
+#include "server/TokenAuthority.h"
+#include "TestTokens.h"
 
 namespace server::testing {
 namespace {
@@ -31,8 +33,9 @@ class TelemetryEndpointsTest : public ::testing::Test {
     document = std::make_unique<RemoteConfigDocument>(documentFile);
     ASSERT_TRUE(document->Reload());
     storage = OpenStorage(root.Path() / "data", "");
-    cloud = std::make_unique<CloudService>(*storage, keys.publicKey, ServiceLimits{}, [] { return kNow; });
-    telemetry = std::make_unique<TelemetryService>(*storage, keys.publicKey, TelemetryLimits{}, ServiceLimits{},
+    tokens = std::make_unique<TokenAuthority>(KeyRing::FromKeys({key}), nullptr, TokenOptions{}, [] { return kNow; });
+    cloud = std::make_unique<CloudService>(*storage, *tokens);
+    telemetry = std::make_unique<TelemetryService>(*storage, *tokens, limits, ServiceLimits{},
                                                    [this] { return micros++; });
     HttpOptions options;
     options.threads = 4;
@@ -61,7 +64,9 @@ class TelemetryEndpointsTest : public ::testing::Test {
 
   game::testing::TempRoot root;
   std::filesystem::path documentFile;
-  platform::IdentityKeys keys = platform::IdentityKeys::Generate();
+  SigningKey key = SigningKey::Generate(0);
+  TelemetryLimits limits;
+  std::unique_ptr<TokenAuthority> tokens;
   std::atomic<std::int64_t> micros = kNow * 1'000'000;
   std::unique_ptr<RemoteConfigDocument> document;
   std::unique_ptr<IStorage> storage;
@@ -119,7 +124,7 @@ TEST_F(TelemetryEndpointsTest, ABadReloadKeepsTheLastGoodDocument) {
 }
 
 TEST_F(TelemetryEndpointsTest, SendersAreATokenOrAnInstallIdAndNothingElse) {
-  const std::string token = platform::IssueIdentityToken(keys, "player-7", kNow, 600);
+  const std::string token = TokenFor(key, "player-7", kNow, 600);
   const json batch = {{"items", {Event("win_game", "10_cat")}}};
   struct Case {
     json body;
@@ -130,14 +135,14 @@ TEST_F(TelemetryEndpointsTest, SendersAreATokenOrAnInstallIdAndNothingElse) {
   withInstall["installId"] = "0123abcd";
   json badInstall = batch;
   badInstall["installId"] = "no spaces please";
-  const platform::IdentityKeys other = platform::IdentityKeys::Generate();
+  const SigningKey other = SigningKey::Generate(0);
   const Case cases[] = {
       {withInstall, {}, 200},
       {batch, {{"Authorization", "Bearer " + token}}, 200},
       {batch, {}, 401},
       {badInstall, {}, 400},
-      {withInstall, {{"Authorization", "Bearer " + platform::IssueIdentityToken(other, "player-7", kNow, 600)}}, 401},
-      {withInstall, {{"Authorization", "Bearer " + platform::IssueIdentityToken(keys, "player-7", kNow - 7200, 600)}}, 401},
+      {withInstall, {{"Authorization", "Bearer " + TokenFor(other, "player-7", kNow, 600)}}, 401},
+      {withInstall, {{"Authorization", "Bearer " + TokenFor(key, "player-7", kNow - 7200, 600)}}, 401},
   };
   for (const Case& c : cases) {
     auto res = Post("/analytics/events", c.body, c.headers);

@@ -24,31 +24,11 @@ std::string NewPlayerId() {
 }  // namespace
 
 LocalSignIn::LocalSignIn(IPreferences& preferences, Config config, Scheduler schedule)
-    : _preferences(preferences), _config(config), _schedule(std::move(schedule)) {
-  if (!_config.tokenSeedHex.empty()) {
-    _keys = IdentityKeys::FromSeedHex(_config.tokenSeedHex);
-    if (!_keys) base::Log::Warning("[SignIn] The token signing seed is not 64 hex digits; no identity tokens");
-  }
-}
+    : _preferences(preferences), _config(config), _schedule(std::move(schedule)) {}
 
 void LocalSignIn::SignedIn() {
   EnsureId();
   _signedIn = true;
-  // A fresh sign-in comes with a fresh token.
-  _token.clear();
-  _tokenExpires = 0;
-}
-
-std::string LocalSignIn::IdentityToken(std::string_view playerId) {
-  if (!_keys || playerId.empty() || playerId != StoredId()) return {};
-  const std::int64_t now = UnixNow();
-  // Renewed with a minute to spare, so a token never expires on its way to the service.
-  if (_token.empty() || now + 60 >= _tokenExpires) {
-    const std::int64_t lifetime = std::max<std::int64_t>(_config.tokenLifetimeSeconds, 1);
-    _token = IssueIdentityToken(*_keys, playerId, now, lifetime);
-    _tokenExpires = now + lifetime;
-  }
-  return _token;
 }
 
 std::string LocalSignIn::StoredId() const { return _preferences.GetString(kPlayerIdKey); }

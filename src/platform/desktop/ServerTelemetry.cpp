@@ -1,9 +1,14 @@
 #include "platform/desktop/ServerTelemetry.h"
 
-#include "records/IdentityToken.h"
+#include <chrono>
 
 namespace platform {
 namespace {
+
+// The system clock, as the server compares it with its own.
+std::int64_t UnixSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 // The server refuses texts over 2048 bytes; a long log line is cut rather than lost.
 std::string Cut(const std::string& text) {
@@ -15,7 +20,7 @@ std::string Cut(const std::string& text) {
 }
 
 nlohmann::json Item(const char* kind, const std::string& name) {
-  return {{"kind", kind}, {"time", UnixNow()}, {"name", Cut(name)}};
+  return {{"kind", kind}, {"time", UnixSeconds()}, {"name", Cut(name)}};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/Runner.h"
 #include "engine/Routine.h"
 #include "services/DeploymentSettings.h"
+#include "services/cloud/UserDataProtocol.h"
 
 namespace game {
 namespace {
@@ -46,28 +47,47 @@ platform::LocalSignIn::Config CloudPlatform::SignInConfig(const DeploymentSettin
   }
   config.hasLocalUser = settings->signInLocalUser;
   config.delaySeconds = settings->signInDelaySeconds >= 0 ? settings->signInDelaySeconds : 0;
-  config.tokenSeedHex = settings->signInTokenSeed;
   return config;
 }
 
-CloudPlatform::CloudPlatform(platform::IPreferences& preferences, const DeploymentSettings* settings)
-    : _web(std::make_unique<platform::CurlWeb>(&PostToMain)),
-      _signIn(std::make_unique<platform::LocalSignIn>(
-          preferences, SignInConfig(settings), [](double seconds, std::function<void()> work) {
-            core::Runner::StartCoroutine(AnswerLater(seconds, std::move(work)));
-          })) {
+CloudPlatform::CloudPlatform(platform::IPreferences& preferences, const DeploymentSettings* settings,
+                             std::string installId)
+    : _web(std::make_unique<platform::CurlWeb>(&PostToMain)) {
+  const std::string base = settings ? settings->cloudSaveBaseUrl : std::string();
+  std::optional<std::string> server;
+  if (settings && !base.empty()) server = cloud::ServiceBaseUrl(*settings);
+  if (server) {
+    _account = std::make_unique<platform::AccountSignIn>(
+        preferences, _web.get(), platform::AccountSignIn::Config{.baseUrl = *server, .installId = std::move(installId)},
+        [](std::function<void()> work) { core::Runner::StartCoroutine(AnswerLater(0, std::move(work))); });
+    Register<platform::IGamesSignIn>(_account.get());
+    Register<platform::ILocalGamesUser>(_account.get());
+    Register<platform::IIdentityTokens>(_account.get());
+    Register<platform::ITesselAccount>(_account.get());
+  } else {
+    _signIn = std::make_unique<platform::LocalSignIn>(
+        preferences, SignInConfig(settings), [](double seconds, std::function<void()> work) {
+          core::Runner::StartCoroutine(AnswerLater(seconds, std::move(work)));
+        });
+    Register<platform::IGamesSignIn>(_signIn.get());
+    Register<platform::ILocalGamesUser>(_signIn.get());
+  }
   Register<platform::IWeb>(_web.get());
-  Register<platform::IGamesSignIn>(_signIn.get());
-  Register<platform::ILocalGamesUser>(_signIn.get());
-  Register<platform::IIdentityTokens>(_signIn.get());
   if (!base::Locator<ICrashReport>::Instance()) Register<ICrashReport>(&_crashReport);
 }
 
 CloudPlatform::~CloudPlatform() {
   Unregister<platform::IWeb>(_web.get());
-  Unregister<platform::IGamesSignIn>(_signIn.get());
-  Unregister<platform::ILocalGamesUser>(_signIn.get());
-  Unregister<platform::IIdentityTokens>(_signIn.get());
+  if (_signIn) {
+    Unregister<platform::IGamesSignIn>(_signIn.get());
+    Unregister<platform::ILocalGamesUser>(_signIn.get());
+  }
+  if (_account) {
+    Unregister<platform::IGamesSignIn>(_account.get());
+    Unregister<platform::ILocalGamesUser>(_account.get());
+    Unregister<platform::IIdentityTokens>(_account.get());
+    Unregister<platform::ITesselAccount>(_account.get());
+  }
   Unregister<ICrashReport>(&_crashReport);
 }
 

@@ -25,30 +25,39 @@ UploadUserDataJob& UploadUserDataJob::StartDetached(bool override) {
 engine::Routine UploadUserDataJob::ExecuteCoroutine() {
   base::Log::Info("[Server] Start upload data");
   auto* data = base::Locator<DataSystem>::Instance();
-  cloud::WebCall call;
   std::string requestBody;
   std::string loggedRequest;
   const auto base = cloud::ServiceBaseUrl();
-  if (!data) {
-    base::Log::Warning("[UploadUserDataJob] No records to upload");
-    call.Fail("no data system");
-  } else if (!base) {
-    call.Fail("no service address");
-  } else {
-    const auto& userId = data->Get<UserSettingData>().userStoreId;
-    const auto& inventory = data->Get<UserInventoryData>();
-    requestBody = cloud::UploadRequestJson(userId, _override, inventory).dump();
-    std::optional<std::string> masked;
-    if (userId) masked = cloud::MaskedId(*userId);
-    loggedRequest = cloud::UploadRequestJson(masked, _override, inventory).dump();
+  // A token refused as expired (or revoked meanwhile) gets one more try with a new one.
+  cloud::WebCall call;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    call = cloud::WebCall{};
+    cloud::TokenCall token;
+    if (!data) {
+      base::Log::Warning("[UploadUserDataJob] No records to upload");
+      call.Fail("no data system");
+    } else if (!base) {
+      call.Fail("no service address");
+    } else {
+      const std::string userId = data->Get<UserSettingData>().userStoreId.value_or("");
+      token.Ask(userId);
+      if (!token.Done()) co_await token.Wait();
+      const auto& storeId = data->Get<UserSettingData>().userStoreId;
+      const auto& inventory = data->Get<UserInventoryData>();
+      requestBody = cloud::UploadRequestJson(storeId, _override, inventory).dump();
+      std::optional<std::string> masked;
+      if (storeId) masked = cloud::MaskedId(*storeId);
+      loggedRequest = cloud::UploadRequestJson(masked, _override, inventory).dump();
 
-    auto request = platform::WebRequest::Post(cloud::UploadUrl(*base), requestBody, timeoutSeconds);
-    request.headers.emplace_back("Content-Type", "application/json");
-    if (userId) cloud::AddIdentity(request, *userId);
-    base::Log::Info("[Server] Send request: {0}", request.url);
-    call.Send(std::move(request));
+      auto request = platform::WebRequest::Post(cloud::UploadUrl(*base), requestBody, timeoutSeconds);
+      request.headers.emplace_back("Content-Type", "application/json");
+      if (storeId) cloud::AddIdentity(request, token.Token());
+      base::Log::Info("[Server] Send request: {0}", request.url);
+      call.Send(std::move(request));
+    }
+    if (!call.Done()) co_await call.Wait();
+    if (!cloud::TokenWasRefused(call.Response(), token.Token())) break;
   }
-  if (!call.Done()) co_await call.Wait();
 
   const platform::WebResponse& r = call.Response();
   base::Log::Info("[Server] Uploaded data: {0}", r.status);

@@ -87,7 +87,11 @@ Json UploadRequestJson(const std::optional<std::string>& userId, bool override, 
 
 std::optional<std::string> ServiceBaseUrl() {
   const auto* settings = base::Locator<DeploymentSettings>::Instance();
-  std::string base = settings ? settings->cloudSaveBaseUrl : std::string();
+  return ServiceBaseUrl(settings ? *settings : DeploymentSettings{});
+}
+
+std::optional<std::string> ServiceBaseUrl(const DeploymentSettings& settings) {
+  std::string base = settings.cloudSaveBaseUrl;
   while (!base.empty() && base.back() == '/') base.pop_back();
   if (!platform::IsHttpUrl(base) || base.find_first_of("?#") != std::string::npos) {
     base::Log::Warning("[Server] No usable cloud-save address in the settings: '{0}'", base);
@@ -102,15 +106,32 @@ std::string DownloadUrl(const std::string& baseUrl, std::string_view userId) {
 
 std::string UploadUrl(const std::string& baseUrl) { return baseUrl + kUploadPath; }
 
-void AddIdentity(platform::WebRequest& request, std::string_view userId) {
+void TokenCall::Ask(std::string_view userId) {
   auto* tokens = base::Locator<platform::IIdentityTokens>::Instance();
-  if (!tokens || userId.empty()) return;
-  std::string token = tokens->IdentityToken(userId);
+  if (!tokens || userId.empty()) {
+    state->done = true;
+    return;
+  }
+  tokens->FreshIdentityToken(userId, [s = state](std::string token) {
+    s->token = std::move(token);
+    s->done = true;
+  });
+}
+
+void AddIdentity(platform::WebRequest& request, const std::string& token) {
   if (token.empty()) {
-    base::Log::Warning("[Server] No identity token for the signed-in player; the service will refuse the request");
+    // Without any sign-in there is nobody to ask; with one, it could not vouch for this player.
+    if (!base::Locator<platform::IIdentityTokens>::Instance()) return;
+    base::Log::Warning("[Server] No access token for the signed-in player; the service will refuse the request");
     return;
   }
   request.headers.emplace_back("Authorization", "Bearer " + token);
+}
+
+bool TokenWasRefused(const platform::WebResponse& response, const std::string& token) {
+  if (response.status != 401 || token.empty()) return false;
+  if (auto* tokens = base::Locator<platform::IIdentityTokens>::Instance()) tokens->TokenRefused(token);
+  return true;
 }
 
 std::string MaskedId(std::string_view id) {

@@ -2,13 +2,19 @@
 // The cloud-save service's wire format: GET <base>/user_data/download?userId=<id> and
 // POST <base>/user_data/upload, JSON bodies. An inventory travels as its fields plus "UpdatedAt" and
 // "Version", without the "$type" member the record files carry.
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "records/JsonSchema.h"
 #include "records/UserInventoryData.h"
+#include "engine/Routine.h"
 #include "platform/Web.h"
+
+namespace game {
+struct DeploymentSettings;
+}
 
 namespace game::cloud {
 
@@ -46,12 +52,31 @@ Json UploadRequestJson(const std::optional<std::string>& userId, bool override, 
 // The service address from the deployment settings, without a trailing "/"; none (and a warning) when
 // it is not an http(s) address that a path can be appended to.
 std::optional<std::string> ServiceBaseUrl();
+std::optional<std::string> ServiceBaseUrl(const DeploymentSettings& settings);
 std::string DownloadUrl(const std::string& baseUrl, std::string_view userId);
 std::string UploadUrl(const std::string& baseUrl);
 
-// Adds "Authorization: Bearer <token>" with the identity token for the player, when the sign-in can
-// give one (Locator<platform::IIdentityTokens>); the service refuses requests without it.
-void AddIdentity(platform::WebRequest& request, std::string_view userId);
+// A current access token for the player from the sign-in (Locator<platform::IIdentityTokens>), fetched
+// first when need be; a routine waits for it as for a web call. Empty when the player cannot be proved.
+struct TokenCall {
+  struct State {
+    bool done = false;
+    std::string token;
+  };
+  std::shared_ptr<State> state = std::make_shared<State>();
+
+  void Ask(std::string_view userId);
+  engine::WaitUntil Wait() const {
+    return engine::WaitUntil{[s = state.get()] { return s->done; }};
+  }
+  bool Done() const { return state->done; }
+  const std::string& Token() const { return state->token; }
+};
+
+// Adds "Authorization: Bearer <token>"; without a token nothing (the service refuses such requests).
+void AddIdentity(platform::WebRequest& request, const std::string& token);
+// The service refused the token as expired or revoked: the sign-in is told, so a retry gets another.
+bool TokenWasRefused(const platform::WebResponse& response, const std::string& token);
 
 // The account id is the only key to a player's cloud copy, so logs show just its end.
 std::string MaskedId(std::string_view id);

@@ -58,7 +58,7 @@ TEST_F(IdentityHeaderTest, WithoutATokenTheRequestsStillGoOutAndTheServiceDecide
     log.Clear();
     RunBoth();
     EXPECT_EQ(cloud.Authorizations(), (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(Logged("[Server] No identity token"), c.provider);
+    EXPECT_EQ(Logged("[Server] No access token"), c.provider);
   }
 }
 

@@ -7,7 +7,10 @@
 #include "data/DataTestUtil.h"
 #include "data/UserSettingData.h"
 #include "engine/Application.h"
-#include "records/IdentityToken.h"
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "platform/Preferences.h"
 #include "services/DeploymentSettings.h"
 #include "services/cloud/CloudPlatform.h"
@@ -80,7 +83,7 @@ TEST_F(LoginJobsTest, AStoredAccountIsNeverAskedAgain) {
   local.Start();
   EXPECT_TRUE(play.IsComplete());
   EXPECT_TRUE(local.IsComplete());
-  EXPECT_EQ(cloud->SignIn().Requests(), 0);
+  EXPECT_EQ(cloud->SignIn()->Requests(), 0);
 }
 
 TEST_F(LoginJobsTest, FirstStartSilentSignInNeedsAnEarlierInteractiveOne) {
@@ -91,11 +94,11 @@ TEST_F(LoginJobsTest, FirstStartSilentSignInNeedsAnEarlierInteractiveOne) {
 
   // The settings button signs in interactively; the id it makes is kept by the device.
   bool answered = false;
-  cloud->SignIn().SignInInteractively([&](SignInStatus s) { answered = s == SignInStatus::Success; });
+  cloud->SignIn()->SignInInteractively([&](SignInStatus s) { answered = s == SignInStatus::Success; });
   EXPECT_FALSE(answered) << "answers never come inside the call";
   for (int i = 0; i < 60 && !answered; ++i) app.Step();
   ASSERT_TRUE(answered);
-  const std::string id = cloud->SignIn().PlayerId();
+  const std::string id = cloud->SignIn()->PlayerId();
   ASSERT_FALSE(id.empty());
 
   Reopen();
@@ -132,17 +135,17 @@ TEST_F(LoginJobsTest, LocalGamesUser) {
   GameCenterLoginJob absent;
   absent.Start();
   EXPECT_TRUE(absent.IsComplete());
-  EXPECT_EQ(cloud->SignIn().Requests(), 0);
+  EXPECT_EQ(cloud->SignIn()->Requests(), 0);
 
   settings.signInLocalUser = true;
   Reopen();
-  cloud->SignIn().Settings().localUserSucceeds = false;
+  cloud->SignIn()->Settings().localUserSucceeds = false;
   GameCenterLoginJob refused;
   Run(refused);
   EXPECT_TRUE(log.Contains("[GameCenter] Login failed"));
   EXPECT_EQ(StoredId(), "");
 
-  cloud->SignIn().Settings().localUserSucceeds = true;
+  cloud->SignIn()->Settings().localUserSucceeds = true;
   GameCenterLoginJob accepted;
   Run(accepted);
   const std::string id = StoredId();
@@ -153,7 +156,7 @@ TEST_F(LoginJobsTest, LocalGamesUser) {
 
 TEST_F(LoginJobsTest, AnAnswerForAStandInThatIsGoneIsDropped) {
   bool called = false;
-  cloud->SignIn().SignInInteractively([&](SignInStatus) { called = true; });
+  cloud->SignIn()->SignInInteractively([&](SignInStatus) { called = true; });
   Reopen();
   for (int i = 0; i < 60; ++i) app.Step();
   EXPECT_FALSE(called);
@@ -179,42 +182,28 @@ TEST_F(LoginJobsTest, TheShippedSettingsSignInOnlyWhenAsked) {
   EXPECT_FALSE(config.silentResult.has_value());
   EXPECT_EQ(config.interactiveResult, SignInStatus::Success);
   EXPECT_GT(config.delaySeconds, 0);
-  EXPECT_TRUE(platform::IdentityKeys::FromSeedHex(config.tokenSeedHex)) << "the development signing seed";
   EXPECT_EQ(log.Count("[Settings]"), 0);
 }
 
-TEST_F(LoginJobsTest, TheStandInIssuesTokensOnlyForThePlayerWhoSignedInHere) {
-  const auto keys = platform::IdentityKeys::Generate();
-  settings.signInTokenSeed = keys.SeedHex();
-  Reopen();
-  auto* tokens = base::Locator<platform::IIdentityTokens>::Instance();
-  ASSERT_EQ(tokens, &cloud->SignIn());
-  EXPECT_EQ(tokens->IdentityToken("anyone"), "") << "nobody signed in yet";
+TEST_F(LoginJobsTest, NoSigningKeyShipsAndAServerAddressMeansATesselAccount) {
+  std::ifstream file(std::filesystem::path(TESSEL_SOURCE_DIR) / "assets/config/settings.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  EXPECT_FALSE(std::regex_search(text.str(), std::regex("[0-9a-fA-F]{64}"))) << "nothing that looks like a key";
+  EXPECT_EQ(text.str().find("Seed"), std::string::npos);
 
-  PlayServiceLoginJob job;
-  cloud->SignIn().Settings().silentResult = SignInStatus::Success;
-  Run(job);
-  const std::string id = StoredId();
-  ASSERT_FALSE(id.empty());
-  const std::string token = tokens->IdentityToken(id);
-  const auto check = platform::VerifyIdentityToken(token, keys.publicKey, platform::UnixNow());
-  EXPECT_EQ(check.check, platform::TokenCheck::Valid);
-  EXPECT_EQ(check.playerId, id);
-  EXPECT_EQ(tokens->IdentityToken(id), token) << "kept until close to its expiry";
-  EXPECT_EQ(tokens->IdentityToken(id + "x"), "");
-  EXPECT_EQ(tokens->IdentityToken(""), "");
-
-  // The next start proves the same player without a new sign-in; without a seed there are no tokens.
+  // Without a server the stand-in signs in, and can prove nobody to a service.
+  EXPECT_NE(cloud->SignIn(), nullptr);
+  EXPECT_EQ(base::Locator<platform::IIdentityTokens>::Instance(), nullptr);
+  // With one, the Tessel account does both.
+  settings.cloudSaveBaseUrl = "http://127.0.0.1:9";
   Reopen();
-  EXPECT_EQ(platform::VerifyIdentityToken(base::Locator<platform::IIdentityTokens>::Instance()->IdentityToken(id),
-                                          keys.publicKey, platform::UnixNow())
-                .playerId,
-            id);
-  settings.signInTokenSeed = "not hex";
-  Reopen();
-  EXPECT_EQ(base::Locator<platform::IIdentityTokens>::Instance()->IdentityToken(id), "");
-  EXPECT_TRUE(log.Contains("[SignIn] The token signing seed is not 64 hex digits"));
-  for (const auto& e : log.Entries()) EXPECT_EQ(e.message.find(token), std::string::npos) << e.message;
+  ASSERT_NE(cloud->Account(), nullptr);
+  EXPECT_EQ(cloud->SignIn(), nullptr);
+  EXPECT_EQ(base::Locator<platform::IIdentityTokens>::Instance(), cloud->Account());
+  EXPECT_EQ(base::Locator<platform::IGamesSignIn>::Instance(), cloud->Account());
+  EXPECT_EQ(base::Locator<platform::ITesselAccount>::Instance(), cloud->Account());
+  EXPECT_EQ(base::Locator<platform::IGamesSignIn>::Instance()->ServiceName(), "Tessel account");
 }
 
 TEST_F(LoginJobsTest, TheBootUsesTheGamesServiceHere) {
