@@ -162,13 +162,12 @@ class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
     settings["cloudSaveBaseUrl"] = "http://127.0.0.1:" + std::to_string(port);
     std::ofstream(assets / "config/settings.json") << settings.dump(2);
     const fs::path server = fs::path(TESSEL_BINARY_DIR) / "tessel-server";
-    const std::string derive = "echo '" + settings.value("signInTokenSeed", "") + "' | '" + server.string() +
-                               "' --derive-public-key > '" + (dir / "public.key").string() + "'";
-    ASSERT_EQ(std::system(derive.c_str()), 0);
     fs::create_directories(dir / "server");
+    const std::string keygen = "'" + server.string() + "' keygen --data '" + (dir / "server").string() + "' > /dev/null";
+    ASSERT_EQ(std::system(keygen.c_str()), 0);
     const std::string cmd = "'" + server.string() + "' --listen 127.0.0.1:" + std::to_string(port) + " --data '" +
-                            (dir / "server").string() + "' --public-key '" + (dir / "public.key").string() +
-                            "' > '" + (dir / "server.log").string() + "' 2>&1 & echo $! > '" + (dir / "server.pid").string() + "'";
+                            (dir / "server").string() + "' > '" + (dir / "server.log").string() + "' 2>&1 & echo $! > '" +
+                            (dir / "server.pid").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     httplib::Client probe("127.0.0.1", port);
     for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -179,17 +178,43 @@ class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
     if (pid >> p && p > 0) ::kill(p, SIGTERM);
     TesselBinaryTest::TearDown();
   }
-  // A device on which the player is known, so the boot signs in silently.
+  // A device that holds the player's Tessel account, so the boot signs in silently: the first device
+  // creates it, later ones join it by a link code, as "Use a code from another device" does.
   int PlayOn(const std::string& device, const std::string& script) {
-    fs::create_directories(dir / device);
-    std::ofstream(dir / device / "preferences.json") << nlohmann::json{{"LocalSignIn_PlayerId", kPlayer}}.dump();
+    if (!fs::exists(dir / device / "preferences.json")) JoinAccount(device);
     return Run("'" + exe.string() + "' --headless --authoring --screen 540x960 --assets '" + assets.string() +
                "' --data-dir '" + (dir / device).string() + "' --script '" +
                (fs::path(TESSEL_SOURCE_DIR) / "tests/e2e" / script).string() + "'");
   }
+  void JoinAccount(const std::string& device) {
+    httplib::Client client("127.0.0.1", port);
+    nlohmann::json data;
+    if (deviceSecret.empty()) {
+      auto res = client.Post("/account/create", "{}", "application/json");
+      ASSERT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
+      data = nlohmann::json::parse(res->body)["data"];
+      deviceSecret = data["deviceSecret"];
+      player = data["playerId"];
+    } else {
+      auto res = client.Post("/account/token", nlohmann::json{{"deviceSecret", deviceSecret}}.dump(), "application/json");
+      ASSERT_TRUE(res && res->status == 200);
+      const std::string token = nlohmann::json::parse(res->body)["data"]["accessToken"];
+      res = client.Post("/account/link_code", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
+      ASSERT_TRUE(res && res->status == 200);
+      const std::string code = nlohmann::json::parse(res->body)["data"]["code"];
+      res = client.Post("/account/link", nlohmann::json{{"code", code}}.dump(), "application/json");
+      ASSERT_TRUE(res && res->status == 200);
+      data = nlohmann::json::parse(res->body)["data"];
+    }
+    fs::create_directories(dir / device);
+    std::ofstream(dir / device / "preferences.json")
+        << nlohmann::json{{"TesselAccount_DeviceSecret", data["deviceSecret"]}, {"TesselAccount_PlayerId", data["playerId"]}}
+               .dump();
+  }
   nlohmann::json Inventory(const std::string& device) { return Json(dir / device / "SharedData/Game.UserInventoryData"); }
 
-  static constexpr const char* kPlayer = "local-0123456789abcdef01234567";
+  std::string deviceSecret;
+  std::string player;
   int port = 0;
   fs::path assets;
 };
@@ -199,8 +224,9 @@ class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
 // after a reset merges it in again.
 TEST_F(ConsoleCloudTest, AForcedSyncSendsProgressTheBootSyncHadNot) {
   ASSERT_EQ(PlayOn("phone", "console_sync_upload.jsonl"), 0) << output;
-  EXPECT_TRUE(Printed("[Console] user id: ****4567")) << output;
-  EXPECT_FALSE(Printed(kPlayer)) << "the full account id reached the log:\n" << output;
+  ASSERT_GT(player.size(), 4u);
+  EXPECT_TRUE(Printed("[Console] user id: ****" + player.substr(player.size() - 4))) << output;
+  EXPECT_FALSE(Printed(player)) << "the full account id reached the log:\n" << output;
   EXPECT_TRUE(Printed("[Console] sync: uploaded 1 completed levels")) << output;
 
   ASSERT_EQ(PlayOn("tablet", "console_sync_download.jsonl"), 0) << output;
