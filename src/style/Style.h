@@ -42,5 +42,7 @@ engine::ui::Text* MakeText(engine::Node* parent, const std::string& name, const 
 // A pill button whose label is a child named "txt_" + label name.
 engine::ui::Button* MakeButton(engine::Node* parent, const std::string& name, const std::string& labelName,
                                const std::string& label, engine::Color color, engine::Vec2 size);
+// The label MakeButton put on the button.
+engine::ui::Text* ButtonLabel(const engine::ui::Button* button);
 
 }  // namespace game::style
