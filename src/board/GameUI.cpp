@@ -283,10 +283,8 @@ void GameUI::Setup(const LevelRuntimeData& levelRuntime) {
   if (data) {
     _userInventory = &data->Get<UserInventoryData>();
     _userSetting = &data->Get<UserSettingData>();
-    if (!_inventoryBound) {
-      _userInventory->OnDataChanged.Add(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
-      _inventoryBound = true;
-    }
+    if (!_onInventory.Connected())
+      _onInventory = _userInventory->OnDataChanged.Connect(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
   } else {
     base::Log::Error("[GameUI] no data system: counters and settings stay at their defaults");
   }
@@ -556,8 +554,6 @@ void GameUI::OnDisable() {
 
 void GameUI::OnDestroy() {
   StopHold();
-  if (_inventoryBound && _userInventory)
-    _userInventory->OnDataChanged.Remove(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
 }
 
 }  // namespace game

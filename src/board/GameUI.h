@@ -165,7 +165,7 @@ class GameUI : public engine::Component {
   ActionType _actionType = ActionType::Fill;
   int _levelRows = 0;
   base::Connection _dpadVisibility;
-  bool _inventoryBound = false;
+  base::Connection _onInventory;
 };
 
 }  // namespace game

@@ -89,18 +89,13 @@ void LevelBrowserUI::Bind() {
 }
 
 void LevelBrowserUI::OnEnable() {
-  if (_bound) return;
-  Inventory().OnDataChanged.Add(base::Delegate<void()>(this, &LevelBrowserUI::OnInventoryChanged));
-  _bound = true;
-}
-
-void LevelBrowserUI::OnDisable() {
-  if (!_bound) return;
-  Inventory().OnDataChanged.Remove(base::Delegate<void()>(this, &LevelBrowserUI::OnInventoryChanged));
-  _bound = false;
+  if (!_onInventory.Connected())
+    _onInventory = Inventory().OnDataChanged.Connect(base::Delegate<void()>(this, &LevelBrowserUI::OnInventoryChanged));
 }
 
 void LevelBrowserUI::OnInventoryChanged() {
+  // A hidden browser refreshes when it is opened again.
+  if (!IsActiveAndEnabled()) return;
   if (listView) listView->RefreshVisibleCells();
 }
 

@@ -48,7 +48,6 @@ class LevelFilterUI : public engine::Component {
   engine::Color _selectedColor{0.22f, 0.52f, 0.86f, 1};
   LevelFilterButton* _selectedButton = nullptr;
   int _currentSize = 0;
-  bool _bound = false;
 };
 
 }  // namespace game

@@ -104,17 +104,20 @@ void MainMenuController::Start() {
 
 void MainMenuController::OnEnable() {
   auto* data = base::Locator<DataSystem>::Instance();
-  if (!data || _bound) return;
+  if (!data || _onInventory.Connected()) return;
   _userSettingData = &data->Get<UserSettingData>();
-  data->Get<UserInventoryData>().OnDataChanged.Add(base::Delegate<void()>(this, &MainMenuController::ReloadUI));
-  _bound = true;
+  _onInventory = data->Get<UserInventoryData>().OnDataChanged.Connect(
+      base::Delegate<void()>(this, &MainMenuController::OnInventoryChanged));
+}
+
+void MainMenuController::OnInventoryChanged() {
+  // A menu in the background reloads when it comes back.
+  if (IsActiveAndEnabled()) ReloadUI();
 }
 
 void MainMenuController::OnDisable() {
   auto* data = base::Locator<DataSystem>::Instance();
   if (!data) return;
-  if (_bound) data->Get<UserInventoryData>().OnDataChanged.Remove(base::Delegate<void()>(this, &MainMenuController::ReloadUI));
-  _bound = false;
   // Scroll positions are kept in memory while scrolling and written once here.
   data->Get<UserSettingData>().Save(false);
 }
