@@ -40,7 +40,7 @@ void DailyRewardCell::OnCloned(const engine::CloneMap& map) { style::RemapParts(
 
 void DailyRewardCell::SetState(State state) {
   _state = state;
-  engine::Color color = state == State::Today ? kSingleColor : engine::Color::White();
+  engine::Color color = state == State::Today ? style::kDailyToday : engine::Color::White();
   color.a = state == State::Received ? 0.5f : 1.0f;
   if (_parts.image) _parts.image->color = color;
   // The label is ink on the light tile; only its opacity follows the state.
@@ -88,7 +88,7 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
   shadow->Rect().Stretch();
   shadow->Rect().SetOffsetMin({-4, -8});
   shadow->Rect().SetOffsetMax({4, 0});
-  auto* shadowImg = shadow->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color{0.16f, 0.17f, 0.23f, 0.12f});
+  auto* shadowImg = shadow->AddComponent<engine::Image>(style::RoundedSprite(), style::kShadow);
   shadowImg->type = engine::Image::Type::Sliced;
   shadowImg->raycastTarget = false;
   auto* tile = engine::Node::Create("img_cell", cell);

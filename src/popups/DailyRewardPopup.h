@@ -29,8 +29,6 @@ namespace game {
 class DailyRewardCell : public engine::Component {
  public:
   enum class State { Normal = 0, Today = 1, Received = 2 };
-  // Today's cell: a soft yellow.
-  static constexpr engine::Color kSingleColor{0.956f, 0.952f, 0.592f, 1};
   static constexpr const char* kTemplateName = "DailyRewardCell";
 
   struct Parts {

@@ -15,7 +15,6 @@ namespace game {
 namespace parts = popup_parts;
 
 namespace {
-constexpr engine::Color kPictureBack{0.93f, 0.92f, 0.89f, 1};
 
 void Place(engine::Node* node, float top, float height, float inset = 70) {
   auto& rect = node->Rect();
@@ -39,7 +38,7 @@ LevelDetailPopup* LevelDetailPopup::Build(engine::Node* parent) {
   frame->Rect().pivot = {0.5f, 1};
   frame->Rect().anchoredPosition = {0, -140};
   frame->Rect().sizeDelta = {600, 600};
-  auto* back = frame->AddComponent<engine::Image>(style::RoundedSprite(), kPictureBack);
+  auto* back = frame->AddComponent<engine::Image>(style::RoundedSprite(), style::kPictureBack);
   back->type = engine::Image::Type::Sliced;
   back->raycastTarget = false;
   auto* picture = engine::Node::Create("img_picture", panel);

@@ -24,8 +24,6 @@ namespace parts = popup_parts;
 
 namespace {
 
-constexpr engine::Color kStar{0.98f, 0.75f, 0.30f, 1};
-
 UserRateData* RateRecord(const char* who) {
   DataSystem* data = parts::Records(who);
   return data ? &data->Get<UserRateData>() : nullptr;
@@ -45,7 +43,7 @@ void MakeStars(engine::Node* panel, float top) {
     star->Rect().anchoredPosition = {i * (90.0f + 24), 0};
     star->Rect().sizeDelta = {90, 90};
     star->Rect().localRotation = 45;
-    auto* image = star->AddComponent<engine::Image>(style::RoundedSprite(), kStar);
+    auto* image = star->AddComponent<engine::Image>(style::RoundedSprite(), style::kGold);
     image->raycastTarget = false;
   }
 }
@@ -111,7 +109,8 @@ RateGame2Popup* RateGame2Popup::Build(engine::Node* parent) {
   auto* rate = p.rate = style::MakeButton(panel, "btn_rate", "txt_rate", "Rate Tessel", style::kPrimary, {600, 130});
   rate->Node()->Rect().anchorMin = rate->Node()->Rect().anchorMax = {0.5f, 0};
   rate->Node()->Rect().anchoredPosition = {0, 235};
-  auto* later = p.later = style::MakeButton(panel, "btn_later", "txt_later", "Maybe later", style::kSecondary, {600, 110});
+  auto* later = p.later =
+      style::MakeButton(panel, "btn_later", "txt_later", "Maybe later", style::kSecondary, {600, 110});
   later->Node()->Rect().anchorMin = later->Node()->Rect().anchorMax = {0.5f, 0};
   later->Node()->Rect().anchoredPosition = {0, 95};
   return root->AddComponent<RateGame2Popup>(p);

@@ -69,7 +69,7 @@ TipsSelectionPopup* TipsSelectionPopup::Build(engine::Node* parent) {
   // The row template: a light pill with the tip's name.
   auto* cell = engine::Node::Create(TipSelectionCell::kTemplateName, content);
   cell->Rect().sizeDelta = {800, kCellHeight};
-  auto* img = cell->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color{0.90f, 0.93f, 0.98f, 1});
+  auto* img = cell->AddComponent<engine::Image>(style::RoundedSprite(), style::kTipRow);
   img->type = engine::Image::Type::Sliced;
   auto* button = cell->AddComponent<engine::ui::Button>();
   button->SetTargetGraphic(img);

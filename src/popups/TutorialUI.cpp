@@ -27,7 +27,6 @@ constexpr engine::Vec2 kPanelSize{960, 1500};
 constexpr engine::Vec2 kArtSize{810, 540};
 // Below the name and the close button.
 constexpr float kArtTop = 122;
-constexpr engine::Color kDotOff{0.80f, 0.81f, 0.85f, 1};
 
 void Place(engine::Node* node, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
   auto& rt = node->Rect();
@@ -65,7 +64,7 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page,
 
   auto* frame = engine::Node::Create("img_art_frame", node);
   Place(frame, {0.5f, 1}, {0, -kArtTop - kArtSize.y / 2}, kArtSize + engine::Vec2{24, 24});
-  auto* frameImg = frame->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color{0.90f, 0.91f, 0.94f, 1});
+  auto* frameImg = frame->AddComponent<engine::Image>(style::RoundedSprite(), style::kArtFrame);
   frameImg->type = engine::Image::Type::Sliced;
   frameImg->raycastTarget = false;
 
@@ -106,7 +105,7 @@ engine::ui::AnimationClip MakePageClip(int k, int count) {
       clip.tracks.push_back(engine::ui::AnimationTrack::Tint(style::kPrimary, 0.2f, dot));
     } else {
       clip.tracks.push_back(engine::ui::AnimationTrack::Alpha(0, 0.12f, page));
-      clip.tracks.push_back(engine::ui::AnimationTrack::Tint(kDotOff, 0.2f, dot));
+      clip.tracks.push_back(engine::ui::AnimationTrack::Tint(style::kMuted, 0.2f, dot));
     }
   }
   clip.custom = [k, count](engine::Node* panel) -> engine::Tween {
@@ -149,7 +148,7 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
   for (int i = 0; i < count; ++i) {
     auto* dot = engine::Node::Create("dot_" + std::to_string(i), dots);
     Place(dot, {0, 0.5f}, {24.0f + 48.0f * static_cast<float>(i), 0}, {24, 24});
-    auto* img = dot->AddComponent<engine::Image>(style::RoundedSprite(), i == 0 ? style::kPrimary : kDotOff);
+    auto* img = dot->AddComponent<engine::Image>(style::RoundedSprite(), i == 0 ? style::kPrimary : style::kMuted);
     img->raycastTarget = false;
   }
   dots->SetActive(count > 1);
