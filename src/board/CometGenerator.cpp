@@ -11,8 +11,6 @@ namespace game {
 namespace {
 
 // The art is white; on the light game screen the rays and comets need a colour of their own.
-constexpr engine::Color kHaloTint{1.0f, 0.78f, 0.30f, 0.6f};
-constexpr engine::Color kCometTint{0.45f, 0.65f, 1.0f, 0.85f};
 constexpr engine::Vec2 kHaloSize{1024, 1024};
 constexpr engine::Vec2 kCometSize{256, 64};
 // Random fractions are drawn in this many steps.
@@ -22,7 +20,7 @@ engine::Node* MakeComet(engine::Node* parent) {
   auto* comet = engine::Node::Create("Comet", parent);
   comet->Rect().sizeDelta = kCometSize;
   auto sprite = style::TryUiSprite("comet.png");
-  auto* image = comet->AddComponent<engine::Image>(sprite ? sprite : result_art::Streak(), kCometTint);
+  auto* image = comet->AddComponent<engine::Image>(sprite ? sprite : result_art::Streak(), style::kComet);
   image->raycastTarget = false;
   return comet;
 }
@@ -43,7 +41,8 @@ CometGenerator* CometGenerator::Create(engine::Node* parent, IRandomSource* rand
   generator->_tfHalo = engine::Node::Create("Halo", root);
   generator->_tfHalo->Rect().sizeDelta = kHaloSize;
   auto sprite = style::TryUiSprite("halo.png");
-  auto* image = generator->_tfHalo->AddComponent<engine::Image>(sprite ? sprite : result_art::Rays(), kHaloTint);
+  auto* image =
+      generator->_tfHalo->AddComponent<engine::Image>(sprite ? sprite : result_art::Rays(), style::kCometHalo);
   image->raycastTarget = false;
   return generator;
 }

@@ -45,12 +45,6 @@
 namespace game {
 namespace {
 
-constexpr engine::Color kIconButton{0.22f, 0.52f, 0.86f, 1};
-constexpr engine::Color kBarButton{1, 1, 1, 1};
-constexpr engine::Color kHeartRed{0.90f, 0.28f, 0.30f, 1};
-constexpr engine::Color kHintAmber{0.96f, 0.66f, 0.13f, 1};
-constexpr engine::Color kDpadKey{0.90f, 0.92f, 0.96f, 1};
-
 constexpr float kStatusHeight = 130;
 constexpr float kBarHeight = 150;
 
@@ -81,7 +75,7 @@ engine::ui::Button* RoundButton(engine::Node* parent, const char* name, const ch
   button->SetTargetGraphic(bg);
   node->AddComponent<ButtonBubbleAnimation>();
   node->AddComponent<ButtonPressedEventEmitter>(name);
-  Icon(node, "icon", icon, side * 0.55f, background == kBarButton ? kIconButton : engine::Color{1, 1, 1, 1});
+  Icon(node, "icon", icon, side * 0.55f, background == style::kBarButton ? style::kPrimary : engine::Color{1, 1, 1, 1});
   return button;
 }
 
@@ -152,7 +146,8 @@ struct GameUI::Parts {
                         {"maingame_btn_dpad_left", {-1, 0}, 90, Left},
                         {"maingame_btn_dpad_right", {1, 0}, -90, Right}};
     for (const Key& k : keys) {
-      auto* button = HoldKey(ui->Node() ? c.dPad : c.dPad, k.name, style::UiSprite("dpad_button.png"), {key, key}, kDpadKey);
+      auto* button = HoldKey(ui->Node() ? c.dPad : c.dPad, k.name, style::UiSprite("dpad_button.png"), {key, key},
+                             style::kDpadKey);
       button->Node()->Rect().anchoredPosition = {k.offset.x * key * 1.03f, k.offset.y * key * 1.03f};
       auto* arrow = Icon(button->Node(), "arrow", "dpad_arrow.png", key * 0.5f, style::kInk);
       arrow->Node()->Rect().localRotation = k.rotation;
@@ -186,21 +181,21 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
   ui->_board = board;
   ui->_root = root;
 
-  auto* back = RoundButton(root, "btn_back", "icon_back.png", 130, kBarButton);
+  auto* back = RoundButton(root, "btn_back", "icon_back.png", 130, style::kBarButton);
   back->onClick.AddListener([ui] { ui->OnBackPressed.InvokeForward("[GameUI] OnBackPressed"); });
   ui->_backButton = back->Node();
 
   // The whole board at a glance on boards that zoom; beside the back button in the corner.
   auto* fit = engine::Node::Create("btn_fit", root);
   fit->Rect().sizeDelta = {104, 104};
-  auto* fitBg = fit->AddComponent<engine::Image>(style::UiSprite("btn_round.png"), kBarButton);
+  auto* fitBg = fit->AddComponent<engine::Image>(style::UiSprite("btn_round.png"), style::kBarButton);
   auto* fitButton = fit->AddComponent<engine::ui::Button>();
   fitButton->SetTargetGraphic(fitBg);
   fit->AddComponent<ButtonBubbleAnimation>();
   fit->AddComponent<ButtonPressedEventEmitter>("btn_fit");
   auto* fitIcon = engine::Node::Create("icon", fit);
   fitIcon->Rect().sizeDelta = {56, 56};
-  fitIcon->AddComponent<engine::Image>(WholeBoardIcon(), kIconButton)->raycastTarget = false;
+  fitIcon->AddComponent<engine::Image>(WholeBoardIcon(), style::kPrimary)->raycastTarget = false;
   fitButton->onClick.AddListener([ui] {
     if (ui->_board) ui->_board->ToggleWholeBoard();
   });
@@ -223,16 +218,16 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
   Place(ui->_heartGroup, {0, 0.5f}, {150, 0}, {240, 110});
   auto* heartIcon = Icon(ui->_heartGroup, "icon_heart", "heart.png", 96, {1, 1, 1, 1});
   heartIcon->Node()->Rect().anchoredPosition = {-60, 0};
-  ui->_heartText = style::MakeText(ui->_heartGroup, "txt_heart", "X3", 60, kHeartRed);
+  ui->_heartText = style::MakeText(ui->_heartGroup, "txt_heart", "X3", 60, style::kHeart);
   ui->_heartText->bold = true;
   ui->_heartText->alignment = engine::ui::TextAnchor::MiddleLeft;
   Place(ui->_heartText->Node(), {0.5f, 0.5f}, {50, 0}, {140, 100});
 
-  auto* color = RoundButton(status, "btn_color", "icon_color_on.png", 110, kBarButton);
+  auto* color = RoundButton(status, "btn_color", "icon_color_on.png", 110, style::kBarButton);
   Place(color->Node(), {1, 0.5f}, {-400, 0}, {110, 110});
   ui->_imgSwitchColorActive = color->Node()->Find("icon")->GetComponent<engine::Image>();
   ui->_imgSwitchColorActive->color = {1, 1, 1, 1};
-  ui->_imgSwitchColorDeactive = Icon(color->Node(), "icon_off", "icon_color_off.png", 60, kIconButton);
+  ui->_imgSwitchColorDeactive = Icon(color->Node(), "icon_off", "icon_color_off.png", 60, style::kPrimary);
   color->onClick.AddListener([ui] { ui->OnSwitchColorPressed(); });
   ui->_colorButton = color->Node();
 
@@ -248,14 +243,14 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
   for (const HistoryButton& h : history) {
     auto* node = engine::Node::Create(h.name, status);
     Place(node, {0, 0.5f}, {h.x, 0}, {110, 110});
-    auto* bg = node->AddComponent<engine::Image>(style::UiSprite("btn_round.png"), kBarButton);
+    auto* bg = node->AddComponent<engine::Image>(style::UiSprite("btn_round.png"), style::kBarButton);
     auto* button = node->AddComponent<engine::ui::Button>();
     button->SetTargetGraphic(bg);
     node->AddComponent<ButtonBubbleAnimation>();
     node->AddComponent<ButtonPressedEventEmitter>(h.name);
     auto* icon = engine::Node::Create("icon", node);
     icon->Rect().sizeDelta = {72, 72};
-    icon->AddComponent<engine::Image>(h.icon, kIconButton)->raycastTarget = false;
+    icon->AddComponent<engine::Image>(h.icon, style::kPrimary)->raycastTarget = false;
     auto* event = h.event;
     const std::string tag = std::string("[GameUI] ") + h.name;
     button->onClick.AddListener([event, tag] { event->InvokeForward(tag.c_str()); });
@@ -265,7 +260,7 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
 
   auto* hint = engine::Node::Create("btn_hint", status);
   Place(hint, {1, 0.5f}, {-190, 0}, {280, 116});
-  auto* hintBg = hint->AddComponent<engine::Image>(style::UiSprite("btn_pill.png", {50, 50, 50, 50}), kHintAmber);
+  auto* hintBg = hint->AddComponent<engine::Image>(style::UiSprite("btn_pill.png", {50, 50, 50, 50}), style::kHint);
   hintBg->type = engine::Image::Type::Sliced;
   auto* hintButton = hint->AddComponent<engine::ui::Button>();
   hintButton->SetTargetGraphic(hintBg);
@@ -306,7 +301,7 @@ GameUI* GameUI::Create(engine::Node* parent, BoardUI* board) {
                                {"btn_next", "icon_next.png", &GameUI::OnNextLevelPressed}};
   const int n = static_cast<int>(std::size(buttons));
   for (int i = 0; i < n; ++i) {
-    auto* b = RoundButton(bar, buttons[i].name, buttons[i].icon, 124, i == n - 1 ? kIconButton : kBarButton);
+    auto* b = RoundButton(bar, buttons[i].name, buttons[i].icon, 124, i == n - 1 ? style::kPrimary : style::kBarButton);
     Place(b->Node(), {(i + 0.5f) / n, 0.5f}, {0, 0}, {124, 124});
     auto action = buttons[i].action;
     b->onClick.AddListener([ui, action] { (ui->*action)(); });
@@ -322,10 +317,8 @@ void GameUI::Setup(const LevelRuntimeData& levelRuntime) {
   if (data) {
     _userInventory = &data->Get<UserInventoryData>();
     _userSetting = &data->Get<UserSettingData>();
-    if (!_inventoryBound) {
-      _userInventory->OnDataChanged.Add(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
-      _inventoryBound = true;
-    }
+    if (!_onInventory.Connected())
+      _onInventory = _userInventory->OnDataChanged.Connect(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
   } else {
     base::Log::Error("[GameUI] no data system: counters and settings stay at their defaults");
   }
@@ -609,8 +602,6 @@ void GameUI::OnDisable() {
 
 void GameUI::OnDestroy() {
   StopHold();
-  if (_inventoryBound && _userInventory)
-    _userInventory->OnDataChanged.Remove(base::Delegate<void()>(this, &GameUI::OnInventoryChanged));
 }
 
 }  // namespace game

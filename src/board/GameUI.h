@@ -170,7 +170,7 @@ class GameUI : public engine::Component {
   int _levelRows = 0;
   int _levelColumns = 0;
   base::Connection _settingChanged;
-  bool _inventoryBound = false;
+  base::Connection _onInventory;
 };
 
 }  // namespace game

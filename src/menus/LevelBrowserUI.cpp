@@ -21,8 +21,6 @@ namespace {
 
 constexpr float kSliderWidth = 44;
 constexpr float kSliderMargin = 22;
-constexpr engine::Color kTrack{0.16f, 0.17f, 0.23f, 0.10f};
-constexpr engine::Color kHandle{0.22f, 0.52f, 0.86f, 0.85f};
 
 }  // namespace
 
@@ -60,7 +58,7 @@ void LevelBrowserUI::BuildList(engine::Node* root, LevelBrowserUI* ui) {
   bar->Rect().pivot = {1, 0.5f};
   bar->Rect().sizeDelta = {kSliderWidth, -120};
   bar->Rect().anchoredPosition = {-kSliderMargin, 0};
-  auto* track = bar->AddComponent<engine::Image>(MenuArt::Get(MenuArt::kSliderTrack), kTrack);
+  auto* track = bar->AddComponent<engine::Image>(MenuArt::Get(MenuArt::kSliderTrack), style::kScrollTrack);
   if (!track->sprite) track->sprite = style::RoundedSprite();
   track->type = engine::Image::Type::Sliced;
   // The handle moves inside an area inset by its own radius, so it never leaves the track.
@@ -70,7 +68,7 @@ void LevelBrowserUI::BuildList(engine::Node* root, LevelBrowserUI* ui) {
   handleArea->Rect().SetOffsetMax({0, -kSliderWidth * 0.5f});
   auto* handle = engine::Node::Create("handle", handleArea);
   handle->Rect().sizeDelta = {kSliderWidth, kSliderWidth};
-  auto* knob = handle->AddComponent<engine::Image>(MenuArt::Get(MenuArt::kSliderHandle), kHandle);
+  auto* knob = handle->AddComponent<engine::Image>(MenuArt::Get(MenuArt::kSliderHandle), style::kScrollHandle);
   if (!knob->sprite) knob->sprite = style::RoundedSprite();
   ui->scrollBar = bar->AddComponent<engine::ui::Slider>();
   ui->scrollBar->handleRect = handle;
@@ -89,18 +87,13 @@ void LevelBrowserUI::Bind() {
 }
 
 void LevelBrowserUI::OnEnable() {
-  if (_bound) return;
-  Inventory().OnDataChanged.Add(base::Delegate<void()>(this, &LevelBrowserUI::OnInventoryChanged));
-  _bound = true;
-}
-
-void LevelBrowserUI::OnDisable() {
-  if (!_bound) return;
-  Inventory().OnDataChanged.Remove(base::Delegate<void()>(this, &LevelBrowserUI::OnInventoryChanged));
-  _bound = false;
+  if (!_onInventory.Connected())
+    _onInventory = Inventory().OnDataChanged.Connect(base::Delegate<void()>(this, &LevelBrowserUI::OnInventoryChanged));
 }
 
 void LevelBrowserUI::OnInventoryChanged() {
+  // A hidden browser refreshes when it is opened again.
+  if (!IsActiveAndEnabled()) return;
   if (listView) listView->RefreshVisibleCells();
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Connection.h"
 #include "engine/Component.h"
 #include "engine/Texture.h"
 #include "engine/ui/RecyclingListView.h"
@@ -42,7 +43,6 @@ class LevelBrowserUI : public engine::Component, public engine::ui::IRecyclingLi
   void OpenList(const std::string& packId, LevelSelected onLevelSelected);
 
   void OnEnable() override;
-  void OnDisable() override;
 
   // Keeps the solved levels' picture sprites alive while the list is open, so tiles scrolling in
   // find them in the sprite cache instead of building them again.
@@ -65,7 +65,7 @@ class LevelBrowserUI : public engine::Component, public engine::ui::IRecyclingLi
   std::vector<std::shared_ptr<engine::Sprite>> _heldSprites;
   std::uint32_t _scrollListener = 0;
   engine::RoutineHandle _restoring;
-  bool _bound = false;
+  base::Connection _onInventory;
 };
 
 }  // namespace game

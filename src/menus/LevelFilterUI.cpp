@@ -7,6 +7,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "popups/PopupParts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -35,10 +36,8 @@ LevelFilterUI* LevelFilterUI::Create(engine::Node* parent, const std::vector<int
 }
 
 void LevelFilterUI::BindButtons() {
-  if (_bound) return;
-  _bound = true;
   for (LevelFilterButton* b : _buttons) {
-    if (b && b->button) b->button->onClick.AddListener([this, b] { SelectButton(b, true); });
+    if (b && b->button) popup_parts::Bind(b->button, [this, b] { SelectButton(b, true); });
   }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Math.h"
 #include "engine/ui/Event.h"
+#include "style/Style.h"
 
 namespace engine {
 class Image;
@@ -44,11 +45,10 @@ class LevelFilterUI : public engine::Component {
  private:
   void BindButtons();
   std::vector<LevelFilterButton*> _buttons;
-  engine::Color _normalColor{0.62f, 0.64f, 0.70f, 1};
-  engine::Color _selectedColor{0.22f, 0.52f, 0.86f, 1};
+  engine::Color _normalColor = style::kSecondary;
+  engine::Color _selectedColor = style::kPrimary;
   LevelFilterButton* _selectedButton = nullptr;
   int _currentSize = 0;
-  bool _bound = false;
 };
 
 }  // namespace game

@@ -19,7 +19,6 @@ namespace {
 constexpr engine::Vec2 kCard{420, 470};
 constexpr float kSide = 250;  // card and year centres from the spine
 constexpr float kWell = 320;
-constexpr engine::Color kYear{0.30f, 0.34f, 0.48f, 1};
 
 std::string SizeText(const PicturePtr& pic) {
   return pic ? std::to_string(pic->width) + "x" + std::to_string(pic->height) : std::string();
@@ -34,11 +33,12 @@ LevelInventionUI* LevelInventionUI::Create(engine::Node* parent, bool leftSide) 
   const float card = leftSide ? -kSide : kSide;
 
   // The spine runs through the whole cell so consecutive entries join; the knot marks this entry.
-  ui->decors.push_back(MenuLayout::Decor(root, "decor_spine", MenuArt::kTimelineLine, {16, kHeight + 2}, {0, 0}, kPendingColor));
+  ui->decors.push_back(
+      MenuLayout::Decor(root, "decor_spine", MenuArt::kTimelineLine, {16, kHeight + 2}, {0, 0}, style::kMuted));
   const float branch = kSide - kCard.x * 0.5f;
   ui->decors.push_back(MenuLayout::Decor(root, "decor_branch", MenuArt::kTimelineBranch, {branch, 16},
-                                         {(leftSide ? -0.5f : 0.5f) * branch, 0}, kPendingColor));
-  ui->decors.push_back(MenuLayout::Decor(root, "decor_knot", MenuArt::kTimelineKnot, {64, 64}, {0, 0}, kPendingColor));
+                                         {(leftSide ? -0.5f : 0.5f) * branch, 0}, style::kMuted));
+  ui->decors.push_back(MenuLayout::Decor(root, "decor_knot", MenuArt::kTimelineKnot, {64, 64}, {0, 0}, style::kMuted));
 
   auto* cardNode = MenuLayout::Child(root, "card", kCard, {card, 0});
   ui->canvasGroup = cardNode->AddComponent<engine::CanvasGroup>();
@@ -68,7 +68,7 @@ LevelInventionUI* LevelInventionUI::Create(engine::Node* parent, bool leftSide) 
                                     style::kSecondary)
                       ->Node();
 
-  ui->textTime = style::MakeText(root, "txt_time", "", 72, kYear);
+  ui->textTime = style::MakeText(root, "txt_time", "", 72, style::kYear);
   ui->textTime->bold = true;
   ui->textTime->Node()->Rect().sizeDelta = {kSide * 1.4f, 110};
   ui->textTime->Node()->Rect().anchoredPosition = {-card, 0};
@@ -98,13 +98,13 @@ void LevelInventionUI::Setup(const LevelConfigPtr& level, LevelInventionType typ
       textTime->SetText(name.substr(0, slash));
       textName->SetText(name.substr(slash + 1));
     }
-    for (engine::Image* d : decors) d->color = kCompletedColor;
+    for (engine::Image* d : decors) d->color = style::kTimelineDone;
   } else {
     imageLevel->Node()->SetActive(false);
     imageUnsolved->SetActive(true);
     textName->SetText(SizeText(pic));
     textTime->SetText(std::string());
-    for (engine::Image* d : decors) d->color = kPendingColor;
+    for (engine::Image* d : decors) d->color = style::kMuted;
   }
   // Empty labels hide instead of being laid out empty, which would drop their buffers.
   textTime->Node()->SetActive(!textTime->GetText().empty());
@@ -127,14 +127,14 @@ engine::Node* BuildTop(engine::Node* parent) {
   root->Rect().sizeDelta = {0, LevelSelectorInventionUI::kTopHeight};
   const float h = LevelSelectorInventionUI::kTopHeight;
   MenuLayout::Decor(root, "decor_spine", MenuArt::kTimelineLine, {16, h * 0.5f}, {0, -h * 0.25f},
-                    LevelInventionUI::kPendingColor);
+                    style::kMuted);
   auto* ribbon = MenuLayout::Decor(root, "decor_ribbon", MenuArt::kTimelineRibbon, {640, 160}, {0, 40},
-                                   engine::Color{0.30f, 0.34f, 0.48f, 1});
+                                   style::kYear);
   auto* text = style::MakeText(ribbon->Node(), "txt_timeline", "Through the Ages", 56, engine::Color{1, 1, 1, 1});
   text->bold = true;
   text->Node()->Rect().sizeDelta = {460, 90};
   text->Node()->Rect().anchoredPosition = {0, 18};
-  MenuLayout::Decor(root, "decor_knot", MenuArt::kTimelineKnot, {80, 80}, {0, -h * 0.5f + 40}, LevelInventionUI::kPendingColor);
+  MenuLayout::Decor(root, "decor_knot", MenuArt::kTimelineKnot, {80, 80}, {0, -h * 0.5f + 40}, style::kMuted);
   return root;
 }
 

@@ -22,9 +22,8 @@ namespace game {
 
 class LevelInventionUI : public engine::Component {
  public:
-  static constexpr engine::Color kCompletedColor{1, 0.91f, 0.76f, 1};
-  // Decor of entries that are not completed yet (recycled entries must not keep the warm colour).
-  static constexpr engine::Color kPendingColor{0.80f, 0.81f, 0.85f, 1};
+  // Decor is style::kTimelineDone up to a completed entry, style::kMuted otherwise (recycled
+  // entries must not keep the warm colour).
   static constexpr float kHeight = 590;
 
   // leftSide: the picture left of the spine and the year right of it, or the other way round.

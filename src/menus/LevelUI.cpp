@@ -15,10 +15,6 @@
 namespace game {
 namespace {
 
-constexpr engine::Color kTile{1, 1, 1, 1};
-constexpr engine::Color kPlaceholder{0.90f, 0.89f, 0.86f, 1};
-constexpr engine::Color kConnector{0.55f, 0.60f, 0.72f, 1};
-
 engine::Node* Child(engine::Node* parent, const char* name, engine::Vec2 size, engine::Vec2 pos = {0, 0}) {
   auto* n = engine::Node::Create(name, parent);
   n->Rect().sizeDelta = size;
@@ -33,7 +29,7 @@ LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
   auto* ui = root->AddComponent<LevelUI>();
   ui->canvasGroup = root->AddComponent<engine::CanvasGroup>();
   auto frameArt = MenuArt::Get(MenuArt::kTileFrame);
-  auto* frame = root->AddComponent<engine::Image>(frameArt ? frameArt : style::RoundedSprite(), kTile);
+  auto* frame = root->AddComponent<engine::Image>(frameArt ? frameArt : style::RoundedSprite(), style::kTile);
   frame->type = engine::Image::Type::Sliced;
   // The frame's borders are authored for tiles of about 300 units; small chain tiles scale them down.
   if (frameArt) frame->pixelsPerUnitMultiplier = std::max(1.0f, 300.0f / std::min(size.x, size.y));
@@ -50,8 +46,8 @@ LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
   ui->imageLevel->raycastTarget = false;
   auto* unsolved = Child(root, "img_unsolved", {side, side}, well);
   auto placeholderArt = MenuArt::Get(MenuArt::kPlaceholder);
-  auto* placeholder = unsolved->AddComponent<engine::Image>(placeholderArt ? placeholderArt : style::RoundedSprite(),
-                                                            placeholderArt ? engine::Color{1, 1, 1, 1} : kPlaceholder);
+  auto* placeholder = unsolved->AddComponent<engine::Image>(
+      placeholderArt ? placeholderArt : style::RoundedSprite(), placeholderArt ? engine::Color::White() : style::kPlaceholder);
   if (!placeholderArt) placeholder->type = engine::Image::Type::Sliced;
   placeholder->raycastTarget = false;
   ui->imageUnsolved = unsolved;
@@ -109,7 +105,7 @@ LevelEvoUI* LevelEvoUI::Create(engine::Node* parent, engine::Vec2 size) {
       auto connector = MenuArt::Get(MenuArt::kConnector);
       const engine::Vec2 lineSize = connector ? engine::Vec2{std::max(24.0f, gap - tile - 4), 26} : engine::Vec2{gap - tile + 8, 10};
       auto* line = Child(root, ("line_" + std::to_string(i)).c_str(), lineSize, {x + gap * 0.5f, y});
-      auto* img = line->AddComponent<engine::Image>(connector, kConnector);
+      auto* img = line->AddComponent<engine::Image>(connector, style::kConnector);
       img->preserveAspect = connector != nullptr;
       img->raycastTarget = false;
       ui->lines.push_back(img);
@@ -145,7 +141,7 @@ void LevelEvoUI::Setup(const LevelEvoConfig& chain, const std::unordered_map<std
     tile->button->SetInteractable(t != LevelEvoType::Locked);
     if (i < lines.size() && i + 1 < shown) {
       lines[i]->Node()->SetActive(t == LevelEvoType::Completed);
-      lines[i]->color = kConnector;
+      lines[i]->color = style::kConnector;
       lines[i]->color.a = t == LevelEvoType::Locked ? 0.5f : 1.0f;
     }
   }

@@ -32,6 +32,7 @@
 #include "popups/FadeScreen.h"
 #include "popups/PopupSystem.h"
 #include "puzzle/GameLevelConfigs.h"
+#include "style/Style.h"
 
 namespace game {
 namespace {
@@ -63,7 +64,7 @@ MainMenuController* MainMenuController::Build() {
   backdrop->Rect().anchorMax = {1, 1};
   backdrop->Rect().pivot = {0.5f, 1};
   backdrop->Rect().sizeDelta = {0, MainMenuTopBar::kHeight + topInset + 10};
-  backdrop->AddComponent<engine::Image>(nullptr, engine::Color{0.98f, 0.93f, 0.86f, 1})->raycastTarget = false;
+  backdrop->AddComponent<engine::Image>(nullptr, style::kPageNormal)->raycastTarget = false;
   auto* pagesNode = engine::Node::Create("main_scroll", root);
   pagesNode->Rect().Stretch();
   pagesNode->Rect().SetOffsetMax({0, -(MainMenuTopBar::kHeight + topInset - 30)});
@@ -73,8 +74,8 @@ MainMenuController* MainMenuController::Build() {
   ui->_mainScrollRect->content = pagesContent;
   ui->_mainScrollRect->horizontal = true;
 
-  auto* pageNormal = Page(pagesContent, "page_normal", engine::Color{0.98f, 0.93f, 0.86f, 1});
-  auto* pageEvo = Page(pagesContent, "page_evo", engine::Color{0.87f, 0.92f, 0.98f, 1});
+  auto* pageNormal = Page(pagesContent, "page_normal", style::kPageNormal);
+  auto* pageEvo = Page(pagesContent, "page_evo", style::kPageEvo);
   // Lists stop above the bottom safe area; their content scrolls under the top bar's shadow.
   auto inset = [bottomInset](engine::Node* list) { list->Rect().SetOffsetMin({list->Rect().offsetMin().x, bottomInset}); };
   ui->_topicSelectorNormal = TopicSelectorUI::Create(pageNormal, kPromoTiles);
@@ -104,17 +105,20 @@ void MainMenuController::Start() {
 
 void MainMenuController::OnEnable() {
   auto* data = base::Locator<DataSystem>::Instance();
-  if (!data || _bound) return;
+  if (!data || _onInventory.Connected()) return;
   _userSettingData = &data->Get<UserSettingData>();
-  data->Get<UserInventoryData>().OnDataChanged.Add(base::Delegate<void()>(this, &MainMenuController::ReloadUI));
-  _bound = true;
+  _onInventory = data->Get<UserInventoryData>().OnDataChanged.Connect(
+      base::Delegate<void()>(this, &MainMenuController::OnInventoryChanged));
+}
+
+void MainMenuController::OnInventoryChanged() {
+  // A menu in the background reloads when it comes back.
+  if (IsActiveAndEnabled()) ReloadUI();
 }
 
 void MainMenuController::OnDisable() {
   auto* data = base::Locator<DataSystem>::Instance();
   if (!data) return;
-  if (_bound) data->Get<UserInventoryData>().OnDataChanged.Remove(base::Delegate<void()>(this, &MainMenuController::ReloadUI));
-  _bound = false;
   // Scroll positions are kept in memory while scrolling and written once here.
   data->Get<UserSettingData>().Save(false);
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Connection.h"
 #include "engine/Component.h"
 #include "menus/LevelUI.h"
 #include "puzzle/LevelEvoPack.h"
@@ -68,6 +69,7 @@ class MainMenuController : public engine::Component {
 
  private:
   void InitUI();
+  void OnInventoryChanged();
   void RestoreUI();
   void OnPageChanged(int page);
   // The header and screen id that belong to what the page shows now.
@@ -90,7 +92,7 @@ class MainMenuController : public engine::Component {
   LevelPack _openPack;
   bool _openInvention = false;
   LevelEvoPack _openEvoPack;
-  bool _bound = false;
+  base::Connection _onInventory;
   bool _loading = false;
 };
 

@@ -17,10 +17,6 @@
 namespace game {
 namespace {
 
-constexpr engine::Color kBar{1, 0.99f, 0.97f, 1};
-constexpr engine::Color kTitle{0.16f, 0.17f, 0.23f, 1};
-constexpr engine::Color kTabOff{0.16f, 0.17f, 0.23f, 0.08f};
-constexpr engine::Color kTabOffText{0.35f, 0.37f, 0.45f, 1};
 constexpr float kButton = 128;
 
 engine::ui::Button* RoundButton(engine::Node* parent, const std::string& name, const std::string& icon, float x) {
@@ -50,7 +46,7 @@ engine::Node* Group(engine::Node* bar, const char* name) {
 }
 
 engine::ui::Button* Tab(engine::Node* parent, const std::string& name, const std::string& label, float x) {
-  auto* b = style::MakeButton(parent, name, "txt_" + name, label, kTabOff, {300, 84});
+  auto* b = style::MakeButton(parent, name, "txt_" + name, label, style::kTabOff, {300, 84});
   b->Node()->Rect().anchoredPosition = {x, -70};
   if (auto* img = b->Node()->GetComponent<engine::Image>()) {
     if (auto pill = MenuArt::Get(MenuArt::kPill)) img->sprite = pill;
@@ -60,9 +56,9 @@ engine::ui::Button* Tab(engine::Node* parent, const std::string& name, const std
 
 void SetTab(engine::ui::Button* tab, bool selected) {
   if (!tab) return;
-  if (auto* img = tab->Node()->GetComponent<engine::Image>()) img->color = selected ? style::kPrimary : kTabOff;
+  if (auto* img = tab->Node()->GetComponent<engine::Image>()) img->color = selected ? style::kPrimary : style::kTabOff;
   if (auto* text = tab->Node()->GetComponentInChildren<engine::ui::Text>(true)) {
-    text->color = selected ? style::kOnButton : kTabOffText;
+    text->color = selected ? style::kOnButton : style::kTabOffText;
   }
 }
 
@@ -74,7 +70,7 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   root->Rect().anchorMax = {1, 1};
   root->Rect().pivot = {0.5f, 1};
   root->Rect().sizeDelta = {0, kHeight + topInset};
-  auto* bg = root->AddComponent<engine::Image>(MenuArt::Get(MenuArt::kTopBar), kBar);
+  auto* bg = root->AddComponent<engine::Image>(MenuArt::Get(MenuArt::kTopBar), style::kTopBar);
   if (!bg->sprite) bg->sprite = style::RoundedSprite();
   bg->type = engine::Image::Type::Sliced;
   auto* ui = root->AddComponent<MainMenuTopBar>();
@@ -82,7 +78,7 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   auto* fill = engine::Node::Create("bar_fill", root);
   fill->Rect().Stretch();
   fill->Rect().SetOffsetMin({0, 34});
-  fill->AddComponent<engine::Image>(nullptr, kBar)->raycastTarget = false;
+  fill->AddComponent<engine::Image>(nullptr, style::kTopBar)->raycastTarget = false;
 
   // Everything below the safe area's top edge.
   auto* bar = engine::Node::Create("bar", root);
@@ -104,7 +100,7 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
 
   // Topic pages: the title and the page tabs.
   ui->world = Group(bar, "world");
-  auto* title = style::MakeText(ui->world, "txt_title", "Tessel", 92, kTitle);
+  auto* title = style::MakeText(ui->world, "txt_title", "Tessel", 92, style::kInk);
   title->bold = true;
   title->Node()->Rect().sizeDelta = {700, 120};
   title->Node()->Rect().anchoredPosition = {0, 50};
@@ -126,7 +122,7 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
 
   // The invention collection.
   ui->inventionHeader = Group(bar, "invention_header");
-  auto* inv = style::MakeText(ui->inventionHeader, "txt_invention_header", "Inventions", 76, kTitle);
+  auto* inv = style::MakeText(ui->inventionHeader, "txt_invention_header", "Inventions", 76, style::kInk);
   inv->bold = true;
   inv->Node()->Rect().sizeDelta = {700, 100};
   inv->Node()->Rect().anchoredPosition = {0, 30};
@@ -137,7 +133,7 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   // An evolution topic: its title picture with its name over it.
   ui->evoGroup = Group(bar, "evo_group");
   ui->imgEvoTitle = MenuLayout::Decor(ui->evoGroup, "img_evo_title", nullptr, {720, 200}, {0, 0}, engine::Color{1, 1, 1, 1});
-  ui->txtEvoName = style::MakeText(ui->evoGroup, "txt_evo_name", "", 76, kTitle);
+  ui->txtEvoName = style::MakeText(ui->evoGroup, "txt_evo_name", "", 76, style::kInk);
   ui->txtEvoName->bold = true;
   ui->txtEvoName->Node()->Rect().sizeDelta = {700, 110};
 

@@ -20,11 +20,6 @@
 namespace game {
 namespace {
 
-constexpr engine::Color kFrame{1, 1, 1, 1};
-constexpr engine::Color kInfo{0.45f, 0.46f, 0.52f, 1};
-constexpr engine::Color kPromoFrame{0.93f, 0.96f, 1.0f, 1};
-constexpr engine::Color kPromoAccent{0.36f, 0.55f, 0.95f, 1};
-
 engine::Node* Child(engine::Node* parent, const char* name, engine::Vec2 size, engine::Vec2 pos = {0, 0}) {
   auto* n = engine::Node::Create(name, parent);
   n->Rect().sizeDelta = size;
@@ -81,7 +76,7 @@ Tile BuildTile(engine::Node* parent, const char* name, engine::Vec2 size, engine
   t.title->alignment = engine::ui::TextAnchor::LowerLeft;
   t.title->Node()->Rect().sizeDelta = {textWidth, 80};
   t.title->Node()->Rect().anchoredPosition = {textLeft + textWidth * 0.5f, 40};
-  t.info = style::MakeText(t.root, "txt_info", "", 42, kInfo);
+  t.info = style::MakeText(t.root, "txt_info", "", 42, style::kInfo);
   t.info->alignment = engine::ui::TextAnchor::UpperLeft;
   t.info->Node()->Rect().sizeDelta = {textWidth, 60};
   t.info->Node()->Rect().anchoredPosition = {textLeft + textWidth * 0.5f, -30};
@@ -111,7 +106,7 @@ void TurnAndPulse(engine::Image* image) {
 }
 
 TopicUI* TopicUI::Create(engine::Node* parent, engine::Vec2 size) {
-  Tile t = BuildTile(parent, "topic", size, kFrame);
+  Tile t = BuildTile(parent, "topic", size, style::kTile);
   auto* ui = t.root->AddComponent<TopicUI>();
   ui->button = t.button;
   ui->imageTopic = t.icon;
@@ -136,11 +131,11 @@ void TopicUI::Setup(PicturePtr spriteIcon, PicturePtr spriteRotate, const std::s
 }
 
 CrossPromoTopicUI* CrossPromoTopicUI::Create(engine::Node* parent, const std::string& id, engine::Vec2 size) {
-  Tile t = BuildTile(parent, ("promo_" + id).c_str(), size, kPromoFrame);
+  Tile t = BuildTile(parent, ("promo_" + id).c_str(), size, style::kPromoFrame);
   t.icon->sprite = MenuArt::Get(MenuArt::kPromoIcon);
-  t.icon->color = kPromoAccent;
+  t.icon->color = style::kPromoAccent;
   t.rotate->sprite = MenuArt::Get(MenuArt::kTimelineKnot);
-  t.rotate->color = {kPromoAccent.r, kPromoAccent.g, kPromoAccent.b, 0.35f};
+  t.rotate->color = {style::kPromoAccent.r, style::kPromoAccent.g, style::kPromoAccent.b, 0.35f};
   auto* ui = t.root->AddComponent<CrossPromoTopicUI>(id);
   ui->_textName = t.title;
   ui->_textInfo = t.info;

@@ -5,9 +5,13 @@
 #include "data/DataSystem.h"
 #include "data/SettingsTable.h"
 #include "data/UserSettingData.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Button.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "popups/ColorPickerUI.h"
 #include "popups/PopupParts.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -18,27 +22,28 @@ ChangeHighLightColorPopup* ChangeHighLightColorPopup::Build(engine::Node* parent
   auto* root = style::MakeRoot("ChangeHighLightColorPopup", parent);
   auto* panel = style::MakePanel(root, {900, 900});
   parts::MakeTitle(panel, "Highlight Color");
-  parts::MakeCloseButton(panel);
-  auto* picker = ColorPickerUI::Build(panel, {780, 500});
+  Parts p;
+  p.close = parts::MakeCloseButton(panel);
+  auto* picker = p.picker = ColorPickerUI::Build(panel, {780, 500});
   picker->Node()->Rect().anchorMin = picker->Node()->Rect().anchorMax = {0.5f, 1};
   picker->Node()->Rect().pivot = {0.5f, 1};
   picker->Node()->Rect().anchoredPosition = {0, -170};
   auto* row = parts::MakeButtonRow(panel, 60, 130);
-  style::MakeButton(row, "btn_reset", "txt_reset", "Reset", style::kSecondary, {330, 130});
-  style::MakeButton(row, "btn_save", "txt_save", "Save", style::kPrimary, {330, 130});
-  return root->AddComponent<ChangeHighLightColorPopup>();
+  p.reset = style::MakeButton(row, "btn_reset", "txt_reset", "Reset", style::kSecondary, {330, 130});
+  p.save = style::MakeButton(row, "btn_save", "txt_save", "Save", style::kPrimary, {330, 130});
+  return root->AddComponent<ChangeHighLightColorPopup>(p);
 }
 
 void ChangeHighLightColorPopup::Awake() {
-  parts::Bind(Node(), "panel/btn_close", [this] { Hide(); });
-  parts::Bind(Node(), "panel/buttons/btn_reset", [this] { OnResetClicked(); });
-  parts::Bind(Node(), "panel/buttons/btn_save", [this] { OnSaveClicked(); });
+  parts::Bind(_parts.close, [this] { OnClosePressed(); });
+  parts::Bind(_parts.reset, [this] { OnResetClicked(); });
+  parts::Bind(_parts.save, [this] { OnSaveClicked(); });
 }
 
-ColorPickerUI* ChangeHighLightColorPopup::Picker() const {
-  engine::Node* node = Node()->Find("panel/color_picker");
-  return node ? node->GetComponent<ColorPickerUI>() : nullptr;
-}
+void ChangeHighLightColorPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> ChangeHighLightColorPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
+
+void ChangeHighLightColorPopup::OnClosePressed() { Hide(); }
 
 void ChangeHighLightColorPopup::OnWillShow() {
   ColorPickerUI* picker = Picker();

@@ -1,11 +1,19 @@
 #pragma once
 // Picks the highlight colour of filled cells. Reset shows the default colour without saving; Save
 // stores the picked colour and the board recolours at once.
+#include <tuple>
+
 #include "popups/Popup.h"
 
 namespace engine {
+class CloneMap;
+class Image;
 class Node;
-}
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
 
 namespace game {
 
@@ -13,7 +21,15 @@ class ColorPickerUI;
 
 class ChangeHighLightColorPopup : public Popup {
  public:
-  ChangeHighLightColorPopup() = default;
+  struct Parts {
+    engine::ui::Button* close = nullptr;
+    ColorPickerUI* picker = nullptr;
+    engine::ui::Button* reset = nullptr;
+    engine::ui::Button* save = nullptr;
+    auto Tie() { return std::tie(close, picker, reset, save); }
+  };
+
+  explicit ChangeHighLightColorPopup(const Parts& parts) : _parts(parts) {}
   ChangeHighLightColorPopup(const ChangeHighLightColorPopup&) = default;
 
   // The template: panel with "txt_title", "btn_close", "color_picker" (see ColorPickerUI) and
@@ -22,12 +38,18 @@ class ChangeHighLightColorPopup : public Popup {
 
   void OnResetClicked();
   void OnSaveClicked();
+  void OnClosePressed();
   void OnWillShow() override;
+  std::vector<std::size_t> MissingParts() override;
 
-  ColorPickerUI* Picker() const;
+  ColorPickerUI* Picker() const { return _parts.picker; }
 
  protected:
   void Awake() override;
+  void OnCloned(const engine::CloneMap& map) override;
+
+ private:
+  Parts _parts;
 };
 
 }  // namespace game

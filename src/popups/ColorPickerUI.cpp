@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ColorSpace.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/ui/Text.h"
 #include "popups/ColorSliderUI.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -29,7 +31,7 @@ void Write(engine::Texture& texture, int i, const engine::Color& c) {
   p[3] = 255;
 }
 
-void SliderRow(engine::Node* picker, const char* slider, const char* label, const char* text, int maxValue,
+ColorSliderUI* SliderRow(engine::Node* picker, const char* slider, const char* label, const char* text, int maxValue,
                float width, float y) {
   auto* t = style::MakeText(picker, label, text, 44);
   t->bold = true;
@@ -43,6 +45,7 @@ void SliderRow(engine::Node* picker, const char* slider, const char* label, cons
   sr.anchorMin = sr.anchorMax = {1, 1};
   sr.pivot = {1, 0.5f};
   sr.anchoredPosition = {-10, y};
+  return s;
 }
 
 }  // namespace
@@ -55,18 +58,20 @@ ColorPickerUI* ColorPickerUI::Build(engine::Node* parent, engine::Vec2 size) {
   preview->Rect().anchorMax = {1, 1};
   preview->Rect().pivot = {0.5f, 1};
   preview->Rect().sizeDelta = {0, 150};
-  auto* img = preview->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color::White());
+  Parts p;
+  auto* img = p.preview = preview->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color::White());
   img->type = engine::Image::Type::Sliced;
   img->raycastTarget = false;
   const float top = -150 - 40 - kSliderHeight / 2;
   const float step = kSliderHeight + 44;
-  SliderRow(node, "slider_hue", "txt_hue", "H", kHueSteps, size.x, top);
-  SliderRow(node, "slider_saturation", "txt_saturation", "S", kPercentSteps, size.x, top - step);
-  SliderRow(node, "slider_value", "txt_value", "V", kPercentSteps, size.x, top - 2 * step);
-  return node->AddComponent<ColorPickerUI>();
+  p.hue = SliderRow(node, "slider_hue", "txt_hue", "H", kHueSteps, size.x, top);
+  p.saturation = SliderRow(node, "slider_saturation", "txt_saturation", "S", kPercentSteps, size.x, top - step);
+  p.value = SliderRow(node, "slider_value", "txt_value", "V", kPercentSteps, size.x, top - 2 * step);
+  return node->AddComponent<ColorPickerUI>(p);
 }
 
 void ColorPickerUI::Awake() { EnsureInit(); }
+void ColorPickerUI::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
 
 void ColorPickerUI::EnsureInit() {
   if (_initialised) return;
@@ -89,19 +94,6 @@ void ColorPickerUI::EnsureInit() {
   v->SetTexture(_valueTrack);
   for (ColorSliderUI* slider : {h, s, v}) slider->OnChanged.AddListener([this] { OnColorChanged(); });
   OnColorChanged();
-}
-
-ColorSliderUI* ColorPickerUI::Slider(const char* name) const {
-  engine::Node* node = Node()->Find(name);
-  return node ? node->GetComponent<ColorSliderUI>() : nullptr;
-}
-ColorSliderUI* ColorPickerUI::SliderH() const { return Slider("slider_hue"); }
-ColorSliderUI* ColorPickerUI::SliderS() const { return Slider("slider_saturation"); }
-ColorSliderUI* ColorPickerUI::SliderV() const { return Slider("slider_value"); }
-
-engine::Image* ColorPickerUI::Preview() const {
-  engine::Node* node = Node()->Find("img_preview");
-  return node ? node->GetComponent<engine::Image>() : nullptr;
 }
 
 engine::Color ColorPickerUI::GetColor() const {
@@ -137,7 +129,7 @@ void ColorPickerUI::OnColorChanged() {
   }
   _saturationTrack->Apply();
   _valueTrack->Apply();
-  if (engine::Image* preview = Preview()) preview->color = GetColor();
+  if (engine::Image* preview = _parts.preview) preview->color = GetColor();
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 //   picker->SetColor(settings.highlightColor);   // alpha dropped; steps rounded down
 //   settings.highlightColor = picker->GetColor(); // always alpha 1
 #include <memory>
+#include <tuple>
 
 #include "engine/Component.h"
 #include "engine/Math.h"
@@ -24,8 +25,17 @@ class ColorPickerUI : public engine::Component {
   static constexpr int kHueSteps = 360;
   static constexpr int kPercentSteps = 100;
 
-  ColorPickerUI() = default;
-  ColorPickerUI(const ColorPickerUI& o) : engine::Component(o) {}
+  struct Parts {
+    engine::Image* preview = nullptr;
+    ColorSliderUI* hue = nullptr;
+    ColorSliderUI* saturation = nullptr;
+    ColorSliderUI* value = nullptr;
+    auto Tie() { return std::tie(preview, hue, saturation, value); }
+  };
+
+  explicit ColorPickerUI(const Parts& parts) : _parts(parts) {}
+  // A copy builds its own tracks.
+  ColorPickerUI(const ColorPickerUI& o) : engine::Component(o), _parts(o._parts) {}
 
   // "img_preview" above "slider_hue", "slider_saturation", "slider_value" (with "txt_*" labels), in
   // a node named "color_picker" of the given size.
@@ -36,21 +46,21 @@ class ColorPickerUI : public engine::Component {
   // Rebuilds the saturation and value tracks and recolours the preview.
   void OnColorChanged();
 
-  ColorSliderUI* SliderH() const;
-  ColorSliderUI* SliderS() const;
-  ColorSliderUI* SliderV() const;
+  ColorSliderUI* SliderH() const { return _parts.hue; }
+  ColorSliderUI* SliderS() const { return _parts.saturation; }
+  ColorSliderUI* SliderV() const { return _parts.value; }
   const std::shared_ptr<engine::Texture>& SaturationTrack() const { return _saturationTrack; }
   const std::shared_ptr<engine::Texture>& ValueTrack() const { return _valueTrack; }
 
  protected:
   void Awake() override;
+  void OnCloned(const engine::CloneMap& map) override;
 
  private:
   // The picker may be set before its node was first activated, so it builds itself on first use.
   void EnsureInit();
-  ColorSliderUI* Slider(const char* name) const;
-  engine::Image* Preview() const;
 
+  Parts _parts;
   bool _initialised = false;
   std::shared_ptr<engine::Texture> _hueTrack;
   std::shared_ptr<engine::Texture> _saturationTrack;

@@ -39,14 +39,12 @@ ColorSliderUI* ColorSliderUI::Build(engine::Node* parent, const std::string& nam
   return node->AddComponent<ColorSliderUI>();
 }
 
-void ColorSliderUI::Awake() { EnsureBound(); }
-
-// The picker may set values before this node was first activated, so binding is done on first use.
-void ColorSliderUI::EnsureBound() {
-  if (_bound) return;
+// The slider is this component's own: a copied slider still carries the original's listener, which
+// goes. Values set from code before the first activation need no listener (they raise nothing).
+void ColorSliderUI::Awake() {
   if (auto* slider = GetSlider()) {
+    slider->onValueChanged.RemoveAllListeners();
     slider->onValueChanged.AddListener([this](float) { OnValueChanged(); });
-    _bound = true;
   }
 }
 
@@ -59,7 +57,6 @@ int ColorSliderUI::Value() const {
 }
 
 void ColorSliderUI::SetValue(int value) {
-  EnsureBound();
   if (auto* slider = GetSlider()) slider->SetValueWithoutNotify(static_cast<float>(value));
 }
 

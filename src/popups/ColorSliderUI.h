@@ -42,9 +42,7 @@ class ColorSliderUI : public engine::Component {
   void Awake() override;
 
  private:
-  void EnsureBound();
   engine::Image* Track() const;
-  bool _bound = false;
 };
 
 }  // namespace game

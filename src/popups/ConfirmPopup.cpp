@@ -1,73 +1,44 @@
 #include "popups/ConfirmPopup.h"
 
 #include "base/Log.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "popups/PopupParts.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
+
+namespace parts = popup_parts;
+
 namespace {
 
-namespace style = style;
-
-void SetText(engine::Node* root, std::string_view path, const std::string& value) {
-  if (engine::Node* node = root->Find(path)) {
-    if (auto* text = node->GetComponent<engine::ui::Text>()) text->SetText(value);
-  }
-}
-
-engine::ui::Text* MessageText(engine::Node* panel) {
-  auto* text = style::MakeText(panel, "txt_message", "", 54);
-  text->Node()->Rect().Stretch();
-  text->Node()->Rect().SetOffsetMin({60, 190});
-  text->Node()->Rect().SetOffsetMax({-60, -60});
-  return text;
-}
-
-engine::Node* ButtonRow(engine::Node* panel) {
-  auto* row = engine::Node::Create("buttons", panel);
-  row->Rect().anchorMin = {0, 0};
-  row->Rect().anchorMax = {1, 0};
-  row->Rect().pivot = {0.5f, 0};
-  row->Rect().anchoredPosition = {0, 50};
-  row->Rect().sizeDelta = {-80, 120};
-  auto* layout = row->AddComponent<engine::ui::HorizontalLayoutGroup>();
-  layout->spacing = 40;
-  layout->childAlignment = engine::ui::Alignment::MiddleCenter;
-  layout->childForceExpandWidth = false;
-  layout->childForceExpandHeight = false;
-  return row;
-}
-
-void Bind(engine::Node* root, std::string_view path, std::function<void()> action) {
-  engine::Node* node = root->Find(path);
-  auto* button = node ? node->GetComponent<engine::ui::Button>() : nullptr;
-  if (!button) {
-    base::Log::Error("[Popup] missing button {0} in {1}", std::string(path), root->Name());
-    return;
-  }
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener(std::move(action));
-}
+engine::ui::Text* MessageText(engine::Node* panel) { return parts::MakeMessage(panel, "txt_message", 60, 190, 54); }
 
 }  // namespace
 
 ConfirmPopup* ConfirmPopup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("ConfirmPopup", parent);
   auto* panel = style::MakePanel(root, {880, 600});
-  MessageText(panel);
-  auto* row = ButtonRow(panel);
-  style::MakeButton(row, "btn_no", "txt_no", "No", style::kSecondary, {340, 120});
-  style::MakeButton(row, "btn_yes", "txt_yes", "Yes", style::kPrimary, {340, 120});
-  return root->AddComponent<ConfirmPopup>();
+  Parts p;
+  p.message = MessageText(panel);
+  auto* row = parts::MakeButtonRow(panel, 50, 120);
+  p.no = style::MakeButton(row, "btn_no", "txt_no", "No", style::kSecondary, {340, 120});
+  p.yes = style::MakeButton(row, "btn_yes", "txt_yes", "Yes", style::kPrimary, {340, 120});
+  p.noLabel = style::ButtonLabel(p.no);
+  p.yesLabel = style::ButtonLabel(p.yes);
+  return root->AddComponent<ConfirmPopup>(p);
 }
 
 void ConfirmPopup::Awake() {
-  Bind(Node(), "panel/buttons/btn_yes", [this] { OnYesPresses(); });
-  Bind(Node(), "panel/buttons/btn_no", [this] { OnNoPressed(); });
+  parts::Bind(_parts.yes, [this] { OnYesPresses(); });
+  parts::Bind(_parts.no, [this] { OnNoPressed(); });
 }
+
+void ConfirmPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> ConfirmPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
 
 const ConfirmPopup::Data* ConfirmPopup::GetData() const { return Setting() ? Setting()->DataAs<Data>() : nullptr; }
 
@@ -79,11 +50,10 @@ void ConfirmPopup::OnWillShow() {
     data = &fallback;
   }
   const std::string no = data->noString.value_or("");
-  SetText(Node(), "panel/txt_message", data->message.value_or(""));
-  SetText(Node(), "panel/buttons/btn_yes/txt_yes", data->yesString);
-  SetText(Node(), "panel/buttons/btn_no/txt_no", no);
-  // The cancel button is the parent of its text.
-  if (engine::Node* noButton = Node()->Find("panel/buttons/btn_no")) noButton->SetActive(!no.empty());
+  parts::SetText(_parts.message, data->message.value_or(""));
+  parts::SetText(_parts.yesLabel, data->yesString);
+  parts::SetText(_parts.noLabel, no);
+  if (_parts.no) _parts.no->Node()->SetActive(!no.empty());
 }
 
 void ConfirmPopup::OnYesPresses() {
@@ -102,15 +72,18 @@ void ConfirmPopup::OnNoPressed() {
 NoticePopup* NoticePopup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("NoticePopup", parent);
   auto* panel = style::MakePanel(root, {880, 560});
-  MessageText(panel);
-  auto* row = ButtonRow(panel);
-  style::MakeButton(row, "btn_ok", "txt_ok", "OK", style::kPrimary, {340, 120});
-  return root->AddComponent<NoticePopup>();
+  Parts p;
+  p.message = MessageText(panel);
+  auto* row = parts::MakeButtonRow(panel, 50, 120);
+  p.ok = style::MakeButton(row, "btn_ok", "txt_ok", "OK", style::kPrimary, {340, 120});
+  return root->AddComponent<NoticePopup>(p);
 }
 
-void NoticePopup::Awake() {
-  Bind(Node(), "panel/buttons/btn_ok", [this] { Hide(); });
-}
+void NoticePopup::Awake() { parts::Bind(_parts.ok, [this] { OnOkPressed(); }); }
+void NoticePopup::OnOkPressed() { Hide(); }
+
+void NoticePopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> NoticePopup::MissingParts() { return style::MissingParts(_parts, Node()); }
 
 void NoticePopup::OnWillShow() {
   std::string message;
@@ -121,7 +94,7 @@ void NoticePopup::OnWillShow() {
   } else {
     base::Log::Warning("[Popup] NoticePopup shown without its message");
   }
-  SetText(Node(), "panel/txt_message", message);
+  parts::SetText(_parts.message, message);
 }
 
 }  // namespace game

@@ -11,6 +11,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "popups/PopupParts.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -34,35 +36,31 @@ std::size_t Wrap(std::int32_t day, std::size_t n) {
 
 }  // namespace
 
-void DailyRewardCell::FindParts() {
-  if (_image && _text) return;
-  if (auto* img = Node()->Find("img_cell")) _image = img->GetComponent<engine::Image>();
-  if (auto* txt = Node()->Find("txt_day")) _text = txt->GetComponent<engine::ui::Text>();
-}
+void DailyRewardCell::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
 
 void DailyRewardCell::SetState(State state) {
-  FindParts();
   _state = state;
-  engine::Color color = state == State::Today ? kSingleColor : engine::Color::White();
+  engine::Color color = state == State::Today ? style::kDailyToday : engine::Color::White();
   color.a = state == State::Received ? 0.5f : 1.0f;
-  if (_image) _image->color = color;
+  if (_parts.image) _parts.image->color = color;
   // The label is ink on the light tile; only its opacity follows the state.
-  if (_text) _text->color.a = color.a;
+  if (_parts.text) _parts.text->color.a = color.a;
 }
 
 void DailyRewardCell::SetText(const std::string& text) {
-  FindParts();
-  if (_text) _text->SetText(text);
+  if (_parts.text) _parts.text->SetText(text);
 }
 
 const std::string& DailyRewardCell::Text() const {
   static const std::string kEmpty;
-  return _text ? _text->GetText() : kEmpty;
+  return _parts.text ? _parts.text->GetText() : kEmpty;
 }
 
 DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("DailyRewardPopup", parent);
   auto* panel = style::MakePanel(root, kPanelSize);
+  Parts p;
+  p.panel = panel;
 
   auto* title = style::MakeText(panel, "txt_title", "Daily reward", 80);
   title->bold = true;
@@ -70,13 +68,13 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
   title->Node()->Rect().anchoredPosition = {0, -110};
   title->Node()->Rect().sizeDelta = {800, 110};
 
-  auto* reward = style::MakeText(panel, "txt_reward", "", 54, style::kPrimary);
+  auto* reward = p.reward = style::MakeText(panel, "txt_reward", "", 54, style::kPrimary);
   reward->bold = true;
   reward->Node()->Rect().anchorMin = reward->Node()->Rect().anchorMax = {0.5f, 1};
   reward->Node()->Rect().anchoredPosition = {0, -215};
   reward->Node()->Rect().sizeDelta = {820, 80};
 
-  auto* cells = engine::Node::Create("cells", panel);
+  auto* cells = p.cells = engine::Node::Create("cells", panel);
   cells->Rect().Stretch();
   cells->Rect().SetOffsetMin({60, kCellsBottom});
   cells->Rect().SetOffsetMax({-60, -kCellsTop});
@@ -90,7 +88,7 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
   shadow->Rect().Stretch();
   shadow->Rect().SetOffsetMin({-4, -8});
   shadow->Rect().SetOffsetMax({4, 0});
-  auto* shadowImg = shadow->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color{0.16f, 0.17f, 0.23f, 0.12f});
+  auto* shadowImg = shadow->AddComponent<engine::Image>(style::RoundedSprite(), style::kShadow);
   shadowImg->type = engine::Image::Type::Sliced;
   shadowImg->raycastTarget = false;
   auto* tile = engine::Node::Create("img_cell", cell);
@@ -102,7 +100,7 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
   day->Node()->Rect().Stretch();
   day->Node()->Rect().SetOffsetMin({20, 0});
   day->Node()->Rect().SetOffsetMax({-20, 0});
-  cell->AddComponent<DailyRewardCell>();
+  p.cellTemplate = cell->AddComponent<DailyRewardCell>(DailyRewardCell::Parts{tileImg, day});
   cell->SetActive(false);
 
   auto* note = style::MakeText(panel, "txt_note", "Come back tomorrow for the next day's hints.", 40, style::kSecondary);
@@ -110,27 +108,19 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
   note->Node()->Rect().anchoredPosition = {0, 250};
   note->Node()->Rect().sizeDelta = {820, 60};
 
-  auto* claim = style::MakeButton(panel, "btn_claim", "txt_claim", "Claim", style::kPrimary, {440, 130});
+  auto* claim = p.claim = style::MakeButton(panel, "btn_claim", "txt_claim", "Claim", style::kPrimary, {440, 130});
   claim->Node()->Rect().anchorMin = claim->Node()->Rect().anchorMax = {0.5f, 0};
   claim->Node()->Rect().anchoredPosition = {0, 120};
-  return root->AddComponent<DailyRewardPopup>();
+  return root->AddComponent<DailyRewardPopup>(p);
 }
 
-void DailyRewardPopup::Awake() { FindNodes(); }
+void DailyRewardPopup::Awake() { popup_parts::Bind(_parts.claim, [this] { OnClaimPressed(); }); }
 
-// OnWillShow comes while the instance is still inactive, before its Awake.
-void DailyRewardPopup::FindNodes() {
-  if (_found) return;
-  _found = true;
-  _cellsRoot = Node()->Find("panel/cells");
-  _cellTemplate = _cellsRoot.Get() ? _cellsRoot->Find(DailyRewardCell::kTemplateName) : nullptr;
-  if (auto* claim = Node()->Find("panel/btn_claim")) {
-    if (auto* button = claim->GetComponent<engine::ui::Button>()) {
-      button->onClick.RemoveAllListeners();
-      button->onClick.AddListener([this] { Hide(); });
-    }
-  }
-}
+void DailyRewardPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> DailyRewardPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
+
+// Paid when the popup has gone (OnDidHide).
+void DailyRewardPopup::OnClaimPressed() { Hide(); }
 
 std::vector<std::int32_t> DailyRewardPopup::RewardHints() {
   std::vector<std::int32_t> hints;
@@ -145,8 +135,8 @@ std::vector<std::int32_t> DailyRewardPopup::RewardHints() {
 }
 
 void DailyRewardPopup::EnsureCells(std::size_t count) {
-  engine::Node* root = _cellsRoot.Get();
-  engine::Node* cellTemplate = _cellTemplate.Get();
+  engine::Node* root = _parts.cells;
+  engine::Node* cellTemplate = _parts.cellTemplate ? _parts.cellTemplate->Node() : nullptr;
   if (!root || !cellTemplate) {
     base::Log::Error("[DailyReward] DailyRewardPopup has no cells to fill");
     return;
@@ -163,7 +153,7 @@ void DailyRewardPopup::EnsureCells(std::size_t count) {
   const float height = rows > 5 ? kCellSize.y - 10 : kCellSize.y + 20;
   const float used = static_cast<float>(rows) * height + kCellGap * static_cast<float>(std::max(rows - 1, 0));
   const float top = kCellsMargin;
-  if (engine::Node* panel = Node()->Find("panel"))
+  if (engine::Node* panel = _parts.panel)
     panel->Rect().sizeDelta.y = kCellsTop + kCellsBottom + used + 2 * kCellsMargin;
   for (std::size_t i = 0; i < _cells.size(); ++i) {
     engine::Node* node = _cells[i]->Node();
@@ -179,7 +169,6 @@ void DailyRewardPopup::EnsureCells(std::size_t count) {
 }
 
 void DailyRewardPopup::OnWillShow() {
-  FindNodes();
   dailyRewardHints = RewardHints();
   const std::size_t n = dailyRewardHints.size();
   auto* data = base::Locator<DataSystem>::Instance();
@@ -200,10 +189,8 @@ void DailyRewardPopup::OnWillShow() {
                              : DailyRewardCell::State::Normal);
     cell->SetText(DayText(static_cast<int>(k + 1), dailyRewardHints[k % n]));
   }
-  if (auto* reward = Node()->Find("panel/txt_reward")) {
-    const int amount = dailyRewardHints[day];
-    reward->GetComponent<engine::ui::Text>()->SetText("+" + std::to_string(amount) + (amount == 1 ? " hint today" : " hints today"));
-  }
+  const int amount = dailyRewardHints[day];
+  popup_parts::SetText(_parts.reward, "+" + std::to_string(amount) + (amount == 1 ? " hint today" : " hints today"));
 }
 
 void DailyRewardPopup::OnDidHide() { Pay(); }

@@ -8,6 +8,7 @@
 // "txt_day"), "panel/btn_claim".
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Component.h"
@@ -18,8 +19,9 @@
 namespace engine {
 class Image;
 namespace ui {
+class Button;
 class Text;
-}
+}  // namespace ui
 }  // namespace engine
 
 namespace game {
@@ -27,22 +29,27 @@ namespace game {
 class DailyRewardCell : public engine::Component {
  public:
   enum class State { Normal = 0, Today = 1, Received = 2 };
-  // Today's cell: a soft yellow.
-  static constexpr engine::Color kSingleColor{0.956f, 0.952f, 0.592f, 1};
   static constexpr const char* kTemplateName = "DailyRewardCell";
 
-  DailyRewardCell() = default;
-  DailyRewardCell(const DailyRewardCell& o) : engine::Component(o) {}
+  struct Parts {
+    engine::Image* image = nullptr;
+    engine::ui::Text* text = nullptr;
+    auto Tie() { return std::tie(image, text); }
+  };
+
+  explicit DailyRewardCell(const Parts& parts) : _parts(parts) {}
+  DailyRewardCell(const DailyRewardCell& o) : engine::Component(o), _parts(o._parts) {}
 
   void SetState(State state);
   void SetText(const std::string& text);
   State GetState() const { return _state; }
   const std::string& Text() const;
 
+ protected:
+  void OnCloned(const engine::CloneMap& map) override;
+
  private:
-  void FindParts();
-  engine::Image* _image = nullptr;
-  engine::ui::Text* _text = nullptr;
+  Parts _parts;
   State _state = State::Normal;
 };
 
@@ -51,8 +58,18 @@ class DailyRewardPopup : public Popup {
   // More days than this are not drawn (the cycle itself may be longer).
   static constexpr int kMaxCells = 14;
 
-  DailyRewardPopup() = default;
-  DailyRewardPopup(const DailyRewardPopup& o) : Popup(o) {}
+  struct Parts {
+    engine::Node* panel = nullptr;
+    engine::ui::Text* reward = nullptr;
+    engine::Node* cells = nullptr;
+    DailyRewardCell* cellTemplate = nullptr;
+    engine::ui::Button* claim = nullptr;
+    auto Tie() { return std::tie(panel, reward, cells, cellTemplate, claim); }
+  };
+
+  explicit DailyRewardPopup(const Parts& parts) : _parts(parts) {}
+  // A copy makes cells of its own.
+  DailyRewardPopup(const DailyRewardPopup& o) : Popup(o), _parts(o._parts) {}
 
   static DailyRewardPopup* Build(engine::Node* parent);
 
@@ -64,21 +81,21 @@ class DailyRewardPopup : public Popup {
 
   void OnWillShow() override;
   void OnDidHide() override;
+  std::vector<std::size_t> MissingParts() override;
+  void OnClaimPressed();
 
   const std::vector<DailyRewardCell*>& Cells() const { return _cells; }
 
  protected:
   void Awake() override;
+  void OnCloned(const engine::CloneMap& map) override;
 
  private:
-  void FindNodes();
   void EnsureCells(std::size_t count);
   void Pay();
 
+  Parts _parts;
   std::vector<DailyRewardCell*> _cells;
-  engine::NodeHandle _cellsRoot;
-  engine::NodeHandle _cellTemplate;
-  bool _found = false;
 };
 
 }  // namespace game

@@ -16,14 +16,7 @@ FadeScreen* FadeScreen::Create(int sortingOrder) {
   auto* img = image->AddComponent<engine::Image>();
   img->color = engine::Color{0, 0, 0, 0};
   img->SetEnabled(false);
-  return root->AddComponent<FadeScreen>();
-}
-
-void FadeScreen::Awake() {
-  engine::Image* img = nullptr;
-  if (engine::Node* child = Node()->Find("img_fade")) img = child->GetComponent<engine::Image>();
-  if (!img) img = Node()->GetComponentInChildren<engine::Image>(true);
-  _img = img;
+  return root->AddComponent<FadeScreen>(img);
 }
 
 void FadeScreen::Stop() {

@@ -17,7 +17,8 @@ class FadeScreen : public engine::Component {
  public:
   static constexpr float kDefaultSeconds = 0.25f;
 
-  FadeScreen() = default;
+  // The black image the fade tints.
+  explicit FadeScreen(engine::Image* image) : _img(image) {}
   FadeScreen(const FadeScreen&) = delete;
 
   // Makes the fade's own canvas and registers nothing; the boot sequence registers the locator.
@@ -30,9 +31,6 @@ class FadeScreen : public engine::Component {
 
   bool IsFading() const { return _tween.IsActive(); }
   engine::Image* GetImage() const { return _img.Get(); }
-
- protected:
-  void Awake() override;
 
  private:
   void Stop();

@@ -2,12 +2,14 @@
 
 #include "base/Log.h"
 #include "game/Signals.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "platform/Assets.h"
 #include "popups/PopupParts.h"
 #include "services/ads/Orbi.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -15,8 +17,6 @@ namespace game {
 namespace parts = popup_parts;
 
 namespace {
-constexpr const char* kContinueText = "panel/btn_continue/txt_continue";
-
 std::shared_ptr<engine::Sprite> HeartIcon() {
   static std::shared_ptr<engine::Sprite> icon = engine::Sprite::Load((platform::AssetsRoot() / "ui/heart.png").string());
   return icon;
@@ -30,9 +30,10 @@ GameOverPopup* GameOverPopup::Build(engine::Node* parent) {
   auto* message = parts::MakeMessage(panel, "txt_message", 150, 500, 46);
   message->SetText("Watch a short video to keep going.");
 
-  auto* cont = style::MakeButton(panel, "btn_continue", "txt_continue", "", style::kPrimary, {700, 190});
-  cont->Node()->Rect().anchoredPosition = {0, -10};
-  auto* label = cont->Node()->Find("txt_continue")->GetComponent<engine::ui::Text>();
+  Parts p;
+  p.cont = style::MakeButton(panel, "btn_continue", "txt_continue", "", style::kPrimary, {700, 190});
+  p.cont->Node()->Rect().anchoredPosition = {0, -10};
+  auto* label = p.contLabel = style::ButtonLabel(p.cont);
   label->fontSize = label->maxSize = 56;
   label->lineSpacing = 1.05f;
   if (auto icon = HeartIcon()) {
@@ -42,16 +43,19 @@ GameOverPopup* GameOverPopup::Build(engine::Node* parent) {
   }
 
   auto* row = parts::MakeButtonRow(panel, 60, 130);
-  style::MakeButton(row, "btn_replay", "txt_replay", "Replay", style::kSecondary, {330, 130});
-  style::MakeButton(row, "btn_list", "txt_list", "Levels", style::kSecondary, {330, 130});
-  return root->AddComponent<GameOverPopup>();
+  p.replay = style::MakeButton(row, "btn_replay", "txt_replay", "Replay", style::kSecondary, {330, 130});
+  p.list = style::MakeButton(row, "btn_list", "txt_list", "Levels", style::kSecondary, {330, 130});
+  return root->AddComponent<GameOverPopup>(p);
 }
 
 void GameOverPopup::Awake() {
-  parts::Bind(Node(), "panel/btn_continue", [this] { OnContinuePressed(); });
-  parts::Bind(Node(), "panel/buttons/btn_replay", [this] { OnReplayPressed(); });
-  parts::Bind(Node(), "panel/buttons/btn_list", [this] { OnListPressed(); });
+  parts::Bind(_parts.cont, [this] { OnContinuePressed(); });
+  parts::Bind(_parts.replay, [this] { OnReplayPressed(); });
+  parts::Bind(_parts.list, [this] { OnListPressed(); });
 }
+
+void GameOverPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> GameOverPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
 
 void GameOverPopup::OnWillShow() {
   if (const Data* data = Setting() ? Setting()->DataAs<Data>() : nullptr) {
@@ -60,7 +64,7 @@ void GameOverPopup::OnWillShow() {
     base::Log::Warning("[Popup] GameOverPopup shown without its data");
     _data = Data{};
   }
-  parts::SetText(Node(), kContinueText,
+  parts::SetText(_parts.contLabel,
                  "Continue +" + std::to_string(_data.heart) + " <sprite=0>\n<size=80%> Watch Ads");
   SignalHub::Emit(ContinueAdReadySignal{Orbi::IsRewardedReady()});
 }

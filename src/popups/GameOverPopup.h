@@ -2,12 +2,19 @@
 // Shown when the last heart is lost: continue with extra hearts for a rewarded video, replay the
 // level, or go back to the level list.
 #include <functional>
+#include <tuple>
 
 #include "popups/Popup.h"
 
 namespace engine {
+class CloneMap;
+class Image;
 class Node;
-}
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
 
 namespace game {
 
@@ -20,7 +27,15 @@ class GameOverPopup : public Popup {
     std::function<void()> OnListPress;  // carried; the list button has its own navigation
   };
 
-  GameOverPopup() = default;
+  struct Parts {
+    engine::ui::Button* cont = nullptr;
+    engine::ui::Text* contLabel = nullptr;
+    engine::ui::Button* replay = nullptr;
+    engine::ui::Button* list = nullptr;
+    auto Tie() { return std::tie(cont, contLabel, replay, list); }
+  };
+
+  explicit GameOverPopup(const Parts& parts) : _parts(parts) {}
   GameOverPopup(const GameOverPopup&) = default;
 
   // The template: panel with "txt_title", "btn_continue"/"txt_continue" (rich text with the heart
@@ -32,11 +47,14 @@ class GameOverPopup : public Popup {
   void OnListPressed();
 
   void OnWillShow() override;
+  std::vector<std::size_t> MissingParts() override;
 
  protected:
   void Awake() override;
+  void OnCloned(const engine::CloneMap& map) override;
 
  private:
+  Parts _parts;
   Data _data;
 };
 

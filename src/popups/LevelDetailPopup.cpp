@@ -1,11 +1,13 @@
 #include "popups/LevelDetailPopup.h"
 
 #include "base/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/PictureSprite.h"
 #include "engine/ui/Text.h"
 #include "popups/PopupParts.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -13,7 +15,6 @@ namespace game {
 namespace parts = popup_parts;
 
 namespace {
-constexpr engine::Color kPictureBack{0.93f, 0.92f, 0.89f, 1};
 
 void Place(engine::Node* node, float top, float height, float inset = 70) {
   auto& rect = node->Rect();
@@ -28,7 +29,8 @@ void Place(engine::Node* node, float top, float height, float inset = 70) {
 LevelDetailPopup* LevelDetailPopup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("LevelDetailPopup", parent);
   auto* panel = style::MakePanel(root, {900, 1360});
-  parts::MakeCloseButton(panel);
+  Parts p;
+  p.close = parts::MakeCloseButton(panel);
 
   // A light frame behind the picture, so transparent pixels read as background, not as holes.
   auto* frame = engine::Node::Create("picture_frame", panel);
@@ -36,7 +38,7 @@ LevelDetailPopup* LevelDetailPopup::Build(engine::Node* parent) {
   frame->Rect().pivot = {0.5f, 1};
   frame->Rect().anchoredPosition = {0, -140};
   frame->Rect().sizeDelta = {600, 600};
-  auto* back = frame->AddComponent<engine::Image>(style::RoundedSprite(), kPictureBack);
+  auto* back = frame->AddComponent<engine::Image>(style::RoundedSprite(), style::kPictureBack);
   back->type = engine::Image::Type::Sliced;
   back->raycastTarget = false;
   auto* picture = engine::Node::Create("img_picture", panel);
@@ -44,24 +46,24 @@ LevelDetailPopup* LevelDetailPopup::Build(engine::Node* parent) {
   picture->Rect().pivot = {0.5f, 1};
   picture->Rect().anchoredPosition = {0, -180};
   picture->Rect().sizeDelta = {520, 520};
-  auto* img = picture->AddComponent<engine::Image>();
+  auto* img = p.picture = picture->AddComponent<engine::Image>();
   img->preserveAspect = true;
   img->raycastTarget = false;
 
-  auto* name = style::MakeText(panel, "txt_name", "", 66);
+  auto* name = p.name = style::MakeText(panel, "txt_name", "", 66);
   name->bold = true;
   Place(name->Node(), 770, 90);
-  auto* title = style::MakeText(panel, "txt_fact_title", "", 46, style::kPrimary);
+  auto* title = p.factTitle = style::MakeText(panel, "txt_fact_title", "", 46, style::kPrimary);
   title->bold = true;
   Place(title->Node(), 875, 70);
-  auto* desc = style::MakeText(panel, "txt_fact_desc", "", 40);
+  auto* desc = p.factDesc = style::MakeText(panel, "txt_fact_desc", "", 40);
   desc->alignment = engine::ui::TextAnchor::UpperCenter;
   desc->minSize = 28;
   Place(desc->Node(), 960, 190);
 
   auto* row = parts::MakeButtonRow(panel, 60, 130);
-  style::MakeButton(row, "btn_replay", "txt_replay", "Play Again", style::kPrimary, {420, 130});
-  return root->AddComponent<LevelDetailPopup>();
+  p.replay = style::MakeButton(row, "btn_replay", "txt_replay", "Play Again", style::kPrimary, {420, 130});
+  return root->AddComponent<LevelDetailPopup>(p);
 }
 
 std::string LevelDetailPopup::DisplayName(std::string_view name) {
@@ -72,24 +74,27 @@ std::string LevelDetailPopup::DisplayName(std::string_view name) {
 }
 
 void LevelDetailPopup::Awake() {
-  parts::Bind(Node(), "panel/btn_close", [this] { Hide(); });
-  parts::Bind(Node(), "panel/buttons/btn_replay", [this] { OnReplay(); });
+  parts::Bind(_parts.close, [this] { OnClosePressed(); });
+  parts::Bind(_parts.replay, [this] { OnReplay(); });
 }
+
+void LevelDetailPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> LevelDetailPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
+
+void LevelDetailPopup::OnClosePressed() { Hide(); }
 
 void LevelDetailPopup::OnWillShow() {
   const Data* data = Setting() ? Setting()->DataAs<Data>() : nullptr;
   _data = data ? *data : Data{};
   const LevelConfig* level = _data.levelConfig.get();
   if (!level) base::Log::Warning("[Popup] LevelDetailPopup shown without a level");
-  parts::SetText(Node(), "panel/txt_name", level ? DisplayName(level->name.value_or("")) : "");
-  parts::SetText(Node(), "panel/txt_fact_title", level ? level->factTitle.value_or("") : "");
-  parts::SetText(Node(), "panel/txt_fact_desc", level ? level->factDesc.value_or("") : "");
-  if (engine::Node* picture = Node()->Find("panel/img_picture")) {
-    if (auto* img = picture->GetComponent<engine::Image>()) {
-      img->sprite = level ? engine::SpriteFromPicture(level->spr) : nullptr;
-      // No picture: nothing drawn rather than a white square.
-      img->SetEnabled(img->sprite != nullptr);
-    }
+  parts::SetText(_parts.name, level ? DisplayName(level->name.value_or("")) : "");
+  parts::SetText(_parts.factTitle, level ? level->factTitle.value_or("") : "");
+  parts::SetText(_parts.factDesc, level ? level->factDesc.value_or("") : "");
+  if (engine::Image* img = _parts.picture) {
+    img->sprite = level ? engine::SpriteFromPicture(level->spr) : nullptr;
+    // No picture: nothing drawn rather than a white square.
+    img->SetEnabled(img->sprite != nullptr);
   }
 }
 

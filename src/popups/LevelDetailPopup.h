@@ -4,13 +4,20 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "popups/Popup.h"
 #include "puzzle/LevelConfig.h"
 
 namespace engine {
+class CloneMap;
+class Image;
 class Node;
-}
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
 
 namespace game {
 
@@ -21,7 +28,17 @@ class LevelDetailPopup : public Popup {
     std::function<void(const std::string& levelId)> onReplay;
   };
 
-  LevelDetailPopup() = default;
+  struct Parts {
+    engine::ui::Button* close = nullptr;
+    engine::Image* picture = nullptr;
+    engine::ui::Text* name = nullptr;
+    engine::ui::Text* factTitle = nullptr;
+    engine::ui::Text* factDesc = nullptr;
+    engine::ui::Button* replay = nullptr;
+    auto Tie() { return std::tie(close, picture, name, factTitle, factDesc, replay); }
+  };
+
+  explicit LevelDetailPopup(const Parts& parts) : _parts(parts) {}
   LevelDetailPopup(const LevelDetailPopup&) = default;
 
   // The template: panel with "btn_close", "img_picture", "txt_name", "txt_fact_title",
@@ -32,12 +49,16 @@ class LevelDetailPopup : public Popup {
   static std::string DisplayName(std::string_view name);
 
   void OnReplay();
+  void OnClosePressed();
   void OnWillShow() override;
+  std::vector<std::size_t> MissingParts() override;
 
  protected:
   void Awake() override;
+  void OnCloned(const engine::CloneMap& map) override;
 
  private:
+  Parts _parts;
   Data _data;
 };
 

@@ -9,7 +9,7 @@ class NormalModeConfirmPopup : public ModeSwitchConfirmPopup {
   static constexpr const char* kMessage =
       "Back to normal mode: mistakes show as you play.\nThis level restarts from an empty board.";
 
-  NormalModeConfirmPopup() : ModeSwitchConfirmPopup(false) {}
+  explicit NormalModeConfirmPopup(const Parts& parts) : ModeSwitchConfirmPopup(false, parts) {}
   NormalModeConfirmPopup(const NormalModeConfirmPopup&) = default;
 
   static NormalModeConfirmPopup* Build(engine::Node* parent);

@@ -9,7 +9,7 @@ class PaperModeConfirmPopup : public ModeSwitchConfirmPopup {
   static constexpr const char* kMessage =
       "Paper mode hides your mistakes until the board is full.\nThis level restarts from an empty board.";
 
-  PaperModeConfirmPopup() : ModeSwitchConfirmPopup(true) {}
+  explicit PaperModeConfirmPopup(const Parts& parts) : ModeSwitchConfirmPopup(true, parts) {}
   PaperModeConfirmPopup(const PaperModeConfirmPopup&) = default;
 
   static PaperModeConfirmPopup* Build(engine::Node* parent);

@@ -1,8 +1,11 @@
 #include "popups/PauseGamePopup.h"
 
+#include "engine/ui/Text.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "popups/PopupParts.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -13,19 +16,25 @@ PauseGamePopup* PauseGamePopup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("PauseGamePopup", parent);
   auto* panel = style::MakePanel(root, {800, 620});
   parts::MakeTitle(panel, "Paused");
-  parts::MakeCloseButton(panel);
-  auto* replay = style::MakeButton(panel, "btn_replay", "txt_replay", "Replay", style::kPrimary, {600, 140});
-  replay->Node()->Rect().anchoredPosition = {0, 40};
-  auto* list = style::MakeButton(panel, "btn_list", "txt_list", "Level List", style::kSecondary, {600, 140});
-  list->Node()->Rect().anchoredPosition = {0, -150};
-  return root->AddComponent<PauseGamePopup>();
+  Parts p;
+  p.close = parts::MakeCloseButton(panel);
+  p.replay = style::MakeButton(panel, "btn_replay", "txt_replay", "Replay", style::kPrimary, {600, 140});
+  p.replay->Node()->Rect().anchoredPosition = {0, 40};
+  p.list = style::MakeButton(panel, "btn_list", "txt_list", "Level List", style::kSecondary, {600, 140});
+  p.list->Node()->Rect().anchoredPosition = {0, -150};
+  return root->AddComponent<PauseGamePopup>(p);
 }
 
 void PauseGamePopup::Awake() {
-  parts::Bind(Node(), "panel/btn_close", [this] { Hide(); });
-  parts::Bind(Node(), "panel/btn_replay", [this] { OnReplayPressed(); });
-  parts::Bind(Node(), "panel/btn_list", [this] { OnListPressed(); });
+  parts::Bind(_parts.close, [this] { OnClosePressed(); });
+  parts::Bind(_parts.replay, [this] { OnReplayPressed(); });
+  parts::Bind(_parts.list, [this] { OnListPressed(); });
 }
+
+void PauseGamePopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> PauseGamePopup::MissingParts() { return style::MissingParts(_parts, Node()); }
+
+void PauseGamePopup::OnClosePressed() { Hide(); }
 
 void PauseGamePopup::OnReplayPressed() {
   const Data* data = Setting() ? Setting()->DataAs<Data>() : nullptr;

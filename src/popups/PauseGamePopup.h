@@ -1,12 +1,19 @@
 #pragma once
 // The game screen's back action: replay the level, leave for the level list, or close and play on.
 #include <functional>
+#include <tuple>
 
 #include "popups/Popup.h"
 
 namespace engine {
+class CloneMap;
+class Image;
 class Node;
-}
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
 
 namespace game {
 
@@ -16,7 +23,14 @@ class PauseGamePopup : public Popup {
     std::function<void()> OnReplay;
   };
 
-  PauseGamePopup() = default;
+  struct Parts {
+    engine::ui::Button* close = nullptr;
+    engine::ui::Button* replay = nullptr;
+    engine::ui::Button* list = nullptr;
+    auto Tie() { return std::tie(close, replay, list); }
+  };
+
+  explicit PauseGamePopup(const Parts& parts) : _parts(parts) {}
   PauseGamePopup(const PauseGamePopup&) = default;
 
   // The template: panel with "txt_title", "btn_close", "btn_replay", "btn_list".
@@ -25,9 +39,16 @@ class PauseGamePopup : public Popup {
   void OnReplayPressed();
   // Leaves for the main menu; the game in progress stays saved.
   void OnListPressed();
+  void OnClosePressed();
+
+  std::vector<std::size_t> MissingParts() override;
 
  protected:
   void Awake() override;
+  void OnCloned(const engine::CloneMap& map) override;
+
+ private:
+  Parts _parts;
 };
 
 }  // namespace game

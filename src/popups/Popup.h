@@ -2,8 +2,10 @@
 // The base of every popup: a component on the popup's root node. A popup closes itself with Hide(),
 // which the popup system turns into closing it and every popup above it.
 #include <functional>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Component.h"
 #include "popups/PopupSetting.h"
@@ -38,6 +40,10 @@ class Popup : public engine::Component {
   virtual void OnDidShow() {}
   virtual void OnWillHide() {}
   virtual void OnDidHide() {}
+
+  // Positions of the handles its builder handed over that are null or outside this popup (see
+  // style/Parts.h); tests run it over every template and its copies.
+  virtual std::vector<std::size_t> MissingParts() { return {}; }
 
  private:
   std::shared_ptr<PopupSetting> _setting = std::make_shared<PopupSetting>();

@@ -14,41 +14,21 @@
 
 namespace game::popup_parts {
 
-engine::ui::Text* FindText(const engine::Node* root, std::string_view path) {
-  engine::Node* node = root ? root->Find(path) : nullptr;
-  return node ? node->GetComponent<engine::ui::Text>() : nullptr;
-}
-
-engine::ui::Button* FindButton(const engine::Node* root, std::string_view path) {
-  engine::Node* node = root ? root->Find(path) : nullptr;
-  return node ? node->GetComponent<engine::ui::Button>() : nullptr;
-}
-
-void SetText(const engine::Node* root, std::string_view path, const std::string& value) {
-  if (auto* text = FindText(root, path)) {
-    text->SetText(value);
-  } else {
-    base::Log::Warning("[Popup] missing text {0} in {1}", std::string(path), root ? root->Name() : "?");
-  }
-}
-
-void Bind(const engine::Node* root, std::string_view path, std::function<void()> action) {
-  auto* button = FindButton(root, path);
-  if (!button) {
-    base::Log::Error("[Popup] missing button {0} in {1}", std::string(path), root ? root->Name() : "?");
-    return;
-  }
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener(std::move(action));
-}
-
 void Bind(engine::ui::Button* button, std::function<void()> action) {
   if (!button) {
-    base::Log::Error("[Popup] a button its popup did not build");
+    base::Log::Error("[Popup] binding a button that was never built");
     return;
   }
   button->onClick.RemoveAllListeners();
   button->onClick.AddListener(std::move(action));
+}
+
+void SetText(engine::ui::Text* text, const std::string& value) {
+  if (text) {
+    text->SetText(value);
+  } else {
+    base::Log::Warning("[Popup] setting a text that was never built");
+  }
 }
 
 engine::ui::Text* LabelOf(const engine::ui::Button* button) {
@@ -73,9 +53,7 @@ engine::ui::Button* MakeCloseButton(engine::Node* panel) {
   rect.anchorMin = rect.anchorMax = {1, 1};
   rect.pivot = {1, 1};
   rect.anchoredPosition = {-28, -28};
-  if (auto* label = button->Node()->Find("txt_close")->GetComponent<engine::ui::Text>()) {
-    label->fontSize = label->maxSize = 64;
-  }
+  if (auto* label = style::ButtonLabel(button)) label->fontSize = label->maxSize = 64;
   return button;
 }
 

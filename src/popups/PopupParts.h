@@ -1,7 +1,7 @@
 #pragma once
-// Pieces the game's popups share: binding the buttons Build made (or finding them by path), the title
-// and close button of a panel, a centred row of pill buttons, the records they edit and leaving the
-// game screen through the fade.
+// Pieces the game's popups share: binding their buttons and filling their texts through the handles
+// their builders kept, the title and close button of a panel, a centred row of pill buttons, the
+// records they edit and leaving the game screen through the fade.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -23,13 +23,12 @@ class PopupSystem;
 
 namespace popup_parts {
 
-engine::ui::Text* FindText(const engine::Node* root, std::string_view path);
-engine::ui::Button* FindButton(const engine::Node* root, std::string_view path);
-void SetText(const engine::Node* root, std::string_view path, const std::string& value);
-// Replaces the button's listeners with this action; a missing button is logged.
-void Bind(const engine::Node* root, std::string_view path, std::function<void()> action);
-// The same for a button Build handed back; a null button is logged.
+// Replaces the button's listeners with this action; a null button (a builder that did not hand it
+// over) is logged.
 void Bind(engine::ui::Button* button, std::function<void()> action);
+// A null text is logged.
+void SetText(engine::ui::Text* text, const std::string& value);
+
 // The label MakeButton put on the button ("txt_*"), or null.
 engine::ui::Text* LabelOf(const engine::ui::Button* button);
 

@@ -15,6 +15,7 @@
 #include "popups/PopupParts.h"
 #include "popups/PopupSystem.h"
 #include "services/SupportMail.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -22,8 +23,6 @@ namespace game {
 namespace parts = popup_parts;
 
 namespace {
-
-constexpr engine::Color kStar{0.98f, 0.75f, 0.30f, 1};
 
 UserRateData* RateRecord(const char* who) {
   DataSystem* data = parts::Records(who);
@@ -44,7 +43,7 @@ void MakeStars(engine::Node* panel, float top) {
     star->Rect().anchoredPosition = {i * (90.0f + 24), 0};
     star->Rect().sizeDelta = {90, 90};
     star->Rect().localRotation = 45;
-    auto* image = star->AddComponent<engine::Image>(style::RoundedSprite(), kStar);
+    auto* image = star->AddComponent<engine::Image>(style::RoundedSprite(), style::kGold);
     image->raycastTarget = false;
   }
 }
@@ -60,15 +59,19 @@ AskRateGamePopup* AskRateGamePopup::Build(engine::Node* parent) {
   parts::MakeMessage(panel, "txt_message", 170, 230, 50)
       ->SetText("Tell us how the puzzles are treating you so far.");
   auto* row = parts::MakeButtonRow(panel, 60, 130);
-  style::MakeButton(row, "btn_not_quite", "txt_not_quite", "Not quite", style::kSecondary, {340, 130});
-  style::MakeButton(row, "btn_love_it", "txt_love_it", "Love it!", style::kPrimary, {340, 130});
-  return root->AddComponent<AskRateGamePopup>();
+  AskRateGamePopup::Parts p;
+  p.notQuite = style::MakeButton(row, "btn_not_quite", "txt_not_quite", "Not quite", style::kSecondary, {340, 130});
+  p.loveIt = style::MakeButton(row, "btn_love_it", "txt_love_it", "Love it!", style::kPrimary, {340, 130});
+  return root->AddComponent<AskRateGamePopup>(p);
 }
 
 void AskRateGamePopup::Awake() {
-  parts::Bind(Node(), "panel/buttons/btn_love_it", [this] { OnLoveit(); });
-  parts::Bind(Node(), "panel/buttons/btn_not_quite", [this] { OnNotQuite(); });
+  parts::Bind(_parts.loveIt, [this] { OnLoveit(); });
+  parts::Bind(_parts.notQuite, [this] { OnNotQuite(); });
 }
+
+void AskRateGamePopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> AskRateGamePopup::MissingParts() { return style::MissingParts(_parts, Node()); }
 
 void AskRateGamePopup::OnLoveit() {
   Hide();
@@ -89,9 +92,10 @@ RateGamePopup* RateGamePopup::Build(engine::Node* parent) {
   parts::MakeMessage(panel, "txt_message", 170, 230, 48)
       ->SetText("If the puzzles make you smile, a rating in the store helps other players find them.");
   auto* row = parts::MakeButtonRow(panel, 60, 130);
-  style::MakeButton(row, "btn_later", "txt_later", "Later", style::kSecondary, {340, 130});
-  style::MakeButton(row, "btn_rate", "txt_rate", "Rate now", style::kPrimary, {340, 130});
-  return root->AddComponent<RateGamePopup>();
+  Parts p;
+  p.later = style::MakeButton(row, "btn_later", "txt_later", "Later", style::kSecondary, {340, 130});
+  p.rate = style::MakeButton(row, "btn_rate", "txt_rate", "Rate now", style::kPrimary, {340, 130});
+  return root->AddComponent<RateGamePopup>(p);
 }
 
 RateGame2Popup* RateGame2Popup::Build(engine::Node* parent) {
@@ -101,19 +105,24 @@ RateGame2Popup* RateGame2Popup::Build(engine::Node* parent) {
   MakeStars(panel, 190);
   parts::MakeMessage(panel, "txt_message", 310, 370, 48)
       ->SetText("Would you tell others with a rating in the store? It takes a moment and helps us a lot.");
-  auto* rate = style::MakeButton(panel, "btn_rate", "txt_rate", "Rate Tessel", style::kPrimary, {600, 130});
+  Parts p;
+  auto* rate = p.rate = style::MakeButton(panel, "btn_rate", "txt_rate", "Rate Tessel", style::kPrimary, {600, 130});
   rate->Node()->Rect().anchorMin = rate->Node()->Rect().anchorMax = {0.5f, 0};
   rate->Node()->Rect().anchoredPosition = {0, 235};
-  auto* later = style::MakeButton(panel, "btn_later", "txt_later", "Maybe later", style::kSecondary, {600, 110});
+  auto* later = p.later =
+      style::MakeButton(panel, "btn_later", "txt_later", "Maybe later", style::kSecondary, {600, 110});
   later->Node()->Rect().anchorMin = later->Node()->Rect().anchorMax = {0.5f, 0};
   later->Node()->Rect().anchoredPosition = {0, 95};
-  return root->AddComponent<RateGame2Popup>();
+  return root->AddComponent<RateGame2Popup>(p);
 }
 
 void RateGamePopup::Awake() {
-  parts::Bind(Node(), ButtonPath(true), [this] { OnRate(); });
-  parts::Bind(Node(), ButtonPath(false), [this] { OnLater(); });
+  parts::Bind(_parts.rate, [this] { OnRate(); });
+  parts::Bind(_parts.later, [this] { OnLater(); });
 }
+
+void RateGamePopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> RateGamePopup::MissingParts() { return style::MissingParts(_parts, Node()); }
 
 void RateGamePopup::OnRate() {
   if (DataSystem* data = parts::Records("RateGamePopup")) {
@@ -149,15 +158,20 @@ SendFeedbackPopup* SendFeedbackPopup::Build(engine::Node* parent) {
   parts::MakeMessage(panel, "txt_message", 170, 230, 48)
       ->SetText("What could be better? Send us a short note and we will read every word.");
   auto* row = parts::MakeButtonRow(panel, 60, 130);
-  style::MakeButton(row, "btn_no", "txt_no", "No, thanks", style::kSecondary, {340, 130});
-  style::MakeButton(row, "btn_send_feedback", "txt_send_feedback", "Write to us", style::kPrimary, {340, 130});
-  return root->AddComponent<SendFeedbackPopup>();
+  Parts p;
+  p.no = style::MakeButton(row, "btn_no", "txt_no", "No, thanks", style::kSecondary, {340, 130});
+  p.sendFeedback =
+      style::MakeButton(row, "btn_send_feedback", "txt_send_feedback", "Write to us", style::kPrimary, {340, 130});
+  return root->AddComponent<SendFeedbackPopup>(p);
 }
 
 void SendFeedbackPopup::Awake() {
-  parts::Bind(Node(), "panel/buttons/btn_no", [this] { OnNo(); });
-  parts::Bind(Node(), "panel/buttons/btn_send_feedback", [this] { OnSendFeedback(); });
+  parts::Bind(_parts.no, [this] { OnNo(); });
+  parts::Bind(_parts.sendFeedback, [this] { OnSendFeedbackPressed(); });
 }
+
+void SendFeedbackPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> SendFeedbackPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
 
 void SendFeedbackPopup::OnNo() {
   if (UserRateData* rate = RateRecord("SendFeedbackPopup")) {
@@ -167,7 +181,7 @@ void SendFeedbackPopup::OnNo() {
   Hide();
 }
 
-void SendFeedbackPopup::OnSendFeedback() {
+void SendFeedbackPopup::OnSendFeedbackPressed() {
   OnNo();
   platform::Url::Open(SupportMailLink());
 }

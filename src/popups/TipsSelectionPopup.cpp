@@ -12,6 +12,8 @@
 #include "engine/ui/Text.h"
 #include "popups/TutorialConfigs.h"
 #include "popups/TutorialUI.h"
+#include "popups/PopupParts.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -22,23 +24,17 @@ constexpr float kCellHeight = 140;
 
 }  // namespace
 
-void TipSelectionCell::SetText(const std::string& text) {
-  if (auto* label = Node()->Find("txt_tip")) {
-    if (auto* t = label->GetComponent<engine::ui::Text>()) t->SetText(text);
-  }
-}
+void TipSelectionCell::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
 
-void TipSelectionCell::SetOnClick(std::function<void()> action) {
-  if (auto* button = Node()->GetComponent<engine::ui::Button>()) {
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener(std::move(action));
-  }
-}
+void TipSelectionCell::SetText(const std::string& text) { popup_parts::SetText(_parts.label, text); }
+
+void TipSelectionCell::SetOnClick(std::function<void()> action) { popup_parts::Bind(_parts.button, std::move(action)); }
 
 TipsSelectionPopup* TipsSelectionPopup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("TipsSelectionPopup", parent);
   auto* panel = style::MakePanel(root, kPanelSize);
-  panel->AddComponent<engine::CanvasGroup>();
+  Parts p;
+  p.panel = panel->AddComponent<engine::CanvasGroup>();
 
   auto* title = style::MakeText(panel, "txt_title", "Tips", 76);
   title->bold = true;
@@ -53,7 +49,7 @@ TipsSelectionPopup* TipsSelectionPopup::Build(engine::Node* parent) {
   viewport->AddComponent<engine::Image>()->color = engine::Color{1, 1, 1, 0};
   viewport->AddComponent<engine::RectMask>();
 
-  auto* content = engine::Node::Create("content", viewport);
+  auto* content = p.content = engine::Node::Create("content", viewport);
   content->Rect().anchorMin = {0, 1};
   content->Rect().anchorMax = {1, 1};
   content->Rect().pivot = {0.5f, 1};
@@ -73,7 +69,7 @@ TipsSelectionPopup* TipsSelectionPopup::Build(engine::Node* parent) {
   // The row template: a light pill with the tip's name.
   auto* cell = engine::Node::Create(TipSelectionCell::kTemplateName, content);
   cell->Rect().sizeDelta = {800, kCellHeight};
-  auto* img = cell->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color{0.90f, 0.93f, 0.98f, 1});
+  auto* img = cell->AddComponent<engine::Image>(style::RoundedSprite(), style::kTipRow);
   img->type = engine::Image::Type::Sliced;
   auto* button = cell->AddComponent<engine::ui::Button>();
   button->SetTargetGraphic(img);
@@ -91,42 +87,29 @@ TipsSelectionPopup* TipsSelectionPopup::Build(engine::Node* parent) {
   arrow->Node()->Rect().anchorMin = arrow->Node()->Rect().anchorMax = {1, 0.5f};
   arrow->Node()->Rect().anchoredPosition = {-55, 0};
   arrow->Node()->Rect().sizeDelta = {60, 80};
-  cell->AddComponent<TipSelectionCell>();
+  p.cellTemplate = cell->AddComponent<TipSelectionCell>(TipSelectionCell::Parts{button, label});
   cell->SetActive(false);
 
-  auto* close = style::MakeButton(panel, "btn_close", "txt_close", "Close", style::kPrimary, {400, 130});
+  auto* close = p.close = style::MakeButton(panel, "btn_close", "txt_close", "Close", style::kPrimary, {400, 130});
   close->Node()->Rect().anchorMin = close->Node()->Rect().anchorMax = {0.5f, 0};
   close->Node()->Rect().anchoredPosition = {0, 115};
-  return root->AddComponent<TipsSelectionPopup>();
+  return root->AddComponent<TipsSelectionPopup>(p);
 }
 
 void TipsSelectionPopup::Awake() {
-  FindNodes();
+  popup_parts::Bind(_parts.close, [this] { OnClosePressed(); });
   MakeCells();
 }
 
-// The popup system calls OnWillShow while the instance is still inactive, before its Awake.
-void TipsSelectionPopup::FindNodes() {
-  if (_found) return;
-  _found = true;
-  engine::Node* panel = Node()->Find("panel");
-  _canvasGroupPanel = panel ? panel->GetComponent<engine::CanvasGroup>() : nullptr;
-  engine::Node* content = Node()->Find("panel/viewport/content");
-  _content = content;
-  _cellTemplate = content ? content->Find(TipSelectionCell::kTemplateName) : nullptr;
-  if (_cellTemplate.Get()) _cellTemplate->SetActive(false);
-  if (auto* close = Node()->Find("panel/btn_close")) {
-    if (auto* button = close->GetComponent<engine::ui::Button>()) {
-      button->onClick.RemoveAllListeners();
-      button->onClick.AddListener([this] { Hide(); });
-    }
-  }
-}
+void TipsSelectionPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> TipsSelectionPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
+
+void TipsSelectionPopup::OnClosePressed() { Hide(); }
 
 void TipsSelectionPopup::MakeCells() {
   const auto* configs = base::Locator<TutorialConfigs>::Instance();
-  engine::Node* content = _content.Get();
-  engine::Node* cellTemplate = _cellTemplate.Get();
+  engine::Node* content = _parts.content;
+  engine::Node* cellTemplate = _parts.cellTemplate ? _parts.cellTemplate->Node() : nullptr;
   if (!content || !cellTemplate) {
     base::Log::Error("[Tutorial] TipsSelectionPopup has no list to fill");
     return;
@@ -148,24 +131,23 @@ void TipsSelectionPopup::MakeCells() {
     cell->SetText(config->name);
     // The list holds the configs for the process, so the row may keep a pointer.
     const TutorialConfig* target = config.get();
-    cell->SetOnClick([this, target] { OnTutorialClicked(*target); });
+    cell->SetOnClick([this, target] { OnTipPressed(*target); });
   }
 }
 
 std::vector<TipSelectionCell*> TipsSelectionPopup::Cells() const {
   std::vector<TipSelectionCell*> cells;
-  engine::Node* content = _content.Get();
+  engine::Node* content = _parts.content;
   if (!content) return cells;
   for (std::size_t i = 0; i < content->ChildCount(); ++i) {
     engine::Node* child = content->Child(i);
-    if (child == _cellTemplate.Get() || child->IsDestroyPending()) continue;
+    if ((_parts.cellTemplate && child == _parts.cellTemplate->Node()) || child->IsDestroyPending()) continue;
     if (auto* cell = child->GetComponent<TipSelectionCell>()) cells.push_back(cell);
   }
   return cells;
 }
 
 void TipsSelectionPopup::OnWillShow() {
-  FindNodes();
   MakeCells();
   SetPanelVisible(true);
 }
@@ -178,13 +160,14 @@ void TipsSelectionPopup::OnDidHide() {
 }
 
 void TipsSelectionPopup::SetPanelVisible(bool visible) {
-  if (!_canvasGroupPanel) return;
-  _canvasGroupPanel->alpha = visible ? 1.0f : 0.0f;
-  _canvasGroupPanel->interactable = visible;
-  _canvasGroupPanel->blocksRaycasts = visible;
+  engine::CanvasGroup* panel = _parts.panel;
+  if (!panel) return;
+  panel->alpha = visible ? 1.0f : 0.0f;
+  panel->interactable = visible;
+  panel->blocksRaycasts = visible;
 }
 
-void TipsSelectionPopup::OnTutorialClicked(const TutorialConfig& config) {
+void TipsSelectionPopup::OnTipPressed(const TutorialConfig& config) {
   if (_openTutorial.Get()) return;
   SetPanelVisible(false);
   TutorialUI* ui = config.Show(Node());

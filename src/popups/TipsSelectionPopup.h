@@ -6,6 +6,7 @@
 // "TipSelectionCell" per tutorial (the template stays hidden), "panel/btn_close".
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Component.h"
@@ -14,7 +15,11 @@
 
 namespace engine {
 class CanvasGroup;
-}
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
 
 namespace game {
 
@@ -26,23 +31,46 @@ class TutorialUI;
 class TipSelectionCell : public engine::Component {
  public:
   static constexpr const char* kTemplateName = "TipSelectionCell";
-  TipSelectionCell() = default;
+  struct Parts {
+    engine::ui::Button* button = nullptr;
+    engine::ui::Text* label = nullptr;
+    auto Tie() { return std::tie(button, label); }
+  };
+
+  explicit TipSelectionCell(const Parts& parts) : _parts(parts) {}
   TipSelectionCell(const TipSelectionCell&) = default;
 
   void SetText(const std::string& text);
   void SetOnClick(std::function<void()> action);
+
+ protected:
+  void OnCloned(const engine::CloneMap& map) override;
+
+ private:
+  Parts _parts;
 };
 
 class TipsSelectionPopup : public Popup {
  public:
-  TipsSelectionPopup() = default;
-  TipsSelectionPopup(const TipsSelectionPopup& o) : Popup(o) {}
+  struct Parts {
+    engine::CanvasGroup* panel = nullptr;
+    engine::Node* content = nullptr;
+    TipSelectionCell* cellTemplate = nullptr;
+    engine::ui::Button* close = nullptr;
+    auto Tie() { return std::tie(panel, content, cellTemplate, close); }
+  };
+
+  explicit TipsSelectionPopup(const Parts& parts) : _parts(parts) {}
+  // A copy makes rows of its own.
+  TipsSelectionPopup(const TipsSelectionPopup& o) : Popup(o), _parts(o._parts) {}
 
   static TipsSelectionPopup* Build(engine::Node* parent);
 
-  void OnTutorialClicked(const TutorialConfig& config);
+  void OnTipPressed(const TutorialConfig& config);
+  void OnClosePressed();
   void OnWillShow() override;
   void OnDidHide() override;
+  std::vector<std::size_t> MissingParts() override;
 
   // The overlay opened from the list, while it is open.
   TutorialUI* OpenTutorial() const;
@@ -51,20 +79,17 @@ class TipsSelectionPopup : public Popup {
 
  protected:
   void Awake() override;
+  void OnCloned(const engine::CloneMap& map) override;
 
  private:
   // Rows for the registered tutorials; made again when that list changed.
-  void FindNodes();
   void MakeCells();
   void SetPanelVisible(bool visible);
 
-  engine::CanvasGroup* _canvasGroupPanel = nullptr;
-  engine::NodeHandle _content;
-  engine::NodeHandle _cellTemplate;
+  Parts _parts;
   engine::NodeHandle _openTutorial;
   const TutorialConfigs* _cellsFor = nullptr;
   std::size_t _cellsCount = 0;
-  bool _found = false;
 };
 
 }  // namespace game

@@ -16,6 +16,8 @@
 #include "platform/Assets.h"
 #include "platform/Threads.h"
 #include "popups/TutorialConfigs.h"
+#include "popups/PopupParts.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -25,7 +27,6 @@ constexpr engine::Vec2 kPanelSize{960, 1500};
 constexpr engine::Vec2 kArtSize{810, 540};
 // Below the name and the close button.
 constexpr float kArtTop = 122;
-constexpr engine::Color kDotOff{0.80f, 0.81f, 0.85f, 1};
 
 void Place(engine::Node* node, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
   auto& rt = node->Rect();
@@ -63,7 +64,7 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page,
 
   auto* frame = engine::Node::Create("img_art_frame", node);
   Place(frame, {0.5f, 1}, {0, -kArtTop - kArtSize.y / 2}, kArtSize + engine::Vec2{24, 24});
-  auto* frameImg = frame->AddComponent<engine::Image>(style::RoundedSprite(), engine::Color{0.90f, 0.91f, 0.94f, 1});
+  auto* frameImg = frame->AddComponent<engine::Image>(style::RoundedSprite(), style::kArtFrame);
   frameImg->type = engine::Image::Type::Sliced;
   frameImg->raycastTarget = false;
 
@@ -104,7 +105,7 @@ engine::ui::AnimationClip MakePageClip(int k, int count) {
       clip.tracks.push_back(engine::ui::AnimationTrack::Tint(style::kPrimary, 0.2f, dot));
     } else {
       clip.tracks.push_back(engine::ui::AnimationTrack::Alpha(0, 0.12f, page));
-      clip.tracks.push_back(engine::ui::AnimationTrack::Tint(kDotOff, 0.2f, dot));
+      clip.tracks.push_back(engine::ui::AnimationTrack::Tint(style::kMuted, 0.2f, dot));
     }
   }
   clip.custom = [k, count](engine::Node* panel) -> engine::Tween {
@@ -116,17 +117,6 @@ engine::ui::AnimationClip MakePageClip(int k, int count) {
   return clip;
 }
 
-void Bind(engine::Node* root, std::string_view path, std::function<void()> action) {
-  engine::Node* node = root->Find(path);
-  auto* button = node ? node->GetComponent<engine::ui::Button>() : nullptr;
-  if (!button) {
-    base::Log::Error("[Tutorial] missing button {0}", std::string(path));
-    return;
-  }
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener(std::move(action));
-}
-
 }  // namespace
 
 std::string TutorialUI::PageClip(int index) { return "page_" + std::to_string(index); }
@@ -134,18 +124,20 @@ std::string TutorialUI::PageClip(int index) { return "page_" + std::to_string(in
 TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config) {
   auto* root = style::MakeRoot("TutorialUI_" + config.id, parent);
 
+  Parts p;
   auto* cover = engine::Node::Create("img_black_cover", root);
   cover->Rect().Stretch();
   // Catches every touch: the game under the overlay waits for it.
-  cover->AddComponent<engine::Image>()->color = engine::Color{0, 0, 0, 0};
+  p.cover = cover->AddComponent<engine::Image>();
+  p.cover->color = engine::Color{0, 0, 0, 0};
 
   auto* panel = style::MakePanel(root, kPanelSize);
-  panel->AddComponent<engine::CanvasGroup>();
+  p.panel = panel->AddComponent<engine::CanvasGroup>();
 
   auto* header = style::MakeText(panel, "txt_name", config.name, kNameSize, style::kSecondary);
   Place(header->Node(), {0.5f, 1}, {0, -58}, {640, 56});
 
-  auto* pages = engine::Node::Create("pages", panel);
+  auto* pages = p.pages = engine::Node::Create("pages", panel);
   pages->Rect().Stretch();
   const int count = static_cast<int>(config.pages.size());
   std::vector<PendingPicture> pending;
@@ -156,22 +148,22 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
   for (int i = 0; i < count; ++i) {
     auto* dot = engine::Node::Create("dot_" + std::to_string(i), dots);
     Place(dot, {0, 0.5f}, {24.0f + 48.0f * static_cast<float>(i), 0}, {24, 24});
-    auto* img = dot->AddComponent<engine::Image>(style::RoundedSprite(), i == 0 ? style::kPrimary : kDotOff);
+    auto* img = dot->AddComponent<engine::Image>(style::RoundedSprite(), i == 0 ? style::kPrimary : style::kMuted);
     img->raycastTarget = false;
   }
   dots->SetActive(count > 1);
 
-  auto* next = style::MakeButton(panel, "btn_next", "txt_next", kNextLabel, style::kPrimary, {420, 130});
+  auto* next = p.next = style::MakeButton(panel, "btn_next", "txt_next", kNextLabel, style::kPrimary, {420, 130});
   Place(next->Node(), {0.5f, 0}, {0, 120}, {420, 130});
-  auto* done = style::MakeButton(panel, "btn_done", "txt_done", kDoneLabel, style::kPrimary, {420, 130});
+  auto* done = p.done = style::MakeButton(panel, "btn_done", "txt_done", kDoneLabel, style::kPrimary, {420, 130});
   Place(done->Node(), {0.5f, 0}, {0, 120}, {420, 130});
   done->Node()->SetActive(count <= 1);
   next->Node()->SetActive(count > 1);
 
-  auto* close = style::MakeButton(panel, "btn_close", "txt_close", kCloseLabel, style::kSecondary, {84, 84});
+  auto* close = p.close = style::MakeButton(panel, "btn_close", "txt_close", kCloseLabel, style::kSecondary, {84, 84});
   Place(close->Node(), {1, 1}, {-62, -58}, {84, 84});
 
-  auto* animator = panel->AddComponent<engine::ui::Animator>();
+  auto* animator = p.animator = panel->AddComponent<engine::ui::Animator>();
   for (int i = 0; i < count; ++i) animator->AddClip(MakePageClip(i, count));
   if (count > 0) {
     animator->defaultClip = PageClip(0);
@@ -179,7 +171,7 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
     animator->Play(PageClip(0));
   }
 
-  auto* ui = root->AddComponent<TutorialUI>();
+  auto* ui = root->AddComponent<TutorialUI>(p);
   ui->_pageCount = count;
   ui->_pendingPictures = std::move(pending);
   for (PendingPicture& p : ui->_pendingPictures) StartDecoding(p);
@@ -188,17 +180,20 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
 }
 
 void TutorialUI::Awake() {
-  _imgBlackCover = nullptr;
-  if (auto* cover = Node()->Find("img_black_cover")) _imgBlackCover = cover->GetComponent<engine::Image>();
-  if (auto* panel = Node()->Find("panel")) {
-    _canvasGroupPanel = panel->GetComponent<engine::CanvasGroup>();
-    _animator = panel->GetComponent<engine::ui::Animator>();
-    if (_pageCount == 0 && panel->Find("pages")) _pageCount = static_cast<int>(panel->Find("pages")->ChildCount());
-  }
-  Bind(Node(), "panel/btn_next", [this] { Next(); });
-  Bind(Node(), "panel/btn_done", [this] { Hide(); });
-  Bind(Node(), "panel/btn_close", [this] { Hide(); });
+  if (_pageCount == 0 && _parts.pages) _pageCount = static_cast<int>(_parts.pages->ChildCount());
+  auto bind = [](engine::ui::Button* button, std::function<void()> action) {
+    if (button) popup_parts::Bind(button, std::move(action));
+  };
+  bind(_parts.next, [this] { OnNextPressed(); });
+  bind(_parts.done, [this] { OnDonePressed(); });
+  bind(_parts.close, [this] { OnClosePressed(); });
 }
+
+void TutorialUI::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+
+void TutorialUI::OnNextPressed() { Next(); }
+void TutorialUI::OnDonePressed() { Hide(); }
+void TutorialUI::OnClosePressed() { Hide(); }
 
 namespace {
 // Pictures decoding ahead of their overlay (no image yet).
@@ -267,8 +262,8 @@ void TutorialUI::LoadPendingPictures() {
 }
 
 int TutorialUI::CurrentPage() const {
-  if (!_animator) return 0;
-  const std::string& clip = _animator->CurrentClip();
+  if (!_parts.animator) return 0;
+  const std::string& clip = _parts.animator->CurrentClip();
   if (clip.rfind("page_", 0) != 0) return 0;
   return std::atoi(clip.c_str() + 5);
 }
@@ -276,15 +271,15 @@ int TutorialUI::CurrentPage() const {
 void TutorialUI::Show() {
   Node()->SetActive(true);
   _closing = false;
-  if (_canvasGroupPanel) {
-    _canvasGroupPanel->alpha = 0;
-    _canvasGroupPanel->Node()->Rect().localScale = {kPanelScaleFrom, kPanelScaleFrom};
-    engine::Tweens::Fade(_canvasGroupPanel, 1, kShowSeconds);
-    engine::Tweens::Scale(_canvasGroupPanel->Node(), 1, kShowSeconds).SetEase(engine::Ease::OutBack);
+  if (_parts.panel) {
+    _parts.panel->alpha = 0;
+    _parts.panel->Node()->Rect().localScale = {kPanelScaleFrom, kPanelScaleFrom};
+    engine::Tweens::Fade(_parts.panel, 1, kShowSeconds);
+    engine::Tweens::Scale(_parts.panel->Node(), 1, kShowSeconds).SetEase(engine::Ease::OutBack);
   }
-  if (_imgBlackCover) {
-    _imgBlackCover->color.a = 0;
-    engine::Tweens::Fade(_imgBlackCover, kCoverAlpha, kShowSeconds);
+  if (_parts.cover) {
+    _parts.cover->color.a = 0;
+    engine::Tweens::Fade(_parts.cover, kCoverAlpha, kShowSeconds);
   }
 }
 
@@ -296,15 +291,15 @@ void TutorialUI::Hide() {
     return;
   }
   auto seq = engine::Tweens::NewSequence();
-  if (_imgBlackCover) {
-    engine::Tweens::Kill(_imgBlackCover);
-    seq.Insert(0, engine::Tweens::Fade(_imgBlackCover, 0, kHideSeconds));
+  if (_parts.cover) {
+    engine::Tweens::Kill(_parts.cover);
+    seq.Insert(0, engine::Tweens::Fade(_parts.cover, 0, kHideSeconds));
   }
-  if (_canvasGroupPanel) {
-    engine::Tweens::Kill(_canvasGroupPanel);
-    engine::Tweens::KillNode(_canvasGroupPanel->Node());
-    seq.Insert(0, engine::Tweens::Fade(_canvasGroupPanel, 0, kHideSeconds));
-    seq.Insert(0, engine::Tweens::Scale(_canvasGroupPanel->Node(), kPanelScaleFrom, kHideSeconds));
+  if (_parts.panel) {
+    engine::Tweens::Kill(_parts.panel);
+    engine::Tweens::KillNode(_parts.panel->Node());
+    seq.Insert(0, engine::Tweens::Fade(_parts.panel, 0, kHideSeconds));
+    seq.Insert(0, engine::Tweens::Scale(_parts.panel->Node(), kPanelScaleFrom, kHideSeconds));
   }
   // No link to the overlay's node: the sequence itself ends by destroying it.
   seq.OnComplete([handle = Node()->Handle(), this] {
@@ -313,15 +308,15 @@ void TutorialUI::Hide() {
 }
 
 void TutorialUI::Next() {
-  if (!_animator || _closing) return;
+  if (!_parts.animator || _closing) return;
   // The last page has no clip after it; its button closes instead.
   const int next = CurrentPage() + 1;
   if (next >= _pageCount) return;
   LoadPendingPictures();  // a quick reader may turn the page before its picture's frame came
   // Pointed here rather than by the clip: a clip that remaps the trigger it was started by would
   // change the name the animator is still reading.
-  _animator->MapTrigger(kNextTrigger, PageClip(next));
-  _animator->SetTrigger(kNextTrigger);
+  _parts.animator->MapTrigger(kNextTrigger, PageClip(next));
+  _parts.animator->SetTrigger(kNextTrigger);
 }
 
 void TutorialUI::Close() {

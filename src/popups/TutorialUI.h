@@ -11,6 +11,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Component.h"
@@ -23,7 +24,8 @@ class Image;
 class Node;
 namespace ui {
 class Animator;
-}
+class Button;
+}  // namespace ui
 }  // namespace engine
 
 namespace game {
@@ -49,9 +51,22 @@ class TutorialUI : public engine::Component {
   // false: Hide() removes the overlay at once.
   bool hideAnim = true;
 
-  TutorialUI() = default;
+  // What the overlay animates and binds. An overlay of its own (a config's tutorialUI builder) hands
+  // over what it has; a missing button is simply not bound.
+  struct Parts {
+    engine::Image* cover = nullptr;
+    engine::CanvasGroup* panel = nullptr;
+    engine::ui::Animator* animator = nullptr;
+    engine::Node* pages = nullptr;
+    engine::ui::Button* next = nullptr;
+    engine::ui::Button* done = nullptr;
+    engine::ui::Button* close = nullptr;
+    auto Tie() { return std::tie(cover, panel, animator, pages, next, done, close); }
+  };
+
+  explicit TutorialUI(const Parts& parts) : _parts(parts) {}
   // A copy carries no pending pictures: copy an overlay once they are in (LoadPendingPictures).
-  TutorialUI(const TutorialUI& o) : engine::Component(o), hideAnim(o.hideAnim) {}
+  TutorialUI(const TutorialUI& o) : engine::Component(o), hideAnim(o.hideAnim), _parts(o._parts) {}
 
   // The overlay of a tutorial's pages under parent, shown at once.
   static TutorialUI* Build(engine::Node* parent, const TutorialConfig& config);
@@ -64,6 +79,9 @@ class TutorialUI : public engine::Component {
   void Show();
   void Hide();
   void Next();
+  void OnNextPressed();
+  void OnDonePressed();
+  void OnClosePressed();
 
   int PageCount() const { return _pageCount; }
   // Shows the page pictures still waiting for their frame.
@@ -83,15 +101,14 @@ class TutorialUI : public engine::Component {
  protected:
   void Awake() override;
   void Update() override;
+  void OnCloned(const engine::CloneMap& map) override;
 
  private:
   void Close();
   static void StartDecoding(PendingPicture& p);
   static void ShowPicture(PendingPicture& p);
 
-  engine::CanvasGroup* _canvasGroupPanel = nullptr;
-  engine::Image* _imgBlackCover = nullptr;
-  engine::ui::Animator* _animator = nullptr;
+  Parts _parts;
   int _pageCount = 0;
   bool _closing = false;
   std::vector<PendingPicture> _pendingPictures;

@@ -5,10 +5,13 @@
 #include "data/DataSystem.h"
 #include "records/RemoteConfigData.h"
 #include "records/UserInventoryData.h"
+#include "engine/ui/Text.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
 #include "popups/PopupParts.h"
 #include "services/ads/Orbi.h"
+#include "style/Parts.h"
 #include "style/Style.h"
 
 namespace game {
@@ -16,8 +19,6 @@ namespace game {
 namespace parts = popup_parts;
 
 namespace {
-constexpr const char* kWatchButton = "panel/buttons/btn_watch";
-
 int WatchAdReward() {
   DataSystem* data = parts::Records("WatchAdsHintPopup");
   return data ? data->Get<RemoteConfigData>().ingameHint.watchAdReward : InGameHintConfig{}.watchAdReward;
@@ -28,17 +29,23 @@ WatchAdsHintPopup* WatchAdsHintPopup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("WatchAdsHintPopup", parent);
   auto* panel = style::MakePanel(root, {860, 620});
   parts::MakeTitle(panel, "Need a Hint?");
-  parts::MakeCloseButton(panel);
-  parts::MakeMessage(panel, "txt_message", 160, 220, 50);
+  Parts p;
+  p.close = parts::MakeCloseButton(panel);
+  p.message = parts::MakeMessage(panel, "txt_message", 160, 220, 50);
   auto* row = parts::MakeButtonRow(panel, 60, 130);
-  style::MakeButton(row, "btn_watch", "txt_watch", "Watch Video", style::kPrimary, {480, 130});
-  return root->AddComponent<WatchAdsHintPopup>();
+  p.watch = style::MakeButton(row, "btn_watch", "txt_watch", "Watch Video", style::kPrimary, {480, 130});
+  return root->AddComponent<WatchAdsHintPopup>(p);
 }
 
 void WatchAdsHintPopup::Awake() {
-  parts::Bind(Node(), "panel/btn_close", [this] { Hide(); });
-  parts::Bind(Node(), kWatchButton, [this] { WatchAds(); });
+  parts::Bind(_parts.close, [this] { OnClosePressed(); });
+  parts::Bind(_parts.watch, [this] { OnWatchPressed(); });
 }
+
+void WatchAdsHintPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
+std::vector<std::size_t> WatchAdsHintPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
+
+void WatchAdsHintPopup::OnClosePressed() { Hide(); }
 
 void WatchAdsHintPopup::OnWillShow() {
   ShowOffer(Orbi::IsRewardedReady());
@@ -57,11 +64,11 @@ void WatchAdsHintPopup::ShowOffer(bool ready) {
     message = kReadyMessage;
     message.replace(message.find("{0}"), 3, std::to_string(WatchAdReward()));
   }
-  parts::SetText(Node(), "panel/txt_message", message);
-  if (auto* watch = parts::FindButton(Node(), kWatchButton)) watch->SetInteractable(ready);
+  parts::SetText(_parts.message, message);
+  if (_parts.watch) _parts.watch->SetInteractable(ready);
 }
 
-void WatchAdsHintPopup::WatchAds() {
+void WatchAdsHintPopup::OnWatchPressed() {
   Hide();
   Orbi::ShowRewarded(
       [](const std::string&, float) {

@@ -25,8 +25,6 @@
 namespace game {
 namespace {
 
-constexpr engine::Color kBackground{0.969f, 0.969f, 0.980f, 1};
-
 // A level named at launch is played as if its topic had been opened in the menu, so next level
 // walks that topic.
 void OpenLaunchLevelPack(DataSystem& data) {
@@ -53,7 +51,7 @@ void BuildMainGame() {
   engine::Node* background = engine::Node::Create("Background", root);
   background->Rect().Stretch();
   // Not a touch target: the board reads touches only where no control is under the finger.
-  background->AddComponent<engine::SolidRect>(kBackground)->raycastTarget = false;
+  background->AddComponent<engine::SolidRect>(style::kGameBackground)->raycastTarget = false;
 
   engine::Node* view = engine::Node::Create("MainGameView", root);
   view->Rect().Stretch();

@@ -32,9 +32,6 @@ using engine::Color;
 using engine::Node;
 using engine::Vec2;
 
-constexpr Color kBackground{0.075f, 0.086f, 0.137f, 1};
-constexpr Color kInk{0.96f, 0.95f, 0.90f, 1};
-
 // What the player agrees to: only what the game really does with data.
 constexpr const char* kConsentText =
     "Your progress and settings are saved on this device, and in our cloud save when you sign in. "
@@ -184,18 +181,19 @@ Node* BuildSplashView() {
 
   Node* bg = Node::Create("Background", root);
   bg->Rect().Stretch();
-  bg->AddComponent<engine::SolidRect>(kBackground);
+  bg->AddComponent<engine::SolidRect>(style::kSplashBackground);
 
   Node* logo = Child("Logo", root, {0.5f, 0.5f}, {0, 330}, {400, 400});
   logo->AddComponent<engine::Image>(LogoSprite());
 
   Node* title = Child("Title", root, {0.5f, 0.5f}, {0, -20}, {900, 200});
-  auto* text = title->AddComponent<engine::ui::Text>("Tessel", 150, kInk);
+  auto* text = title->AddComponent<engine::ui::Text>("Tessel", 150, style::kSplashInk);
   text->bold = true;
   text->alignment = engine::ui::TextAnchor::MiddleCenter;
 
   Node* tagline = Child("Tagline", root, {0.5f, 0.5f}, {0, -140}, {900, 70});
-  auto* tag = tagline->AddComponent<engine::ui::Text>("Every puzzle hides a picture", 44, kInk.WithAlpha(0.7f));
+  auto* tag =
+      tagline->AddComponent<engine::ui::Text>("Every puzzle hides a picture", 44, style::kSplashInk.WithAlpha(0.7f));
   tag->alignment = engine::ui::TextAnchor::MiddleCenter;
 
   // The loading indicator and the progress line fade as one while the consent panel is up.
@@ -212,22 +210,22 @@ Node* BuildSplashView() {
     Node* d = Child("Dot", loader, {0.5f, 0.5f},
                     {static_cast<float>(60 * std::cos(angle)), static_cast<float>(60 * std::sin(angle))}, {30, 30});
     d->SetName("Dot" + std::to_string(i));
-    spinner->Add(d->AddComponent<engine::Image>(dot, Color{0.98f, 0.75f, 0.30f, 1}));
+    spinner->Add(d->AddComponent<engine::Image>(dot, style::kGold));
   }
 
   Node* loadingText = Child("txt_loading", loading, {0.5f, 0}, {0, 300}, {600, 60});
-  auto* lt = loadingText->AddComponent<engine::ui::Text>("Loading", 40, kInk.WithAlpha(0.6f));
+  auto* lt = loadingText->AddComponent<engine::ui::Text>("Loading", 40, style::kSplashInk.WithAlpha(0.6f));
   lt->alignment = engine::ui::TextAnchor::MiddleCenter;
 
   BuildConsentPanel(root);
 
   Node* version = Child("txt_version", root, {0.5f, 0}, {0, 80}, {600, 50});
   auto* vt = version->AddComponent<engine::ui::Text>(std::string("v") + tessel::build::kVersionText, 32,
-                                                     kInk.WithAlpha(0.35f));
+                                                     style::kSplashInk.WithAlpha(0.35f));
   vt->alignment = engine::ui::TextAnchor::MiddleCenter;
 
   Node* privacy = Child("btn_privacy", root, {0.5f, 0}, {0, 150}, {600, 60});
-  auto* pt = privacy->AddComponent<engine::ui::Text>("Privacy policy", 34, kInk.WithAlpha(0.55f));
+  auto* pt = privacy->AddComponent<engine::ui::Text>("Privacy policy", 34, style::kSplashInk.WithAlpha(0.55f));
   pt->alignment = engine::ui::TextAnchor::MiddleCenter;
   pt->raycastTarget = true;
   auto* ui = root->GetComponent<SplashSceneUI>();

@@ -96,4 +96,8 @@ engine::ui::Button* MakeButton(engine::Node* parent, const std::string& name, co
   return button;
 }
 
+engine::ui::Text* ButtonLabel(const engine::ui::Button* button) {
+  return button ? button->Node()->GetComponentInChildren<engine::ui::Text>(true) : nullptr;
+}
+
 }  // namespace game::style

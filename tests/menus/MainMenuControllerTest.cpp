@@ -20,6 +20,7 @@
 #include "menus/NestedChildScrollRect.h"
 #include "menus/TopicSelectorUI.h"
 #include "menus/TopicUI.h"
+#include "style/Style.h"
 
 namespace game {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(MainMenuControllerTest, InventionOpensTheTimelineWithItsOwnHeader) {
   EXPECT_EQ(first->Node()->Name(), "inv-1");
   EXPECT_EQ(first->textTime->GetText(), "1608");
   EXPECT_EQ(first->textName->GetText(), "Telescope");
-  for (engine::Image* d : first->decors) EXPECT_EQ(d->color, LevelInventionUI::kCompletedColor);
+  for (engine::Image* d : first->decors) EXPECT_EQ(d->color, style::kTimelineDone);
   EXPECT_EQ(second->textName->GetText(), "10x10");
   EXPECT_EQ(second->textTime->GetText(), "");
   EXPECT_TRUE(second->button->Interactable());

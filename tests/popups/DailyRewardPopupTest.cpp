@@ -9,6 +9,7 @@
 #include "records/RemoteConfigData.h"
 #include "engine/Image.h"
 #include "TutorialFixture.h"
+#include "style/Style.h"
 
 namespace game {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(DailyRewardPopupTest, ShowsTheCycleWithTodayHighlightedAndPaysTodaysAmoun
     EXPECT_EQ(cell->Text(), "Day " + std::to_string(k + 1) + ": " + std::to_string(k + 1) + " hints");
     const engine::Color c = cell->Node()->Find("img_cell")->GetComponent<engine::Image>()->color;
     EXPECT_FLOAT_EQ(c.a, states[k] == State::Received ? 0.5f : 1.0f) << k;
-    EXPECT_FLOAT_EQ(c.b, states[k] == State::Today ? DailyRewardCell::kSingleColor.b : 1.0f) << k;
+    EXPECT_FLOAT_EQ(c.b, states[k] == State::Today ? style::kDailyToday.b : 1.0f) << k;
   }
   EXPECT_EQ(Inventory().hint, 4) << "nothing is paid before closing";
 

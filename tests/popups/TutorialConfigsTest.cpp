@@ -306,9 +306,10 @@ TEST_F(TutorialUITest, WithoutHideAnimationItGoesAtOnceAndWithoutAnimatorNextDoe
   // An overlay template of its own, with a panel but no animator.
   config->tutorialUI = [](engine::Node* parent) {
     auto* root = engine::Node::Create("BareTutorial", parent);
-    engine::Node::Create("img_black_cover", root)->AddComponent<engine::Image>();
-    engine::Node::Create("panel", root)->AddComponent<engine::CanvasGroup>();
-    auto* ui = root->AddComponent<TutorialUI>();
+    TutorialUI::Parts parts;
+    parts.cover = engine::Node::Create("img_black_cover", root)->AddComponent<engine::Image>();
+    parts.panel = engine::Node::Create("panel", root)->AddComponent<engine::CanvasGroup>();
+    auto* ui = root->AddComponent<TutorialUI>(parts);
     ui->Show();
     return ui;
   };

@@ -20,12 +20,6 @@
 namespace game {
 namespace {
 
-constexpr engine::Color kBackdrop{0.03f, 0.03f, 0.05f, 0.97f};
-constexpr engine::Color kAccent{0.98f, 0.80f, 0.20f, 1};
-constexpr engine::Color kScreenA{0.16f, 0.30f, 0.62f, 1};
-constexpr engine::Color kScreenB{0.45f, 0.22f, 0.58f, 1};
-constexpr engine::Color kDim{1, 1, 1, 0.18f};
-
 // A white ring (a disc with a hole), for the countdown drawn as a radial fill; kInner < 0: a disc.
 template <int kInnerRadius>
 std::shared_ptr<engine::Sprite> CircleSprite(const char* name) {
@@ -100,22 +94,22 @@ void RewardedVideoOverlay::Build() {
   auto* panel = engine::Node::Create("img_video", root);
   panel->Rect().Stretch();
   // The backdrop takes every touch: the game under the video gets none.
-  panel->AddComponent<engine::Image>()->color = kBackdrop;
+  panel->AddComponent<engine::Image>()->color = style::kAdBackdrop;
 
   _videoParts = engine::Node::Create("video", root);
   _videoParts->Rect().Stretch();
 
   auto* badge = Make("img_ad_badge", _videoParts, {0, 1}, {110, -130}, {120, 70});
-  Rounded(badge, kAccent);
+  Rounded(badge, style::kAdAccent);
   Label(badge, "txt_ad", "Ad", 42, style::kInk, {0.5f, 0.5f}, {0, 0}, {110, 64})->bold = true;
   Label(_videoParts, "txt_reward_in", "Watch to the end to earn your reward", 40, engine::Color{1, 1, 1, 0.68f},
         {0, 1}, {510, -130}, {620, 64})
       ->alignment = engine::ui::TextAnchor::MiddleLeft;
 
   auto* ringBack = Make("img_ring_back", _videoParts, {1, 1}, {-120, -130}, {130, 130});
-  ringBack->AddComponent<engine::Image>(RingSprite(), kDim)->raycastTarget = false;
+  ringBack->AddComponent<engine::Image>(RingSprite(), style::kAdDim)->raycastTarget = false;
   auto* ring = Make("img_ring", _videoParts, {1, 1}, {-120, -130}, {130, 130});
-  _ring = ring->AddComponent<engine::Image>(RingSprite(), kAccent);
+  _ring = ring->AddComponent<engine::Image>(RingSprite(), style::kAdAccent);
   _ring->raycastTarget = false;
   _ring->type = engine::Image::Type::Filled;
   _ring->fillMethod = engine::Image::FillMethod::Radial360;
@@ -126,8 +120,8 @@ void RewardedVideoOverlay::Build() {
 
   // The "video": a screen whose colours drift and a shape that moves across it.
   _screen = Make("img_screen", _videoParts, {0.5f, 0.5f}, {0, 60}, {1000, 562});
-  auto* screenImg = Rounded(_screen, kScreenA);
-  engine::Tweens::ColorTo(screenImg, kScreenB, 1.6f).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
+  auto* screenImg = Rounded(_screen, style::kAdScreenA);
+  engine::Tweens::ColorTo(screenImg, style::kAdScreenB, 1.6f).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
   auto* ball = Make("img_ball", _screen, {0.5f, 0.5f}, {-340, -60}, {150, 150});
   ball->AddComponent<engine::Image>(DiscSprite(), engine::Color{1, 1, 1, 0.85f})->raycastTarget = false;
   engine::Tweens::AnchorPos(ball, {340, -60}, 1.2f)
@@ -138,17 +132,17 @@ void RewardedVideoOverlay::Build() {
 
   auto* barBack = Make("img_progress_back", _videoParts, {0.5f, 0.5f}, {0, -250}, {1000, 16});
   auto* barBackImg = barBack->AddComponent<engine::Image>();
-  barBackImg->color = kDim;
+  barBackImg->color = style::kAdDim;
   barBackImg->raycastTarget = false;
   auto* bar = Make("img_progress", _videoParts, {0.5f, 0.5f}, {0, -250}, {1000, 16});
   _progress = bar->AddComponent<engine::Image>();
-  _progress->color = kAccent;
+  _progress->color = style::kAdAccent;
   _progress->raycastTarget = false;
   _progress->type = engine::Image::Type::Filled;
   _progress->fillMethod = engine::Image::FillMethod::Horizontal;
   _progress->fillAmount = 0;
 
-  auto* skip = style::MakeButton(_videoParts, "btn_skip", "txt_skip", "Skip", engine::Color{0.30f, 0.31f, 0.36f, 1},
+  auto* skip = style::MakeButton(_videoParts, "btn_skip", "txt_skip", "Skip", style::kAdSkip,
                                  {300, 120});
   skip->Node()->Rect().anchorMin = skip->Node()->Rect().anchorMax = {1, 0};
   skip->Node()->Rect().anchoredPosition = {-220, 260};
@@ -162,7 +156,7 @@ void RewardedVideoOverlay::Build() {
   _endCardNode->Rect().Stretch();
   auto* card = style::MakePanel(_endCardNode, {860, 760});
   auto* badgeBack = Make("img_reward_badge", card, {0.5f, 1}, {0, -190}, {200, 200});
-  Rounded(badgeBack, kAccent);
+  Rounded(badgeBack, style::kAdAccent);
   // A tick from two bars meeting at its bottom corner.
   auto* shortBar = Make("img_tick_short", badgeBack, {0.5f, 0.5f}, {-24, -24}, {26, 71});
   shortBar->AddComponent<engine::Image>()->color = engine::Color::White();
