@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/Log.h"
+#include "base/Saturating.h"
 #include "records/RecordClock.h"
 
 namespace game {
@@ -48,6 +49,10 @@ bool UserInventoryData::IsLevelCompleted(const std::string& id) const {
 
 void UserInventoryData::AddCompletedLevel(const std::string& id) {
   if (!IsLevelCompleted(id)) completedLevelIds.push_back(id);
+}
+
+void UserInventoryData::AddHints(std::int64_t amount) {
+  hint = std::max<std::int32_t>(base::SaturatingAdd(hint, amount), 0);
 }
 
 bool UserInventoryData::CanReceiveDailyReward() const { return lastReceiveDailyReward != Today(); }

@@ -27,6 +27,8 @@ class UserInventoryData final : public DataRecord<UserInventoryData> {
 
   bool IsLevelCompleted(const std::string& id) const;
   void AddCompletedLevel(const std::string& id);
+  // Every change of the hint count goes through here: it stops at 0 and at the type's largest value.
+  void AddHints(std::int64_t amount);
   bool CanReceiveDailyReward() const;
   void ReceiveDailyReward();
   // Combines a cloud copy with this one: the lists become ordered unions (ours first), Version comes
