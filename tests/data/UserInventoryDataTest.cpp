@@ -70,6 +70,11 @@ TEST(UserInventoryDataTest, DailyRewardOncePerUtcDay) {
   EXPECT_FALSE(d.CanReceiveDailyReward());
   clock.Set((day + 1) * 86400);  // midnight UTC
   EXPECT_TRUE(d.CanReceiveDailyReward());
+  // A clock set back before the paid day: nothing due, and receiving keeps the later day.
+  clock.Set((day - 3) * 86400);
+  EXPECT_FALSE(d.CanReceiveDailyReward());
+  d.ReceiveDailyReward();
+  EXPECT_EQ(d.lastReceiveDailyReward, day);
 }
 
 TEST(UserInventoryDataTest, MergeUnitesListsAndTakesTheCloudVersion) {
