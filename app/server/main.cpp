@@ -31,7 +31,7 @@ constexpr const char* kUsage = R"(Usage: tessel-server --listen ADDR:PORT --data
 
 The game's services: cloud save (GET /user_data/download, POST /user_data/upload), remote config
 (GET /remote_config), analytics (POST /analytics/events) and crash reports (POST /crash_reports).
-"report" prints per day what the stored analytics say and exits.
+"report" prints per day what the stored analytics say, then the crashes per build, and exits.
 
   --listen ADDR:PORT   address to serve on, e.g. 127.0.0.1:8080 (port 0 picks a free one)
   --data DIR           the server's data folder (created if missing); holds the SQLite database
@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
     try {
       auto storage = server::OpenStorage(options.data, options.database, 1);
       std::cout << server::FormatReport(server::BuildReport(storage->ReadAll(server::TelemetryStream::Analytics)));
+      std::cout << server::FormatCrashReport(
+          server::BuildCrashReport(storage->ReadAll(server::TelemetryStream::CrashReports)));
       return 0;
     } catch (const std::exception& e) {
       base::Log::Error("[Server] Storage: {0}", e.what());

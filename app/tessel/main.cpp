@@ -12,8 +12,10 @@
 #include "engine/Scene.h"
 #include "engine/Script.h"
 #include "core/MemCache.h"
+#include "platform/AppInfo.h"
 #include "platform/Assets.h"
 #include "platform/Files.h"
+#include "platform/desktop/CrashHandler.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
 #include "scenes/StartScene.h"
@@ -59,6 +61,9 @@ bool ParseInt(std::string_view s, int& v) {
   v = static_cast<int>(n);
   return true;
 }
+
+// --crash-for-test: how to crash once the crash handler is in place (development builds only).
+std::string g_crashForTest;
 
 // 0: parsed; otherwise the exit code.
 int ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
@@ -107,6 +112,12 @@ int ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
         return 1;
       }
       o.hasSafeArea = true;
+    } else if (a == "--crash-for-test" && tessel::build::kDevelopmentBuild) {
+      if (!value(v) || (v != "segv" && v != "abort" && v != "terminate")) {
+        std::fprintf(stderr, "tessel: --crash-for-test wants segv, abort or terminate\n");
+        return 2;
+      }
+      g_crashForTest = std::string(v);
     } else if (a == "--frames") {
       if (!value(v) || !ParseInt(v, o.frames)) {
         std::fprintf(stderr, "tessel: --frames wants a whole number\n");
@@ -142,6 +153,9 @@ int RunGame(const game::LaunchOptions& o) {
   }
   if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
   OpenLogFile();
+  platform::InstallCrashHandler(platform::Files::DataRoot() / "telemetry" / platform::kCrashFileName,
+                                platform::AppInfo::VersionText());
+  if (!g_crashForTest.empty()) platform::CrashForTest(g_crashForTest);
   game::RegisterProcessServices(o);
   base::Log::Info("[Tessel] Assets: {0}", platform::AssetsRoot().string());
   if (const std::string problem = game::CheckLaunchLevel(o); !problem.empty()) {
