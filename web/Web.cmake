@@ -16,6 +16,7 @@ endforeach()
 
 set(TESSEL_ASSETS_DIR "/assets")
 set(TESSEL_FONT_DIR "/fonts")
+set(TESSEL_DEVELOPMENT_BUILD_VALUE false)
 configure_file(src/platform/BuildInfo.h.in "${CMAKE_BINARY_DIR}/generated/BuildInfo.h" @ONLY)
 
 set(web_flags -fexceptions -Wno-deprecated-experimental-coroutine -Wno-gnu-zero-variadic-macro-arguments)

@@ -40,7 +40,7 @@ POST /user_data/upload), remote config (GET /remote_config), analytics (POST /an
 crash reports (POST /crash_reports).
 "keygen" makes a new token signing key in DIR/keys (mode 0600) and exits: the newest key signs, the
 older ones keep verifying what they signed before it; remove a key file an hour after its successor
-came. "report" prints per day what the stored analytics say and exits.
+came. "report" prints per day what the stored analytics say, then the crashes per build, and exits.
 
   --listen ADDR:PORT   address to serve on, e.g. 127.0.0.1:8080 (port 0 picks a free one)
   --data DIR           the server's data folder (created if missing); holds the signing keys and
@@ -139,6 +139,8 @@ int main(int argc, char** argv) {
       auto storage = server::OpenStorage(options.data, options.database, 1);
       std::cout << server::FormatReport(server::BuildReport(
           server::JoinInstalls(storage->ReadAll(server::TelemetryStream::Analytics), storage->JoinedInstalls())));
+      std::cout << server::FormatCrashReport(
+          server::BuildCrashReport(storage->ReadAll(server::TelemetryStream::CrashReports)));
       return 0;
     } catch (const std::exception& e) {
       base::Log::Error("[Server] Storage: {0}", e.what());

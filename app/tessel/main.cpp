@@ -12,8 +12,10 @@
 #include "engine/Scene.h"
 #include "engine/Script.h"
 #include "core/MemCache.h"
+#include "platform/AppInfo.h"
 #include "platform/Assets.h"
 #include "platform/Files.h"
+#include "platform/desktop/CrashHandler.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
 #include "scenes/StartScene.h"
@@ -70,6 +72,9 @@ bool ParseInt(std::string_view s, int& v) {
   return true;
 }
 
+// --crash-for-test: how to crash once the crash handler is in place (development builds only).
+std::string g_crashForTest;
+
 // 0: parsed; otherwise the exit code.
 int ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
   for (int i = 1; i < argc; ++i) {
@@ -117,6 +122,12 @@ int ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
         return 1;
       }
       o.hasSafeArea = true;
+    } else if (a == "--crash-for-test" && tessel::build::kDevelopmentBuild) {
+      if (!value(v) || (v != "segv" && v != "abort" && v != "terminate")) {
+        std::fprintf(stderr, "tessel: --crash-for-test wants segv, abort or terminate\n");
+        return 2;
+      }
+      g_crashForTest = std::string(v);
     } else if (a == "--frames") {
       if (!value(v) || !ParseInt(v, o.frames)) {
         std::fprintf(stderr, "tessel: --frames wants a whole number\n");
@@ -152,6 +163,9 @@ int RunGame(const game::LaunchOptions& o) {
   }
   if (!o.dataDir.empty()) platform::Files::SetDataRoot(o.dataDir);
   OpenLogFile();
+  platform::InstallCrashHandler(platform::Files::DataRoot() / "telemetry" / platform::kCrashFileName,
+                                platform::AppInfo::VersionText());
+  if (!g_crashForTest.empty()) platform::CrashForTest(g_crashForTest);
   game::RegisterProcessServices(o);
   base::Log::Info("[Tessel] Assets: {0}", platform::AssetsRoot().string());
   if (const std::string problem = game::CheckLaunchLevel(o); !problem.empty()) {

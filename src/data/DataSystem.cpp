@@ -79,6 +79,7 @@ void DataSystem::Load() {
   // Files read now must hold every save made before.
   Flush();
   _slots.clear();
+  _unreadableAtLoad.clear();
   std::vector<fs::path> paths;
   for (const fs::path& folder : {_root / kSharedFolderName, _root / _currentProfileId}) {
     try {
@@ -127,14 +128,20 @@ void DataSystem::Load() {
         }
       }
       // A damaged file is kept aside at the next save rather than written over.
-      if (foreign) _unreadable.insert(path);
-      else _unreadable.erase(path);
+      if (foreign) {
+        _unreadable.insert(path);
+        _unreadableAtLoad.push_back(path.filename().string());
+      } else {
+        _unreadable.erase(path);
+      }
     } catch (const std::exception& e) {
       base::Log::Warning("[DataSystem] Can not load {0}: {1}", path.string(), e.what());
       _unreadable.insert(path);
+      _unreadableAtLoad.push_back(path.filename().string());
     } catch (...) {
       base::Log::Warning("[DataSystem] Can not load {0}: unknown failure", path.string());
       _unreadable.insert(path);
+      _unreadableAtLoad.push_back(path.filename().string());
     }
   }
   OnLoaded.InvokeForward("[DataSystem] OnLoaded");

@@ -65,6 +65,9 @@ class DataSystem final : public IDataSystem {
 
   // The file a separated record is written to.
   std::filesystem::path FilePath(const Data& record) const;
+  // File names ("Game.UserInventoryData", "Common") the last Load could not read, so fresh records
+  // took their place; each is kept aside at its first save.
+  const std::vector<std::string>& UnreadableAtLoad() const { return _unreadableAtLoad; }
 
  protected:
   void SetDefaultText(const DataClass& cls, std::string text) override;
@@ -93,6 +96,7 @@ class DataSystem final : public IDataSystem {
   std::unordered_map<std::string, std::string> _defaultSerializedString;
   // Files that failed to load and still hold their original bytes.
   std::set<std::filesystem::path> _unreadable;
+  std::vector<std::string> _unreadableAtLoad;
   // Each separated record's file on the writer, for the current profile.
   std::unordered_map<const Data*, RecordWriter::Slot*> _slots;
   // Text serialised on this thread (common files, records that can not be copied), reused.

@@ -24,7 +24,9 @@ class IPreferences {
 
 // Kept as one JSON object in a file (by default "preferences.json" in the data root): numbers for
 // int values, strings for string values. An unreadable or corrupt file is logged and the store
-// starts empty; the next Flush replaces it.
+// starts empty; it may still hold what the player cannot lose (a sign-in's device identity), so the
+// first Flush keeps it as ".preferences.json.unreadable-<unix time>" beside it before writing, and
+// writes nothing when it can not be kept.
 class FilePreferences final : public IPreferences {
  public:
   static constexpr const char* kFileName = "preferences.json";
@@ -47,13 +49,19 @@ class FilePreferences final : public IPreferences {
   void Flush() override;
 
   const std::filesystem::path& File() const { return _file; }
+  // Where the unreadable file was kept; empty when none was.
+  const std::filesystem::path& KeptAside() const { return _keptAside; }
 
  private:
   void Read();
+  bool KeepUnreadable();
 
   std::filesystem::path _file;
   std::map<std::string, std::variant<int, std::string>> _values;
   bool _dirty = false;
+  // The file on disk failed to read and still holds its original bytes.
+  bool _unreadable = false;
+  std::filesystem::path _keptAside;
 };
 
 }  // namespace platform

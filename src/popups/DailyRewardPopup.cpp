@@ -210,7 +210,7 @@ void DailyRewardPopup::Pay() {
   if (dailyRewardHints.empty()) dailyRewardHints = RewardHints();
   const std::size_t n = dailyRewardHints.size();
   const std::size_t day = Wrap(inventory.dailyRewardDay, n);
-  inventory.hint += dailyRewardHints[day];
+  inventory.AddHints(dailyRewardHints[day]);
   inventory.ReceiveDailyReward();
   inventory.dailyRewardDay = static_cast<std::int32_t>((day + 1) % n);
   base::Log::Info("[DailyReward] Paid {0} hints for day {1}", dailyRewardHints[day], day + 1);

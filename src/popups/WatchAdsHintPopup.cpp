@@ -75,7 +75,7 @@ void WatchAdsHintPopup::OnWatchPressed() {
         DataSystem* data = parts::Records("WatchAdsHintPopup");
         if (!data) return;
         auto& inventory = data->Get<UserInventoryData>();
-        inventory.hint += WatchAdReward();
+        inventory.AddHints(WatchAdReward());
         // With change notification: the game screen's hint counter refreshes from it.
         inventory.Save(true);
       },

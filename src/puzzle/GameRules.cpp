@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Log.h"
+#include "base/Saturating.h"
 #include "game/Signals.h"
 #include "data/DataSystem.h"
 #include "records/RemoteConfigData.h"
@@ -308,7 +309,7 @@ void GameRules::WinGame() {
 
 void GameRules::OnContinue() {
   auto& game = _records.game;
-  game.heart = std::max(0, game.heart) + GetRewardHeart();
+  game.heart = base::SaturatingAdd(std::max(0, game.heart), GetRewardHeart());
   SaveGame();
   _view->ShowHeart(game.heart, false);
 }
@@ -321,7 +322,7 @@ void GameRules::OnHint() {
     _view->OfferHint();
     return;
   }
-  --inventory.hint;
+  inventory.AddHints(-1);
   inventory.Save();
 
   std::vector<Vector2Int> candidates;

@@ -1,7 +1,17 @@
 #pragma once
 // How generous hints are: cells filled by one hint by board size (kFallbackFill for a size missing
 // from the table), hints paid for a rewarded video, and the daily hint reward with its cap.
+//
+// A remote value is read within bounds, and one outside them is refused whole (RemoteConfigKeys), by
+// the game and by tessel-server alike. Each amount of hints is 0..kMaxHints, so no payout comes near
+// the counter's limit:
+//   filling                 at most kMaxRows rows; size 1..kMaxSide, fill 0..kMaxFill cells
+//   watchAdReward           0..kMaxHints
+//   maxReceivedDailyReward  0..kMaxHints
+//   dailyRewardHints        at most kMaxRewardDays entries, each 0..kMaxHints
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "records/BoardSize.h"
@@ -14,6 +24,11 @@ class InGameHintConfig {
  public:
   using HintConfig = game::HintConfig;
   static constexpr int kFallbackFill = 3;
+  static constexpr std::int32_t kMaxHints = 999;
+  static constexpr int kMaxSide = 100;
+  static constexpr int kMaxFill = 999;
+  static constexpr std::size_t kMaxRows = 64;
+  static constexpr std::size_t kMaxRewardDays = 31;
 
   std::vector<HintConfig> filling = DefaultFilling();
   std::int32_t watchAdReward = 5;
@@ -25,6 +40,8 @@ class InGameHintConfig {
   int GetFilling(BoardSize size) const;
   // Drops repeated rows of `filling` and repeated values of `dailyRewardHints`, keeping first ones.
   void ClearDuplication();
+  // Empty when every value is within the bounds above; otherwise which one is not.
+  std::string OutOfBounds() const;
 
   static std::vector<HintConfig> DefaultFilling();
   static const ObjectSchema<InGameHintConfig>& JsonSchema();

@@ -21,6 +21,10 @@ class RemoteConfigData final : public DataRecord<RemoteConfigData> {
   std::vector<CrossPromoConfig> crossPromos;
 
   game::DataType DataType() const override { return game::DataType::SeparatedShared; }
+  // A stored copy from before values were bounded may hold one out of bounds: that table goes back
+  // to the built-in one.
+  bool SerializationEvent() const override { return true; }
+  void OnLoaded(IDataSystem& system) override;
 
   static const ObjectSchema<RemoteConfigData>& JsonSchema();
 };

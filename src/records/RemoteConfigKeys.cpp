@@ -12,6 +12,12 @@ RemoteKeyResult Replace(std::string_view text, T& field, std::string* error) {
   try {
     auto parsed = ParseJsonValue<T>(text);
     if (!parsed) return RemoteKeyResult::Empty;
+    if constexpr (requires { parsed->OutOfBounds(); }) {
+      if (std::string problem = parsed->OutOfBounds(); !problem.empty()) {
+        if (error) *error = problem;
+        return RemoteKeyResult::Invalid;
+      }
+    }
     field = std::move(*parsed);
     return RemoteKeyResult::Replaced;
   } catch (const std::exception& e) {

@@ -25,7 +25,7 @@ const std::vector<std::string>& StoredRemoteKeys();
 enum class RemoteKeyResult {
   Replaced,  // the sub-record was replaced whole
   Empty,     // no value, or the JSON null: nothing changes
-  Invalid,   // not JSON of the key's shape: nothing changes, `error` says why
+  Invalid,   // not JSON of the key's shape, or a value outside its bounds: nothing changes, `error` says why
   Unknown,   // not a key of RemoteConfigData
 };
 

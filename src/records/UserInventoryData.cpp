@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/Log.h"
+#include "base/Saturating.h"
 #include "records/RecordClock.h"
 
 namespace game {
@@ -38,7 +39,7 @@ void Deduplicate(std::vector<T>& list) {
   std::erase_if(list, [&](const T& v) { return !seen.insert(v).second; });
 }
 
-std::int32_t Today() { return static_cast<std::int32_t>(RecordClock::DaysSinceEpoch()); }
+std::int32_t Today() { return base::SaturatingCast<std::int32_t>(RecordClock::DaysSinceEpoch()); }
 
 }  // namespace
 
@@ -50,9 +51,13 @@ void UserInventoryData::AddCompletedLevel(const std::string& id) {
   if (!IsLevelCompleted(id)) completedLevelIds.push_back(id);
 }
 
-bool UserInventoryData::CanReceiveDailyReward() const { return lastReceiveDailyReward != Today(); }
+void UserInventoryData::AddHints(std::int64_t amount) {
+  hint = std::max<std::int32_t>(base::SaturatingAdd(hint, amount), 0);
+}
 
-void UserInventoryData::ReceiveDailyReward() { lastReceiveDailyReward = Today(); }
+bool UserInventoryData::CanReceiveDailyReward() const { return Today() > lastReceiveDailyReward; }
+
+void UserInventoryData::ReceiveDailyReward() { lastReceiveDailyReward = std::max(lastReceiveDailyReward, Today()); }
 
 void UserInventoryData::Merge(const UserInventoryData& other) {
   Deduplicate(completedLevelIds);

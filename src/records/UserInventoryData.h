@@ -15,7 +15,7 @@ class UserInventoryData final : public DataRecord<UserInventoryData> {
   static constexpr const char* kFullName = "Game.UserInventoryData";
 
   std::int32_t hint = 5;
-  // Day number (whole UTC days since 1970-01-01) of the last daily reward.
+  // Day number (whole UTC days since 1970-01-01) of the last daily reward. It only moves forward.
   std::int32_t lastReceiveDailyReward = 0;
   std::int32_t dailyRewardDay = 0;
   // In completion order, each id once.
@@ -27,7 +27,12 @@ class UserInventoryData final : public DataRecord<UserInventoryData> {
 
   bool IsLevelCompleted(const std::string& id) const;
   void AddCompletedLevel(const std::string& id);
+  // Every change of the hint count goes through here: it stops at 0 and at the type's largest value.
+  void AddHints(std::int64_t amount);
+  // True only on a UTC day later than the last one paid: a clock set back pays nothing until it has
+  // passed that day again, so moving the date back and forth can not farm the reward.
   bool CanReceiveDailyReward() const;
+  // Marks today as paid; never moves the last day back.
   void ReceiveDailyReward();
   // Combines a cloud copy with this one: the lists become ordered unions (ours first), Version comes
   // from the other copy, hints and the daily reward state stay ours. The other copy adds at most

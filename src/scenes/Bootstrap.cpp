@@ -39,6 +39,7 @@
 #include "puzzle/UserGameData.h"
 #include "scenes/GamePopups.h"
 #include "scenes/LaunchOptions.h"
+#include "scenes/DamagedRecordNotice.h"
 #include "scenes/SaveFailureNotice.h"
 #include "services/AdJob.h"
 #include "services/AnalyticsJob.h"
@@ -262,6 +263,7 @@ void ResetBootServices() {
   s.identityRefresh = {};
   s.telemetry.reset();
   FirebaseInitializer::ResetForTests();
+  DamagedRecordNotice::ResetForTests();
   Forget<platform::IMessaging>(s.messaging);
   s.cloud.reset();
   Forget<platform::IPreferences>(s.preferences);
@@ -335,6 +337,12 @@ std::unique_ptr<core::SequenceJobs> Bootstrap::BuildTree(engine::ui::Button* acc
   });
 
   auto& services = root->Emplace<core::ParallelJobs>();
+  services.Emplace<core::CoroutineJob>([]() -> engine::Routine {
+    auto* data = base::Locator<DataSystem>::Instance();
+    auto* popups = base::Locator<PopupSystem>::Instance();
+    if (data && popups) DamagedRecordNotice::ShowIfNeeded(*data, *popups);
+    co_return;
+  });
   services.Add(std::make_unique<AdJob>(&ShowRatePrompt, options.authoring));
   services.Add(AudioJob::FromAssets(options.headless || platform::AppInfo::IsHeadless()));
   services.Add(std::make_unique<VibrationJob>());

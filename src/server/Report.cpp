@@ -105,4 +105,37 @@ std::string FormatReport(const std::map<std::string, DayReport>& days) {
   return out.str();
 }
 
+std::map<std::string, BuildCrashes> BuildCrashReport(const std::vector<TelemetryRow>& rows) {
+  std::map<std::string, BuildCrashes> builds;
+  for (const TelemetryRow& row : rows) {
+    if (row.kind != "crash") continue;
+    BuildCrashes& build = builds[row.parameter.empty() ? "(unknown build)" : row.parameter];
+    ++build.crashes;
+    ++build.byCause[row.name];
+    if (row.receivedMicros >= build.latestMicros) {
+      build.latestMicros = row.receivedMicros;
+      build.latestStack = row.value;
+    }
+  }
+  return builds;
+}
+
+std::string FormatCrashReport(const std::map<std::string, BuildCrashes>& builds) {
+  std::ostringstream out;
+  out << "Crashes per build\n";
+  if (builds.empty()) out << "  none\n";
+  for (const auto& [build, b] : builds) {
+    out << "  " << build << "\n";
+    out << "    crashes     " << b.crashes << " (";
+    bool first = true;
+    for (const auto& [cause, count] : b.byCause) {
+      out << (first ? "" : ", ") << cause << " " << count;
+      first = false;
+    }
+    out << ")\n";
+    out << "    latest stack " << b.latestStack << "\n";
+  }
+  return out.str();
+}
+
 }  // namespace server

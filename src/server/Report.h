@@ -29,4 +29,15 @@ std::vector<TelemetryRow> JoinInstalls(std::vector<TelemetryRow> rows,
                                        const std::vector<std::pair<std::string, std::string>>& joins);
 std::string FormatReport(const std::map<std::string, DayReport>& days);
 
+// Crashes per build ("<version> build <id>", as the game's crash handler names it): how many, by what
+// (a signal's name or "terminate"), and the stack of the latest, as module+offset for scripts/symbolise.
+struct BuildCrashes {
+  int crashes = 0;
+  std::map<std::string, int> byCause;
+  std::int64_t latestMicros = 0;
+  std::string latestStack;
+};
+std::map<std::string, BuildCrashes> BuildCrashReport(const std::vector<TelemetryRow>& crashReportRows);
+std::string FormatCrashReport(const std::map<std::string, BuildCrashes>& builds);
+
 }  // namespace server

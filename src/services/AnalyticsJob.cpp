@@ -4,6 +4,7 @@
 
 #include "base/Locator.h"
 #include "base/Log.h"
+#include "base/Saturating.h"
 #include "data/DataSystem.h"
 #include "records/UserInventoryData.h"
 #include "platform/Analytics.h"
@@ -116,7 +117,7 @@ void AnalyticsJob::WinGameEvent(int size, const std::string& levelId) {
 void AnalyticsJob::WinGameMilestone() {
   UserInventoryData* inventory = Inventory();
   if (!inventory) return;
-  const int count = static_cast<int>(inventory->completedLevelIds.size());
+  const auto count = base::SaturatingCast<std::int32_t>(inventory->completedLevelIds.size());
   if (!IsMilestone(count)) return;
   auto& reached = inventory->milestones;
   if (std::find(reached.begin(), reached.end(), count) != reached.end()) return;

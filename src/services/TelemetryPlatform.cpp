@@ -3,6 +3,7 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "platform/SignIn.h"
+#include "platform/desktop/CrashHandler.h"
 #include "services/DeploymentSettings.h"
 
 namespace game {
@@ -36,6 +37,14 @@ TelemetryPlatform::TelemetryPlatform(platform::IWeb& web, const DeploymentSettin
                                                            QueueOptions(s.analyticsUrl, folder / "analytics.jsonl"));
   _crashReports = std::make_unique<platform::ServerCrashReports>(
       _queueWeb.get(), QueueOptions(s.crashReportsUrl, folder / "crash_reports.jsonl"));
+  // Crashes of earlier runs join the queue (and its file) before their own file is emptied.
+  const auto crashes = folder / platform::kCrashFileName;
+  if (const auto reports = platform::ReadCrashReports(crashes); !reports.empty()) {
+    for (const auto& report : reports) _crashReports->Queue().Push(report);
+    _crashReports->Queue().WriteNow();
+    platform::ClearCrashReports(crashes);
+    base::Log::Warning("[Crash] {0} crash reports of an earlier run queued", reports.size());
+  }
   RefreshIdentity();
   base::Locator<platform::IServiceInit>::Set(_init.get());
   base::Locator<platform::IRemoteConfig>::Set(_remoteConfig.get());

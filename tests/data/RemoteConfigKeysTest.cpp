@@ -2,6 +2,11 @@
 // changes nothing; versions of the update offer compare component by component.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "data/DataSystem.h"
+#include "data/DataTestUtil.h"
 #include "records/AppUpdateConfig.h"
 #include "records/RemoteConfigKeys.h"
 
@@ -112,6 +117,64 @@ TEST(RemoteConfigKeysTest, BadOrEmptyValuesKeepTheStoredOne) {
     EXPECT_EQ(WriteJson(config), before) << c.key << " " << c.text;
     EXPECT_EQ(error.empty(), c.expected != RemoteKeyResult::Invalid) << c.text;
   }
+}
+
+TEST(RemoteConfigKeysTest, ValuesOutsideTheirBoundsAreRefusedWhole) {
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* says;  // part of the error; null: accepted
+  };
+  const Case cases[] = {
+      {kHintConfigsKey, R"({"dailyRewardHints": [2147483647]})", "dailyRewardHints: amount 2147483647"},
+      {kHintConfigsKey, R"({"dailyRewardHints": [1, -1]})", "amount -1"},
+      {kHintConfigsKey, R"({"dailyRewardHints": [1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1]})",
+       "32 days"},
+      {kHintConfigsKey, R"({"watchAdReward": 2147483647})", "watchAdReward"},
+      {kHintConfigsKey, R"({"watchAdReward": 1000})", "watchAdReward 1000"},
+      {kHintConfigsKey, R"({"maxReceivedDailyReward": -5})", "maxReceivedDailyReward"},
+      {kHintConfigsKey, R"({"filling": [{"size": 10, "fill": 100000}]})", "fill 100000"},
+      {kHintConfigsKey, R"({"filling": [{"size": 0, "fill": 3}]})", "size 0"},
+      {kHeartConfigsKey, R"({"newGame": [{"size": 10, "heart": 1000000000}]})", "newGame: heart 1000000000"},
+      {kHeartConfigsKey, R"({"reward": [{"size": 10, "heart": 0}]})", "reward: heart 0"},
+      {kHeartConfigsKey, R"({"newGame": [{"size": 101, "heart": 5}]})", "size 101"},
+      // The edges themselves are fine.
+      {kHintConfigsKey, R"({"watchAdReward": 999, "maxReceivedDailyReward": 0, "dailyRewardHints": [0, 999]})", nullptr},
+      {kHintConfigsKey, R"({"dailyRewardHints": []})", nullptr},
+      {kHeartConfigsKey, R"({"newGame": [{"size": 1, "heart": 1}], "reward": [{"size": 100, "heart": 99}]})", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RemoteConfigData config;
+    const Json before = WriteJson(config);
+    std::string error;
+    const RemoteKeyResult result = ApplyRemoteKey(c.key, c.text, config, &error);
+    if (!c.says) {
+      EXPECT_EQ(result, RemoteKeyResult::Replaced) << error;
+      EXPECT_EQ(CheckRemoteValue(c.key, c.text), "");
+      continue;
+    }
+    EXPECT_EQ(result, RemoteKeyResult::Invalid);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(WriteJson(config), before);
+    EXPECT_NE(CheckRemoteValue(c.key, c.text).find(c.says), std::string::npos);
+  }
+}
+
+TEST(RemoteConfigKeysTest, AStoredOutOfBoundsTableGoesBackToTheBuiltInOne) {
+  testing::TempRoot root;
+  std::filesystem::create_directories(root.Shared());
+  std::ofstream(root.Shared() / RemoteConfigData::kFullName)
+      << R"({"ingameHeart": {"newGame": [{"size": 10, "heart": 1000000000}]},
+            "ingameHint": {"watchAdReward": 7, "dailyRewardHints": [2147483647]},
+            "rate": {"minWinGame": 4}})";
+  DataSystem data(root.Path());
+  data.Load();
+  const auto& config = data.Get<RemoteConfigData>();
+  EXPECT_EQ(config.ingameHeart.GetNewGame({10, 10}), InGameHeartConfig().GetNewGame({10, 10}));
+  EXPECT_EQ(config.ingameHint.dailyRewardHints, InGameHintConfig().dailyRewardHints);
+  EXPECT_EQ(config.ingameHint.watchAdReward, InGameHintConfig().watchAdReward);
+  EXPECT_EQ(config.rate.minWinGame, 4);  // what was within bounds stays
 }
 
 TEST(RemoteConfigKeysTest, ChecksTheUpdateOfferVersion) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "base/Log.h"
 #include "data/DataTestUtil.h"
 
@@ -30,6 +33,31 @@ TEST(UserInventoryDataTest, CompletedLevelsAreAddedOnce) {
   EXPECT_FALSE(d.IsLevelCompleted(""));
 }
 
+TEST(UserInventoryDataTest, HintCountStopsAtItsLimits) {
+  constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+  struct Case {
+    std::int32_t start;
+    std::int64_t amount;
+    std::int32_t expected;
+  };
+  const Case cases[] = {
+      {5, 3, 8},          {kMax - 2, 2, kMax},  {kMax - 2, 3, kMax},        {kMax, kMax, kMax},
+      {3, INT64_MAX, kMax}, {1, -1, 0},       {0, -1, 0},                 {2, INT64_MIN, 0},
+      {-7, 1, 0},  // a count that went negative in an older build comes back to 0
+  };
+  for (const Case& c : cases) {
+    UserInventoryData d;
+    d.hint = c.start;
+    d.AddHints(c.amount);
+    EXPECT_EQ(d.hint, c.expected) << c.start << " + " << c.amount;
+  }
+  // The reported reproducer: a payout of INT_MAX on 5 hints, then another.
+  UserInventoryData d;
+  d.AddHints(2147483647);
+  d.AddHints(2147483647);
+  EXPECT_EQ(d.hint, kMax);
+}
+
 TEST(UserInventoryDataTest, DailyRewardOncePerUtcDay) {
   const std::int64_t day = 19675;  // 2023-11-14
   FixedClock clock(day * 86400 + 5);
@@ -42,6 +70,11 @@ TEST(UserInventoryDataTest, DailyRewardOncePerUtcDay) {
   EXPECT_FALSE(d.CanReceiveDailyReward());
   clock.Set((day + 1) * 86400);  // midnight UTC
   EXPECT_TRUE(d.CanReceiveDailyReward());
+  // A clock set back before the paid day: nothing due, and receiving keeps the later day.
+  clock.Set((day - 3) * 86400);
+  EXPECT_FALSE(d.CanReceiveDailyReward());
+  d.ReceiveDailyReward();
+  EXPECT_EQ(d.lastReceiveDailyReward, day);
 }
 
 TEST(UserInventoryDataTest, MergeUnitesListsAndTakesTheCloudVersion) {

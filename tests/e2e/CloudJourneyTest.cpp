@@ -165,4 +165,26 @@ TEST_F(CloudJourneyTest, ProgressFollowsThePlayerToASecondDevice) {
   EXPECT_EQ(text.str().find("td-"), std::string::npos) << text.str();
 }
 
+// A damaged inventory on the signed-in phone: the next start tells the player, keeps the damaged file
+// and brings the solved level back from the server when asked.
+TEST_F(CloudJourneyTest, ADamagedInventoryIsRestoredFromTheCloud) {
+  ASSERT_EQ(PlayOn("phone", "cloud_signin_and_win.jsonl"), 0) << output;
+  ASSERT_TRUE(Printed("[Server] Uploaded data: 200")) << output;
+  const fs::path inventory = dir / "phone/SharedData/Game.UserInventoryData";
+  std::ofstream(inventory) << "{\"completedLevelIds\": [\"lady";
+  ASSERT_EQ(PlayOn("phone", "cloud_damaged_restore.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("[DamagedRecordNotice] Told the player Game.UserInventoryData was set aside")) << output;
+  EXPECT_TRUE(Printed("[DamagedRecordNotice] Restore from cloud merged the cloud copy")) << output;
+  EXPECT_EQ(Json(inventory)["completedLevelIds"], nlohmann::json::array({"ladybug"})) << output;
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(dir / "phone/SharedData")) {
+    if (entry.path().filename().string().starts_with(".Game.UserInventoryData.unreadable-")) {
+      std::ifstream in(entry.path());
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"completedLevelIds\": [\"lady");
+      ++kept;
+    }
+  }
+  EXPECT_EQ(kept, 1);
+}
+
 }  // namespace

@@ -172,4 +172,38 @@ TEST_F(TelemetryJourneyTest, NothingLeavesTheDeviceBeforeConsent) {
   EXPECT_NE(server->Output().find("POST /analytics/events 200"), std::string::npos) << server->Output();
 }
 
+// A crash leaves a report behind; the next start (after consent) sends it, the server's report lists it
+// under the build, and scripts/symbolise names the function that crashed from the build's debug info.
+TEST_F(TelemetryJourneyTest, ACrashIsSentAtTheNextStartAndSymbolised) {
+  StartServer("{}");
+  const std::string options = "--assets '" + assets.string() + "'";
+  ASSERT_NE(PlayText("{\"wait\": 1.0}\n{\"quit\": true}\n", options + " --crash-for-test segv"), 0) << output;
+  const fs::path pending = dir / "data/telemetry/crashes.jsonl";
+  ASSERT_TRUE(fs::exists(pending)) << output;
+  const json report = json::parse(std::ifstream(pending));
+  EXPECT_EQ(report["kind"], "crash");
+  EXPECT_EQ(report["name"], "SIGSEGV");
+
+  ASSERT_EQ(PlayText(R"({"wait": 1.0}
+{"tapNode": "btn_accept"}
+{"wait": 3.0}
+{"quit": true}
+)", options),
+            0)
+      << output;
+  EXPECT_EQ(fs::file_size(pending), 0u) << "queued, so not sent again";
+  const std::string text = Report();
+  EXPECT_NE(text.find("Crashes per build"), std::string::npos) << text;
+  EXPECT_NE(text.find(report["parameter"].get<std::string>()), std::string::npos) << text;
+  EXPECT_NE(text.find("crashes     1 (SIGSEGV 1)"), std::string::npos) << text << server->Output();
+
+  std::ofstream(dir / "report.txt") << text;
+  const std::string command = "'" + std::string(TESSEL_SOURCE_DIR) + "/scripts/symbolise' --binary '" + exe.string() +
+                              "' < '" + (dir / "report.txt").string() + "'";
+  ASSERT_EQ(Run(command), 0) << output;
+  EXPECT_NE(output.find("CrashBySegv()"), std::string::npos) << output;
+  EXPECT_NE(output.find("CrashHandler.cpp:"), std::string::npos) << output;
+  EXPECT_EQ(output.find("warning"), std::string::npos) << "the report names this binary's build id\n" << output;
+}
+
 }  // namespace

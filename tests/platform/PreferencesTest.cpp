@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "base/Log.h"
 #include "platform/Files.h"
@@ -80,6 +83,50 @@ TEST_F(PreferencesTest, CorruptStoreIsLoggedAndStartsEmpty) {
     prefs.Flush();
     EXPECT_EQ(FilePreferences(_file).GetInt("b"), 2) << content.substr(0, 40);
   }
+}
+
+// What was there may hold a sign-in's device identity: it is kept beside the new store, byte for byte,
+// and a later store (readable again) is written over normally.
+TEST_F(PreferencesTest, AnUnreadableStoreIsKeptAsideBeforeTheFirstWrite) {
+  const std::string damaged = "{\"GDPR_Consent\": 1, \"device_identity\": \"secret\x01\xFF";
+  Files::WriteText(_file, damaged);
+  auto KeptFiles = [&] {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(_root)) {
+      if (entry.path().filename().string().starts_with(".preferences.json.unreadable-")) kept.push_back(entry.path());
+    }
+    return kept;
+  };
+  {
+    FilePreferences prefs(_file);
+    EXPECT_FALSE(prefs.HasKey("GDPR_Consent"));
+    prefs.Flush();  // nothing changed: nothing written, nothing moved
+    EXPECT_EQ(Files::ReadText(_file), damaged);
+    EXPECT_TRUE(KeptFiles().empty());
+    prefs.SetInt("GDPR_Consent", 1);
+    base::LogCapture capture;
+    prefs.Flush();
+    EXPECT_EQ(capture.Count("[Prefs] Kept the unreadable", base::LogLevel::Warning), 1);
+    ASSERT_FALSE(prefs.KeptAside().empty());
+    EXPECT_EQ(Files::ReadText(prefs.KeptAside()), damaged);
+    prefs.SetInt("GDPR_Consent", 2);
+    prefs.Flush();
+  }
+  ASSERT_EQ(KeptFiles().size(), 1u) << "kept once, not again at every write";
+  EXPECT_EQ(FilePreferences(_file).GetInt("GDPR_Consent"), 2);
+
+  // Damaged again in the same second: a second copy beside the first, neither lost.
+  Files::WriteText(_file, "garbage");
+  {
+    FilePreferences prefs(_file);
+    prefs.SetInt("a", 1);
+  }
+  const auto kept = KeptFiles();
+  ASSERT_EQ(kept.size(), 2u);
+  std::vector<std::string> contents;
+  for (const auto& k : kept) contents.push_back(Files::ReadText(k));
+  std::sort(contents.begin(), contents.end());
+  EXPECT_EQ(contents, (std::vector<std::string>{"garbage", damaged}));
 }
 
 TEST_F(PreferencesTest, IntegersOutsideTheIntRangeKeepTheDefault) {

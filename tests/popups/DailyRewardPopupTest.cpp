@@ -98,6 +98,44 @@ TEST_F(DailyRewardPopupTest, PaysOncePerUtcDayAndWrapsAroundTheCycle) {
   EXPECT_EQ(Inventory().dailyRewardDay, 2);
 }
 
+TEST_F(DailyRewardPopupTest, FollowsTheClockForwardOnly) {
+  SetHints({1, 2, 3});
+  Inventory().hint = 0;
+  const std::int64_t noon = kLastSecond + 1 + kDay / 2;  // the next UTC day, at noon
+  clock.Set(noon);
+  Claim(Open());
+  ASSERT_EQ(Inventory().hint, 1);
+  const std::int32_t paidDay = Today();
+
+  struct Step {
+    const char* what;
+    std::int64_t at;
+    int hints;       // after claiming
+    int cycleDay;    // dailyRewardDay after claiming
+  };
+  const Step steps[] = {
+      {"a day back", noon - kDay, 1, 1},
+      {"back to the paid day", noon, 1, 1},
+      {"a day back again", noon - kDay, 1, 1},
+      {"a year back", noon - 365 * kDay, 1, 1},
+      {"the next day", noon + kDay, 3, 2},
+      {"the same day again", noon + kDay + 3600, 3, 2},
+      {"thirty years ahead", noon + 10957 * kDay, 6, 0},
+      {"thirty years ahead, an hour later", noon + 10957 * kDay + 3600, 6, 0},
+      {"back to the true date", noon + 2 * kDay, 6, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    clock.Set(s.at);
+    EXPECT_EQ(Inventory().CanReceiveDailyReward(), s.hints != Inventory().hint);
+    Claim(Open());
+    EXPECT_EQ(Inventory().hint, s.hints);
+    EXPECT_EQ(Inventory().dailyRewardDay, s.cycleDay);
+    EXPECT_GE(Inventory().lastReceiveDailyReward, paidDay) << "the last paid day never moves back";
+  }
+  EXPECT_EQ(Reloaded().lastReceiveDailyReward, paidDay + 10957);
+}
+
 TEST_F(DailyRewardPopupTest, ClosedAnyWayItStillPays) {
   SetHints({5});
   Inventory().hint = 0;

@@ -44,8 +44,12 @@ TEST(ServerBinaryTest, BadCommandLinesAndMissingKeysExitWithoutServing) {
   };
   const auto badDocument = root.Path() / "bad_remote_config.json";
   std::ofstream(badDocument) << R"({"ingame_heart_configs": {"newGame": "lots"}})";
+  const auto overflowing = root.Path() / "overflowing_remote_config.json";
+  std::ofstream(overflowing) << R"({"ingame_hint_configs": {"dailyRewardHints": [2147483647]}})";
   const Case cases[] = {
       {"unreadable remote config", {"--remote-config", badDocument.string()}, 1, "refused: ingame_heart_configs"},
+      {"remote value out of bounds", {"--remote-config", overflowing.string()}, 1,
+       "refused: ingame_hint_configs: dailyRewardHints: amount 2147483647 is outside 0..999"},
       {"unknown option", {"--verbose", "yes"}, 2, "unknown option --verbose"},
       {"bad threads", {"--threads", "none"}, 2, "--threads wants a positive number"},
       {"unknown database", {"--database", "mysql://x"}, 1, "unknown database URL scheme"},
@@ -81,6 +85,12 @@ TEST(ServerBinaryTest, PicksUpAnEditedDocumentAndReportsWhatItStored) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->body.find("\"x\""), std::string::npos) << res->body;
   EXPECT_NE(res->body.find("10"), std::string::npos) << res->body;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  std::ofstream(document) << R"({"ingame_heart_configs": {"newGame": [{"size": 10, "heart": 1000000000}]}})";
+  res = client.Get("/remote_config");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->body.find("1000000000"), std::string::npos) << res->body;
+  EXPECT_NE(res->body.find("minWinGame"), std::string::npos) << res->body;
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   std::ofstream(document) << R"({"rate_config": {"minWinGame": 33}})";
   res = client.Get("/remote_config");

@@ -1,5 +1,6 @@
 #include "platform/Preferences.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 
@@ -44,6 +45,7 @@ void FilePreferences::Read() {
     }
   } catch (const std::exception& e) {
     _values.clear();
+    _unreadable = true;
     base::Log::Warning("[Prefs] Can not read {0}, starting empty: {1}", _file.string(), e.what());
   }
 }
@@ -82,8 +84,33 @@ void FilePreferences::DeleteKey(const std::string& key) {
   if (_values.erase(key) > 0) _dirty = true;
 }
 
+bool FilePreferences::KeepUnreadable() {
+  if (!_unreadable) return true;
+  if (!Files::Exists(_file)) {
+    _unreadable = false;
+    return true;
+  }
+  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
+                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string stem = "." + _file.filename().string() + ".unreadable-" + std::to_string(now);
+  std::filesystem::path backup = _file.parent_path() / stem;
+  for (int n = 1; Files::Exists(backup); ++n) backup = _file.parent_path() / (stem + "-" + std::to_string(n));
+  try {
+    Files::Rename(_file, backup);
+  } catch (const std::exception& e) {
+    // Better to keep the old bytes and lose these changes than the other way round.
+    base::Log::Warning("[Prefs] Can not keep the unreadable {0}, not writing over it: {1}", _file.string(), e.what());
+    return false;
+  }
+  base::Log::Warning("[Prefs] Kept the unreadable {0} as {1}", _file.filename().string(), backup.filename().string());
+  _unreadable = false;
+  _keptAside = backup;
+  return true;
+}
+
 void FilePreferences::Flush() {
   if (!_dirty) return;
+  if (!KeepUnreadable()) return;
   try {
     nlohmann::json json = nlohmann::json::object();
     for (const auto& entry : _values) {

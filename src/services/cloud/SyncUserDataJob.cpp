@@ -41,7 +41,7 @@ engine::Routine SyncUserDataJob::ExecuteCoroutine() {
   _settings = &data->Get<UserSettingData>();
   _inventory = &data->Get<UserInventoryData>();
   _completedLevelCount = static_cast<int>(_inventory->completedLevelIds.size());
-  _gameWon = core::SignalHub::Bind<WinGameSignal>(this, &SyncUserDataJob::OnGameWon);
+  if (_followWins) _gameWon = core::SignalHub::Bind<WinGameSignal>(this, &SyncUserDataJob::OnGameWon);
   co_await _SyncUserData();
 }
 
@@ -55,6 +55,7 @@ void SyncUserDataJob::OnGameWon(const WinGameSignal&) {
 
 engine::Routine SyncUserDataJob::_SyncUserData() {
   const std::string userId = _settings->userStoreId.value_or("");
+  _merged = false;
   if (userId.empty()) co_return;
   if (auto* crash = base::Locator<ICrashReport>::Instance()) crash->SetUserId(userId);
 
@@ -67,6 +68,7 @@ engine::Routine SyncUserDataJob::_SyncUserData() {
   if (download->Response->data) {
     _inventory->Merge(*download->Response->data);
     _inventory->Save();
+    _merged = true;
   }
   // An account the service knows nothing of gets its first cloud copy now; otherwise a new player's
   // progress would never leave the device.

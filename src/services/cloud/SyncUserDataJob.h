@@ -4,7 +4,8 @@
 // the number of completed levels. A download that answers with no stored copy skips the merge but still
 // uploads, so a new account gets its first cloud copy; a failed download sends nothing. Nothing happens
 // while no account id is stored. The job stays bound to
-// WinGameSignal until it is destroyed; the boot keeps it for the process.
+// WinGameSignal until it is destroyed; the boot keeps it for the process. One made with
+// followWins = false syncs once (a restore the player asked for).
 #include <memory>
 #include <vector>
 
@@ -22,7 +23,7 @@ class UserSettingData;
 
 class SyncUserDataJob : public core::CoroutineJob {
  public:
-  SyncUserDataJob() = default;
+  explicit SyncUserDataJob(bool followWins = true) : _followWins(followWins) {}
   ~SyncUserDataJob() override;
 
   std::string Name() const override { return "SyncUserDataJob"; }
@@ -34,6 +35,8 @@ class SyncUserDataJob : public core::CoroutineJob {
 
   // Download and upload jobs still referenced by a synchronisation, for tests.
   std::size_t RunningJobs() const;
+  // The last synchronisation merged a cloud copy into the inventory.
+  bool MergedCloudCopy() const { return _merged; }
 
  protected:
   engine::Routine ExecuteCoroutine() override;
@@ -49,6 +52,8 @@ class SyncUserDataJob : public core::CoroutineJob {
   UserSettingData* _settings = nullptr;
   UserInventoryData* _inventory = nullptr;
   int _completedLevelCount = 0;
+  bool _followWins = true;
+  bool _merged = false;
   base::Connection _gameWon;
   std::vector<std::shared_ptr<core::CoroutineJob>> _jobs;
   std::vector<engine::RoutineHandle> _syncs;
