@@ -136,7 +136,7 @@ void LoadingIndicator::Update() {
   Node()->Rect().localScale = {pulse, pulse};
 }
 
-Node* BuildConsentPanel(Node* root) {
+void BuildConsentPanel(Node* root, SplashParts& parts) {
   // Sits between the title and the privacy link, so the link below stays in reach while it is up.
   Node* panel = style::MakePanel(root, {960, 560});
   panel->SetName("ConsentPanel");
@@ -145,6 +145,7 @@ Node* BuildConsentPanel(Node* root) {
   rt.pivot = {0.5f, 0};
   rt.anchoredPosition = {0, 210};
   auto* group = panel->AddComponent<engine::CanvasGroup>();
+  parts.consentPanel = group;
   // Hidden until the consent job shows it; touches pass through meanwhile.
   group->alpha = 0;
   group->interactable = false;
@@ -171,11 +172,13 @@ Node* BuildConsentPanel(Node* root) {
   ar.anchorMin = ar.anchorMax = {0.5f, 0};
   ar.pivot = {0.5f, 0};
   ar.anchoredPosition = {0, 45};
-  return panel;
+  parts.accept = accept;
 }
 
-Node* BuildSplashView() {
+SplashParts BuildSplashView() {
+  SplashParts parts;
   Node* root = Node::Create("SplashCanvas");
+  parts.root = root;
   root->AddComponent<engine::Canvas>();
   root->AddComponent<SplashSceneUI>();
 
@@ -199,7 +202,7 @@ Node* BuildSplashView() {
   // The loading indicator and the progress line fade as one while the consent panel is up.
   Node* loading = Node::Create("Loading", root);
   loading->Rect().Stretch();
-  loading->AddComponent<engine::CanvasGroup>();
+  parts.loading = loading->AddComponent<engine::CanvasGroup>();
   Node* loader = Child("LoadingIndicator", loading, {0.5f, 0}, {0, 420}, {160, 160});
   auto* spinner = loader->AddComponent<LoadingIndicator>();
   auto dot = DotSprite();
@@ -216,8 +219,9 @@ Node* BuildSplashView() {
   Node* loadingText = Child("txt_loading", loading, {0.5f, 0}, {0, 300}, {600, 60});
   auto* lt = loadingText->AddComponent<engine::ui::Text>("Loading", 40, style::kSplashInk.WithAlpha(0.6f));
   lt->alignment = engine::ui::TextAnchor::MiddleCenter;
+  parts.progress = lt;
 
-  BuildConsentPanel(root);
+  BuildConsentPanel(root, parts);
 
   Node* version = Child("txt_version", root, {0.5f, 0}, {0, 80}, {600, 50});
   auto* vt = version->AddComponent<engine::ui::Text>(std::string("v") + tessel::build::kVersionText, 32,
@@ -230,17 +234,17 @@ Node* BuildSplashView() {
   pt->raycastTarget = true;
   auto* ui = root->GetComponent<SplashSceneUI>();
   privacy->AddComponent<engine::ui::Button>()->onClick.AddListener([ui] { ui->OpenWeb(); });
-  return root;
+  return parts;
 }
 
 void RegisterSplashScene() {
   engine::SceneManager::Register(kSplashSceneName, [] {
-    Node* view = BuildSplashView();
-    auto* boot = view->AddComponent<Bootstrap>();
-    boot->acceptBtn = view->Find("ConsentPanel/btn_accept")->GetComponent<engine::ui::Button>();
-    boot->consentPanel = view->Find("ConsentPanel")->GetComponent<engine::CanvasGroup>();
-    boot->loadingGroup = view->Find("Loading")->GetComponent<engine::CanvasGroup>();
-    boot->progressText = view->Find("Loading/txt_loading")->GetComponent<engine::ui::Text>();
+    const SplashParts view = BuildSplashView();
+    auto* boot = view.root->AddComponent<Bootstrap>();
+    boot->acceptBtn = view.accept;
+    boot->consentPanel = view.consentPanel;
+    boot->loadingGroup = view.loading;
+    boot->progressText = view.progress;
   });
 }
 

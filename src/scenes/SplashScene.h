@@ -6,8 +6,14 @@
 #include "engine/Component.h"
 
 namespace engine {
+class CanvasGroup;
 class Graphic;
-}
+class Node;
+namespace ui {
+class Button;
+class Text;
+}  // namespace ui
+}  // namespace engine
 
 namespace game {
 
@@ -31,12 +37,21 @@ class SplashSceneUI : public engine::Component {
   void OpenWeb();
 };
 
+// What the splash's builders made and the boot drives.
+struct SplashParts {
+  engine::Node* root = nullptr;
+  engine::CanvasGroup* consentPanel = nullptr;
+  engine::ui::Button* accept = nullptr;
+  engine::CanvasGroup* loading = nullptr;
+  engine::ui::Text* progress = nullptr;
+};
+
 // The data-use panel under root, named "ConsentPanel", hidden (its opacity group at 0, touches
-// passing through) until the consent job shows it; "btn_accept" accepts.
-engine::Node* BuildConsentPanel(engine::Node* root);
-// Builds the splash view under a new root canvas; returns the view's root. The loading indicator and
-// "txt_loading" sit in the opacity group "Loading".
-engine::Node* BuildSplashView();
+// passing through) until the consent job shows it; "btn_accept" accepts. Fills the consent handles.
+void BuildConsentPanel(engine::Node* root, SplashParts& parts);
+// Builds the splash view under a new root canvas. The loading indicator and "txt_loading" sit in the
+// opacity group "Loading".
+SplashParts BuildSplashView();
 // Registers "SplashScene" with the scene manager.
 void RegisterSplashScene();
 

@@ -20,7 +20,7 @@ TEST(SplashScene, PrivacyLinkOpensTheConfiguredPage) {
   settings.privacyUrl = "https://tessel-game.example/privacy";
   base::Locator<DeploymentSettings>::Set(&settings);
   platform::Url::ClearOpened();
-  engine::Node* view = BuildSplashView();
+  engine::Node* view = BuildSplashView().root;
   app.Step();
   app.Tap(engine::HeadlessApp::ScreenCenterOf(view->Find("btn_privacy")));
   EXPECT_EQ(platform::Url::Opened(), std::vector<std::string>{"https://tessel-game.example/privacy"});
