@@ -58,8 +58,18 @@ target_link_options(tessel PRIVATE
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
 set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_assets})
 
-# The page around the game: the HTML, its script and the icon, copied beside tessel.js.
-foreach(f index.html tessel-page.js)
+# The page around the game: the HTML, its script, its manifest and the icon, copied beside tessel.js.
+foreach(f index.html tessel-page.js manifest.webmanifest)
   configure_file("${CMAKE_SOURCE_DIR}/web/${f}" "${CMAKE_BINARY_DIR}/${f}" COPYONLY)
 endforeach()
 configure_file("${CMAKE_SOURCE_DIR}/assets/icon/icon_128.png" "${CMAKE_BINARY_DIR}/icon.png" COPYONLY)
+
+# Home screen icons, the service worker for this build and the compressed copies (web/finish.js).
+find_program(TESSEL_NODE node REQUIRED)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sw.js" "${CMAKE_BINARY_DIR}/build-id.txt"
+  COMMAND "${TESSEL_NODE}" "${CMAKE_SOURCE_DIR}/web/finish.js" "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}"
+  DEPENDS tessel "${CMAKE_SOURCE_DIR}/web/finish.js" "${CMAKE_SOURCE_DIR}/web/sw.js"
+    "${CMAKE_SOURCE_DIR}/assets/icon/icon_256.png" "${CMAKE_BINARY_DIR}/index.html"
+    "${CMAKE_BINARY_DIR}/tessel-page.js" "${CMAKE_BINARY_DIR}/manifest.webmanifest"
+  COMMENT "Finishing the page: icons, service worker, compressed copies" VERBATIM)
+add_custom_target(tessel_page ALL DEPENDS "${CMAKE_BINARY_DIR}/sw.js")

@@ -153,4 +153,47 @@
     },
   };
   page = measure();
+
+  // ---- offline play --------------------------------------------------------------------------------
+  // The game's script is loaded once the service worker controls the page: the worker's first visit
+  // then fetches each file once, for the cache and the game together. A returning page first asks for
+  // a newer build, so an old page never mixes with the new build's files; offline that fails at once.
+  function loadGame() {
+    const s = document.createElement('script');
+    s.src = 'tessel.js';
+    s.async = true;
+    document.body.appendChild(s);
+  }
+  // Until `worker` controls the page or fails.
+  function takeOver(worker, before) {
+    const sw = navigator.serviceWorker;
+    return new Promise((ok) => {
+      const done = () => { if (sw.controller !== before || worker.state === 'redundant') ok(); };
+      sw.addEventListener('controllerchange', done);
+      worker.addEventListener('statechange', done);
+      done();
+    });
+  }
+  async function offlineReady() {
+    const sw = navigator.serviceWorker;
+    const reg = await sw.register('sw.js');
+    const before = sw.controller;
+    if (before) await Promise.race([reg.update().catch(() => {}), new Promise((ok) => setTimeout(ok, 4000))]);
+    // A first visit's worker, or a newer build's: it stores its files and takes over (and drops the
+    // old build's cache). None: this page is the current build's, or a forced reload outside the cache.
+    const next = reg.installing || reg.waiting;
+    if (!next) return;
+    await takeOver(next, before);
+    // This page itself came from the old build's cache: the new build starts from its own page.
+    if (before && navigator.serviceWorker.controller !== before) {
+      location.reload();
+      await new Promise(() => {});
+    }
+  }
+  Module.tesselOffline = 'serviceWorker' in navigator && window.isSecureContext;
+  if (Module.tesselOffline) {
+    offlineReady().catch((e) => console.warn('[Page] No offline copy:', e && e.message)).finally(loadGame);
+  } else {
+    loadGame();  // service workers need https (or localhost)
+  }
 })();

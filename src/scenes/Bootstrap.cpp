@@ -22,7 +22,6 @@
 #include "platform/Files.h"
 #include "platform/Messaging.h"
 #include "platform/Preferences.h"
-#include "platform/Threads.h"
 #include "platform/desktop/LocalMessaging.h"
 #include "popups/ConfirmPopup.h"
 #include "popups/TutorialConfigs.h"
@@ -239,12 +238,6 @@ void RegisterServicePlatforms() {
     core::Runner::CallOnMainThread(base::Action(std::move(work)));
   });
   base::Locator<platform::IMessaging>::Set(s.messaging.get());
-  if (!platform::HasThreads()) {
-    // Its queues and service check run on worker threads, which a browser build without threads lacks:
-    // remote configuration, analytics and crash reports stay off there.
-    base::Log::Warning("[Firebase] this build has no threads; remote configuration and analytics stay off");
-    return;
-  }
   s.telemetry = std::make_unique<TelemetryPlatform>(s.cloud->Web(), base::Locator<DeploymentSettings>::Instance(),
                                                     platform::Files::DataRoot());
   s.identityRefresh = core::Runner::StartCoroutine(RefreshTelemetryIdentity(s.telemetry.get()));

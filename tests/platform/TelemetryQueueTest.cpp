@@ -6,11 +6,13 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "platform/Files.h"
 #include "platform/desktop/CurlWeb.h"
 #include "platform/desktop/ServerRemoteConfig.h"
 
@@ -156,6 +158,106 @@ TEST(TelemetryQueueTest, ATokenReplacesTheInstallIdAndARefusedBatchStays) {
   std::lock_guard lock(server.mutex);
   EXPECT_EQ(server.authorizations.back(), "Bearer tok");
   EXPECT_FALSE(server.batches.back().contains("installId"));
+}
+
+// A browser page's turns in miniature: timers and web answers run on this one thread, when due.
+class PageLoop final : public IWeb {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void After(std::chrono::milliseconds delay, std::function<void()> work) {
+    _timers.push_back({Clock::now() + delay, std::move(work)});
+  }
+  void Send(WebRequest request, WebCallback callback) override {
+    bodies.push_back(json::parse(request.body));
+    const int answer = status;
+    _answers.push_back([callback = std::move(callback), answer] {
+      WebResponse r;
+      r.status = answer;
+      callback(r);
+    });
+  }
+  // Takes turns until `done` or `limit`; false on the limit.
+  template <class F>
+  bool Until(F done, std::chrono::milliseconds limit = 5s) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+      if (Clock::now() > end) return false;
+      Turn();
+      std::this_thread::sleep_for(1ms);
+    }
+    return true;
+  }
+  void Turn() {
+    auto answers = std::move(_answers);
+    _answers.clear();
+    for (auto& a : answers) a();
+    const auto now = Clock::now();
+    std::vector<std::function<void()>> due;
+    for (std::size_t i = 0; i < _timers.size();) {
+      if (_timers[i].first <= now) {
+        due.push_back(std::move(_timers[i].second));
+        _timers.erase(_timers.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+    for (auto& w : due) w();
+  }
+  std::size_t Timers() const { return _timers.size(); }
+  std::size_t Answers() const { return _answers.size(); }
+
+  int status = 200;
+  std::vector<json> bodies;
+
+ private:
+  std::vector<std::pair<Clock::time_point, std::function<void()>>> _timers;
+  std::vector<std::function<void()>> _answers;
+};
+
+std::size_t Items(const std::vector<json>& bodies) {
+  std::size_t n = 0;
+  for (const auto& b : bodies) n += b["items"].size();
+  return n;
+}
+
+// Without threads (the browser build) the queue's work happens only in its timers, on the page's thread.
+TEST(TelemetryQueueTest, WithoutAWorkerTimersSendRetryWriteAndThenRest) {
+  Folder folder;
+  const auto file = folder.path / "q.jsonl";
+  PageLoop page;
+  auto options = Options("http://127.0.0.1:1/events", file);
+  options.schedule = [&page](std::chrono::milliseconds d, std::function<void()> w) { page.After(d, std::move(w)); };
+  {
+    TelemetryQueue queue(&page, options);
+    queue.SetIdentity("", "abc123");
+    for (int i = 0; i < 6; ++i) queue.Push({{"n", i}});
+    std::this_thread::sleep_for(60ms);
+    EXPECT_TRUE(page.bodies.empty()) << "nothing goes out between the page's turns";
+    ASSERT_TRUE(page.Until([&] { return Files::Exists(file); })) << "the timers write the file";
+    EXPECT_TRUE(page.bodies.empty()) << "nor before sending is on";
+
+    page.status = 503;
+    queue.SetSending(true);
+    ASSERT_TRUE(page.Until([&] { return page.bodies.size() == 1 && page.Answers() == 0; }));
+    EXPECT_EQ(queue.Size(), 6u) << "a refused batch stays";
+    page.status = 200;
+    ASSERT_TRUE(page.Until([&] { return queue.Size() == 0; }));
+    EXPECT_EQ(queue.Delivered(), 6u);
+    EXPECT_EQ(Items(page.bodies), 4u + 6u);  // the refused 4, then 4 + 2
+    EXPECT_EQ(page.bodies.back()["installId"], "abc123");
+    // Everything sent and written: the last pass leaves no timer behind (an idle page does no work).
+    ASSERT_TRUE(page.Until([&] { return page.Timers() == 0; }));
+    EXPECT_EQ(Files::ReadText(file), "");
+
+    queue.SetSending(false);
+    queue.Push({{"n", 6}});
+  }
+  // Gone before its timers ran: they find no queue, and what was pushed is on disk.
+  page.Turn();
+  std::this_thread::sleep_for(30ms);
+  page.Turn();
+  TelemetryQueue again(nullptr, Options("", file));
+  EXPECT_EQ(again.Size(), 1u);
 }
 
 TEST(TelemetryQueueTest, InstallIdIsMadeOnceAndKept) {

@@ -5,7 +5,7 @@
 //   node play.js WEB_DIR NATIVE_DIR
 'use strict';
 const fs = require('fs');
-const http = require('http');
+const { spawn } = require('child_process');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
@@ -13,19 +13,38 @@ const [webDir, nativeDir] = process.argv.slice(2);
 const kScale = 3;  // 360 × 640 CSS pixels at 3 device pixels each: the native 1080 × 1920 frame
 // Pixels allowed beyond one level off (wasm and x86 round a few glyph edges apart), and never by more than 3.
 const kStray = 20;
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.png': 'image/png' };
 
-function serve() {
-  const server = http.createServer((req, res) => {
-    const url = new URL(req.url, 'http://x');
-    const [root, rel] = url.pathname.startsWith('/native/') ? [nativeDir, url.pathname.slice(8)]
-                                                              : [webDir, url.pathname.slice(1) || 'index.html'];
-    const file = path.join(root, path.normalize(rel));
-    if (!file.startsWith(root) || !fs.existsSync(file)) { res.writeHead(404); res.end(); return; }
-    res.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(res);
+// The page's own server (web/serve.py, what `scripts/web --serve` runs): pre-compressed files, the
+// native frames under /native/. `port` 0 picks one; a restart on the same port keeps the origin.
+const kServe = path.join(__dirname, '..', 'serve.py');
+const bytesLog = path.join(nativeDir, 'bytes.log');
+function serve(root, port = 0) {
+  const child = spawn('python3', [kServe, '--root', root, '--listen', `127.0.0.1:${port}`, '--quiet',
+                                  '--mount', `/native/=${nativeDir}`, '--bytes-log', bytesLog],
+                      { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((ok, fail) => {
+    let text = '';
+    child.stdout.on('data', (d) => {
+      text += d;
+      const m = /:(\d+)\/\s*$/m.exec(text);
+      if (m) ok({ port: Number(m[1]), close: () => new Promise((done) => { child.once('exit', done); child.kill(); }) });
+    });
+    child.once('exit', (code) => fail(new Error(`serve.py ended (${code})`)));
   });
-  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok(server)));
+}
+// What the server sent since the log was last read: bytes on the wire by path.
+function sentSince() {
+  const lines = fs.existsSync(bytesLog) ? fs.readFileSync(bytesLog, 'utf8').trim().split('\n').filter(Boolean) : [];
+  fs.writeFileSync(bytesLog, '');
+  const files = {};
+  let total = 0;
+  for (const l of lines) {
+    const [p, n, enc] = l.split('\t');
+    files[p] = (files[p] || 0) + Number(n);
+    files[p + ' enc'] = enc;
+    total += Number(n);
+  }
+  return { files, total };
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -143,27 +162,40 @@ async function open(browser, server, query = '') {
     viewport: { width: 1080 / kScale, height: 1920 / kScale, deviceScaleFactor: kScale, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
   });
-  await page.goto(`http://127.0.0.1:${server.address().port}/${query}`);
+  await page.goto(`http://127.0.0.1:${server.port}/${query}`);
   const phone = new Phone(page, await page.target().createCDPSession());
   await phone.until('the game to start', () => page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
   return phone;
 }
 
 (async () => {
-  const server = await serve();
+  let server = await serve(webDir);
+  const port = server.port;
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new',
     args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--autoplay-policy=no-user-gesture-required'],
   });
   const started = Date.now();
   try {
+    sentSince();
     let phone = await open(browser, server);
+    // The first visit: what the server sent until the game drew (the worker stores it all before the
+    // game loads, so the game's own loads come from its cache).
+    const first = sentSince();
+    const big = Object.keys(first.files).filter((f) => !f.endsWith(' enc') && first.files[f] > 100000);
+    console.log(`first visit: ${(first.total / 1e6).toFixed(2)} MB compressed (` +
+                big.map((f) => `${f.slice(1)} ${(first.files[f] / 1e6).toFixed(2)} MB ${first.files[f + ' enc']}`).join(', ') + ')');
+    check(first.total > 0 && first.total <= 3e6, 'the first visit downloads at most 3 MB');
+    check(big.every((f) => first.files[f + ' enc'] !== 'identity'), 'the big files come compressed');
+    const inst = await phone.cdp.send('Page.getInstallabilityErrors');
+    check(inst.installabilityErrors.length === 0,
+          `installable (errors: ${JSON.stringify(inst.installabilityErrors.map((e) => e.errorId))})`);
     await phone.until('the consent panel', async () => (await phone.node('ConsentPanel/btn_accept'))?.active);
     await phone.same('consent.png', 'consent panel');
     await phone.tap('ConsentPanel/btn_accept');
     await phone.until('the menu', async () => (await phone.scene()) === 'MainMenu');
     // The menu's pack art turns for ever, so it is checked by its nodes rather than its pixels.
-    check(!!(await phone.node('topic_animals'))?.active, 'the menu shows the packs');
+    if (await phone.until('the menu to show the packs', async () => (await phone.node('topic_animals'))?.active, 5)) check(true, 'the menu shows the packs');
     await sleep(2000);  // its entrance, as the native script waits
 
     await phone.tap('topic_animals');
@@ -187,6 +219,45 @@ async function open(browser, server, query = '') {
     const consent = await phone.node('ConsentPanel/btn_accept');
     check(!consent || !consent.active, 'no consent panel after the reload');
     await phone.same('again.png', 'after the reload');
+
+    // Offline: no server and the network cut, the page starts from the worker's cache and plays.
+    await server.close();
+    const cdp = phone.cdp;
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    await phone.page.reload();
+    phone = new Phone(phone.page, cdp);
+    await phone.until('the game to start offline', () => phone.page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
+    await phone.until('the level offline', async () => (await phone.scene()) === 'MainGame', 30);
+    await phone.settle();
+    const cellBefore = await phone.text('Cell_0_3');
+    await phone.drag('Cell_0_3', 'Cell_4_3');
+    await phone.settle();
+    const cellAfter = await phone.text('Cell_0_3');
+    check(cellAfter && cellAfter !== cellBefore, 'offline: the game starts and a row fills');
+    await sleep(1500);  // the records reach IndexedDB
+    await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+
+    // A new build deployed: its worker replaces the cached build, and the progress stays.
+    const next = path.join(nativeDir, 'web-next');
+    fs.mkdirSync(next, { recursive: true });
+    const pageFiles = fs.readdirSync(webDir).filter((f) => /\.(html|js|wasm|data|webmanifest|png|txt|br|gz)$/.test(f))
+      .sort((a, b) => /\.(br|gz)$/.test(a) - /\.(br|gz)$/.test(b));  // copies after their files: not made again
+    for (const f of pageFiles) fs.copyFileSync(path.join(webDir, f), path.join(next, f));
+    const oldId = fs.readFileSync(path.join(webDir, 'build-id.txt'), 'utf8').trim(), newId = oldId + '-next';
+    require('child_process').execFileSync('node', [path.join(__dirname, '..', 'finish.js'), next, path.join(__dirname, '..', '..'),
+                                                   '--build-id', newId], { stdio: 'ignore' });
+    server = await serve(next, port);
+    check((await phone.page.evaluate(() => caches.keys())).join() === `tessel-${oldId}`, 'the first build is cached');
+    await phone.page.reload();
+    await phone.until('the new build to start', () => phone.page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
+    const keys = await phone.page.evaluate(() => caches.keys());
+    check(keys.join() === `tessel-${newId}`, `the new build replaced the cached one (caches: ${keys.join(', ')})`);
+    await phone.until('the level after the update', async () => (await phone.scene()) === 'MainGame', 30);
+    await phone.settle();
+    check((await phone.text('Cell_0_3')) === cellAfter, 'the progress stays across the update');
+    const asked = await phone.node('ConsentPanel/btn_accept');
+    check(!asked || !asked.active, 'no consent panel after the update');
     await phone.page.close();
 
     // A big board: two fingers spread apart zoom it.
@@ -207,7 +278,7 @@ async function open(browser, server, query = '') {
     check(false, `journey: ${e.stack || e}`);
   } finally {
     await browser.close();
-    server.close();
+    await server.close();
   }
   console.log(`browser journey: ${((Date.now() - started) / 1000).toFixed(1)} s, ${failures} failed`);
   process.exit(failures ? 1 : 0);

@@ -1,6 +1,7 @@
 #pragma once
 // The service initialiser on this machine: there is nothing to install, so the dependency check
-// answers with a configured status (Available unless a test says otherwise) from its own thread.
+// answers with a configured status (Available unless a test says otherwise) from its own thread, or
+// at once in a build without threads.
 #include <memory>
 #include <thread>
 

@@ -1,16 +1,35 @@
 #include "platform/desktop/TelemetryQueue.h"
 
+#include <algorithm>
 #include <random>
 #include <sstream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "base/Log.h"
 #include "platform/Files.h"
+#include "platform/Threads.h"
 
 namespace platform {
 namespace {
 
 // Text from logs may hold broken UTF-8; it is replaced, not thrown over.
 std::string Dump(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
+#ifdef __EMSCRIPTEN__
+// The page's setTimeout.
+void PageTimer(std::chrono::milliseconds delay, std::function<void()> work) {
+  auto* held = new std::function<void()>(std::move(work));
+  emscripten_async_call(
+      [](void* p) {
+        std::unique_ptr<std::function<void()>> w(static_cast<std::function<void()>*>(p));
+        (*w)();
+      },
+      held, static_cast<int>(delay.count()));
+}
+#endif
 
 }  // namespace
 
@@ -19,13 +38,20 @@ TelemetryQueue::TelemetryQueue(IWeb* web, Options options) : _web(web), _options
   if (_options.batchSize == 0) _options.batchSize = 1;
   _guard->queue = this;
   Load();
-  _worker = std::thread([this] { Run(); });
+#ifdef __EMSCRIPTEN__
+  if (!_options.schedule && !HasThreads()) _options.schedule = PageTimer;
+#endif
+  if (_options.schedule)
+    SchedulePump();
+  else
+    _worker = std::thread([this] { Run(); });
 }
 
 TelemetryQueue::~TelemetryQueue() {
   {
     std::unique_lock lock(_mutex);
-    if (_options.drainOnStop.count() > 0 && _sending && _web && !_options.url.empty() && !_items.empty()) {
+    // Without a worker nothing could send while this waits: what is left goes at the next start.
+    if (_worker.joinable() && _options.drainOnStop.count() > 0 && _sending && _web && !_options.url.empty() && !_items.empty()) {
       _draining = true;
       _failed = false;
       _retryAt = {};
@@ -42,7 +68,12 @@ TelemetryQueue::~TelemetryQueue() {
     _stop = true;
   }
   _wake.notify_all();
-  _worker.join();
+  if (_worker.joinable()) {
+    _worker.join();
+  } else {
+    std::unique_lock lock(_mutex);
+    if (_dirty) Write(lock);
+  }
 }
 
 void TelemetryQueue::Load() {
@@ -80,7 +111,7 @@ void TelemetryQueue::Push(nlohmann::json item) {
     _sendAtSet = true;
     _sendAt = std::chrono::steady_clock::now() + _options.gather;
   }
-  _wake.notify_all();
+  Notify();
 }
 
 void TelemetryQueue::SetSending(bool enabled) {
@@ -88,7 +119,7 @@ void TelemetryQueue::SetSending(bool enabled) {
     std::lock_guard lock(_mutex);
     _sending = enabled;
   }
-  _wake.notify_all();
+  Notify();
 }
 
 bool TelemetryQueue::Sending() const {
@@ -122,7 +153,7 @@ void TelemetryQueue::Poke() {
     std::lock_guard lock(_mutex);
     _retryAt = {};
   }
-  _wake.notify_all();
+  Notify();
 }
 
 void TelemetryQueue::WriteNow() {
@@ -203,7 +234,7 @@ void TelemetryQueue::Answered(std::uint64_t lastSeq, std::size_t count, const We
       _retryAt = std::chrono::steady_clock::now() + _options.interval * 5;
     }
   }
-  _wake.notify_all();
+  Notify();
 }
 
 void TelemetryQueue::Run() {
@@ -230,6 +261,57 @@ void TelemetryQueue::Run() {
     if (_dirty) Write(lock);
   }
   if (_dirty) Write(lock);
+}
+
+void TelemetryQueue::Notify() {
+  if (_options.schedule)
+    SchedulePump();
+  else
+    _wake.notify_all();
+}
+
+void TelemetryQueue::SchedulePump() {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point at;
+  {
+    std::lock_guard lock(_mutex);
+    const auto now = Clock::now();
+    at = now + _options.interval;  // a write, or a send not waiting for a gathering
+    bool work = _dirty;
+    if (_sending && !_inFlight && !_items.empty() && _web && !_options.url.empty()) {
+      work = true;
+      auto next = _sendAtSet ? _sendAt : at;
+      if (next < _retryAt) next = _retryAt;
+      if (next < at) at = next;
+    }
+    if (!work || (_pumpSet && _pumpAt <= at)) return;  // nothing to do, or a pass comes sooner
+    _pumpSet = true;
+    _pumpAt = at;
+  }
+  const auto delay = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now());
+  _options.schedule(std::max(delay, std::chrono::milliseconds(0)), [guard = _guard] {
+    TelemetryQueue* queue = nullptr;
+    {
+      std::lock_guard held(guard->mutex);
+      queue = guard->queue;
+    }
+    if (queue) queue->Pump();
+  });
+}
+
+void TelemetryQueue::Pump() {
+  {
+    std::unique_lock lock(_mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (_pumpSet && now >= _pumpAt) _pumpSet = false;
+    const bool due = !_sendAtSet || now >= _sendAt;
+    if (_sending && !_inFlight && !_items.empty() && _web && !_options.url.empty() && now >= _retryAt && due) {
+      _sendAtSet = false;
+      SendBatch(lock);
+    }
+    if (_dirty) Write(lock);
+  }
+  SchedulePump();
 }
 
 std::string LoadOrCreateInstallId(const std::filesystem::path& file) {

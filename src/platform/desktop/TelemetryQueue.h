@@ -1,6 +1,6 @@
 #pragma once
 // Reports on their way to tessel-server (analytics events, crash-report lines): queued in memory by
-// the caller, mirrored to a bounded file by a worker thread so they survive a restart, and sent in
+// the caller, mirrored to a bounded file by a worker thread (or timers, without threads) so they survive a restart, and sent in
 // batches as one POST while sending is on (what arrives within `gather` of the first report goes
 // together, and one batch at a time is in flight). Past the bound the oldest reports go first. Push
 // only takes a lock and appends, so the frame never waits for a disk or the network.
@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,9 @@ class TelemetryQueue {
     // At destruction, how long to go on sending what is left (0: leave it on disk for the next start).
     // Needs a web service that answers off the main thread, since the main thread is the one waiting.
     std::chrono::milliseconds drainOnStop{0};
+    // Runs `work` on the calling thread after `delay`. When set the queue has no worker thread: its
+    // writes and sends happen in these calls. A build without threads uses the page's timers.
+    std::function<void(std::chrono::milliseconds delay, std::function<void()> work)> schedule;
   };
 
   TelemetryQueue(IWeb* web, Options options);
@@ -68,6 +72,11 @@ class TelemetryQueue {
     nlohmann::json value;
   };
   void Run();
+  // Without a worker: one pass of Run's loop, and the timer for the next one when there is work.
+  void Pump();
+  void SchedulePump();
+  // Tells the worker, or the timers, that there is something new.
+  void Notify();
   void Load();
   void Write(std::unique_lock<std::mutex>& lock);
   void SendBatch(std::unique_lock<std::mutex>& lock);
@@ -99,6 +108,8 @@ class TelemetryQueue {
   std::size_t _delivered = 0;
   std::string _token;
   std::string _installId;
+  bool _pumpSet = false;
+  std::chrono::steady_clock::time_point _pumpAt{};
   std::thread _worker;
 };
 
