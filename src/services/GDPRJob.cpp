@@ -52,21 +52,25 @@ engine::Routine GDPRJob::ExecuteCoroutine() {
     if (!Orbi::HasGDPRConsent()) Orbi::SetHasGDPRConsent(true);
   } else {
     if (loadingImage) engine::Tweens::Fade(loadingImage.Get(), 0, kShowSeconds);
-    if (canvasGroup) {
-      co_await engine::Tweens::Fade(canvasGroup.Get(), 1, kShowSeconds).WaitForCompletion();
-      SetShown(canvasGroup.Get(), true);
-    } else {
-      base::Log::Error("[GDPR] No consent panel in the scene");
-    }
+    // The panel takes taps from the moment it starts to appear: a player who taps Accept as soon as
+    // they see it must not have the tap ignored.
     if (acceptBtn) {
       acceptBtn->onClick.AddListener([this] { Accept(); });
     } else {
       base::Log::Error("[GDPR] No accept button in the scene: the boot can not go on");
     }
+    if (canvasGroup) {
+      SetShown(canvasGroup.Get(), true);
+      engine::Tweens::Fade(canvasGroup.Get(), 1, kShowSeconds);
+    } else {
+      base::Log::Error("[GDPR] No consent panel in the scene");
+    }
     while (!_isConsentGiven) co_await engine::NextFrame{};
   }
   if (canvasGroup) {
     SetShown(canvasGroup.Get(), false);
+    // An accept during the fade-in stops it before fading out.
+    engine::Tweens::Kill(canvasGroup.Get());
     engine::Tweens::Fade(canvasGroup.Get(), 0, kHideSeconds);
   }
   // The loading indicator comes back for the rest of the boot, which shows its progress.

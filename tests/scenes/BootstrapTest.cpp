@@ -154,6 +154,19 @@ TEST_F(BootstrapTest, FirstLaunchWaitsForConsentThenRunsTheTreeInOrderIntoTheMen
   EXPECT_TRUE(Bootstrap::HasRun);
 }
 
+// A tap on Accept the moment the panel starts to appear counts: the panel takes taps during its fade.
+TEST_F(BootstrapTest, AcceptTappedAsThePanelAppearsIsTaken) {
+  Boot();
+  for (int i = 0; i < 600 && !(Panel() && Panel()->alpha > 0); ++i) app->Step();
+  ASSERT_NE(Panel(), nullptr);
+  ASSERT_GT(Panel()->alpha, 0.0f);
+  ASSERT_LT(Panel()->alpha, 0.5f) << "the tap must land while the panel is still fading in";
+  app->Tap(engine::HeadlessApp::ScreenCenterOf(engine::SceneManager::FindNode("ConsentPanel/btn_accept")));
+  RunToEnd();
+  EXPECT_TRUE(log.Contains("Accept gdpr"));
+  EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
+}
+
 TEST_F(BootstrapTest, AcceptedConsentIsNeverAskedAgain) {
   prefs.ints[GDPRJob::kConsentKey] = 1;
   Boot();
