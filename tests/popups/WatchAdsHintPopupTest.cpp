@@ -56,6 +56,8 @@ TEST_F(WatchAdsHintPopupTest, NoHintsWatchReceiveThem) {
   app->StepSeconds(1.0);
   EXPECT_EQ(inventory.hint, 7);
   EXPECT_EQ(changes, 1);
+  // Saves are written by the record writer's thread.
+  data->Flush();
   EXPECT_TRUE(std::filesystem::exists(data->FilePath(inventory)));
 }
 
