@@ -20,6 +20,7 @@ enum class CloudSyncState : std::int32_t {
 class UserSettingData final : public DataRecord<UserSettingData> {
  public:
   static constexpr const char* kFullName = "Game.UserSettingData";
+  // NOLINTNEXTLINE(readability-identifier-naming): the record's published name for it
   static constexpr engine::Color kdefaultHighlightColor{0.984f, 0.772f, 0.015f, 1.0f};
 
   // Sign-in user id, the cloud-save key.

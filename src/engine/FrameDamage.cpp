@@ -20,7 +20,10 @@ bool Touch(const IntRect& a, const IntRect& b) {
   return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
 }
 
+// Bitwise equal vertices draw equal pixels; a vertex has no padding for memcmp to trip over.
+static_assert(sizeof(platform::RenderVertex) == 4 * sizeof(float) + 4 * sizeof(std::uint8_t));
 bool SameVertices(const platform::RenderVertex* a, const platform::RenderVertex* b) {
+  // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): floats compared bit for bit on purpose
   return std::memcmp(a, b, 4 * sizeof(platform::RenderVertex)) == 0;
 }
 

@@ -6,6 +6,7 @@
 namespace engine {
 
 RectTransform& RectTransform::operator=(const RectTransform& o) {
+  if (this == &o) return *this;
   anchorMin = o.anchorMin;
   anchorMax = o.anchorMax;
   pivot = o.pivot;

@@ -59,6 +59,7 @@ class Data {
   Data() = default;
   Data(const Data& other) : UpdatedAt(other.UpdatedAt), Version(other.Version) {}
   Data& operator=(const Data& other) {
+    if (this == &other) return *this;
     UpdatedAt = other.UpdatedAt;
     Version = other.Version;
     return *this;

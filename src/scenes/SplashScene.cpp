@@ -69,7 +69,7 @@ std::shared_ptr<engine::Sprite> LogoSprite() {
       // A one-pixel gutter between tiles keeps the grid visible when scaled up.
       if (x % kCell >= kCell - kGap || y % kCell >= kCell - kGap) continue;
       const Color c = LogoColor(kLogo[cy][cx]);
-      std::uint8_t* p = &rgba[static_cast<size_t>((y * kSize + x) * 4)];
+      std::uint8_t* p = &rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4];
       p[0] = static_cast<std::uint8_t>(c.r * 255);
       p[1] = static_cast<std::uint8_t>(c.g * 255);
       p[2] = static_cast<std::uint8_t>(c.b * 255);
@@ -90,7 +90,7 @@ std::shared_ptr<engine::Sprite> DotSprite() {
     for (int x = 0; x < kSize; ++x) {
       const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
       const float edge = r - std::sqrt(dx * dx + dy * dy);
-      rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
+      rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + 3] =
           static_cast<std::uint8_t>(std::clamp(edge, 0.0f, 1.0f) * 255);
     }
   }

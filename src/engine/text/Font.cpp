@@ -50,12 +50,12 @@ FontLibrary::~FontLibrary() {
   }
 }
 
-FontLibrary::Face_* FontLibrary::FaceFor(bool bold, int px) {
+FontLibrary::FaceSlot* FontLibrary::FaceFor(bool bold, int px) {
   px = std::clamp(px, 1, kMaxPixelSize);
   const int key = px * 2 + (bold ? 1 : 0);
   auto it = _faces.find(key);
   if (it != _faces.end()) return it->second.font ? &it->second : nullptr;
-  Face_ face;
+  FaceSlot face;
   const auto& data = _data[bold ? 1 : 0];
   if (!data.empty()) {
     SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
@@ -73,7 +73,7 @@ FontLibrary::Face_* FontLibrary::FaceFor(bool bold, int px) {
 }
 
 FaceMetrics FontLibrary::Face(bool bold, int px) {
-  if (Face_* f = FaceFor(bold, px)) return f->metrics;
+  if (FaceSlot* f = FaceFor(bold, px)) return f->metrics;
   // Without a font, text still takes space so layouts stay sane.
   const float p = static_cast<float>(px);
   return {0.8f * p, 0.2f * p, 1.17f * p};
@@ -85,7 +85,7 @@ FontLibrary::GlyphEntry& FontLibrary::Entry(char32_t cp, bool bold, int px) {
   auto it = _glyphs.find(key);
   if (it != _glyphs.end()) return it->second;
   GlyphEntry entry;
-  if (Face_* f = FaceFor(bold, px)) {
+  if (FaceSlot* f = FaceFor(bold, px)) {
     int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
     if (TTF_GlyphMetrics32(f->font, cp, &minx, &maxx, &miny, &maxy, &adv) == 0) {
       entry.metrics = {static_cast<float>(adv), static_cast<float>(minx), static_cast<float>(maxx),
@@ -100,7 +100,7 @@ FontLibrary::GlyphEntry& FontLibrary::Entry(char32_t cp, bool bold, int px) {
 GlyphMetrics FontLibrary::Glyph(char32_t cp, bool bold, int px) { return Entry(cp, bold, px).metrics; }
 
 float FontLibrary::Kerning(char32_t left, char32_t right, bool bold, int px) {
-  Face_* f = FaceFor(bold, px);
+  FaceSlot* f = FaceFor(bold, px);
   if (!f) return 0;
   return static_cast<float>(TTF_GetFontKerningSizeGlyphs32(f->font, left, right));
 }
@@ -109,7 +109,7 @@ bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
   if (w > kPageSize || h > kPageSize) return false;
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!_pages.empty()) {
-      Page_& p = _pages.back();
+      PageSlot& p = _pages.back();
       if (p.shelfX + w > kPageSize) {  // next shelf
         p.shelfY += p.shelfH + 1;
         p.shelfX = 0;
@@ -124,7 +124,7 @@ bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
         return true;
       }
     }
-    Page_ fresh;
+    PageSlot fresh;
     fresh.texture = std::make_shared<Texture>(kPageSize, kPageSize, "glyphs" + std::to_string(_pages.size()));
     // White everywhere so filtering at glyph edges never pulls in dark fringes.
     auto& rgba = fresh.texture->MutableRgba();
@@ -143,7 +143,7 @@ const GlyphRaster& FontLibrary::Raster(char32_t cp, bool bold, int px) {
   GlyphEntry& entry = Entry(cp, bold, px);
   if (entry.rastered) return entry.raster;
   entry.rastered = true;
-  Face_* f = FaceFor(bold, px);
+  FaceSlot* f = FaceFor(bold, px);
   if (!f) return entry.raster;
   SDL_Surface* glyph = TTF_RenderGlyph32_Blended(f->font, cp, SDL_Color{255, 255, 255, 255});
   if (!glyph) return entry.raster;

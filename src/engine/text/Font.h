@@ -14,7 +14,7 @@
 #include "engine/Texture.h"
 #include "engine/text/TextLayout.h"
 
-typedef struct _TTF_Font TTF_Font;
+typedef struct _TTF_Font TTF_Font;  // NOLINT(bugprone-reserved-identifier): SDL_ttf's own name
 
 namespace engine::text {
 
@@ -57,7 +57,7 @@ class FontLibrary : public GlyphMetricsSource {
   std::uint64_t Generation() const { return _generation; }
 
  private:
-  struct Face_ {
+  struct FaceSlot {
     TTF_Font* font = nullptr;
     FaceMetrics metrics;
   };
@@ -66,7 +66,7 @@ class FontLibrary : public GlyphMetricsSource {
     bool rastered = false;
     GlyphRaster raster;
   };
-  struct Page_ {
+  struct PageSlot {
     std::shared_ptr<Texture> texture;
     int shelfX = 0, shelfY = 0, shelfH = 0;
   };
@@ -75,14 +75,14 @@ class FontLibrary : public GlyphMetricsSource {
     return static_cast<std::uint64_t>(cp) | (static_cast<std::uint64_t>(bold) << 21) |
            (static_cast<std::uint64_t>(px) << 22);
   }
-  Face_* FaceFor(bool bold, int px);
+  FaceSlot* FaceFor(bool bold, int px);
   GlyphEntry& Entry(char32_t cp, bool bold, int px);
   bool Place(int w, int h, int& page, int& x, int& y);
 
   std::vector<unsigned char> _data[2];
-  std::unordered_map<int, Face_> _faces;  // key: px * 2 + bold
+  std::unordered_map<int, FaceSlot> _faces;  // key: px * 2 + bold
   std::unordered_map<std::uint64_t, GlyphEntry> _glyphs;
-  std::vector<Page_> _pages;
+  std::vector<PageSlot> _pages;
   std::uint64_t _generation = 1;
 };
 

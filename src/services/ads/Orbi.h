@@ -100,7 +100,7 @@ class Orbi {
 };
 
 // Started by the engine once the first scene of the application has loaded.
-class Orbi_AutoInitialize {
+class Orbi_AutoInitialize {  // NOLINT(readability-identifier-naming): the name the ad layer gives it
  public:
   // Initialises the layer when the configuration's autoInit is set.
   static void LoadConsoleScene();

@@ -43,7 +43,7 @@ class SyncUserDataJob : public core::CoroutineJob {
 
  private:
   void OnGameWon(const WinGameSignal& signal);
-  engine::Routine _SyncUserData();
+  engine::Routine _SyncUserData();  // NOLINT(bugprone-reserved-identifier): the sync routine's known name
   // Jobs are kept here rather than in routine frames, so stopping a routine never destroys a job from
   // inside the scheduler.
   template <class T>
