@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -141,6 +142,50 @@ TEST_F(FrameDamageTest, ChangedFramesEqualWholeRedraws) {
     EXPECT_FALSE(app.LastDamage().Empty());
     const auto partial = Pixels();
     EXPECT_EQ(partial, WholeRedraw());
+  }
+}
+
+// A popup's fade: a full-screen cover and a panel over the still scene, both fading. The scene's
+// pixels are kept under the cover; every frame must still equal the frame drawn whole, the first of a
+// fade, those after it, and one where something under the cover moved.
+TEST_F(FrameDamageTest, AFadingCoverEqualsWholeRedraws) {
+  auto* coverNode = Box("Cover", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  coverNode->Rect().Stretch();
+  auto* cover = coverNode->AddComponent<engine::SolidRect>(Color(0.05f, 0.1f, 0.2f, 0.1f));
+  auto* panel = Box("Panel", canvas, {0.5f, 0.5f}, {0, 0}, {400, 500})->AddComponent<engine::CanvasGroup>();
+  panel->Node()->AddComponent<engine::Image>(picture);
+  Box("Label", panel->Node(), {0.5f, 0.5f}, {0, 40}, {200, 50})->AddComponent<engine::SolidRect>(Color(1, 1, 0, 0.9f));
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"cover appears", [] {}},
+      {"cover fades", [&] { cover->color.a = 0.3f; }},
+      {"cover and panel fade", [&] {
+         cover->color.a = 0.55f;
+         panel->alpha = 0.4f;
+       }},
+      {"panel grows", [&] { panel->Node()->Rect().localScale = {1.1f, 1.1f}; }},
+      {"under the cover", [&] {
+         cover->color.a = 0.6f;
+         sprite->Rect().anchoredPosition += Vec2{25, 10};
+       }},
+      {"cover opaque", [&] { cover->color.a = 1; }},
+      {"cover gone", [&] { cover->color.a = 0; }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    app.Step();
+    const auto keeping = Pixels();
+    EXPECT_EQ(keeping, WholeRedraw()) << "the frame that keeps the pixels";
+    // A whole redraw forgets what was kept: two frames, the second drawn from what the first kept.
+    for (int frame = 0; frame < 2; ++frame) {
+      cover->color.a = std::clamp(cover->color.a + 0.02f, 0.0f, 1.0f);
+      app.Step();
+    }
+    const auto overKept = Pixels();
+    EXPECT_EQ(overKept, WholeRedraw()) << "a frame over the kept pixels";
   }
 }
 

@@ -68,6 +68,33 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     return true;
   }
 
+  // A cover fading over a still scene (a popup's, a scene's) changes every pixel each frame, the quads
+  // under it none: their pixels are kept once, and a frame is those pixels with the cover blended over
+  // them in one pass, then what lies above it.
+  void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+              std::size_t batchCount, const FrameDamage& damage) override {
+    if (!_renderer || !_surface) return;
+    const int stable = damage.stableQuads;
+    if (stable < _baseQuads) _baseQuads = 0;  // something under the kept pixels changed
+    if (damage.full && stable >= kMinBaseQuads && stable > _baseQuads)
+      KeepBase(clear, vertices, indices, batches, batchCount, stable);
+    if (_baseQuads == 0) {
+      sdl::SdlRendererWindow::Render(clear, vertices, indices, batches, batchCount, damage);
+      return;
+    }
+    SplitAt(batches, batchCount, _baseQuads, _tail, true);
+    if (damage.full) {
+      DrawOverBase(clear, vertices, indices, {0, 0, _width, _height}, true);
+      return;
+    }
+    for (int i = 0; i < damage.count; ++i) {
+      const IntRect& d = damage.rects[i];
+      const int x0 = std::max(0, d.x), y0 = std::max(0, d.y);
+      const int x1 = std::min(_width, d.x + d.width), y1 = std::min(_height, d.y + d.height);
+      if (x0 < x1 && y0 < y1) DrawOverBase(clear, vertices, indices, {x0, y0, x1 - x0, y1 - y0}, false);
+    }
+  }
+
   // SDL's software fills and blits cost microseconds per call, too slow for a board of 900 cells, so
   // every quad is drawn here straight into the surface from the textures' kept pixels: axis-aligned
   // ones as spans, rotated ones as two triangles. Only a texture this window never had goes to SDL.
@@ -95,6 +122,143 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   }
 
  private:
+  // Fewer quads than this under a cover cost less to draw again than to keep (a backdrop alone).
+  static constexpr int kMinBaseQuads = 3;
+
+  // The batches before quad `quad` (head) or from it on (tail).
+  static void SplitAt(const RenderBatch* batches, std::size_t count, int quad, std::vector<RenderBatch>& out, bool tail) {
+    out.clear();
+    int seen = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      RenderBatch b = batches[i];
+      const int quads = b.vertexCount / 4;
+      const int cut = std::clamp(quad - seen, 0, quads);
+      seen += quads;
+      if (tail) {
+        if (cut == quads) continue;
+        b.firstVertex += cut * 4;
+        b.vertexCount -= cut * 4;
+        b.firstIndex += cut * 6;
+        b.indexCount -= cut * 6;
+      } else {
+        if (cut == 0) break;
+        b.vertexCount = cut * 4;
+        b.indexCount = cut * 6;
+      }
+      out.push_back(b);
+    }
+  }
+
+  // Draws the first `quads` quads over the whole surface and keeps the pixels.
+  void KeepBase(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+                std::size_t batchCount, int quads) {
+    SplitAt(batches, batchCount, quads, _head, false);
+    if (_baseQuads > 0) {
+      // The kept pixels grow: only the quads between are drawn over them.
+      SplitAt(_head.data(), _head.size(), _baseQuads, _tail, true);
+      CopyRows(_base.data(), {0, 0, _width, _height});
+      RenderRegion(clear, vertices, indices, _tail.data(), _tail.size(), nullptr, true);
+    } else {
+      RenderRegion(clear, vertices, indices, _head.data(), _head.size(), nullptr);
+    }
+    SDL_RenderFlush(_renderer);
+    const std::size_t size = static_cast<std::size_t>(_surface->pitch) * _height;
+    _base.resize(size);  // once: the capacity stays
+    std::memcpy(_base.data(), _surface->pixels, size);
+    _baseQuads = quads;
+  }
+
+  // Kept pixels into the surface inside r.
+  void CopyRows(const std::uint8_t* from, const IntRect& r) {
+    auto* pixels = static_cast<std::uint8_t*>(_surface->pixels);
+    const std::size_t pitch = static_cast<std::size_t>(_surface->pitch);
+    for (int y = r.y; y < r.y + r.height; ++y)
+      std::memcpy(pixels + y * pitch + r.x * 4, from + y * pitch + r.x * 4, static_cast<std::size_t>(r.width) * 4);
+  }
+
+  // The frame inside r from the kept pixels and the quads above them (_tail).
+  void DrawOverBase(const Color& clear, const RenderVertex* vertices, const int* indices, const IntRect& r, bool whole) {
+    const IntRect* region = whole ? nullptr : &r;
+    // An opaque quad above over all of r hides the kept pixels: drawn as ever from it.
+    for (const RenderBatch& b : _tail) {
+      if (b.texture != 0 || b.clip) continue;
+      for (int q = 0; q < b.vertexCount / 4; ++q)
+        if (Covers(vertices + b.firstVertex + q * 4, r)) {
+          RenderRegion(clear, vertices, indices, _tail.data(), _tail.size(), region);
+          return;
+        }
+    }
+    SDL_RenderFlush(_renderer);
+    const RenderBatch* first = _tail.empty() ? nullptr : &_tail.front();
+    const RenderVertex* c = first ? vertices + first->firstVertex : nullptr;
+    if (first && first->texture == 0 && !first->clip && first->vertexCount >= 4 && Aligned(c) && Spans(c, r)) {
+      // The cover: blended over the kept pixels as they are copied.
+      const std::uint32_t s = c[0].r | (c[0].g << 8) | (c[0].b << 16) | (static_cast<std::uint32_t>(c[0].a) << 24);
+      auto* pixels = static_cast<std::uint8_t*>(_surface->pixels);
+      const std::size_t pitch = static_cast<std::size_t>(_surface->pitch);
+      for (int y = r.y; y < r.y + r.height; ++y) {
+        const auto* from = reinterpret_cast<const std::uint32_t*>(_base.data() + y * pitch) + r.x;
+        auto* to = reinterpret_cast<std::uint32_t*>(pixels + y * pitch) + r.x;
+        OverRow(s, from, to, r.width);
+      }
+      _cut.assign(_tail.begin(), _tail.end());
+      _cut.front().firstVertex += 4;
+      _cut.front().vertexCount -= 4;
+      _cut.front().firstIndex += 6;
+      _cut.front().indexCount -= 6;
+      RenderRegion(clear, vertices, indices, _cut.data(), _cut.size(), region, true);
+      return;
+    }
+    CopyRows(_base.data(), r);
+    RenderRegion(clear, vertices, indices, _tail.data(), _tail.size(), region, true);
+  }
+
+  // Whether an axis-aligned quad spans every pixel centre of r.
+  static bool Spans(const RenderVertex* c, const IntRect& r) {
+    const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+    const float y0 = std::min(c[0].y, c[1].y), y1 = std::max(c[0].y, c[1].y);
+    return x0 <= r.x + 0.5f && y0 <= r.y + 0.5f && x1 > r.x + r.width - 0.5f && y1 > r.y + r.height - 0.5f;
+  }
+
+  // to = s over from, for n pixels: Over with the source's alpha fixed, so the loop has no branches.
+  static void OverRow(std::uint32_t s, const std::uint32_t* from, std::uint32_t* to, int n) {
+    const std::uint32_t a = s >> 24;
+    if (a == 0) {
+      std::memcpy(to, from, static_cast<std::size_t>(n) * 4);
+      return;
+    }
+    if (a == 255) {
+      std::fill(to, to + n, s);
+      return;
+    }
+    const std::uint32_t ia = 255 - a;
+    const std::uint32_t srb = (s & 0x00FF00FFu) * a + 0x00800080u;
+    const std::uint32_t sga = (((s >> 8) & 0xFFu) | 0x00FF0000u) * a + 0x00800080u;
+    // Four pixels at a time in the compiler's vectors (each lane the scalar sum below).
+    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    const Lanes m = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
+    const Lanes vrb = {srb, srb, srb, srb}, vga = {sga, sga, sga, sga}, via = {ia, ia, ia, ia};
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+      Lanes d;
+      std::memcpy(&d, from + i, sizeof d);
+      Lanes rb = (d & m) * via + vrb;
+      rb = ((rb + ((rb >> 8) & m)) >> 8) & m;
+      Lanes ga = ((d >> 8) & m) * via + vga;
+      ga = ((ga + ((ga >> 8) & m)) >> 8) & m;
+      const Lanes out = rb | (ga << 8);
+      std::memcpy(to + i, &out, sizeof out);
+    }
+    for (; i < n; ++i) {
+      const std::uint32_t d = from[i];
+      std::uint32_t rb = (d & 0x00FF00FFu) * ia + srb;
+      rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      std::uint32_t ga = ((d >> 8) & 0x00FF00FFu) * ia + sga;
+      ga = ((ga + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+      to[i] = rb | (ga << 8);
+    }
+  }
+
   static bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
   // Corners far outside any screen (or not numbers) would overflow the pixel maths; such quads are
   // invisible anyway.
@@ -228,7 +392,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       const std::uint32_t s = cr | (cg << 8) | (cb << 16) | (ca << 24);
       for (int y = sy0; y < sy1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
-        for (int x = sx0; x < sx1; ++x) row[x] = Over(s, row[x]);
+        OverRow(s, row + sx0, row + sx0, sx1 - sx0);
       }
       return;
     }
@@ -367,6 +531,10 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   }
 
   std::vector<int> _colIndex0, _colIndex1, _colWeight;
+  // The pixels of the first _baseQuads quads of the frame (0: none kept), and batch lists cut from it.
+  std::vector<std::uint8_t> _base;
+  int _baseQuads = 0;
+  std::vector<RenderBatch> _head, _tail, _cut;
   SDL_Surface* _surface = nullptr;
 };
 

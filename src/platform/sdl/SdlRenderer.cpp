@@ -181,7 +181,8 @@ void SdlRendererWindow::Render(const Color& clear, const RenderVertex* vertices,
 }
 
 void SdlRendererWindow::RenderRegion(const Color& clear, const RenderVertex* vertices, const int* indices,
-                                     const RenderBatch* batches, std::size_t batchCount, const IntRect* region) {
+                                     const RenderBatch* batches, std::size_t batchCount, const IntRect* region,
+                                     bool keptBelow) {
   auto byte = [](float v) { return static_cast<Uint8>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255.0f + 0.5f); };
   SDL_RenderSetClipRect(_renderer, nullptr);
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
@@ -205,7 +206,9 @@ void SdlRendererWindow::RenderRegion(const Color& clear, const RenderVertex* ver
       }
     }
   }
-  if (!region && (!covered || _alwaysClear)) {
+  if (keptBelow && !covered) {
+    // The caller put the pixels under the first batch in place.
+  } else if (!region && (!covered || _alwaysClear)) {
     SDL_RenderClear(_renderer);
   } else if (region && !covered) {
     const SDL_Rect r{region->x, region->y, region->width, region->height};

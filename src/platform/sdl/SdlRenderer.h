@@ -25,9 +25,10 @@ class SdlRendererWindow : public Window {
   // Before a frame's drawing (the window points the renderer at its kept frame); true when what the
   // target holds is gone and the frame must be drawn whole.
   virtual bool BeginRender() { return false; }
-  // The whole frame (region null) or the part inside region, the rest kept.
+  // The whole frame (region null) or the part inside region, the rest kept. keptBelow: the pixels under
+  // the first batch are already in place (nothing is cleared).
   void RenderRegion(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
-                    std::size_t batchCount, const IntRect* region);
+                    std::size_t batchCount, const IntRect* region, bool keptBelow = false);
   // Draws the batches from quad firstQuad of the first one, clipped to region when given.
   void RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches, std::size_t batchCount,
                      int firstQuad, const IntRect* region);
