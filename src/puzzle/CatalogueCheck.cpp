@@ -135,6 +135,7 @@ DifficultyRules ReadDifficultyRules(const json& catalogue) {
     rules.teachingLevels = number(*it, "teachingLevels", rules.teachingLevels);
     rules.teachingMaxSide = number(*it, "teachingMaxSide", rules.teachingMaxSide);
     rules.teachingMaxRuns = number(*it, "teachingMaxRuns", rules.teachingMaxRuns);
+    rules.reasoningLevels = number(*it, "reasoningLevels", rules.reasoningLevels);
   }
   for (const char* list : {"levelPacks", "levelEvoPacks"}) {
     const auto packs = catalogue.find(list);
@@ -158,6 +159,7 @@ std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const
     const int tolerance = t != rules.packTolerance.end() ? t->second : rules.tolerance;
     int hardest = -1;
     std::string hardestId;
+    int reasoning = 0;
     for (std::size_t i = 0; i < levels.size(); ++i) {
       const auto& level = levels[i];
       if (!level || !level->spr) continue;  // CheckLevels reports it
@@ -168,6 +170,7 @@ std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const
                           " cells stay open after line passes and probes");
       }
       const int difficulty = grade.Difficulty();
+      if (!grade.needsSearch && grade.probes > 0) ++reasoning;
       if (hardest >= 0 && difficulty < hardest - tolerance) {
         reasons.push_back("out of difficulty order: " + std::to_string(difficulty) + " after " + hardestId + " at " +
                           std::to_string(hardest) + " (tolerance " + std::to_string(tolerance) + ")");
@@ -185,6 +188,11 @@ std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const
           reasons.push_back("a teaching level has at most " + std::to_string(rules.teachingMaxRuns) +
                             " runs in a clue, this one " + std::to_string(grade.maxRuns));
         }
+      }
+      if (endsPack && i + 1 == levels.size() && reasoning < rules.reasoningLevels) {
+        reasons.push_back("the pack has " + std::to_string(reasoning) +
+                          " levels that need reasoning beyond single lines (probes), at least " +
+                          std::to_string(rules.reasoningLevels) + " wanted");
       }
       // A level that needs search is reported already; it must not make every later level look easy.
       if (!grade.needsSearch && difficulty > hardest) {

@@ -33,7 +33,8 @@ void ForEachLevel(const GameLevelConfigs& configs,
 std::vector<LevelFailure> CheckLevels(const GameLevelConfigs& configs, const SolverOptions& options = {});
 
 // The designer's difficulty rules, from the catalogue's "difficulty" object:
-//   "difficulty": {"tolerance": 10, "teachingLevels": 3, "teachingMaxSide": 10, "teachingMaxRuns": 2}
+//   "difficulty": {"tolerance": 10, "teachingLevels": 3, "teachingMaxSide": 10, "teachingMaxRuns": 2,
+//                  "reasoningLevels": 3}
 // A pack may carry its own "difficultyTolerance".
 struct DifficultyRules {
   int tolerance = 10;       // how far a level may fall below the hardest level before it in its pack
@@ -42,12 +43,16 @@ struct DifficultyRules {
   int teachingMaxRuns = 2;   //   at most this many runs in a clue, and solvable line by line
   std::map<std::string, int> packTolerance;
   bool finalIsHardest = true;  // an ordinary pack ends with its hardest level (ties allowed)
+  // An ordinary pack holds at least this many levels that need reasoning beyond single lines (a probe),
+  // so its difficulty is a ramp of logic and not only of size. 0 leaves it unchecked.
+  int reasoningLevels = 0;
 };
 DifficultyRules ReadDifficultyRules(const nlohmann::json& catalogue);
 
 // One entry per level that needs search (a player would have to guess), that is easier than the
 // hardest level before it in its pack (or evolution chain) by more than the tolerance, that is one of
-// the teaching levels and does not teach, or that ends an ordinary pack and is not its hardest level.
+// the teaching levels and does not teach, or that ends an ordinary pack and is not its hardest level; and
+// one entry, on its final level, per ordinary pack with too few levels that need probes.
 std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const DifficultyRules& rules);
 
 // How a text sets in the game's font, in layout units.

@@ -188,6 +188,32 @@ TEST_F(CatalogueCheckTest, DifficultyRulesFailTheLevelsThatBreakThem) {
   EXPECT_EQ(relaxed.count("big"), 0u);
 }
 
+TEST_F(CatalogueCheckTest, EveryOrdinaryPackNeedsLevelsThatNeedReasoning) {
+  CatalogueCheck::DifficultyRules rules;
+  rules.reasoningLevels = 2;
+  rules.tolerance = 1000;
+  rules.finalIsHardest = false;
+  rules.teachingLevels = 0;
+  // The first pack has two probed levels; the second only one, reported on its final level; a level
+  // that needs a guess is no reasoning a player can do. The inactive pack and the chains are exempt.
+  auto configs = Packs({{{"heart", kHeart}, {"probe", kProbe}, {"probe-b", kProbe}},
+                        {{"probe-2", kProbe}, {"guess", kGuess}, {"heart-2", kHeart}}});
+  configs.inactivePack.levelConfigs.push_back(test::TextLevel("extra", kHeart));
+  LevelEvoPack evo;
+  evo.id = "evo";
+  evo.levelConfigs.push_back({"evo-a", "A", {test::TextLevel("evo-a-1", kHeart)}});
+  configs.levelEvoPacks.push_back(evo);
+  auto reasons = Reasons(CatalogueCheck::CheckDifficulty(configs, rules));
+  EXPECT_EQ(reasons.count("probe-b"), 0u);
+  ASSERT_EQ(reasons.count("heart-2"), 1u);
+  EXPECT_EQ(reasons.at("heart-2"),
+            "the pack has 1 levels that need reasoning beyond single lines (probes), at least 2 wanted");
+  EXPECT_EQ(reasons.size(), 2u);  // and the guess
+  rules.reasoningLevels = 0;
+  reasons = Reasons(CatalogueCheck::CheckDifficulty(configs, rules));
+  EXPECT_EQ(reasons.count("heart-2"), 0u);
+}
+
 TEST_F(CatalogueCheckTest, TeachingRunsAndEvolutionChains) {
   CatalogueCheck::DifficultyRules rules;
   rules.teachingMaxRuns = 1;
@@ -318,7 +344,8 @@ TEST_F(CatalogueCheckTest, EstimatedMeasureWrapsAtSpaces) {
 
 TEST_F(CatalogueCheckTest, ReadsTheDesignersRules) {
   const auto rules = CatalogueCheck::ReadDifficultyRules(nlohmann::json::parse(R"({
-    "difficulty": {"tolerance": 7, "teachingLevels": 4, "teachingMaxSide": 15, "teachingMaxRuns": 3},
+    "difficulty": {"tolerance": 7, "teachingLevels": 4, "teachingMaxSide": 15, "teachingMaxRuns": 3,
+                   "reasoningLevels": 3},
     "levelPacks": [{"id": "timeline", "difficultyTolerance": 40}, {"id": "plain"}, 5],
     "levelEvoPacks": [{"id": "evo", "difficultyTolerance": "wide"}]
   })"));
@@ -326,6 +353,7 @@ TEST_F(CatalogueCheckTest, ReadsTheDesignersRules) {
   EXPECT_EQ(rules.teachingLevels, 4);
   EXPECT_EQ(rules.teachingMaxSide, 15);
   EXPECT_EQ(rules.teachingMaxRuns, 3);
+  EXPECT_EQ(rules.reasoningLevels, 3);
   EXPECT_EQ(rules.packTolerance, (std::map<std::string, int>{{"timeline", 40}}));
   // Missing or malformed settings keep the defaults.
   const CatalogueCheck::DifficultyRules defaults;
