@@ -35,7 +35,7 @@ namespace parts = popup_parts;
 
 namespace {
 
-constexpr engine::Vec2 kPanel{920, 1790};  // with three switches; each more adds a step
+constexpr engine::Vec2 kPanel{920, 1710};  // with three switches; each more adds a step
 constexpr float kSwitchStep = 150;
 constexpr int kSwitchesInBasePanel = 3;
 
@@ -133,7 +133,7 @@ SettingPopup* SettingPopup::Build(engine::Node* parent) {
   Parts made;
   const engine::Vec2 wide{760, 120};
   const engine::Vec2 half{370, 120};
-  float y = top - 240 + kSwitchStep;
+  float y = top - 230 + kSwitchStep;
   for (const SettingEntry* entry : switches) {
     engine::ui::Button* b = Button(panel, "btn_" + entry->name, SwitchText(*entry, true), style::kSwitchOn, wide,
                                    {0, y -= kSwitchStep});
@@ -142,15 +142,15 @@ SettingPopup* SettingPopup::Build(engine::Node* parent) {
   AccountParts& account = made.account;
   account.state = style::MakeText(panel, "txt_account", "", 40, style::kInk);
   account.state->Node()->Rect().sizeDelta = {760, 60};
-  account.state->Node()->Rect().anchoredPosition = {0, y -= 115};
-  made.playService = Button(panel, "btn_signin", "Sign In", style::kPrimary, half, {-195, y -= 105});
+  account.state->Node()->Rect().anchoredPosition = {0, y -= 105};
+  made.playService = Button(panel, "btn_signin", "Sign In", style::kPrimary, half, {-195, y -= 100});
   // Its label is not "txt_link_code": that name is the code's own text below.
   account.linkCode = Button(panel, "btn_link_code", "Move progress to another device", style::kPrimary, half, {-195, y},
                             "txt_link_code_label");
   account.enterCode = Button(panel, "btn_enter_code", "Use a code from another device", style::kPrimary, half, {195, y});
   account.linkCodeText = style::MakeText(panel, "txt_link_code", "", 44, style::kInk);
   account.linkCodeText->Node()->Rect().sizeDelta = {760, 100};
-  account.linkCodeText->Node()->Rect().anchoredPosition = {0, y -= 125};
+  account.linkCodeText->Node()->Rect().anchoredPosition = {0, y -= 120};
   account.codeRow = engine::Node::Create("code_row", panel);
   account.codeRow->Rect().sizeDelta = {760, 110};
   account.codeRow->Rect().anchoredPosition = {0, y};
@@ -170,17 +170,17 @@ SettingPopup* SettingPopup::Build(engine::Node* parent) {
   };
   account.codeField->transform = [](char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
   account.useCode = Button(account.codeRow, "btn_use_code", "OK", style::kPrimary, {240, 110}, {260, 0});
-  account.signOut = Button(panel, "btn_sign_out", "Sign out", style::kSecondary, half, {-195, y -= 125});
+  account.signOut = Button(panel, "btn_sign_out", "Sign out", style::kSecondary, half, {-195, y -= 120});
   account.deleteAccount = Button(panel, "btn_delete_account", "Delete account", style::kDanger, half, {195, y});
-  made.support = Button(panel, "btn_support", "Support", style::kSecondary, half, {-195, y -= 150});
+  made.support = Button(panel, "btn_support", "Support", style::kSecondary, half, {-195, y -= 145});
   made.moreGames = Button(panel, "btn_more_games", "More Games", style::kSecondary, half, {195, y});
-  made.share = Button(panel, "btn_share", "Share", style::kSecondary, half, {-195, y -= 150});
+  made.share = Button(panel, "btn_share", "Share", style::kSecondary, half, {-195, y -= 140});
   made.rate = Button(panel, "btn_rate", "Rate Us", style::kSecondary, half, {195, y});
-  made.clearData = Button(panel, "btn_clear_data", "Clear Progress", style::kDanger, wide, {0, y -= 170});
-  made.close = Button(panel, "btn_close", "Close", style::kPrimary, {440, 120}, {0, y -= 160});
+  made.clearData = Button(panel, "btn_clear_data", "Clear Progress", style::kDanger, wide, {0, y -= 160});
+  made.close = Button(panel, "btn_close", "Close", style::kPrimary, {440, 120}, {0, y -= 150});
   made.gameVersion = style::MakeText(panel, "txt_version", "", 36, style::kSecondary);
   made.gameVersion->Node()->Rect().sizeDelta = {700, 50};
-  made.gameVersion->Node()->Rect().anchoredPosition = {0, -top + 50};
+  made.gameVersion->Node()->Rect().anchoredPosition = {0, -top + 45};
   return root->AddComponent<SettingPopup>(std::move(made));
 }
 
