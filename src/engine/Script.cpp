@@ -165,6 +165,10 @@ ScriptStep ParseStep(const json& j) {
     } else {
       s.flag = Bool(v.at("active"), "expect active");
     }
+  } else if (key == "text") {
+    // Typed characters, as the platform's text input hands them to a focused field.
+    s.kind = ScriptStep::Kind::Text;
+    s.text = String(v, "text");
   } else if (key == "console") {
     s.kind = ScriptStep::Kind::Console;
     s.text = String(v, "console");
@@ -233,6 +237,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptStep>& steps, ScriptEr
 #include "engine/ui/Slider.h"
 #include "engine/ui/SwipePages.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/Toggle.h"
 #include "platform/Input.h"
 
@@ -281,6 +286,8 @@ json WidgetsJson(const Node& node) {
     } else if (auto* sr = dynamic_cast<const ui::ScrollRect*>(c)) {
       const Vec2 p = sr->NormalizedPosition();
       w = {{"type", "ScrollRect"}, {"normalizedPosition", json::array({p.x, p.y})}};
+    } else if (auto* tf = dynamic_cast<const ui::TextField*>(c)) {
+      w = {{"type", "TextField"}, {"value", tf->Value()}, {"focused", tf->IsFocused()}};
     } else if (auto* sp = dynamic_cast<const ui::SwipePages*>(c)) {
       w = {{"type", "SwipePages"}, {"page", sp->CurrentPage()}, {"pageCount", sp->PageCount()}};
     }
@@ -495,6 +502,13 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
         Input::KeyEvent(key, s.flag);
         return Status::Continue;
       }
+      case K::Text:
+        if (!first) {
+          next();
+          continue;
+        }
+        Input::TextEvent(s.text);
+        return Status::Continue;
       case K::Mouse:
         if (!first) {
           next();

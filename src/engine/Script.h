@@ -22,7 +22,7 @@ struct ScriptTouch {
 };
 
 struct ScriptStep {
-  enum class Kind { Frames, Wait, Touch, Tap, Drag, Pinch, TapNode, Key, Mouse, Shot, Dump, Expect, Console, Quit };
+  enum class Kind { Frames, Wait, Touch, Tap, Drag, Pinch, TapNode, Key, Text, Mouse, Shot, Dump, Expect, Console, Quit };
   Kind kind = Kind::Frames;
   int line = 0;             // 1-based line in the file
   std::string source;       // the line as written, for messages
@@ -35,7 +35,7 @@ struct ScriptStep {
   std::string fromNode, toNode;      // Drag between the centres of two nodes instead of points
   bool flag = false;                 // key down, mouse left, expected active
   bool expectText = false;           // Expect: text (true) or active (false)
-  std::string text;                  // expected text, console command line
+  std::string text;                  // expected text, console command line, typed text
   Vec2 mouse;
 };
 

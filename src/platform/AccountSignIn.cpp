@@ -31,7 +31,8 @@ std::string TextOf(const game::Json& object, const char* name) {
 }
 
 SignInStatus Failure(const WebResponse& response) {
-  if (response.status == 0 || response.status == 429 || response.status >= 500) return SignInStatus::NetworkError;
+  if (response.status == 429) return SignInStatus::RateLimited;
+  if (response.status == 0 || response.status >= 500) return SignInStatus::NetworkError;
   if (response.status == 401) return SignInStatus::SignInRequired;
   return SignInStatus::InternalError;
 }
@@ -206,18 +207,29 @@ void AccountSignIn::WithToken(std::function<void(const std::string&)> work) {
   FreshIdentityToken(StoredId(), [work = std::move(work)](std::string token) { work(token); });
 }
 
-void AccountSignIn::RequestLinkCode(std::function<void(std::string code)> callback) {
+void AccountSignIn::RequestLinkCode(std::function<void(LinkCode code)> callback) {
   WithToken([this, callback = std::move(callback)](const std::string& token) {
     if (token.empty()) {
-      callback({});
+      // No token: nobody signed in here, or the exchange failed (offline).
+      callback({.status = HasAccount() ? SignInStatus::NetworkError : SignInStatus::SignInRequired});
       return;
     }
     Post("/account/link_code", "{}", token, [callback](const WebResponse& r) {
-      const game::Json body = Body(r);
-      const auto data = body.find("data");
-      const std::string code = r.status == 200 && data != body.end() && data->is_object() ? TextOf(*data, "code") : "";
-      if (code.empty()) base::Log::Warning("[SignIn] No link code: {0}", r.status);
-      callback(code);
+      LinkCode answer;
+      if (r.status != 200) {
+        answer.status = Failure(r);
+      } else {
+        const game::Json body = Body(r);
+        const auto data = body.find("data");
+        if (data != body.end() && data->is_object()) {
+          answer.code = TextOf(*data, "code");
+          const auto valid = data->find("expiresIn");
+          if (valid != data->end() && valid->is_number_integer()) answer.validSeconds = valid->get<std::int64_t>();
+        }
+        answer.status = answer.code.empty() ? SignInStatus::InternalError : SignInStatus::Success;
+      }
+      if (answer.code.empty()) base::Log::Warning("[SignIn] No link code: {0}", r.status);
+      callback(std::move(answer));
     });
   });
 }

@@ -56,7 +56,7 @@ class AccountSignIn final : public IGamesSignIn, public ILocalGamesUser, public 
   void FreshIdentityToken(std::string_view playerId, TokenCallback callback) override;
   void TokenRefused(std::string_view token) override;
 
-  void RequestLinkCode(std::function<void(std::string code)> callback) override;
+  void RequestLinkCode(std::function<void(LinkCode code)> callback) override;
   void RedeemLinkCode(std::string code, Callback callback) override;
   void SignOut(Callback callback) override;
   void DeleteAccount(Callback callback) override;

@@ -36,6 +36,8 @@ struct InputState {
 
   std::vector<Key> keysHeld, keysDown, keysUp;
   std::vector<std::pair<Key, bool>> keyQueue;
+  std::string typed, typedQueue;
+  bool textWanted = false;
 
   bool simulateTouches = true;
   bool multiTouch = true;
@@ -48,6 +50,8 @@ InputState& S() {
     st.queue.reserve(32);
     st.deferred.reserve(32);
     st.keysHeld.reserve(16);
+    st.typed.reserve(64);
+    st.typedQueue.reserve(64);
     return st;
   }();
   return s;
@@ -193,6 +197,17 @@ void Input::MouseWheel(Vec2 d) { S().pendingWheel += d; }
 
 void Input::KeyEvent(Key k, bool isDown) { S().keyQueue.emplace_back(k, isDown); }
 
+void Input::TextEvent(std::string_view utf8) {
+  // A frame's typing is short; a flood (a pasted book) is cut rather than kept.
+  constexpr std::size_t kMaxTypedPerFrame = 256;
+  auto& q = S().typedQueue;
+  if (q.size() + utf8.size() <= kMaxTypedPerFrame) q.append(utf8);
+}
+
+std::string_view Input::TypedText() { return S().typed; }
+void Input::SetTextInputWanted(bool on) { S().textWanted = on; }
+bool Input::TextInputWanted() { return S().textWanted; }
+
 void Input::BeginFrame(float dt) {
   auto& s = S();
   // Touches that ended last frame are gone; the rest are stationary until an event says otherwise.
@@ -259,6 +274,8 @@ void Input::BeginFrame(float dt) {
     }
   }
   s.keyQueue.clear();
+  s.typed.swap(s.typedQueue);
+  s.typedQueue.clear();
 }
 
 void Input::Reset() {

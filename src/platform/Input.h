@@ -46,6 +46,12 @@ class Input {
   static bool GetKeyUp(Key key);
   // "z", "Escape", "Space"... (SDL key names); 0 for an unknown name.
   static Key KeyFromName(std::string_view name);
+  // The characters typed this frame (UTF-8, as the platform's text input composed them: shift and
+  // on-screen keyboards included); empty on most frames.
+  static std::string_view TypedText();
+  // A text field wants typed characters: windows show the on-screen keyboard while this is on.
+  static void SetTextInputWanted(bool on);
+  static bool TextInputWanted();
 
   // On desktops the left mouse button is reported as touch 0 while no finger touches the screen.
   static bool SimulateTouchesFromMouse();
@@ -63,6 +69,7 @@ class Input {
   static void MouseButtonEvent(int button, bool down, Vec2 position);
   static void MouseWheel(Vec2 delta);
   static void KeyEvent(Key key, bool down);
+  static void TextEvent(std::string_view utf8);
 
   // Applies the queued events; called once at the start of every frame.
   static void BeginFrame(float deltaTime);

@@ -11,6 +11,7 @@
 // Answers arrive later, on the main thread, never inside the call that asked.
 //
 //   signIn->SignInSilently([](platform::SignInStatus s) { if (s == platform::SignInStatus::Success) ... });
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,7 +19,8 @@
 
 namespace platform {
 
-enum class SignInStatus { Success, SignInRequired, Canceled, NetworkError, InternalError };
+// RateLimited: the server asked to wait (too many tries from here); the others as the platforms have them.
+enum class SignInStatus { Success, SignInRequired, Canceled, NetworkError, InternalError, RateLimited };
 
 inline const char* SignInStatusName(SignInStatus status) {
   switch (status) {
@@ -27,6 +29,7 @@ inline const char* SignInStatusName(SignInStatus status) {
     case SignInStatus::Canceled: return "Canceled";
     case SignInStatus::NetworkError: return "NetworkError";
     case SignInStatus::InternalError: return "InternalError";
+    case SignInStatus::RateLimited: return "RateLimited";
   }
   return "Unknown";
 }
@@ -34,7 +37,7 @@ inline const char* SignInStatusName(SignInStatus status) {
 // The status of that name, or nothing.
 inline std::optional<SignInStatus> ParseSignInStatus(std::string_view name) {
   for (SignInStatus s : {SignInStatus::Success, SignInStatus::SignInRequired, SignInStatus::Canceled,
-                         SignInStatus::NetworkError, SignInStatus::InternalError}) {
+                         SignInStatus::NetworkError, SignInStatus::InternalError, SignInStatus::RateLimited}) {
     if (name == SignInStatusName(s)) return s;
   }
   return std::nullopt;
@@ -84,9 +87,16 @@ class ITesselAccount {
  public:
   using Callback = std::function<void(SignInStatus)>;
   virtual ~ITesselAccount() = default;
+  struct LinkCode {
+    std::string code;              // empty when none could be had
+    std::int64_t validSeconds = 0;  // from when it was issued
+    // Why there is no code: SignInRequired (not signed in), NetworkError (offline, server down),
+    // RateLimited (asked too often), InternalError (an answer that made no sense).
+    SignInStatus status = SignInStatus::InternalError;
+  };
   // A one-time code (8 characters, valid for minutes) another device enters to become a device of this
-  // player; empty when it could not be had (not signed in, offline, asked too often).
-  virtual void RequestLinkCode(std::function<void(std::string code)> callback) = 0;
+  // player.
+  virtual void RequestLinkCode(std::function<void(LinkCode code)> callback) = 0;
   // This device becomes a device of the code's player (signed in as them on success; the player this
   // device was before is signed out here).
   virtual void RedeemLinkCode(std::string code, Callback callback) = 0;

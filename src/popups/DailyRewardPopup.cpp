@@ -25,7 +25,7 @@ constexpr float kCellGap = 22;
 constexpr float kCellsTop = 290, kCellsBottom = 300, kCellsMargin = 30;
 
 std::string DayText(int day, int amount) {
-  return "Day " + std::to_string(day) + ": " + std::to_string(amount) + " hints";
+  return "Day " + std::to_string(day) + ": " + std::to_string(amount) + (amount == 1 ? " hint" : " hints");
 }
 
 // The cycle position as a list index, also for a negative day from a damaged record.

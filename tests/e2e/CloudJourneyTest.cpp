@@ -165,6 +165,82 @@ TEST_F(CloudJourneyTest, ProgressFollowsThePlayerToASecondDevice) {
   EXPECT_EQ(text.str().find("td-"), std::string::npos) << text.str();
 }
 
+// A node's text in a script's node dump, or empty.
+std::string DumpedText(const nlohmann::json& node, const std::string& name) {
+  if (!node.is_object()) return {};
+  if (node.value("name", "") == name) {
+    for (const auto& w : node.value("widgets", nlohmann::json::array()))
+      if (w.value("type", "") == "Text") return w.value("text", "");
+  }
+  for (const auto& child : node.value("children", nlohmann::json::array())) {
+    if (std::string t = DumpedText(child, name); !t.empty()) return t;
+  }
+  for (const auto& key : {"scenes", "roots"}) {
+    for (const auto& item : node.value(key, nlohmann::json::array())) {
+      if (std::string t = DumpedText(item, name); !t.empty()) return t;
+    }
+  }
+  return {};
+}
+
+// The same journey as a player makes it, through the settings popup: sign in, win, show the code; a
+// fresh device types it and has the win; one device signs out, the other deletes the account.
+TEST_F(CloudJourneyTest, TheSettingsCarryTheAccountToASecondDevice) {
+  ASSERT_EQ(PlayOn("phone", "cloud_settings_link_code.jsonl"), 0) << output;
+  EXPECT_TRUE(Printed("[Server] Uploaded data: 200")) << output;
+  EXPECT_TRUE(Printed("[Settings] Link code shown")) << output;
+  const std::string shown = DumpedText(Json(dir / "phone_settings.json"), "txt_link_code");
+  // "Code: K7QW-X3PM, valid for 10 minutes"
+  ASSERT_EQ(shown.rfind("Code: ", 0), 0u) << shown;
+  ASSERT_NE(shown.find(", valid for 10 minutes"), std::string::npos) << shown;
+  const std::string code = shown.substr(6, shown.find(',') - 6);
+  ASSERT_EQ(code.size(), 9u) << shown;
+  const std::string phoneId = Json(dir / "phone/preferences.json")["TesselAccount_PlayerId"];
+
+  // Typed as a player might: lower case, with the dash.
+  std::string typed = code;
+  for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const fs::path script = dir / "tablet_enter_code.jsonl";
+  std::ofstream(script) << "{\"wait\": 1.0}\n{\"tapNode\": \"btn_accept\"}\n{\"wait\": 2.5}\n"
+                           "{\"tapNode\": \"btn_settings\"}\n{\"wait\": 1.0}\n"
+                           "{\"expect\": {\"node\": \"btn_signin\", \"active\": true}}\n"
+                           "{\"tapNode\": \"btn_enter_code\"}\n{\"frames\": 2}\n"
+                           "{\"text\": \"" << typed << "\"}\n{\"frames\": 2}\n"
+                           "{\"tapNode\": \"btn_use_code\"}\n{\"wait\": 3.0}\n"
+                           "{\"expect\": {\"node\": \"txt_message\", \"text\": \"Your progress from the other device is here.\"}}\n"
+                           "{\"tapNode\": \"btn_ok\"}\n{\"wait\": 0.6}\n"
+                           "{\"expect\": {\"node\": \"btn_sign_out\", \"active\": true}}\n{\"quit\": true}\n";
+  ASSERT_EQ(Run("'" + exe.string() + "' --headless --screen 540x960 --assets '" + assets.string() + "' --data-dir '" +
+                (dir / "tablet").string() + "' --script '" + script.string() + "'"),
+            0)
+      << output;
+  EXPECT_TRUE(Printed("[Settings] Device linked by code")) << output;
+  EXPECT_EQ(Json(dir / "tablet/preferences.json")["TesselAccount_PlayerId"], phoneId);
+  EXPECT_EQ(Json(dir / "tablet/SharedData/Game.UserInventoryData")["completedLevelIds"],
+            nlohmann::json::array({"ladybug"}));
+  // The code was single use.
+  httplib::Client client("127.0.0.1", port);
+  auto again = client.Post("/account/link", nlohmann::json{{"code", code}}.dump(), "application/json");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 400);
+
+  // The phone signs out from its settings; the tablet keeps its token.
+  ASSERT_EQ(PlayOn("phone", "cloud_settings_sign_out.jsonl"), 0) << output;
+  EXPECT_FALSE(Json(dir / "phone/preferences.json").contains("TesselAccount_DeviceSecret"));
+  std::string tabletToken;
+  ASSERT_EQ(Token("tablet", tabletToken), 200);
+
+  // The tablet deletes the account (asked first): the cloud record is gone.
+  ASSERT_EQ(PlayOn("tablet", "cloud_settings_delete.jsonl"), 0) << output;
+  EXPECT_FALSE(Json(dir / "tablet/preferences.json").contains("TesselAccount_DeviceSecret"));
+  auto answer = client.Get(("/user_data/download?userId=" + phoneId).c_str(), {{"Authorization", "Bearer " + tabletToken}});
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 401);
+  EXPECT_EQ(Json(dir / "tablet/SharedData/Game.UserInventoryData")["completedLevelIds"],
+            nlohmann::json::array({"ladybug"}))
+      << "the progress on the device stays";
+}
+
 // A damaged inventory on the signed-in phone: the next start tells the player, keeps the damaged file
 // and brings the solved level back from the server when asked.
 TEST_F(CloudJourneyTest, ADamagedInventoryIsRestoredFromTheCloud) {

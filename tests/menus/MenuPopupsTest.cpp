@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "game/Signals.h"
 #include "records/RemoteConfigData.h"
 #include "records/UserInventoryData.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "menus/MenuFixture.h"
 #include "menus/TopicUI.h"
 #include "platform/AppInfo.h"
+#include "platform/Input.h"
 #include "platform/Share.h"
 #include "platform/SignIn.h"
 #include "platform/Url.h"
@@ -25,6 +30,8 @@ namespace {
 struct FakeSignIn : platform::IGamesSignIn {
   Callback pending;
   std::string id;
+  std::string service = "Google Play Services";
+  std::string ServiceName() const override { return service; }
   void SignInSilently(Callback cb) override { pending = std::move(cb); }
   void SignInInteractively(Callback cb) override { pending = std::move(cb); }
   std::string PlayerId() const override { return id; }
@@ -86,6 +93,15 @@ class MenuPopupsTest : public testing::MenuFixture {
     ASSERT_NE(n, nullptr) << name;
     n->GetComponent<engine::ui::Button>()->Click();
     Settle();
+  }
+  static std::string Text(Popup* p, const std::string& name) {
+    engine::Node* n = p->Node()->FindDeep(name);
+    auto* t = n ? n->GetComponent<engine::ui::Text>() : nullptr;
+    return t ? t->GetText() : "<no text " + name + ">";
+  }
+  bool Active(const std::string& name) {
+    engine::Node* n = popup->Node()->FindDeep(name);
+    return n && n->ActiveInHierarchy();
   }
   std::string Label(const std::string& button) {
     return popup->Node()->FindDeep(button)->GetComponentInChildren<engine::ui::Text>(true)->GetText();
@@ -193,6 +209,8 @@ TEST_F(MenuPopupsTest, ClearQuestionMentionsTheCloudOnlyWhileSyncing) {
 }
 
 TEST_F(MenuPopupsTest, SignInStoresThePlayerOrNamesTheFailure) {
+  signIn.service = "Tessel account";
+  EXPECT_EQ(Text(popup, "txt_account"), "Not signed in");
   Click(popup, "btn_signin");
   ASSERT_TRUE(signIn.pending);
   signIn.Answer(platform::SignInStatus::Canceled);
@@ -200,16 +218,251 @@ TEST_F(MenuPopupsTest, SignInStoresThePlayerOrNamesTheFailure) {
   EXPECT_FALSE(Settings().userStoreId.has_value());
   Popup* notice = system->Top();
   ASSERT_NE(dynamic_cast<NoticePopup*>(notice), nullptr);
-  EXPECT_EQ(notice->Node()->FindDeep("txt_message")->GetComponent<engine::ui::Text>()->GetText(),
-            "Google Play Services Login Failed (status: Canceled)");
+  EXPECT_EQ(Text(notice, "txt_message"), "Tessel account: sign-in canceled.");
   Click(notice, "btn_ok");
 
   Click(popup, "btn_signin");
   signIn.Answer(platform::SignInStatus::Success);
   Settle();
   EXPECT_EQ(Reloaded().userStoreId.value_or(""), "player-42");
-  EXPECT_EQ(system->Top()->Node()->FindDeep("txt_message")->GetComponent<engine::ui::Text>()->GetText(),
-            "Google Play Services Login Success, your data will be saved on cloud)");
+  EXPECT_EQ(Text(system->Top(), "txt_message"), "Tessel account: signed in, your progress is saved in the cloud.");
+  Click(system->Top(), "btn_ok");
+  // Signed in, the popup says so and no longer offers the sign-in.
+  EXPECT_EQ(Text(popup, "txt_account"), "Signed in: Tessel account ****r-42");
+  EXPECT_FALSE(Active("btn_signin"));
+}
+
+TEST_F(MenuPopupsTest, SignInNoticesNameTheServiceAndPhonesKeepTheirTexts) {
+  using S = platform::SignInStatus;
+  struct Case {
+    S status;
+    bool phone;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{
+           {S::Success, true, "Google Play Services Login Success, your data will be saved on cloud)"},
+           {S::NetworkError, true, "Google Play Services Login Failed (status: NetworkError)"},
+           {S::Success, false, "Tessel account: signed in, your progress is saved in the cloud."},
+           {S::NetworkError, false, "Tessel account: could not sign in, the server can not be reached. Try again later."},
+           {S::RateLimited, false, "Tessel account: too many sign-ins from here. Try again in a few minutes."},
+           {S::InternalError, false, "Tessel account: could not sign in (InternalError)."},
+       }) {
+    const std::string text = SettingPopup::SignInNotice("Tessel account", c.status, c.phone);
+    EXPECT_EQ(text, c.text);
+    if (!c.phone) {
+      // Brackets come in pairs off the phones.
+      EXPECT_EQ(std::count(text.begin(), text.end(), '('), std::count(text.begin(), text.end(), ')')) << text;
+    }
+  }
+}
+
+// Answers when the test says so, never inside the call.
+struct FakeAccount : platform::ITesselAccount {
+  std::function<void(LinkCode)> codeAsked;
+  std::string redeemed;
+  Callback redeemAnswer, signOutAnswer, deleteAnswer;
+  void RequestLinkCode(std::function<void(LinkCode)> cb) override { codeAsked = std::move(cb); }
+  void RedeemLinkCode(std::string code, Callback cb) override {
+    redeemed = std::move(code);
+    redeemAnswer = std::move(cb);
+  }
+  void SignOut(Callback cb) override { signOutAnswer = std::move(cb); }
+  void DeleteAccount(Callback cb) override { deleteAnswer = std::move(cb); }
+};
+
+class SettingAccountTest : public MenuPopupsTest {
+ protected:
+  void SetUp() override {
+    MenuPopupsTest::SetUp();
+    signIn.service = "Tessel account";
+    base::Locator<platform::ITesselAccount>::Set(&account);
+    Reopen();
+  }
+  void TearDown() override {
+    base::Locator<platform::ITesselAccount>::Reset();
+    MenuPopupsTest::TearDown();
+  }
+  void Reopen() {
+    system->PopTo(0);
+    Settle();
+    system->Show<SettingPopup>();
+    Settle();
+    popup = dynamic_cast<SettingPopup*>(system->Top());
+    ASSERT_NE(popup, nullptr);
+  }
+  void SignInAs(const std::string& id) {
+    signIn.id = id;
+    Settings().userStoreId = id;
+    Settings().Save();
+    Reopen();
+  }
+  void Type(const std::string& text) {
+    platform::Input::TextEvent(text);
+    app.Step();
+  }
+  void Key(const char* name) {
+    platform::Input::KeyEvent(platform::Input::KeyFromName(name), true);
+    app.Step();
+    platform::Input::KeyEvent(platform::Input::KeyFromName(name), false);
+    app.Step();
+  }
+  // Closes the notice on top after checking its text.
+  void ExpectNotice(const std::string& text) {
+    ASSERT_NE(dynamic_cast<NoticePopup*>(system->Top()), nullptr) << "no notice for: " << text;
+    EXPECT_EQ(Text(system->Top(), "txt_message"), text);
+    Click(system->Top(), "btn_ok");
+  }
+  // A finger on the node's centre, as a player taps it.
+  void Tap(const std::string& name) {
+    app.Tap(engine::HeadlessApp::ScreenCenterOf(popup->Node()->FindDeep(name)));
+  }
+  engine::ui::TextField* Field() {
+    return popup->Node()->FindDeep("input_link_code")->GetComponent<engine::ui::TextField>();
+  }
+  FakeAccount account;
+};
+
+TEST_F(SettingAccountTest, RowsFollowTheSignedInState) {
+  EXPECT_EQ(popup->MissingParts(), std::vector<std::size_t>{});
+  EXPECT_EQ(Text(popup, "txt_account"), "Not signed in");
+  EXPECT_TRUE(Active("btn_signin"));
+  EXPECT_TRUE(Active("btn_enter_code"));
+  for (const char* off : {"btn_link_code", "btn_sign_out", "btn_delete_account", "input_link_code"}) {
+    EXPECT_FALSE(Active(off)) << off;
+  }
+  SignInAs("tessel-player-0042");
+  EXPECT_EQ(Text(popup, "txt_account"), "Signed in: Tessel account ****0042");
+  EXPECT_FALSE(Active("btn_signin"));
+  for (const char* on : {"btn_link_code", "btn_enter_code", "btn_sign_out", "btn_delete_account"}) {
+    EXPECT_TRUE(Active(on)) << on;
+  }
+  // Without a Tessel account (a phone's games service) only the state and the sign-in remain.
+  base::Locator<platform::ITesselAccount>::Reset();
+  Settings().userStoreId.reset();
+  signIn.id.clear();
+  Reopen();
+  EXPECT_TRUE(Active("btn_signin"));
+  EXPECT_FALSE(Active("btn_enter_code"));
+}
+
+TEST_F(SettingAccountTest, TheLinkCodeIsShownWithItsValidityOrOneNoticeSaysWhyNot) {
+  SignInAs("tessel-player-0042");
+  Click(popup, "btn_link_code");
+  ASSERT_TRUE(account.codeAsked);
+  EXPECT_FALSE(popup->Node()->FindDeep("btn_link_code")->GetComponent<engine::ui::Button>()->IsInteractable())
+      << "one request at a time";
+  auto answer = std::move(account.codeAsked);
+  answer({.code = "K7QWX3PM", .validSeconds = 600, .status = platform::SignInStatus::Success});
+  Settle();
+  EXPECT_EQ(Text(popup, "txt_link_code"), "Code: K7QW-X3PM, valid for 10 minutes");
+  EXPECT_TRUE(popup->Node()->FindDeep("btn_link_code")->GetComponent<engine::ui::Button>()->IsInteractable());
+
+  using S = platform::SignInStatus;
+  for (auto [status, text] : std::vector<std::pair<S, std::string>>{
+           {S::RateLimited, "You asked for codes too often. Please wait a few minutes and try again."},
+           {S::NetworkError, "No code: the server can not be reached. Check your connection and try again."}}) {
+    Click(popup, "btn_link_code");
+    auto failed = std::move(account.codeAsked);
+    failed({.status = status});
+    Settle();
+    EXPECT_EQ(Text(popup, "txt_link_code"), "");
+    ExpectNotice(text);
+  }
+
+  // An answer after the popup closed touches nothing of it.
+  Click(popup, "btn_link_code");
+  auto late = std::move(account.codeAsked);
+  system->PopTo(0);
+  Settle();
+  late({.code = "K7QWX3PM", .validSeconds = 600, .status = S::Success});
+  Settle();
+  EXPECT_EQ(system->Top(), nullptr);
+}
+
+TEST_F(SettingAccountTest, ACodeTypedIntoTheFieldLinksThisDevice) {
+  Click(popup, "btn_enter_code");
+  ASSERT_TRUE(Active("input_link_code"));
+  EXPECT_FALSE(Active("txt_link_code"));
+  EXPECT_TRUE(Field()->IsFocused());
+  // What the platform's text input hands over: lower case, the dash copied along, too long.
+  Type("k7qw-");
+  Type("x3pm99");
+  EXPECT_EQ(Field()->Value(), "K7QWX3PM");
+  Key("Backspace");
+  EXPECT_EQ(Field()->Value(), "K7QWX3P");
+  Click(popup, "btn_use_code");
+  ExpectNotice("A code has 8 letters and digits, as the other device shows it.");
+  EXPECT_TRUE(account.redeemed.empty());
+
+  Tap("input_link_code");
+  EXPECT_TRUE(Field()->IsFocused());
+  Type("M");
+  Key("Return");
+  EXPECT_EQ(account.redeemed, "K7QWX3PM");
+  auto refused = std::move(account.redeemAnswer);
+  refused(platform::SignInStatus::InternalError);
+  Settle();
+  ExpectNotice("That code did not work: it may be mistyped, used already or expired. Ask the other device for a new one.");
+  EXPECT_FALSE(Settings().userStoreId.has_value());
+
+  Click(popup, "btn_use_code");
+  auto limited = std::move(account.redeemAnswer);
+  limited(platform::SignInStatus::RateLimited);
+  Settle();
+  ExpectNotice("Too many tries. Please wait a few minutes and try again.");
+
+  Click(popup, "btn_use_code");
+  signIn.id = "tessel-player-0042";  // the sign-in is the code's player now
+  auto accepted = std::move(account.redeemAnswer);
+  accepted(platform::SignInStatus::Success);
+  Settle();
+  EXPECT_EQ(Reloaded().userStoreId.value_or(""), "tessel-player-0042");
+  EXPECT_EQ(Text(popup, "txt_account"), "Signed in: Tessel account ****0042");
+  EXPECT_FALSE(Active("input_link_code"));
+  EXPECT_FALSE(Field()->IsFocused());
+}
+
+TEST_F(SettingAccountTest, SignOutAndDeleteForgetThePlayerHereDeleteAsksFirst) {
+  SignInAs("tessel-player-0042");
+  Click(popup, "btn_delete_account");
+  auto* confirm = dynamic_cast<ConfirmPopup*>(system->Top());
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(Text(confirm, "txt_message"), SettingPopup::DeleteAccountMessage());
+  EXPECT_FALSE(account.deleteAnswer);
+  Click(confirm, "btn_no");
+  EXPECT_FALSE(account.deleteAnswer) << "no is no";
+  EXPECT_EQ(system->Top(), popup);
+
+  Click(popup, "btn_delete_account");
+  Click(system->Top(), "btn_yes");
+  ASSERT_TRUE(account.deleteAnswer);
+  auto offline = std::move(account.deleteAnswer);
+  offline(platform::SignInStatus::NetworkError);
+  Settle();
+  ExpectNotice("The account could not be deleted: the server can not be reached. Try again later.");
+  EXPECT_EQ(Reloaded().userStoreId.value_or(""), "tessel-player-0042");
+
+  Click(popup, "btn_delete_account");
+  Click(system->Top(), "btn_yes");
+  auto deleted = std::move(account.deleteAnswer);
+  signIn.id.clear();
+  deleted(platform::SignInStatus::Success);
+  Settle();
+  ExpectNotice("Your Tessel account was deleted. Your progress stays on this device.");
+  EXPECT_FALSE(Reloaded().userStoreId.has_value());
+  EXPECT_TRUE(Active("btn_signin"));
+
+  SignInAs("tessel-player-0042");
+  Click(popup, "btn_sign_out");
+  ASSERT_TRUE(account.signOutAnswer);
+  auto out = std::move(account.signOutAnswer);
+  signIn.id.clear();
+  out(platform::SignInStatus::Success);
+  Settle();
+  ExpectNotice("Signed out. Your progress stays on this device.");
+  EXPECT_FALSE(Reloaded().userStoreId.has_value());
+  EXPECT_EQ(Text(popup, "txt_account"), "Not signed in");
+  EXPECT_FALSE(Active("btn_sign_out"));
 }
 
 TEST_F(MenuPopupsTest, LinksGoToTheDeploymentsPages) {

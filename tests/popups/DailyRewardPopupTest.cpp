@@ -54,7 +54,8 @@ TEST_F(DailyRewardPopupTest, ShowsTheCycleWithTodayHighlightedAndPaysTodaysAmoun
   for (std::size_t k = 0; k < 7; ++k) {
     DailyRewardCell* cell = popup->Cells()[k];
     EXPECT_EQ(cell->GetState(), states[k]) << k;
-    EXPECT_EQ(cell->Text(), "Day " + std::to_string(k + 1) + ": " + std::to_string(k + 1) + " hints");
+    const std::string amount = k == 0 ? "1 hint" : std::to_string(k + 1) + " hints";
+    EXPECT_EQ(cell->Text(), "Day " + std::to_string(k + 1) + ": " + amount);
     const engine::Color c = cell->Node()->Find("img_cell")->GetComponent<engine::Image>()->color;
     EXPECT_FLOAT_EQ(c.a, states[k] == State::Received ? 0.5f : 1.0f) << k;
     EXPECT_FLOAT_EQ(c.b, states[k] == State::Today ? style::kDailyToday.b : 1.0f) << k;

@@ -76,6 +76,16 @@ class SdlWindow final : public SdlRendererWindow {
   bool PollEvents() override {
     bool keepRunning = true;
     _hadEvents = false;
+    // A focused text field brings up the on-screen keyboard; desktops type into SDL's text input,
+    // which is on from the start there, so it is only stopped where a keyboard would stay on screen.
+    if (Input::TextInputWanted() != _textInput) {
+      _textInput = Input::TextInputWanted();
+      if (_textInput) {
+        SDL_StartTextInput();
+      } else if (SDL_HasScreenKeyboardSupport()) {
+        SDL_StopTextInput();
+      }
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       if (e.type == SDL_USEREVENT) continue;  // a wake-up (WakeEventLoop), nothing to show
@@ -130,6 +140,9 @@ class SdlWindow final : public SdlRendererWindow {
           break;
         case SDL_KEYUP:
           Input::KeyEvent(e.key.keysym.sym, false);
+          break;
+        case SDL_TEXTINPUT:
+          Input::TextEvent(e.text.text);
           break;
         default:
           break;
@@ -265,6 +278,7 @@ class SdlWindow final : public SdlRendererWindow {
   SDL_Window* _window = nullptr;
   bool _videoInit = false;
   bool _hadEvents = false;
+  bool _textInput = false;  // SDL's text input started for a field
   std::vector<SDL_FingerID> _fingers;
   std::vector<bool> _used;
 };

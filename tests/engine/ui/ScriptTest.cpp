@@ -16,6 +16,8 @@
 #include "engine/CanvasGroup.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "engine/ui/Toggle.h"
 #include "platform/Input.h"
 
@@ -33,6 +35,7 @@ TEST(ScriptParse, ReadsEveryStepKind) {
       "{\"pinch\": {\"from\": [[0, 0], [10, 10]], \"to\": [[-5, -5], [15, 15]], \"seconds\": 1}}\n"
       "{\"tapNode\": \"Root/btn_yes\"}\n"
       "{\"key\": \"z\", \"down\": false}\n"
+      "{\"text\": \"ab\"}\n"
       "{\"mouse\": {\"x\": 7, \"y\": 8, \"left\": true}}\n"
       "{\"shot\": \"a.png\"}\n"
       "{\"dump\": \"a.json\"}\n"
@@ -42,10 +45,10 @@ TEST(ScriptParse, ReadsEveryStepKind) {
   std::vector<ScriptStep> steps;
   ScriptError error;
   ASSERT_TRUE(ParseScript(script, steps, error)) << error.line << ": " << error.message;
-  ASSERT_EQ(steps.size(), 14u);
+  ASSERT_EQ(steps.size(), 15u);
   using K = ScriptStep::Kind;
   const K kinds[] = {K::Frames, K::Wait, K::Touch, K::Tap, K::Drag, K::Pinch, K::TapNode,
-                     K::Key, K::Mouse, K::Shot, K::Dump, K::Expect, K::Expect, K::Quit};
+                     K::Key, K::Text, K::Mouse, K::Shot, K::Dump, K::Expect, K::Expect, K::Quit};
   for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;
   EXPECT_EQ(steps[0].frames, 3);
   EXPECT_EQ(steps[2].line, 4);  // blank line 3 skipped, numbering kept
@@ -53,11 +56,12 @@ TEST(ScriptParse, ReadsEveryStepKind) {
   EXPECT_EQ(steps[2].touches[1].phase, ScriptTouchPhase::Canceled);
   EXPECT_EQ(steps[5].to2, Vec2(15, 15));
   EXPECT_FALSE(steps[7].flag);
-  EXPECT_TRUE(steps[8].flag);
-  EXPECT_TRUE(steps[11].expectText);
-  EXPECT_EQ(steps[11].text, "Tessel");
-  EXPECT_FALSE(steps[12].expectText);
-  EXPECT_FALSE(steps[12].flag);
+  EXPECT_EQ(steps[8].text, "ab");
+  EXPECT_TRUE(steps[9].flag);
+  EXPECT_TRUE(steps[12].expectText);
+  EXPECT_EQ(steps[12].text, "Tessel");
+  EXPECT_FALSE(steps[13].expectText);
+  EXPECT_FALSE(steps[13].flag);
 }
 
 TEST(ScriptParse, MalformedLinesReportTheirNumber) {
@@ -81,6 +85,8 @@ TEST(ScriptParse, MalformedLinesReportTheirNumber) {
       "{\"shot\": 5}",
       "{\"console\": \"\"}",
       "{\"console\": [\"help\"]}",
+      "{\"text\": \"\"}",
+      "{\"text\": 42}",
       "{}",
   };
   for (const char* line : bad) {
@@ -186,6 +192,51 @@ TEST_F(ScriptRunnerTest, TapNodeByPathExpectationsAndTheDump) {
   EXPECT_EQ(RunScript("{\"tapNode\": \"btn_yes\"}\n{\"tapNode\": \"Panel/btn_yes\"}\n"), kScriptFailed);
   EXPECT_EQ(clicks, 2);
   EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+}
+
+// A tapped field takes what a text step types, filtered; Backspace and Return act on it, and one
+// field has the focus at a time: focusing another or hiding it lets go (the on-screen keyboard too).
+TEST_F(ScriptRunnerTest, TextStepsTypeIntoTheFocusedField) {
+  Node* box = Place("input_code", 540, 960, 600, 120);
+  box->AddComponent<SolidRect>();
+  auto* label = Node::Create("txt_code", box)->AddComponent<ui::Text>();
+  auto* field = box->AddComponent<ui::TextField>(label);
+  field->placeholder = "code";
+  field->maxLength = 6;
+  field->accept = [](char32_t c) { return c != ' '; };
+  std::vector<std::string> submitted;
+  field->onSubmit.AddListener([&](const std::string& v) { submitted.push_back(v); });
+  Node* otherBox = Place("input_other", 540, 300, 600, 120);
+  otherBox->AddComponent<SolidRect>();
+  auto* other = otherBox->AddComponent<ui::TextField>(Node::Create("txt_other", otherBox)->AddComponent<ui::Text>());
+  const std::string dump = (std::filesystem::temp_directory_path() / "tessel_runner_field.json").string();
+
+  ASSERT_EQ(RunScript("{\"frames\": 1}\n{\"text\": \"ignored\"}\n{\"frames\": 1}\n"), kScriptOk) << message;
+  EXPECT_EQ(field->Value(), "") << "nothing is typed into a field without the focus";
+  EXPECT_EQ(label->GetText(), "code");
+  ASSERT_EQ(RunScript("{\"tapNode\": \"input_code\"}\n{\"text\": \"a b\\u00e9<\"}\n{\"frames\": 1}\n"
+                      "{\"key\": \"Backspace\", \"down\": true}\n{\"key\": \"Backspace\", \"down\": false}\n"
+                      "{\"text\": \"xyz12\"}\n{\"key\": \"Return\", \"down\": true}\n{\"key\": \"Return\", \"down\": false}\n"
+                      "{\"dump\": \"" + dump + "\"}\n"),
+            kScriptOk)
+      << message;
+  EXPECT_TRUE(field->IsFocused());
+  EXPECT_TRUE(platform::Input::TextInputWanted());
+  EXPECT_EQ(field->Value(), "ab\u00e9xyz") << "the space refused, a whole character erased, six at most";
+  EXPECT_EQ(label->GetText(), "ab\u00e9xyz_");
+  EXPECT_EQ(submitted, std::vector<std::string>{"ab\u00e9xyz"});
+  std::ifstream in(dump);
+  const std::string tree((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(tree.find("\"type\": \"TextField\""), std::string::npos);
+  std::filesystem::remove(dump);
+
+  ASSERT_EQ(RunScript("{\"tapNode\": \"input_other\"}\n{\"text\": \"q\"}\n{\"frames\": 1}\n"), kScriptOk) << message;
+  EXPECT_FALSE(field->IsFocused());
+  EXPECT_EQ(label->GetText(), "ab\u00e9xyz");
+  EXPECT_EQ(other->Value(), "q");
+  otherBox->SetActive(false);
+  EXPECT_EQ(ui::TextField::Focused(), nullptr);
+  EXPECT_FALSE(platform::Input::TextInputWanted());
 }
 
 // Takes the lines it is given; refuses the ones starting with "bad".

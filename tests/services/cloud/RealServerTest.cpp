@@ -60,7 +60,7 @@ class RealServerTest : public CloudTest {
   }
   std::string LinkCode(Device& d) {
     std::optional<std::string> code;
-    d.signIn->RequestLinkCode([&](std::string c) { code = std::move(c); });
+    d.signIn->RequestLinkCode([&](platform::ITesselAccount::LinkCode c) { code = std::move(c.code); });
     EXPECT_TRUE(StepUntil([&] { return code.has_value(); }));
     return code.value_or("");
   }
