@@ -62,6 +62,11 @@ tessel_module(engine 3 tessel_platform)
 # -O3 lets the compiler vectorise the fills and blends.
 set_source_files_properties(src/platform/headless/HeadlessWindow.cpp TARGET_DIRECTORY tessel_platform
                             PROPERTIES COMPILE_OPTIONS "-O3")
+if(NOT EMSCRIPTEN AND ALSA_FOUND)
+  target_link_libraries(tessel_platform PUBLIC PkgConfig::ALSA)
+  set_source_files_properties(src/platform/desktop/Audio.cpp TARGET_DIRECTORY tessel_platform
+                              PROPERTIES COMPILE_DEFINITIONS TESSEL_HAVE_ALSA)
+endif()
 tessel_module(core 4 tessel_engine)
 # The game's vocabulary on top of the framework: its signal records, grid positions, interaction modes.
 tessel_module(game 5 tessel_core)

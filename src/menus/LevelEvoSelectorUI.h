@@ -12,7 +12,7 @@ namespace game {
 
 class LevelEvoSelectorUI : public LevelBrowserUI {
  public:
-  static constexpr float kChainHeight = 380;
+  static constexpr float kChainHeight = 420;
   static constexpr float kSeparatorHeight = 120;
 
   static LevelEvoSelectorUI* Create(engine::Node* parent);

@@ -95,23 +95,39 @@ LevelEvoUI* LevelEvoUI::Create(engine::Node* parent, engine::Vec2 size) {
   ui->textName->bold = true;
   ui->textName->Node()->Rect().sizeDelta = {size.x, size.y * 0.2f};
   ui->textName->Node()->Rect().anchoredPosition = {0, size.y * 0.40f};
-  const float gap = size.x / kTiles;
-  const float tile = std::min(gap * 0.86f, size.y * 0.62f);
+  // Tiles are made at the size a short chain shows them; longer chains scale them down to fit.
+  const float tile = size.y * 0.62f;
   const float y = -size.y * 0.08f;
-  ui->_gap = gap;
+  ui->_width = size.x;
+  ui->_tile = tile;
+  auto connector = MenuArt::Get(MenuArt::kConnector);
+  ui->_lineArt = connector != nullptr;
   for (int i = 0; i < kTiles; ++i) {
-    const float x = (i - (kTiles - 1) * 0.5f) * gap;
     if (i + 1 < kTiles) {
-      auto connector = MenuArt::Get(MenuArt::kConnector);
-      const engine::Vec2 lineSize = connector ? engine::Vec2{std::max(24.0f, gap - tile - 4), 26} : engine::Vec2{gap - tile + 8, 10};
-      auto* line = Child(root, ("line_" + std::to_string(i)).c_str(), lineSize, {x + gap * 0.5f, y});
+      auto* line = Child(root, ("line_" + std::to_string(i)).c_str(), {24, ui->_lineArt ? 26.0f : 10.0f}, {0, y});
       auto* img = line->AddComponent<engine::Image>(connector, style::kConnector);
-      img->preserveAspect = connector != nullptr;
+      img->preserveAspect = ui->_lineArt;
       img->raycastTarget = false;
       ui->lines.push_back(img);
     }
     auto* level = LevelUI::Create(root, {tile, tile});
-    level->Node()->Rect().anchoredPosition = {x, y};
+    level->Node()->Rect().anchoredPosition = {0, y};
+    // The size under the picture is read at a glance: bold ink, not the tile's small grey.
+    level->textName->bold = true;
+    level->textName->fontSize = std::max(level->textName->fontSize, tile * 0.15f);
+    level->textName->color = style::kInk;
+    auto lockArt = MenuArt::Get(MenuArt::kLock);
+    auto* lock = Child(level->Node(), "img_lock", {tile * 0.34f, tile * 0.34f}, {tile * 0.34f, tile * 0.34f});
+    auto* badge = lock->AddComponent<engine::Image>(style::RoundedSprite(), style::kLockBadge);
+    badge->type = engine::Image::Type::Sliced;
+    badge->raycastTarget = false;
+    if (lockArt) {
+      auto* icon = Child(lock, "icon", {tile * 0.22f, tile * 0.22f});
+      auto* img = icon->AddComponent<engine::Image>(lockArt, style::kOnButton);
+      img->preserveAspect = true;
+      img->raycastTarget = false;
+    }
+    ui->locks.push_back(lock);
     ui->levelUIs.push_back(level);
   }
   return ui;
@@ -121,11 +137,19 @@ void LevelEvoUI::Setup(const LevelEvoConfig& chain, const std::unordered_map<std
                        LevelSelected onLevelSelected) {
   bool allCompleted = !chain.levelConfigs.empty();
   const std::size_t shown = std::min(chain.levelConfigs.size(), levelUIs.size());
-  // Short chains sit in the middle of the row.
+  // Short chains get large tiles in the middle of the row; a full row scales them down.
+  const float count = static_cast<float>(std::max<std::size_t>(shown, 1));
+  _gap = std::min(_width / count, _tile / 0.80f);
+  const float scale = std::min(1.0f, _gap * 0.86f / _tile);
+  const float lineLength = std::max(24.0f, _gap - _tile * scale - (_lineArt ? 4.0f : -8.0f));
   for (std::size_t i = 0; i < levelUIs.size(); ++i) {
-    const float x = (static_cast<float>(i) - (static_cast<float>(std::max<std::size_t>(shown, 1)) - 1) * 0.5f) * _gap;
+    const float x = (static_cast<float>(i) - (count - 1) * 0.5f) * _gap;
     levelUIs[i]->Node()->Rect().anchoredPosition.x = x;
-    if (i < lines.size()) lines[i]->Node()->Rect().anchoredPosition.x = x + _gap * 0.5f;
+    levelUIs[i]->Node()->Rect().localScale = {scale, scale};
+    if (i < lines.size()) {
+      lines[i]->Node()->Rect().anchoredPosition.x = x + _gap * 0.5f;
+      lines[i]->Node()->Rect().sizeDelta.x = lineLength;
+    }
   }
   for (std::size_t i = 0; i < levelUIs.size(); ++i) {
     LevelUI* tile = levelUIs[i];
@@ -137,7 +161,9 @@ void LevelEvoUI::Setup(const LevelEvoConfig& chain, const std::unordered_map<std
     const LevelEvoType t = it == types.end() ? LevelEvoType::Locked : it->second;
     allCompleted = allCompleted && t == LevelEvoType::Completed;
     tile->Setup(level, t == LevelEvoType::Completed, onLevelSelected, false);
-    tile->canvasGroup->alpha = t == LevelEvoType::Locked ? 0.5f : 1.0f;
+    // A locked tile stays in plain sight, marked by its lock rather than faded out.
+    tile->canvasGroup->alpha = t == LevelEvoType::Locked ? 0.8f : 1.0f;
+    locks[i]->SetActive(t == LevelEvoType::Locked);
     tile->button->SetInteractable(t != LevelEvoType::Locked);
     if (i < lines.size() && i + 1 < shown) {
       lines[i]->Node()->SetActive(t == LevelEvoType::Completed);

@@ -65,9 +65,13 @@ class LevelEvoUI : public engine::Component {
   std::vector<LevelUI*> levelUIs;
   engine::ui::Text* textName = nullptr;
   std::vector<engine::Image*> lines;  // lines[i] joins tile i and tile i + 1
+  std::vector<engine::Node*> locks;   // locks[i]: the badge on tile i while it is locked
 
  private:
-  float _gap = 0;  // distance between tile centres
+  float _width = 0;  // of the row
+  float _tile = 0;   // a tile's side at full size
+  float _gap = 0;    // distance between tile centres, for the chain shown
+  bool _lineArt = false;
 };
 
 }  // namespace game

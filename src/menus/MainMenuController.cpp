@@ -29,9 +29,11 @@
 #include "menus/TopicSelectorUI.h"
 #include "platform/AppInfo.h"
 #include "platform/Screen.h"
+#include "popups/ConfirmPopup.h"
 #include "popups/FadeScreen.h"
 #include "popups/PopupSystem.h"
 #include "puzzle/GameLevelConfigs.h"
+#include "puzzle/UserGameData.h"
 #include "style/Style.h"
 
 namespace game {
@@ -197,6 +199,11 @@ void MainMenuController::OnEvoTopicSelected(const LevelEvoPack& pack) {
 void MainMenuController::OnLevelSelected(const LevelConfigPtr& level) {
   if (!level) return;
   auto* data = base::Locator<DataSystem>::Instance();
+  // The level on the board goes straight back to it, solved before or not.
+  if (data && data->Get<UserGameData>().HasSavedGame() && data->Get<UserGameData>().levelId == level->id) {
+    LoadLevel(level->id);
+    return;
+  }
   const bool completed = data && data->Get<UserInventoryData>().IsLevelCompleted(level->id);
   if (!completed) {
     LoadLevel(level->id);
@@ -210,9 +217,33 @@ void MainMenuController::OnLevelSelected(const LevelConfigPtr& level) {
 
 void MainMenuController::LoadLevel(const std::string& levelId) {
   if (_loading) return;
+  auto* data = base::Locator<DataSystem>::Instance();
+  const UserGameData* saved = data ? &data->Get<UserGameData>() : nullptr;
+  auto* popups = base::Locator<PopupSystem>::Instance();
+  // Another level replaces the game on the board, so the player says so first.
+  if (saved && saved->HasProgress() && saved->levelId != levelId && popups) {
+    ConfirmPopup::Data ask;
+    ask.message = std::string(kReplaceGameMessage);
+    ask.yesString = "Start";
+    ask.noString = std::string("Keep It");
+    ask.onYes = [self = engine::Ref<MainMenuController>(this), levelId] {
+      if (self) self->OpenLevel(levelId);
+    };
+    popups->Show<ConfirmPopup>().data = ask;
+    return;
+  }
+  OpenLevel(levelId);
+}
+
+void MainMenuController::OpenLevel(const std::string& levelId) {
+  if (_loading) return;
   _loading = true;
-  core::MemCache::Set(core::MemCache::kSelectLevelId, std::string(levelId), core::MemCache::kInfinity);
-  base::Log::Info("[MainMenu] Load level {0}", levelId);
+  auto* data = base::Locator<DataSystem>::Instance();
+  const bool resume = data && data->Get<UserGameData>().HasSavedGame() && data->Get<UserGameData>().levelId == levelId;
+  // An empty key makes the game screen resume the saved game: its grid, hearts and history.
+  core::MemCache::Set(core::MemCache::kSelectLevelId, resume ? std::string() : std::string(levelId),
+                      core::MemCache::kInfinity);
+  base::Log::Info(resume ? "[MainMenu] Load level {0} (resuming)" : "[MainMenu] Load level {0}", levelId);
   auto load = [] { engine::SceneManager::Load(kMainGameSceneName); };
   if (auto* fade = base::Locator<FadeScreen>::Instance()) {
     fade->FadeIn(load, FadeScreen::kDefaultSeconds);

@@ -33,6 +33,9 @@ class UserSettingData;
 
 inline constexpr const char* kMainMenuSceneName = "MainMenu";
 inline constexpr const char* kMainGameSceneName = "MainGame";
+// Asked before another level replaces a game the player has worked on.
+inline constexpr const char* kReplaceGameMessage =
+    "You have a puzzle in progress. Start this one instead? The progress of the other puzzle will be lost.";
 
 class MainMenuController : public engine::Component {
  public:
@@ -47,7 +50,10 @@ class MainMenuController : public engine::Component {
 
   void OnTopicSelected(const LevelPack& pack);
   void OnEvoTopicSelected(const LevelEvoPack& pack);
+  // The level in progress resumes; a level that is solved opens its detail popup; any other opens.
   void OnLevelSelected(const LevelConfigPtr& level);
+  // Opens the level: resumes it when it is the saved game, and asks first when another level has a
+  // game in progress.
   void LoadLevel(const std::string& levelId);
   void OnBack();
   void OnSettingClicked();
@@ -69,6 +75,7 @@ class MainMenuController : public engine::Component {
 
  private:
   void InitUI();
+  void OpenLevel(const std::string& levelId);
   void OnInventoryChanged();
   void RestoreUI();
   void OnPageChanged(int page);

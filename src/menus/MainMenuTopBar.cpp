@@ -62,6 +62,31 @@ void SetTab(engine::ui::Button* tab, bool selected) {
   }
 }
 
+// The banner fills the band between the buttons less a margin; its text keeps kBannerInset off its ends.
+constexpr engine::Vec2 kBannerSize{700, 184};
+constexpr float kBannerInset = 44;
+constexpr float kBannerTextWidth = kBannerSize.x - 2 * kBannerInset;
+
+engine::Image* Banner(engine::Node* group, const char* name) {
+  auto* node = MenuLayout::Child(group, name, kBannerSize, {0, 0});
+  auto* img = node->AddComponent<engine::Image>(style::RoundedSprite(), style::kEvoBanner);
+  img->type = engine::Image::Type::Sliced;
+  img->raycastTarget = false;
+  return img;
+}
+
+// White text that shrinks to fit inside the banner rather than running to its edges.
+engine::ui::Text* BannerText(engine::Node* group, const char* name, float size, engine::Vec2 box, engine::Vec2 at) {
+  auto* text = style::MakeText(group, name, "", size, style::kBannerText);
+  text->bold = true;
+  text->bestFit = true;
+  text->maxSize = size;
+  text->minSize = size * 0.55f;
+  text->Node()->Rect().sizeDelta = box;
+  text->Node()->Rect().anchoredPosition = at;
+  return text;
+}
+
 }  // namespace
 
 MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
@@ -107,18 +132,16 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   ui->tabNormal = Tab(ui->world, "tab_normal", "Topics", -160);
   ui->tabEvo = Tab(ui->world, "tab_evo", "Evolution", 160);
 
-  // An ordinary topic: its banner, name and progress in its own colour.
+  // An ordinary topic: a crisp banner in its own colour, with its name and progress in white inside
+  // it, kept off the banner's edges.
   ui->normalHeaderGroup = Group(bar, "normal_header");
+  ui->imgNormalBanner = Banner(ui->normalHeaderGroup, "img_normal_banner");
   ui->imgNormalFx = MenuLayout::Decor(ui->normalHeaderGroup, "img_normal_fx", nullptr, {720, 200}, {0, 0},
                                       engine::Color{1, 1, 1, 1});
   ui->imgNormalFx->preserveAspect = false;
-  ui->txtNormalHeader = style::MakeText(ui->normalHeaderGroup, "txt_normal_header", "", 76);
-  ui->txtNormalHeader->bold = true;
-  ui->txtNormalHeader->Node()->Rect().sizeDelta = {700, 100};
-  ui->txtNormalHeader->Node()->Rect().anchoredPosition = {0, 30};
-  ui->txtLevelCompleted = style::MakeText(ui->normalHeaderGroup, "txt_level_completed", "", 50);
-  ui->txtLevelCompleted->Node()->Rect().sizeDelta = {500, 70};
-  ui->txtLevelCompleted->Node()->Rect().anchoredPosition = {0, -50};
+  ui->txtNormalHeader = BannerText(ui->normalHeaderGroup, "txt_normal_header", 76, {kBannerTextWidth, 100}, {0, 30});
+  ui->txtLevelCompleted = BannerText(ui->normalHeaderGroup, "txt_level_completed", 50, {500, 64}, {0, -50});
+  ui->txtLevelCompleted->bold = false;
 
   // The invention collection.
   ui->inventionHeader = Group(bar, "invention_header");
@@ -130,12 +153,12 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   invSub->Node()->Rect().sizeDelta = {700, 70};
   invSub->Node()->Rect().anchoredPosition = {0, -50};
 
-  // An evolution topic: its title picture with its name over it.
+  // An evolution topic: the same banner with its name.
   ui->evoGroup = Group(bar, "evo_group");
+  ui->imgEvoBanner = Banner(ui->evoGroup, "img_evo_banner");
+  ui->imgEvoBanner->color = style::BannerColor(style::kEvoBanner);
   ui->imgEvoTitle = MenuLayout::Decor(ui->evoGroup, "img_evo_title", nullptr, {720, 200}, {0, 0}, engine::Color{1, 1, 1, 1});
-  ui->txtEvoName = style::MakeText(ui->evoGroup, "txt_evo_name", "", 76, style::kInk);
-  ui->txtEvoName->bold = true;
-  ui->txtEvoName->Node()->Rect().sizeDelta = {700, 110};
+  ui->txtEvoName = BannerText(ui->evoGroup, "txt_evo_name", 76, {kBannerTextWidth, 110}, {0, 0});
 
   ui->normalHeaderGroup->SetActive(false);
   ui->inventionHeader->SetActive(false);
@@ -168,11 +191,11 @@ void MainMenuTopBar::ShowNormalHeader(const LevelPack& pack) {
   auto* data = base::Locator<DataSystem>::Instance();
   const UserInventoryData& inventory = data ? data->Get<UserInventoryData>() : kNothing;
   txtLevelCompleted->SetText(MenuProgress::Text(MenuProgress::Of(pack, inventory)));
-  txtNormalHeader->color = pack.titleColor;
-  txtLevelCompleted->color = pack.titleColor;
+  // The topic's colour, darkened until the white text on it reads at 4.5:1.
+  imgNormalBanner->color = style::BannerColor(pack.titleColor);
+  // The topic's header picture is kept but not shown: stretched across the bar it only blurred.
   imgNormalFx->sprite = engine::SpriteFromPicture(pack.titleFx);
-  if (imgNormalFx->sprite) imgNormalFx->sprite->GetTexture()->SetFilter(engine::FilterMode::Bilinear);
-  imgNormalFx->Node()->SetActive(imgNormalFx->sprite != nullptr);
+  imgNormalFx->Node()->SetActive(false);
 }
 
 void MainMenuTopBar::ShowInvention() {
@@ -192,9 +215,9 @@ void MainMenuTopBar::ShowEvo() {
 }
 
 void MainMenuTopBar::SetEvoTitle(const PicturePtr& picture) {
+  // Kept like the ordinary topic's picture, and for the same reason not drawn: the banner carries the name.
   imgEvoTitle->sprite = engine::SpriteFromPicture(picture);
-  if (imgEvoTitle->sprite) imgEvoTitle->sprite->GetTexture()->SetFilter(engine::FilterMode::Bilinear);
-  imgEvoTitle->Node()->SetActive(imgEvoTitle->sprite != nullptr);
+  imgEvoTitle->Node()->SetActive(false);
 }
 
 void MainMenuTopBar::SelectTab(int page) {

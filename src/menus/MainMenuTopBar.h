@@ -39,9 +39,11 @@ class MainMenuTopBar : public engine::Component {
   engine::Node* normalHeaderGroup = nullptr;
   engine::ui::Text* txtNormalHeader = nullptr;
   engine::ui::Text* txtLevelCompleted = nullptr;
+  engine::Image* imgNormalBanner = nullptr;
   engine::Image* imgNormalFx = nullptr;
   engine::Node* inventionHeader = nullptr;
   engine::Node* evoGroup = nullptr;
+  engine::Image* imgEvoBanner = nullptr;
   engine::Image* imgEvoTitle = nullptr;
   engine::ui::Text* txtEvoName = nullptr;
 

@@ -4,7 +4,10 @@
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/ui/Button.h"
+#include "base/Locator.h"
+#include "popups/ConfirmPopup.h"
 #include "popups/PopupParts.h"
+#include "popups/PopupSystem.h"
 #include "style/Parts.h"
 #include "style/Style.h"
 
@@ -39,8 +42,22 @@ void PauseGamePopup::OnClosePressed() { Hide(); }
 void PauseGamePopup::OnReplayPressed() {
   const Data* data = Setting() ? Setting()->DataAs<Data>() : nullptr;
   std::function<void()> onReplay = data ? data->OnReplay : nullptr;
-  Hide();
-  if (onReplay) onReplay();
+  // Replay empties the board: asked over this popup, so No comes back to it.
+  auto* popups = base::Locator<PopupSystem>::Instance();
+  if (!popups) {
+    Hide();
+    if (onReplay) onReplay();
+    return;
+  }
+  ConfirmPopup::Data ask;
+  ask.message = std::string(kReplayMessage);
+  ask.yesString = "Start Again";
+  ask.noString = std::string("Cancel");
+  ask.onYes = [self = engine::Ref<PauseGamePopup>(this), onReplay] {
+    if (self) self->Hide();
+    if (onReplay) onReplay();
+  };
+  popups->Show<ConfirmPopup>().data = ask;
 }
 
 void PauseGamePopup::OnListPressed() {

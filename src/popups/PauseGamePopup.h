@@ -17,6 +17,9 @@ class Text;
 
 namespace game {
 
+// Asked before Replay throws the board away.
+inline constexpr const char* kReplayMessage = "Start this puzzle again? Everything on the board will be cleared.";
+
 class PauseGamePopup : public Popup {
  public:
   struct Data {
@@ -36,6 +39,7 @@ class PauseGamePopup : public Popup {
   // The template: panel with "txt_title", "btn_close", "btn_replay", "btn_list".
   static PauseGamePopup* Build(engine::Node* parent);
 
+  // Asks first; Yes closes this popup and replays, No comes back here.
   void OnReplayPressed();
   // Leaves for the main menu; the game in progress stays saved.
   void OnListPressed();

@@ -82,11 +82,15 @@ TipsSelectionPopup* TipsSelectionPopup::Build(engine::Node* parent) {
   label->Node()->Rect().Stretch();
   label->Node()->Rect().SetOffsetMin({50, 0});
   label->Node()->Rect().SetOffsetMax({-90, 0});
-  auto* arrow = style::MakeText(cell, "txt_arrow", ">", 56, style::kPrimary);
-  arrow->bold = true;
-  arrow->Node()->Rect().anchorMin = arrow->Node()->Rect().anchorMax = {1, 0.5f};
-  arrow->Node()->Rect().anchoredPosition = {-55, 0};
-  arrow->Node()->Rect().sizeDelta = {60, 80};
+  // The menu's chevron, so a row that opens something looks the same everywhere.
+  auto* arrow = engine::Node::Create("img_arrow", cell);
+  arrow->Rect().anchorMin = arrow->Rect().anchorMax = {1, 0.5f};
+  arrow->Rect().anchoredPosition = {-55, 0};
+  arrow->Rect().sizeDelta = {56, 56};
+  auto* chevron = arrow->AddComponent<engine::Image>(style::TryUiSprite("chevron.png"), style::kPrimary);
+  chevron->raycastTarget = false;
+  chevron->preserveAspect = true;
+  arrow->SetActive(chevron->sprite != nullptr);
   p.cellTemplate = cell->AddComponent<TipSelectionCell>(TipSelectionCell::Parts{button, label});
   cell->SetActive(false);
 

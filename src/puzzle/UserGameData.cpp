@@ -12,6 +12,15 @@ int UserGameData::TotalFill() const {
   return total;
 }
 
+bool UserGameData::HasProgress() const {
+  if (!HasSavedGame()) return false;
+  if (!undoSteps.empty() || !redoSteps.empty()) return true;
+  for (const auto& row : cellStates) {
+    if (std::any_of(row.begin(), row.end(), [](CellState c) { return c != CellState::Unfilled; })) return true;
+  }
+  return false;
+}
+
 const ObjectSchema<UserGameData>& UserGameData::JsonSchema() {
   static const ObjectSchema<UserGameData> schema{
       JsonField("levelId", &UserGameData::levelId),

@@ -37,6 +37,9 @@ class UserGameData final : public DataRecord<UserGameData> {
   }
   // Cells in state Filled over the whole grid.
   int TotalFill() const;
+  // A saved game the player has done something in: a cell not empty, or a step to undo or redo.
+  // Starting another level over it loses work, so the menu asks first.
+  bool HasProgress() const;
 
   static const ObjectSchema<UserGameData>& JsonSchema();
 };

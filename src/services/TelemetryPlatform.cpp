@@ -14,10 +14,13 @@ void Unregister(T* instance) {
   if (base::Locator<T>::Instance() == instance) base::Locator<T>::Reset();
 }
 
-platform::TelemetryQueue::Options QueueOptions(std::string url, std::filesystem::path file) {
+platform::TelemetryQueue::Options QueueOptions(std::string url, std::filesystem::path file,
+                                               std::shared_ptr<platform::OutageNotice> outage) {
   platform::TelemetryQueue::Options options;
   options.url = std::move(url);
   options.file = std::move(file);
+  // Both queues go to one server: its outage is one line, not one per queue.
+  options.outage = std::move(outage);
   options.drainOnStop = std::chrono::milliseconds(1500);
   return options;
 }
@@ -33,10 +36,11 @@ TelemetryPlatform::TelemetryPlatform(platform::IWeb& web, const DeploymentSettin
   _init = std::make_unique<platform::LocalServiceInit>();
   _remoteConfig = std::make_unique<platform::ServerRemoteConfig>(web, s.remoteConfigUrl, folder / "remote_config.json");
   _queueWeb = std::make_unique<platform::CurlWeb>();
-  _analytics = std::make_unique<platform::ServerAnalytics>(_queueWeb.get(),
-                                                           QueueOptions(s.analyticsUrl, folder / "analytics.jsonl"));
+  auto outage = std::make_shared<platform::OutageNotice>();
+  _analytics = std::make_unique<platform::ServerAnalytics>(
+      _queueWeb.get(), QueueOptions(s.analyticsUrl, folder / "analytics.jsonl", outage));
   _crashReports = std::make_unique<platform::ServerCrashReports>(
-      _queueWeb.get(), QueueOptions(s.crashReportsUrl, folder / "crash_reports.jsonl"));
+      _queueWeb.get(), QueueOptions(s.crashReportsUrl, folder / "crash_reports.jsonl", outage));
   // Crashes of earlier runs join the queue (and its file) before their own file is emptied.
   const auto crashes = folder / platform::kCrashFileName;
   if (const auto reports = platform::ReadCrashReports(crashes); !reports.empty()) {

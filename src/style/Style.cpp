@@ -1,5 +1,6 @@
 #include "style/Style.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,26 @@
 #include "platform/Assets.h"
 
 namespace game::style {
+
+namespace {
+
+float Linear(float c) { return c <= 0.03928f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
+float Luminance(engine::Color c) { return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b); }
+
+}  // namespace
+
+float ContrastRatio(engine::Color a, engine::Color b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+engine::Color BannerColor(engine::Color topic) {
+  engine::Color c{topic.r, topic.g, topic.b, 1};
+  for (int i = 0; i < 40 && ContrastRatio(c, kBannerText) < kBannerContrast; ++i) {
+    c = {c.r * 0.93f, c.g * 0.93f, c.b * 0.93f, 1};
+  }
+  return c;
+}
 
 std::shared_ptr<engine::Sprite> RoundedSprite() {
   static std::shared_ptr<engine::Sprite> sprite = [] {

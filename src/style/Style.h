@@ -55,6 +55,12 @@ inline constexpr engine::Color kTimelineDone{1, 0.91f, 0.76f, 1};  // the timeli
 inline constexpr engine::Color kPageNormal{0.98f, 0.93f, 0.86f, 1};  // the main menu's two pages
 inline constexpr engine::Color kPageEvo{0.87f, 0.92f, 0.98f, 1};
 inline constexpr engine::Color kMuted{0.80f, 0.81f, 0.85f, 1};  // what is not reached yet: timeline, page dots
+// A topic's banner in the top bar: a crisp rounded band in the topic's colour with white text on it,
+// the colour darkened where needed until the text reads at kBannerContrast.
+inline constexpr engine::Color kBannerText{1, 1, 1, 1};
+inline constexpr engine::Color kEvoBanner{0.20f, 0.32f, 0.56f, 1};  // evolution topics have no colour of their own
+inline constexpr float kBannerContrast = 4.5f;
+inline constexpr engine::Color kLockBadge{0.36f, 0.39f, 0.50f, 1};  // the badge on a locked chain tile
 
 // Popups
 inline constexpr engine::Color kDailyToday{0.956f, 0.952f, 0.592f, 1};  // today's daily reward
@@ -86,6 +92,11 @@ std::shared_ptr<engine::Sprite> TryUiSprite(const std::string& file, engine::Spr
 // The same, with the rounded sprite standing in for a missing file, so a screen never loses a
 // control to a missing picture.
 std::shared_ptr<engine::Sprite> UiSprite(const std::string& file, engine::SpriteBorder border = {});
+
+// WCAG contrast ratio of two opaque colours, 1 to 21.
+float ContrastRatio(engine::Color a, engine::Color b);
+// `topic` darkened in small steps until kBannerText on it reaches kBannerContrast.
+engine::Color BannerColor(engine::Color topic);
 
 // A full-screen popup root under parent: stretched, named, ready for the popup component.
 engine::Node* MakeRoot(const std::string& name, engine::Node* parent);

@@ -88,6 +88,53 @@ TEST_F(GameJourneyTest, UndoAndRedoByTheButtonsAndTheKeyboard) {
   EXPECT_EQ(game["heart"], 5);
 }
 
+// Nothing is lost without asking. A row filled and a wrong cell, the list, the same level again: the
+// row, the lost heart and the history are all still there (a new game would have 10 hearts).
+TEST_F(GameJourneyTest, ReopeningTheLevelInProgressResumesIt) {
+  ASSERT_EQ(Play("resume_same_level.jsonl", "--scene MainMenu"), 0) << output;
+  EXPECT_TRUE(Printed("[MainMenu] Load level ladybug (resuming)")) << output;
+  const auto game = Record("Game.UserGameData");
+  ASSERT_TRUE(game.is_object());
+  EXPECT_EQ(game["levelId"], "ladybug");
+  EXPECT_EQ(game["cellStates"][1], nlohmann::json::array({1, 1, 1, 1, 1})) << game.dump();
+  EXPECT_EQ(game["cellStates"][0][0], 3);  // wrong
+  EXPECT_EQ(game["heart"], 9);
+  EXPECT_EQ(game["undoSteps"].size(), 1u);  // the row; a wrong fill is no step to undo
+}
+
+// Another level asks first: No stays in the menu with the game kept, Yes starts the other level.
+TEST_F(GameJourneyTest, OpeningAnotherLevelOverAGameInProgressAsksFirst) {
+  ASSERT_EQ(Play("another_level_asks.jsonl", "--scene MainMenu"), 0) << output;
+  const auto load = output.find("[MainMenu] Load level goldfish");
+  ASSERT_NE(load, std::string::npos) << output;
+  EXPECT_EQ(output.find("[MainMenu] Load level goldfish", load + 1), std::string::npos) << "No loaded nothing";
+  EXPECT_TRUE(Printed("[GameController] Playing goldfish")) << output;
+  const auto game = Record("Game.UserGameData");
+  ASSERT_TRUE(game.is_object());
+  EXPECT_EQ(game["levelId"], "goldfish");
+  for (const auto& row : game["cellStates"])
+    for (const auto& cell : row) EXPECT_EQ(cell, 0);
+}
+
+// Replay in the pause popup asks: No keeps the board and play goes on; Yes clears it.
+TEST_F(GameJourneyTest, ReplayAsksFirstAndNoKeepsTheBoard) {
+  ASSERT_EQ(Play("pause_replay_no.jsonl", "--scene MainGame --level ladybug"), 0) << output;
+  const auto game = Record("Game.UserGameData");
+  ASSERT_TRUE(game.is_object());
+  EXPECT_EQ(game["cellStates"][0], nlohmann::json::array({4, 1, 1, 1, 4})) << game.dump();  // ends auto-marked
+  EXPECT_EQ(game["cellStates"][1], nlohmann::json::array({1, 1, 1, 1, 1}));
+}
+
+TEST_F(GameJourneyTest, ReplayAnsweredYesClearsTheBoard) {
+  ASSERT_EQ(Play("pause_replay_yes.jsonl", "--scene MainGame --level ladybug"), 0) << output;
+  const auto game = Record("Game.UserGameData");
+  ASSERT_TRUE(game.is_object());
+  EXPECT_EQ(game["levelId"], "ladybug");
+  for (const auto& row : game["cellStates"])
+    for (const auto& cell : row) EXPECT_EQ(cell, 0);
+  EXPECT_FALSE(game.contains("undoSteps"));
+}
+
 TEST_F(GameJourneyTest, AnUnknownLevelSaysHowToListLevels) {
   EXPECT_EQ(Play("lose_and_replay.jsonl", "--scene MainGame --level no-such-level"), 1);
   EXPECT_TRUE(Printed("tessel-levels list")) << output;

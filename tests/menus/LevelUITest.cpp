@@ -81,7 +81,7 @@ TEST_F(LevelUITest, ChainRowLocksDimsAndNamesTheChainOnlyWhenDone) {
     float alpha;
   };
   const Expect expected[] = {{true, true, true, 1}, {true, true, true, 1}, {true, true, false, 1},
-                             {true, false, false, 0.5f}, {false, false, false, 0}};
+                             {true, false, false, 0.8f}, {false, false, false, 0}};
   for (int i = 0; i < LevelEvoUI::kTiles; ++i) {
     SCOPED_TRACE(i);
     LevelUI* tile = row->levelUIs[i];
@@ -90,7 +90,13 @@ TEST_F(LevelUITest, ChainRowLocksDimsAndNamesTheChainOnlyWhenDone) {
     EXPECT_EQ(tile->button->Interactable(), expected[i].interactable);
     EXPECT_EQ(tile->imageLevel->Node()->ActiveSelf(), expected[i].picture);
     EXPECT_FLOAT_EQ(tile->canvasGroup->alpha, expected[i].alpha);
+    // A locked tile says so with its lock badge; the others carry none.
+    EXPECT_EQ(row->locks[i]->ActiveSelf(), !expected[i].interactable);
   }
+  // Four tiles fit the row's width, not kTiles' worth of it, and none reaches past the row.
+  const auto& last = row->levelUIs[3]->Node()->Rect();
+  EXPECT_LE(last.anchoredPosition.x + 320 * 0.62f * last.localScale.x / 2, 500.0f);
+  EXPECT_GT(last.localScale.x * 320 * 0.62f, 1000.0f / LevelEvoUI::kTiles * 0.86f);
   // Connectors light up after completed levels only, and never past the chain's end.
   EXPECT_TRUE(row->lines[0]->Node()->ActiveSelf());
   EXPECT_TRUE(row->lines[1]->Node()->ActiveSelf());

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -63,6 +65,40 @@ TEST(AudioDeviceTest, HeadlessIsSilentAndDesktopNeverFails) {
   auto player = device->CreatePlayer();
   player->Play();
   EXPECT_FALSE(player->IsPlaying());
+}
+
+// A machine without a sound card: SDL's ALSA driver finds no card. What reaches stderr is nothing of
+// ALSA's own, and the log has one line. Where a card exists the device opens and there is no outage.
+TEST(AudioDeviceTest, AMissingSoundCardIsOneLine) {
+  const char* was = std::getenv("SDL_AUDIODRIVER");
+  const std::string before = was ? was : "";
+  ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+  base::Log::SetStderr(false);
+  base::LogCapture capture;
+  const auto err = std::filesystem::temp_directory_path() / ("tessel-audio-err-" + std::to_string(::getpid()));
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  FILE* file = std::fopen(err.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  ::dup2(::fileno(file), 2);
+  auto device = CreateAudioDevice(false);
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::fclose(file);
+  if (was) {
+    ::setenv("SDL_AUDIODRIVER", before.c_str(), 1);
+  } else {
+    ::unsetenv("SDL_AUDIODRIVER");
+  }
+  std::ifstream in(err);
+  const std::string printed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(err);
+  ASSERT_NE(device, nullptr);
+  if (!device->IsSilent()) GTEST_SKIP() << "this machine has a sound card";
+  EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
+  EXPECT_EQ(capture.Count("[Audio]"), 1);
+  EXPECT_EQ(capture.Count("[Audio] No sound device", base::LogLevel::Warning), 1);
 }
 
 // Half a second of silence, 16-bit mono at 22050 Hz.

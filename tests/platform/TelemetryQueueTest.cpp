@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Log.h"
 #include "platform/Files.h"
 #include "platform/desktop/CurlWeb.h"
 #include "platform/desktop/ServerRemoteConfig.h"
@@ -300,6 +301,95 @@ TEST(ServerRemoteConfigTest, ActivatesAGoodFetchAndCachesItForAnOfflineStart) {
   ASSERT_TRUE(WaitFor([&] { return done.load(); }));
   EXPECT_EQ(offline.GetString("rate_config"), R"({"minWinGame": 10})");
   EXPECT_EQ(offline.GetString("absent"), "");
+}
+
+// A server down for N minutes, tried by one queue as its back-off allows and by a second sharing the
+// notice: one warning for the whole outage, a number of tries that grows slowly, and after an
+// answer a new outage is a new warning and the waits start short again.
+TEST(TelemetryQueueTest, AnOutageIsOneWarningOverSimulatedMinutesAndTheRetriesBackOff) {
+  struct Case {
+    int minutes;
+    std::size_t tries;  // 0, 5, 15, 35, 75, 155, 315, 615 s, then every 300 s
+  } cases[] = {{1, 4}, {15, 8}, {60, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.minutes);
+    base::LogCapture log;
+    auto notice = std::make_shared<OutageNotice>();
+    SendBackoff analytics(5s, 5min), crash(5s, 5min);
+    const auto start = SendBackoff::Clock::time_point{};
+    const auto end = start + std::chrono::minutes(c.minutes);
+    std::size_t tries = 0;
+    for (auto at = start; at <= end; ++tries) {
+      notice->Failed("http://tessel.test/analytics/events", 0, "Couldn't connect to server");
+      at = analytics.Failed(at);
+    }
+    for (auto at = start + 2s; at <= end;) {
+      notice->Failed("http://tessel.test/crash_reports", 0, "Couldn't connect to server");
+      at = crash.Failed(at);
+    }
+    EXPECT_EQ(tries, c.tries);
+    EXPECT_EQ(log.Count("[Telemetry]", base::LogLevel::Warning), 1) << "one line for the outage";
+    EXPECT_EQ(notice->Outages(), 1u);
+
+    notice->Succeeded("http://tessel.test/analytics/events");
+    analytics.Succeeded();
+    EXPECT_EQ(log.Count("takes reports again", base::LogLevel::Info), 1);
+    notice->Succeeded("http://tessel.test/crash_reports");
+    EXPECT_EQ(log.Count("takes reports again"), 1) << "the end of an outage is said once";
+    EXPECT_EQ(analytics.Failed(end) - end, std::chrono::milliseconds(5s)) << "a new outage starts short";
+    notice->Failed("http://tessel.test/analytics/events", 503, "");
+    EXPECT_EQ(log.Count("[Telemetry]", base::LogLevel::Warning), 2);
+    EXPECT_EQ(notice->Outages(), 2u);
+  }
+}
+
+// The real queues against an address nobody listens on: many failed sends, one warning.
+TEST(TelemetryQueueTest, TwoQueuesOfAnUnreachableServerSayItOnce) {
+  base::LogCapture log;
+  Folder folder;
+  CurlWeb web;
+  auto notice = std::make_shared<OutageNotice>();
+  auto options = [&](const char* name) {
+    auto o = Options("http://127.0.0.1:1/events", folder.path / name);
+    o.interval = 2ms;  // first retry after 10 ms
+    o.retryMax = 20ms;
+    o.outage = notice;
+    return o;
+  };
+  TelemetryQueue analytics(&web, options("a.jsonl")), crash(&web, options("c.jsonl"));
+  for (auto* q : {&analytics, &crash}) {
+    q->Push({{"n", 1}});
+    q->SetSending(true);
+  }
+  ASSERT_TRUE(WaitFor([&] { return analytics.FailedSends() >= 6 && crash.FailedSends() >= 6; }, 10s));
+  EXPECT_EQ(log.Count("[Telemetry]", base::LogLevel::Warning), 1) << log.Count("[Telemetry]");
+  EXPECT_EQ(log.Count("does not answer", base::LogLevel::Warning), 1);
+  EXPECT_EQ(analytics.Size(), 1u);
+  EXPECT_TRUE(notice->Down());
+}
+
+// A server that refuses, then takes: one warning, one line when it is back, everything delivered.
+TEST(TelemetryQueueTest, ARefusingServerIsOneWarningAndItsReturnOneLine) {
+  base::LogCapture log;
+  Folder folder;
+  Collector server;
+  CurlWeb web;  // gone before the server, so no kept-alive connection holds up its stop
+  server.status = 503;
+  auto o = Options(server.Url(), folder.path / "q.jsonl");
+  o.interval = 2ms;
+  o.retryMax = 20ms;
+  TelemetryQueue queue(&web, o);
+  queue.Push({{"n", 1}});
+  queue.SetSending(true);
+  ASSERT_TRUE(WaitFor([&] { return queue.FailedSends() >= 4; }));
+  {
+    std::lock_guard lock(server.mutex);
+    server.status = 200;
+  }
+  ASSERT_TRUE(WaitFor([&] { return queue.Size() == 0; }));
+  EXPECT_EQ(log.Count("refused a batch (503", base::LogLevel::Warning), 1);
+  EXPECT_EQ(log.Count("[Telemetry]", base::LogLevel::Warning), 1);
+  EXPECT_EQ(log.Count("takes reports again", base::LogLevel::Info), 1);
 }
 
 }  // namespace

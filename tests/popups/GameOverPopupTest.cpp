@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GamePopupFixture.h"
+#include "popups/PauseGamePopup.h"
 #include "puzzle/UserGameData.h"
 
 namespace game {
@@ -112,9 +113,23 @@ TEST_F(PauseGamePopupTest, ReplayCloseAndListEachDoTheirOneThing) {
   EXPECT_EQ(system->StackCount(), 0u);
   EXPECT_EQ(replays, 0);
 
+  // Replay asks over the pause popup; No comes back to it with the board untouched.
   system->Show<PauseGamePopup>().data = PauseGamePopup::Data{.OnReplay = [&] { ++replays; }};
   Settle();
   Tap("panel/btn_replay");
+  Settle();
+  ASSERT_EQ(system->StackCount(), 2u);
+  EXPECT_EQ(Text("panel/txt_message"), kReplayMessage);
+  Tap("panel/buttons/btn_no");
+  Settle();
+  ASSERT_EQ(system->StackCount(), 1u);
+  EXPECT_EQ(Top()->Node()->Name().rfind("PauseGamePopup", 0), 0u) << Top()->Node()->Name();
+  EXPECT_EQ(replays, 0);
+  // Yes closes both and replays once.
+  Tap("panel/btn_replay");
+  Settle();
+  ASSERT_EQ(system->StackCount(), 2u);
+  Tap("panel/buttons/btn_yes");
   Settle();
   EXPECT_EQ(system->StackCount(), 0u);
   EXPECT_EQ(replays, 1);

@@ -4,6 +4,12 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#if defined(TESSEL_HAVE_ALSA)
+#include <alsa/asoundlib.h>
+#endif
 
 #include "base/Log.h"
 #include "platform/Files.h"
@@ -228,17 +234,60 @@ std::shared_ptr<AudioClip> SilentAudioDevice::LoadClip(const std::filesystem::pa
 
 std::unique_ptr<IAudioPlayer> SilentAudioDevice::CreatePlayer() { return std::make_unique<SilentPlayer>(_plays); }
 
+namespace {
+
+#if defined(TESSEL_HAVE_ALSA)
+// SDL reaches the sound card through ALSA, which writes every failed probe of a missing card to
+// stderr itself. While the device opens its messages are kept instead; the first one goes into our
+// own single line if the open fails.
+char g_alsaFirst[256];
+
+void KeepAlsaError(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+  (void)file;
+  (void)line;
+  (void)function;
+  (void)err;
+  if (g_alsaFirst[0] != '\0' || !fmt) return;
+  va_list args;
+  va_start(args, fmt);
+  std::vsnprintf(g_alsaFirst, sizeof g_alsaFirst, fmt, args);
+  va_end(args);
+}
+
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    g_alsaFirst[0] = '\0';
+    snd_lib_error_set_handler(&KeepAlsaError);
+  }
+  ~QuietAlsa() { snd_lib_error_set_handler(nullptr); }
+  std::string First() const { return g_alsaFirst; }
+};
+#else
+struct QuietAlsa {
+  std::string First() const { return {}; }
+};
+#endif
+
+std::unique_ptr<IAudioDevice> Silent(const char* what, const std::string& error, const QuietAlsa& alsa) {
+  const std::string first = alsa.First();
+  base::Log::Warning("[Audio] No sound device ({0}: {1}{2}); sound is off", what, error,
+                     first.empty() ? std::string() : "; " + first);
+  return std::make_unique<SilentAudioDevice>();
+}
+
+}  // namespace
+
 std::unique_ptr<IAudioDevice> CreateAudioDevice(bool headless) {
   if (headless) return std::make_unique<SilentAudioDevice>();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    base::Log::Warning("[Audio] No audio ({0}); sound is off", SDL_GetError());
-    return std::make_unique<SilentAudioDevice>();
-  }
+  // A machine without a sound card is one line in the log, not a page of driver probes.
+  QuietAlsa quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return Silent("audio", SDL_GetError(), quiet);
   Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    base::Log::Warning("[Audio] Can not open the audio device ({0}); sound is off", Mix_GetError());
+    const std::string error = Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return std::make_unique<SilentAudioDevice>();
+    return Silent("device", error, quiet);
   }
   auto session = std::make_shared<MixerSession>();
   Mix_QuerySpec(&session->frequency, &session->format, &session->outChannels);

@@ -33,9 +33,51 @@ void PageTimer(std::chrono::milliseconds delay, std::function<void()> work) {
 
 }  // namespace
 
-TelemetryQueue::TelemetryQueue(IWeb* web, Options options) : _web(web), _options(std::move(options)) {
+void OutageNotice::Failed(const std::string& url, long status, const std::string& error) {
+  std::lock_guard lock(_mutex);
+  ++_failedSends;
+  if (_down) return;
+  _down = true;
+  ++_outages;
+  if (status == 0) {
+    base::Log::Warning("[Telemetry] {0} does not answer ({1}); reports stay queued and are retried less and less often",
+                       url, error);
+  } else {
+    base::Log::Warning("[Telemetry] {0} refused a batch ({1} {2}); reports stay queued and are retried less and less often",
+                       url, status, error);
+  }
+}
+
+void OutageNotice::Succeeded(const std::string& url) {
+  std::lock_guard lock(_mutex);
+  if (!_down) return;
+  base::Log::Info("[Telemetry] {0} takes reports again, after {1} failed sends", url, _failedSends);
+  _down = false;
+  _failedSends = 0;
+}
+
+bool OutageNotice::Down() const {
+  std::lock_guard lock(_mutex);
+  return _down;
+}
+
+std::size_t OutageNotice::Outages() const {
+  std::lock_guard lock(_mutex);
+  return _outages;
+}
+
+SendBackoff::Clock::time_point SendBackoff::Failed(Clock::time_point now) {
+  auto wait = _first;
+  for (std::size_t i = 0; i < _failures && wait < _max; ++i) wait *= 2;
+  ++_failures;
+  return now + std::min(wait, _max);
+}
+
+TelemetryQueue::TelemetryQueue(IWeb* web, Options options)
+    : _web(web), _options(std::move(options)), _backoff(_options.interval * 5, _options.retryMax) {
   if (_options.maxItems == 0) _options.maxItems = 1;
   if (_options.batchSize == 0) _options.batchSize = 1;
+  if (!_options.outage) _options.outage = std::make_shared<OutageNotice>();
   _guard->queue = this;
   Load();
 #ifdef __EMSCRIPTEN__
@@ -148,6 +190,11 @@ std::size_t TelemetryQueue::Delivered() const {
   return _delivered;
 }
 
+std::size_t TelemetryQueue::FailedSends() const {
+  std::lock_guard lock(_mutex);
+  return _failedSends;
+}
+
 void TelemetryQueue::Poke() {
   {
     std::lock_guard lock(_mutex);
@@ -223,6 +270,8 @@ void TelemetryQueue::Answered(std::uint64_t lastSeq, std::size_t count, const We
       while (!_items.empty() && _items.front().seq <= lastSeq) _items.pop_front();
       _delivered += count;
       _dirty = true;
+      _backoff.Succeeded();
+      _options.outage->Succeeded(_options.url);
       // What came meanwhile goes next, without another gathering wait.
       if (!_items.empty()) {
         _sendAtSet = true;
@@ -230,8 +279,9 @@ void TelemetryQueue::Answered(std::uint64_t lastSeq, std::size_t count, const We
       }
     } else {
       _failed = true;
-      base::Log::Warning("[Telemetry] Batch to {0} failed: {1} {2}", _options.url, response.status, response.error);
-      _retryAt = std::chrono::steady_clock::now() + _options.interval * 5;
+      ++_failedSends;
+      _options.outage->Failed(_options.url, response.status, response.error);
+      _retryAt = _backoff.Failed(std::chrono::steady_clock::now());
     }
   }
   Notify();

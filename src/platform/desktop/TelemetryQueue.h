@@ -11,7 +11,8 @@
 //
 // A batch is {"installId": id, "items": [...]} with "Authorization: Bearer <token>" when a token is
 // set; the install id is sent only when there is no token. Only a 2xx answer removes what it carried,
-// so a batch in flight when the app stops is sent again at the next start.
+// so a batch in flight when the app stops is sent again at the next start. A server that does not
+// answer is one warning per outage: retries wait longer each time (SendBackoff) and stay quiet.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -29,6 +30,42 @@
 
 namespace platform {
 
+// Whether a server takes what is sent to it, shared by the queues that send there, so that an outage
+// is one warning however many queues and retries meet it, and its end one line. Thread-safe.
+class OutageNotice {
+ public:
+  // A send failed (status 0: no answer at all). Says so when the server was taking reports until now.
+  void Failed(const std::string& url, long status, const std::string& error);
+  // A send went through. Says so when it ends an outage.
+  void Succeeded(const std::string& url);
+  bool Down() const;
+  // Outages seen since this was made.
+  std::size_t Outages() const;
+
+ private:
+  mutable std::mutex _mutex;
+  bool _down = false;
+  std::size_t _outages = 0;
+  std::size_t _failedSends = 0;
+};
+
+// When a queue tries again after failed sends: after `first`, then twice as long each time up to `max`;
+// a success starts over. The caller holds any lock.
+class SendBackoff {
+ public:
+  using Clock = std::chrono::steady_clock;
+  SendBackoff(std::chrono::milliseconds first, std::chrono::milliseconds max) : _first(first), _max(max) {}
+  // The time the next try may go.
+  Clock::time_point Failed(Clock::time_point now);
+  void Succeeded() { _failures = 0; }
+  std::size_t Failures() const { return _failures; }
+
+ private:
+  std::chrono::milliseconds _first;
+  std::chrono::milliseconds _max;
+  std::size_t _failures = 0;
+};
+
 class TelemetryQueue {
  public:
   struct Options {
@@ -36,7 +73,11 @@ class TelemetryQueue {
     std::filesystem::path file;    // empty: memory only
     std::size_t maxItems = 2000;
     std::size_t batchSize = 200;
-    std::chrono::milliseconds interval{1000};  // between disk writes; failed sends wait 5x before a retry
+    std::chrono::milliseconds interval{1000};  // between disk writes; the first retry waits 5x this
+    // Retries of a server that keeps failing wait twice as long each time, up to this.
+    std::chrono::milliseconds retryMax{std::chrono::minutes(5)};
+    // Shared by the queues of one server; empty: the queue has its own.
+    std::shared_ptr<OutageNotice> outage;
     // Reports pushed within this time of each other travel in one batch.
     std::chrono::milliseconds gather{100};
     // At destruction, how long to go on sending what is left (0: leave it on disk for the next start).
@@ -61,6 +102,8 @@ class TelemetryQueue {
   std::size_t Dropped() const;
   // Reports the server acknowledged.
   std::size_t Delivered() const;
+  // Batches sent that did not go through.
+  std::size_t FailedSends() const;
   // Wakes the worker now instead of at the next interval.
   void Poke();
   // Blocks until the file holds what the memory holds (tests, shutdown).
@@ -106,6 +149,8 @@ class TelemetryQueue {
   bool _failed = false;
   std::size_t _dropped = 0;
   std::size_t _delivered = 0;
+  std::size_t _failedSends = 0;
+  SendBackoff _backoff;
   std::string _token;
   std::string _installId;
   bool _pumpSet = false;
