@@ -1,7 +1,11 @@
 #include "platform/Pictures.h"
 
-#ifdef __EMSCRIPTEN__
-// The browser build has no libpng: stb decodes there, behind the same PNG-only check and limits.
+// The browser build has no libpng: stb decodes there, behind the same PNG-only check and limits. The
+// fuzz build compiles that reader natively too (TESSEL_PICTURES_STB).
+#if defined(__EMSCRIPTEN__) && !defined(TESSEL_PICTURES_STB)
+#define TESSEL_PICTURES_STB 1
+#endif
+#ifdef TESSEL_PICTURES_STB
 #include <stb_image.h>
 #else
 #include <png.h>
@@ -21,7 +25,7 @@
 namespace platform {
 namespace {
 
-#ifndef __EMSCRIPTEN__
+#ifndef TESSEL_PICTURES_STB
 // What libpng's callbacks share with the decoder. Only trivially destructible members: libpng leaves
 // an error by longjmp.
 struct PngSource {
@@ -135,7 +139,7 @@ std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const 
     base::Log::Error("[Pictures] Picture {0} is {1} bytes, more than a picture may have", name, bytes.size());
     return std::nullopt;
   }
-#ifdef __EMSCRIPTEN__
+#ifdef TESSEL_PICTURES_STB
   static constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 8 || std::memcmp(bytes.data(), kPngSignature, 8) != 0) {
     base::Log::Error("[Pictures] Picture {0} is not a PNG", name);
