@@ -76,7 +76,7 @@ tessel_module(scenes 12 tessel_board)
 # The cloud-save server (tessel-server) uses records and base only; at the top layer so that no game
 # module can include it. The browser build has no server.
 if(NOT EMSCRIPTEN)
-  tessel_module(server 12 tessel_records PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ)
+  tessel_module(server 12 tessel_records PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ Boost::headers)
 endif()
 # The development console sits on top of everything it commands. The browser build a player gets has
 # none; native builds have it while TESSEL_DEV_CONSOLE is on.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,6 +41,10 @@ The game's services: cloud save (GET /user_data/download, POST /user_data/upload
   --public-key FILE    the identity provider's Ed25519 public key, 64 hex digits
                        (default: DIR/identity-public.key)
   --threads N          worker threads (default 64)
+  --header-timeout S   seconds a request's whole header may take from its first byte (default 10)
+  --body-timeout S     seconds its whole body may take after the header (default 10)
+  --max-connections-per-address N
+                       open connections from one address (default 256); behind a proxy, raise it
   --remote-config FILE the remote-config document served (JSON object: key -> value); checked with
                        the game's readers at start (a bad one stops the start) and whenever the file
                        changes or on SIGHUP (a bad one is refused, the last good one stays served)
@@ -60,7 +65,15 @@ struct Options {
   std::size_t threads = 64;
   std::string remoteConfig;
   bool report = false;
+  server::HttpOptions http;
 };
+
+// A whole positive number of at most six digits.
+std::optional<int> Positive(const std::string& value) {
+  if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos) return {};
+  const int n = std::stoi(value);
+  return n > 0 ? std::optional<int>(n) : std::nullopt;
+}
 
 int Usage(const std::string& error) {
   std::cerr << "tessel-server: " << error << "\n\n" << kUsage;
@@ -120,6 +133,12 @@ int main(int argc, char** argv) {
           std::stoi(value) < 1)
         return Usage("--threads wants a positive number");
       options.threads = static_cast<std::size_t>(std::stoi(value));
+    } else if (arg == "--header-timeout" || arg == "--body-timeout" || arg == "--max-connections-per-address") {
+      const auto n = Positive(value);
+      if (!n) return Usage(arg + " wants a positive number");
+      if (arg == "--header-timeout") options.http.headerTimeout = std::chrono::seconds(*n);
+      if (arg == "--body-timeout") options.http.bodyTimeout = std::chrono::seconds(*n);
+      if (arg == "--max-connections-per-address") options.http.maxConnectionsPerAddress = static_cast<std::size_t>(*n);
     } else {
       return Usage("unknown option " + arg);
     }
@@ -167,7 +186,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   server::CloudService service(*storage, *key);
-  server::HttpOptions http;
+  server::HttpOptions http = options.http;
   http.threads = options.threads;
   http.requestLog = [](const std::string& line) { base::Log::Info("{0}", line); };
   server::TelemetryService telemetry(*storage, *key);

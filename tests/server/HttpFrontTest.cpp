@@ -1,0 +1,248 @@
+// The real server binary's HTTP front against what the internet sends: connections that drip,
+// too many connections from one address, chunked bodies past the limit, pipelined requests and
+// framing that two readers could read two ways.
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "data/DataTestUtil.h"
+#include "server/RawHttp.h"
+#include "server/ServerProcess.h"
+
+namespace server::testing {
+namespace {
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+class HttpFrontTest : public ::testing::Test {
+ protected:
+  void StartServer(std::vector<std::string> extra = {}) {
+    process = std::make_unique<ServerProcess>(root.Path(), keys.publicKey, std::move(extra));
+    port = process->WaitForPort();
+    ASSERT_GT(port, 0) << process->Output();
+  }
+  std::string Auth(const std::string& player) const {
+    return "Bearer " + platform::IssueIdentityToken(keys, player, platform::UnixNow(), 600);
+  }
+  std::string UploadBody(const std::string& player, int hint) const {
+    return json{{"userId", player}, {"override", true}, {"data", {{"hint", hint}}}}.dump();
+  }
+  std::string UploadRequest(const std::string& player, int hint, const std::string& extraHeaders = "") const {
+    const std::string body = UploadBody(player, hint);
+    return "POST /user_data/upload HTTP/1.1\r\nHost: x\r\nAuthorization: " + Auth(player) +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+           extraHeaders + "\r\n" + body;
+  }
+  // The stored hint of a player, or -1 when nothing is stored.
+  int StoredHint(const std::string& player) {
+    httplib::Client client("127.0.0.1", port);
+    auto res = client.Get(("/user_data/download?userId=" + player).c_str(), {{"Authorization", Auth(player)}});
+    if (!res || res->status != 200) return -2;
+    const json data = json::parse(res->body)["data"];
+    return data.is_null() ? -1 : data["hint"].get<int>();
+  }
+
+  game::testing::TempRoot root;
+  platform::IdentityKeys keys = platform::IdentityKeys::Generate();
+  std::unique_ptr<ServerProcess> process;
+  int port = 0;
+};
+
+TEST_F(HttpFrontTest, DrippingConnectionsCloseAtTheirDeadlineAndHonestRequestsGoOn) {
+  StartServer({"--header-timeout", "2", "--body-timeout", "2"});
+  // A thousand connections from twenty addresses: half drip their header, half a body they announced.
+  constexpr int kSlow = 1000;
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < kSlow; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(port, "127.0.0." + std::to_string(2 + i / 50)));
+    ASSERT_TRUE(slow.back()->Connected()) << i;
+  }
+  const auto started = Clock::now();
+  for (int i = 0; i < kSlow; ++i) {
+    const bool body = i % 2 == 1;
+    slow[i]->Send(body ? "POST /analytics/events HTTP/1.1\r\nHost: x\r\nContent-Length: 5000\r\n\r\n{"
+                       : "GET /user_data/download?userId=p HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+  }
+  std::atomic<bool> stop = false;
+  std::vector<Clock::time_point> closedAt(kSlow);
+  std::thread dripper([&] {
+    std::vector<bool> closed(kSlow, false);
+    while (!stop) {
+      for (int i = 0; i < kSlow; ++i) {
+        if (closed[i]) continue;
+        if (slow[i]->ClosedWithin(milliseconds(0)) || !slow[i]->Send(i % 2 ? " " : "a")) {
+          closed[i] = true;
+          closedAt[i] = Clock::now();
+        }
+      }
+      std::this_thread::sleep_for(milliseconds(200));
+    }
+  });
+
+  // Honest players meanwhile: every request answered, none waiting behind the slow ones.
+  std::atomic<int> failures = 0;
+  std::atomic<int> answered = 0;
+  std::atomic<std::int64_t> slowestMs = 0;
+  std::vector<std::thread> honest;
+  for (int c = 0; c < 4; ++c) {
+    honest.emplace_back([&, c] {
+      const std::string player = "honest-" + std::to_string(c);
+      httplib::Client client("127.0.0.1", port);
+      client.set_keep_alive(true);
+      const httplib::Headers headers = {{"Authorization", Auth(player)}};
+      for (int i = 0; Clock::now() - started < milliseconds(3500); ++i) {
+        const auto t0 = Clock::now();
+        auto res = i % 2 ? client.Get(("/user_data/download?userId=" + player).c_str(), headers)
+                         : client.Post("/user_data/upload", headers, UploadBody(player, i), "application/json");
+        const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - t0).count();
+        if (!res || res->status != 200) ++failures;
+        ++answered;
+        std::int64_t seen = slowestMs;
+        while (ms > seen && !slowestMs.compare_exchange_weak(seen, ms)) {
+        }
+      }
+    });
+  }
+  for (auto& t : honest) t.join();
+  stop = true;
+  dripper.join();
+
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_GT(answered.load(), 40);
+  // The old front answered one request in 17-25 s under a tenth of this; p99 is measured by the bench.
+  EXPECT_LT(slowestMs.load(), 1000);
+  int early = 0, late = 0, open = 0;
+  for (int i = 0; i < kSlow; ++i) {
+    if (closedAt[i] == Clock::time_point{}) {
+      ++open;
+      continue;
+    }
+    const auto after = closedAt[i] - started;
+    if (after < milliseconds(1500)) ++early;
+    if (after > milliseconds(3400)) ++late;
+  }
+  EXPECT_EQ(open, 0) << "a byte every 200 ms must not keep a connection past its deadline";
+  EXPECT_EQ(early, 0);
+  EXPECT_EQ(late, 0);
+}
+
+TEST_F(HttpFrontTest, ConnectionsFromOneAddressAreCapped) {
+  StartServer({"--max-connections-per-address", "8"});
+  std::vector<std::unique_ptr<RawConnection>> crowd;
+  for (int i = 0; i < 12; ++i) crowd.push_back(std::make_unique<RawConnection>(port, "127.0.0.60"));
+  int closed = 0;
+  for (auto& c : crowd) closed += c->ClosedWithin(milliseconds(300)) ? 1 : 0;
+  EXPECT_EQ(closed, 4);
+  // Others are still served, and a place that frees up can be taken again.
+  EXPECT_EQ(StoredHint("someone"), -1);
+  crowd.clear();
+  std::this_thread::sleep_for(milliseconds(200));
+  RawConnection again(port, "127.0.0.60");
+  ASSERT_TRUE(again.Send(UploadRequest("p", 4, "Connection: close\r\n")));
+  const auto answers = ParseResponses(again.ReadToEnd());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, 200) << answers[0].body;
+}
+
+TEST_F(HttpFrontTest, ChunkedBodiesAreHeldToTheBodyLimit) {
+  StartServer();
+  auto chunkedUpload = [&](const std::string& body, std::size_t piece) {
+    return "POST /user_data/upload HTTP/1.1\r\nHost: x\r\nAuthorization: " + Auth("p") +
+           "\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(body, piece);
+  };
+  // Within the limit a chunked upload is an upload like any other.
+  {
+    RawConnection c(port);
+    ASSERT_TRUE(c.Send(chunkedUpload(UploadBody("p", 6), 7)));
+    ASSERT_TRUE(c.Send("GET /user_data/download?userId=p HTTP/1.1\r\nHost: x\r\nConnection: close\r\nAuthorization: " +
+                       Auth("p") + "\r\n\r\n"));
+    const auto answers = ParseResponses(c.ReadToEnd());
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].status, 200) << answers[0].body;
+    EXPECT_EQ(json::parse(answers[1].body)["data"]["hint"], 6);
+  }
+  // 70 KB in 4 KB chunks, each within the limit, the sum over it.
+  const std::string padded = json{{"userId", "p"}, {"override", true},
+                                  {"data", {{"hint", 1}, {"completedLevelIds", {std::string(70 * 1024, 'x')}}}}}
+                                 .dump();
+  {
+    RawConnection c(port);
+    c.Send(chunkedUpload(padded, 4096));
+    const auto answers = ParseResponses(c.ReadToEnd());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].status, 413);
+    EXPECT_EQ(json::parse(answers[0].body)["errorCode"], 7);
+  }
+  // An endless one is cut off near the limit, not read to its end.
+  {
+    RawConnection c(port);
+    ASSERT_TRUE(c.Send("POST /analytics/events HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n"));
+    const std::string chunk = Chunked(std::string(16 * 1024, ' '), 16 * 1024).substr(0, 16 * 1024 + 8);
+    std::size_t sent = 0;
+    while (sent < 64 * 1024 * 1024 && c.Send(chunk)) sent += chunk.size();
+    EXPECT_LT(sent, 16u * 1024 * 1024) << "the server went on reading";
+    const auto answers = ParseResponses(c.Received() + c.ReadToEnd());
+    if (!answers.empty()) EXPECT_EQ(answers[0].status, 413);
+  }
+  EXPECT_EQ(StoredHint("p"), 6);
+}
+
+TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrder) {
+  StartServer();
+  RawConnection c(port);
+  const std::string download = "GET /user_data/download?userId=p HTTP/1.1\r\nHost: x\r\nAuthorization: " + Auth("p") +
+                               "\r\n\r\n";
+  // One packet: store, read back, a bad request, store again, read back and close.
+  ASSERT_TRUE(c.Send(UploadRequest("p", 3) + download + "GET /user_data/download HTTP/1.1\r\nHost: x\r\n\r\n" +
+                     UploadRequest("p", 8) + download.substr(0, download.size() - 2) + "Connection: close\r\n\r\n"));
+  const auto answers = ParseResponses(c.ReadToEnd());
+  ASSERT_EQ(answers.size(), 5u);
+  const int statuses[] = {200, 200, 400, 200, 200};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(answers[i].status, statuses[i]) << i << ": " << answers[i].body;
+  EXPECT_EQ(json::parse(answers[1].body)["data"]["hint"], 3);
+  EXPECT_EQ(json::parse(answers[4].body)["data"]["hint"], 8);
+  EXPECT_NE(answers[4].headers.find("Connection: close"), std::string::npos);
+}
+
+TEST_F(HttpFrontTest, AmbiguousFramingIsRefusedAndNothingStored) {
+  StartServer();
+  const std::string body = UploadBody("p", 9);
+  const std::string head = "POST /user_data/upload HTTP/1.1\r\nHost: x\r\nAuthorization: " + Auth("p") + "\r\n";
+  const std::string length = std::to_string(body.size());
+  struct Case {
+    const char* name;
+    std::string request;
+  };
+  const Case cases[] = {
+      {"two lengths", head + "Content-Length: " + length + "\r\nContent-Length: 2\r\n\r\n" + body},
+      {"a list of two lengths", head + "Content-Length: " + length + ", 2\r\n\r\n" + body},
+      {"a length that is no number", head + "Content-Length: 1e3\r\n\r\n" + body},
+      {"length and chunked", head + "Content-Length: " + length + "\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                 Chunked(body, 64)},
+      {"an unknown coding", head + "Transfer-Encoding: gzip\r\n\r\n" + body},
+      {"chunked, then another", head + "Transfer-Encoding: chunked, identity\r\n\r\n" + Chunked(body, 64)},
+      {"two coding fields", head + "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                Chunked(body, 64)},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    RawConnection c(port);
+    c.Send(test.request);
+    const auto answers = ParseResponses(c.ReadToEnd());
+    ASSERT_EQ(answers.size(), 1u) << "the connection closes after the refusal";
+    EXPECT_EQ(answers[0].status, 400);
+    EXPECT_EQ(json::parse(answers[0].body)["success"], false);
+  }
+  EXPECT_EQ(StoredHint("p"), -1);
+}
+
+}  // namespace
+}  // namespace server::testing
