@@ -19,6 +19,7 @@
 #include "records/IdentityToken.h"
 #include "server/CloudService.h"
 #include "server/HttpServer.h"
+#include "server/Quota.h"
 #include "server/RemoteConfigDocument.h"
 #include "server/Report.h"
 #include "server/Storage.h"
@@ -45,6 +46,13 @@ The game's services: cloud save (GET /user_data/download, POST /user_data/upload
   --body-timeout S     seconds its whole body may take after the header (default 10)
   --max-connections-per-address N
                        open connections from one address (default 256); behind a proxy, raise it
+  --telemetry-per-minute N
+                       analytics and crash-report requests per minute from one player or install
+                       (default 60; one address may send 4 times as many)
+  --telemetry-rows-per-day N
+                       rows one player or install may store per UTC day (default 20000)
+  --trust-forwarded-for
+                       take the client's address from X-Forwarded-For (only behind our own proxy)
   --remote-config FILE the remote-config document served (JSON object: key -> value); checked with
                        the game's readers at start (a bad one stops the start) and whenever the file
                        changes or on SIGHUP (a bad one is refused, the last good one stays served)
@@ -66,6 +74,7 @@ struct Options {
   std::string remoteConfig;
   bool report = false;
   server::HttpOptions http;
+  server::QuotaLimits quota;
 };
 
 // A whole positive number of at most six digits.
@@ -116,6 +125,10 @@ int main(int argc, char** argv) {
       std::cout << platform::PublicKeyHex(keys->publicKey) << "\n";
       return 0;
     }
+    if (arg == "--trust-forwarded-for") {
+      options.http.trustForwardedFor = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage("missing value after " + arg);
     const std::string value = argv[++i];
     if (arg == "--listen") {
@@ -133,12 +146,15 @@ int main(int argc, char** argv) {
           std::stoi(value) < 1)
         return Usage("--threads wants a positive number");
       options.threads = static_cast<std::size_t>(std::stoi(value));
-    } else if (arg == "--header-timeout" || arg == "--body-timeout" || arg == "--max-connections-per-address") {
+    } else if (arg == "--header-timeout" || arg == "--body-timeout" || arg == "--max-connections-per-address" ||
+               arg == "--telemetry-per-minute" || arg == "--telemetry-rows-per-day") {
       const auto n = Positive(value);
       if (!n) return Usage(arg + " wants a positive number");
       if (arg == "--header-timeout") options.http.headerTimeout = std::chrono::seconds(*n);
       if (arg == "--body-timeout") options.http.bodyTimeout = std::chrono::seconds(*n);
       if (arg == "--max-connections-per-address") options.http.maxConnectionsPerAddress = static_cast<std::size_t>(*n);
+      if (arg == "--telemetry-per-minute") options.quota.perMinute = *n;
+      if (arg == "--telemetry-rows-per-day") options.quota.rowsPerDay = *n;
     } else {
       return Usage("unknown option " + arg);
     }
@@ -190,7 +206,9 @@ int main(int argc, char** argv) {
   http.threads = options.threads;
   http.requestLog = [](const std::string& line) { base::Log::Info("{0}", line); };
   server::TelemetryService telemetry(*storage, *key);
-  server::HttpServer httpServer(service, http, &telemetry, &remoteConfig);
+  server::RequestQuota quota(options.quota);
+  telemetry.SetQuota(&quota);
+  server::HttpServer httpServer(service, http, &telemetry, &remoteConfig, &quota);
   const int port = httpServer.Bind(options.host, options.port);
   if (port < 0) {
     base::Log::Error("[Server] Cannot listen on {0}:{1}", options.host, options.port);

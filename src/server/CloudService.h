@@ -30,11 +30,13 @@ enum class ErrorCode : int {
   BodyTooLarge = 7,         // 413
   StorageUnavailable = 8,   // 503
   NotFound = 9,             // 404 / 405
+  TooManyRequests = 10,     // 429: a quota; Retry-After says when to try again
 };
 
 struct Answer {
   int status = 200;
   std::string body;
+  int retryAfter = 0;  // seconds; sent as Retry-After when set (429)
 };
 
 struct ServiceLimits {

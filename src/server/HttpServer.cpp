@@ -13,6 +13,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include "server/Quota.h"
+
 namespace server {
 
 namespace asio = boost::asio;
@@ -90,6 +92,11 @@ std::string Serialize(const HttpReply& reply, bool close) {
   out += std::to_string(a.body.size());
   out += "\r\n";
   if (a.status == 401) out += "WWW-Authenticate: Bearer\r\n";
+  if (a.retryAfter > 0) {
+    out += "Retry-After: ";
+    out += std::to_string(a.retryAfter);
+    out += "\r\n";
+  }
   for (const auto& h : reply.headers) {
     out += h;
     out += "\r\n";
@@ -356,6 +363,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     request->authorization = std::string(msg[http::field::authorization]);
     request->body = std::move(msg.body());
     request->remoteAddress = _address;
+    if (_front.options.trustForwardedFor) {
+      const std::string_view forwarded = View(msg["X-Forwarded-For"]);
+      const auto comma = forwarded.rfind(',');
+      std::string_view last = comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
+      while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+      while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+      if (!last.empty() && last.size() <= 64) request->remoteAddress = std::string(last);
+    }
     _keepAlive = msg.keep_alive();
     _front.workers->Post([self = shared_from_this(), request] {
       HttpReply reply;
@@ -539,8 +554,12 @@ void HttpServer::Front::WaitForAnswers(Clock::time_point deadline) {
 }
 
 HttpServer::HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry,
-                       RemoteConfigDocument* remoteConfig)
-    : _service(service), _telemetry(telemetry), _remoteConfig(remoteConfig), _front(std::make_unique<Front>(options)) {
+                       RemoteConfigDocument* remoteConfig, RequestQuota* quota)
+    : _service(service),
+      _telemetry(telemetry),
+      _remoteConfig(remoteConfig),
+      _quota(quota),
+      _front(std::make_unique<Front>(options)) {
   Handle("GET", "/user_data/download", [this](const HttpRequest& req) {
     return Reply(_service.Download(req.Param("userId"), req.authorization));
   });
@@ -554,12 +573,21 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
     });
   }
   if (_telemetry) {
-    Handle("POST", "/analytics/events", [this](const HttpRequest& req) {
-      return Reply(_telemetry->Receive(TelemetryStream::Analytics, req.body, req.authorization));
-    });
-    Handle("POST", "/crash_reports", [this](const HttpRequest& req) {
-      return Reply(_telemetry->Receive(TelemetryStream::CrashReports, req.body, req.authorization));
-    });
+    // The address is counted before anything is read of the body; the sender's identity inside.
+    auto receive = [this](TelemetryStream stream) {
+      return [this, stream](const HttpRequest& req) {
+        if (_quota) {
+          if (const int wait = _quota->TakeAddress(req.remoteAddress)) {
+            Answer refused = CloudService::Error(429, ErrorCode::TooManyRequests, "too many requests from this address");
+            refused.retryAfter = wait;
+            return Reply(refused);
+          }
+        }
+        return Reply(_telemetry->Receive(stream, req.body, req.authorization));
+      };
+    };
+    Handle("POST", "/analytics/events", receive(TelemetryStream::Analytics));
+    Handle("POST", "/crash_reports", receive(TelemetryStream::CrashReports));
   }
 }
 

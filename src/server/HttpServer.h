@@ -28,6 +28,8 @@
 
 namespace server {
 
+class RequestQuota;
+
 struct HttpOptions {
   // Workers that run the handlers (they wait on the storage); a request waits for a free one.
   std::size_t threads = 64;
@@ -46,6 +48,9 @@ struct HttpOptions {
   // Open connections in all and from one address; past either, a new connection is closed at once.
   std::size_t maxConnections = 16384;
   std::size_t maxConnectionsPerAddress = 256;
+  // Behind our own proxy: the client's address is the last one of X-Forwarded-For (the proxy's
+  // own addition), not the connection's. Never set when clients can reach the server directly.
+  bool trustForwardedFor = false;
   // Receives each request's log line; empty: no request log.
   std::function<void(const std::string&)> requestLog;
 };
@@ -73,7 +78,7 @@ class HttpServer {
   using Handler = std::function<HttpReply(const HttpRequest&)>;
 
   HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry = nullptr,
-             RemoteConfigDocument* remoteConfig = nullptr);
+             RemoteConfigDocument* remoteConfig = nullptr, RequestQuota* quota = nullptr);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -93,6 +98,7 @@ class HttpServer {
   const CloudService& _service;
   const TelemetryService* _telemetry;
   RemoteConfigDocument* _remoteConfig;
+  RequestQuota* _quota;
   std::unique_ptr<Front> _front;
 };
 

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "base/Log.h"
+#include "server/Quota.h"
 
 namespace server {
 namespace {
@@ -95,6 +96,13 @@ Answer TelemetryService::Receive(TelemetryStream stream, std::string_view body, 
       row.clientTime = now / 1000000;
     }
     rows.push_back(std::move(row));
+  }
+  if (_quota) {
+    if (const int wait = _quota->TakeIdentity(player, static_cast<std::int64_t>(rows.size()))) {
+      Answer refused = CloudService::Error(429, ErrorCode::TooManyRequests, "too much telemetry from this sender");
+      refused.retryAfter = wait;
+      return refused;
+    }
   }
   try {
     if (!rows.empty()) _storage.Append(stream, rows);

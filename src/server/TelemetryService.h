@@ -16,6 +16,8 @@
 
 namespace server {
 
+class RequestQuota;
+
 struct TelemetryLimits {
   std::size_t maxItems = 500;
   std::size_t maxText = 2048;   // per name, parameter or value
@@ -30,6 +32,8 @@ class TelemetryService {
                    ServiceLimits common = {}, Clock nowMicros = {});
 
   Answer Receive(TelemetryStream stream, std::string_view body, std::string_view authorization) const;
+  // Each sender's requests and rows are counted against it; none: no limit but the batch's.
+  void SetQuota(RequestQuota* quota) { _quota = quota; }
 
  private:
   IStorage& _storage;
@@ -37,6 +41,7 @@ class TelemetryService {
   TelemetryLimits _limits;
   ServiceLimits _common;
   Clock _nowMicros;
+  RequestQuota* _quota = nullptr;
 };
 
 }  // namespace server

@@ -244,5 +244,47 @@ TEST_F(HttpFrontTest, AmbiguousFramingIsRefusedAndNothingStored) {
   EXPECT_EQ(StoredHint("p"), -1);
 }
 
+TEST_F(HttpFrontTest, TelemetryQuotasAnswer429WithRetryAfter) {
+  StartServer({"--telemetry-per-minute", "5", "--telemetry-rows-per-day", "12"});
+  auto post = [&](const std::string& from, const std::string& install, int rows) {
+    json items = json::array();
+    for (int i = 0; i < rows; ++i) items.push_back({{"kind", "event"}, {"name", "e" + std::to_string(i)}});
+    const std::string body = json{{"installId", install}, {"items", items}}.dump();
+    RawConnection c(port, from);
+    c.Send("POST /analytics/events HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body);
+    const auto answers = ParseResponses(c.ReadToEnd());
+    return answers.empty() ? RawResponse{} : answers[0];
+  };
+  auto retryAfter = [](const RawResponse& r) {
+    const auto at = r.headers.find("Retry-After: ");
+    return at == std::string::npos ? -1 : std::stoi(r.headers.substr(at + 13));
+  };
+  // One install: five requests a minute, then a wait of a token's time.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(post("127.0.0.1", "a", 1).status, 200) << i;
+  RawResponse refused = post("127.0.0.1", "a", 1);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_EQ(json::parse(refused.body)["errorCode"], 10);
+  EXPECT_GT(retryAfter(refused), 0);
+  EXPECT_LE(retryAfter(refused), 12);
+  // Rows per day: the batch that would pass the cap is refused, until the next UTC day.
+  EXPECT_EQ(post("127.0.0.1", "b", 10).status, 200);
+  refused = post("127.0.0.1", "b", 3);
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_GT(retryAfter(refused), 0);
+  EXPECT_LE(retryAfter(refused), 86400);
+  EXPECT_EQ(post("127.0.0.1", "b", 2).status, 200);
+  // One address with many installs: four times one install's rate, then refused.
+  int ok = 0, limited = 0;
+  for (int i = 0; i < 30; ++i) {
+    const RawResponse r = post("127.0.0.70", "many-" + std::to_string(i), 1);
+    ok += r.status == 200;
+    limited += r.status == 429 && retryAfter(r) > 0;
+  }
+  EXPECT_EQ(ok, 20);
+  EXPECT_EQ(limited, 10);
+  EXPECT_EQ(post("127.0.0.71", "c", 1).status, 200) << "another address is not held back";
+}
+
 }  // namespace
 }  // namespace server::testing
