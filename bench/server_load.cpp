@@ -1,7 +1,8 @@
 // Load on the cloud-save server: concurrent loopback clients, each a signed-in player doing
 // download + upload in a loop over one kept-alive connection, against each storage engine.
 //
-//   bench_server_load [--seconds 10] [--clients 64] [--drip N]
+//   bench_server_load [--seconds 10] [--clients 64] [--drip N] [--threads 64] [--db-pool 16]
+// --threads and --db-pool are the server's worker threads and database connections (its defaults).
 // --drip N keeps N more connections open meanwhile, from 127.0.0.2 onwards, each sending one byte of
 // an unfinished request every 200 ms and connecting again when the server closes it.
 // PostgreSQL runs when TESSEL_TEST_DATABASE_URL names a database (scripts/with-postgres sets it).
@@ -101,12 +102,14 @@ class Drippers {
 };
 
 int dripping = 0;
+std::size_t workers = 64;
+std::size_t pool = 16;
 
 Result Run(server::IStorage& storage, int clients, double seconds) {
   const auto keys = platform::IdentityKeys::Generate();
   server::CloudService service(storage, keys.publicKey);
   server::HttpOptions options;
-  options.threads = static_cast<std::size_t>(clients);
+  options.threads = workers;
   // Every client comes from 127.0.0.1.
   options.maxConnectionsPerAddress = static_cast<std::size_t>(clients) + 16;
   server::HttpServer http(service, options);
@@ -192,18 +195,20 @@ int main(int argc, char** argv) {
     if (arg == "--seconds") seconds = std::atof(argv[i + 1]);
     if (arg == "--clients") clients = std::max(1, std::atoi(argv[i + 1]));
     if (arg == "--drip") dripping = std::max(0, std::atoi(argv[i + 1]));
+    if (arg == "--threads") workers = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
+    if (arg == "--db-pool") pool = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
   }
   std::printf("%d clients, download + upload each, %.0f s per engine", clients, seconds);
   if (dripping) std::printf(", %d dripping connections meanwhile", dripping);
   std::printf("\n");
   const auto dir = std::filesystem::temp_directory_path() / ("tessel-bench-" + std::to_string(::getpid()));
   {
-    auto sqlite = server::OpenStorage(dir, "");
+    auto sqlite = server::OpenStorage(dir, "", pool);
     Report("sqlite", Run(*sqlite, clients, seconds));
   }
   std::filesystem::remove_all(dir);
   if (const char* url = std::getenv("TESSEL_TEST_DATABASE_URL"); url && *url) {
-    auto pg = server::OpenStorage(dir, url, static_cast<std::size_t>(clients));
+    auto pg = server::OpenStorage(dir, url, pool);
     Report("postgresql", Run(*pg, clients, seconds));
   } else {
     std::printf("postgresql skipped: TESSEL_TEST_DATABASE_URL is not set (run under scripts/with-postgres)\n");

@@ -42,6 +42,8 @@ The game's services: cloud save (GET /user_data/download, POST /user_data/upload
   --public-key FILE    the identity provider's Ed25519 public key, 64 hex digits
                        (default: DIR/identity-public.key)
   --threads N          worker threads (default 64)
+  --db-pool N          database connections (default 16); requests beyond wait for one. Keep the
+                       sum over all servers on one PostgreSQL below its max_connections
   --header-timeout S   seconds a request's whole header may take from its first byte (default 10)
   --body-timeout S     seconds its whole body may take after the header (default 10)
   --max-connections-per-address N
@@ -71,6 +73,7 @@ struct Options {
   std::string database;
   std::string publicKey;
   std::size_t threads = 64;
+  std::size_t dbPool = 16;
   std::string remoteConfig;
   bool report = false;
   server::HttpOptions http;
@@ -147,7 +150,7 @@ int main(int argc, char** argv) {
         return Usage("--threads wants a positive number");
       options.threads = static_cast<std::size_t>(std::stoi(value));
     } else if (arg == "--header-timeout" || arg == "--body-timeout" || arg == "--max-connections-per-address" ||
-               arg == "--telemetry-per-minute" || arg == "--telemetry-rows-per-day") {
+               arg == "--telemetry-per-minute" || arg == "--telemetry-rows-per-day" || arg == "--db-pool") {
       const auto n = Positive(value);
       if (!n) return Usage(arg + " wants a positive number");
       if (arg == "--header-timeout") options.http.headerTimeout = std::chrono::seconds(*n);
@@ -155,6 +158,7 @@ int main(int argc, char** argv) {
       if (arg == "--max-connections-per-address") options.http.maxConnectionsPerAddress = static_cast<std::size_t>(*n);
       if (arg == "--telemetry-per-minute") options.quota.perMinute = *n;
       if (arg == "--telemetry-rows-per-day") options.quota.rowsPerDay = *n;
+      if (arg == "--db-pool") options.dbPool = static_cast<std::size_t>(*n);
     } else {
       return Usage("unknown option " + arg);
     }
@@ -196,7 +200,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<server::IStorage> storage;
   try {
-    storage = server::OpenStorage(options.data, options.database, options.threads);
+    storage = server::OpenStorage(options.data, options.database, options.dbPool);
   } catch (const std::exception& e) {
     base::Log::Error("[Server] Storage: {0}", e.what());
     return 1;
