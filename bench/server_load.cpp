@@ -1,7 +1,10 @@
 // Load on the cloud-save server: concurrent loopback clients, each a signed-in player doing
 // download + upload in a loop over one kept-alive connection, against each storage engine.
 //
-//   bench_server_load [--seconds 10] [--clients 64]
+//   bench_server_load [--seconds 10] [--clients 64] [--drip N] [--threads 64] [--db-pool 16]
+// --threads and --db-pool are the server's worker threads and database connections (its defaults).
+// --drip N keeps N more connections open meanwhile, from 127.0.0.2 onwards, each sending one byte of
+// an unfinished request every 200 ms and connecting again when the server closes it.
 // PostgreSQL runs when TESSEL_TEST_DATABASE_URL names a database (scripts/with-postgres sets it).
 #include <httplib.h>
 
@@ -9,8 +12,13 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
@@ -35,16 +43,83 @@ struct Result {
   double p50 = 0, p99 = 0, max = 0;
 };
 
+// Slow clients: each holds a connection with a request that never ends.
+class Drippers {
+ public:
+  Drippers(int port, int count) : _port(port), _fds(static_cast<std::size_t>(count), -1) {
+    if (count > 0) _thread = std::thread([this] { Loop(); });
+  }
+  ~Drippers() {
+    _stop = true;
+    if (_thread.joinable()) _thread.join();
+    for (int fd : _fds)
+      if (fd >= 0) ::close(fd);
+  }
+  std::size_t Reconnects() const { return _reconnects; }
+
+ private:
+  int Connect(std::size_t i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7f000002u + static_cast<std::uint32_t>(i / 50));
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(static_cast<std::uint16_t>(_port));
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+    return fd;
+  }
+  void Loop() {
+    static const std::string kHeader = "GET /user_data/download?userId=x HTTP/1.1\r\nHost: x\r\nX-Slow: ";
+    static const std::string kBody = "POST /user_data/upload HTTP/1.1\r\nHost: x\r\nContent-Length: 9000\r\n\r\n{";
+    while (!_stop) {
+      for (std::size_t i = 0; i < _fds.size(); ++i) {
+        int& fd = _fds[i];
+        char buffer[512];
+        pollfd p{fd, POLLIN, 0};
+        const bool gone = fd >= 0 && ::poll(&p, 1, 0) > 0 && ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0;
+        if (fd >= 0 && (gone || (::send(fd, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN))) {
+          ::close(fd);
+          fd = -1;
+          ++_reconnects;
+        }
+        if (fd < 0) {
+          fd = Connect(i);
+          const std::string& start = i % 2 ? kBody : kHeader;
+          ::send(fd, start.data(), start.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }
+
+  int _port;
+  std::vector<int> _fds;
+  std::atomic<bool> _stop = false;
+  std::atomic<std::size_t> _reconnects = 0;
+  std::thread _thread;
+};
+
+int dripping = 0;
+std::size_t workers = 64;
+std::size_t pool = 16;
+
 Result Run(server::IStorage& storage, int clients, double seconds) {
   // Each client's device is real, so the run pays for the device checks a deployment pays for.
   server::TokenAuthority tokens(server::KeyRing::FromKeys({server::SigningKey::Generate(0)}), &storage);
   server::CloudService service(storage, tokens);
   server::HttpOptions options;
-  options.threads = static_cast<std::size_t>(clients);
+  options.threads = workers;
+  // Every client comes from 127.0.0.1.
+  options.maxConnectionsPerAddress = static_cast<std::size_t>(clients) + 16;
   server::HttpServer http(service, options);
   const int port = http.Bind("127.0.0.1", 0);
   std::thread listener([&] { http.Listen(); });
   while (!http.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Drippers drippers(port, dripping);
+  if (dripping) std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
   const std::string run = std::to_string(Clock::now().time_since_epoch().count());
   std::atomic<bool> go = false, stop = false;
@@ -123,16 +198,21 @@ int main(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--seconds") seconds = std::atof(argv[i + 1]);
     if (arg == "--clients") clients = std::max(1, std::atoi(argv[i + 1]));
+    if (arg == "--drip") dripping = std::max(0, std::atoi(argv[i + 1]));
+    if (arg == "--threads") workers = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
+    if (arg == "--db-pool") pool = static_cast<std::size_t>(std::max(1, std::atoi(argv[i + 1])));
   }
-  std::printf("%d clients, download + upload each, %.0f s per engine\n", clients, seconds);
+  std::printf("%d clients, download + upload each, %.0f s per engine", clients, seconds);
+  if (dripping) std::printf(", %d dripping connections meanwhile", dripping);
+  std::printf("\n");
   const auto dir = std::filesystem::temp_directory_path() / ("tessel-bench-" + std::to_string(::getpid()));
   {
-    auto sqlite = server::OpenStorage(dir, "");
+    auto sqlite = server::OpenStorage(dir, "", pool);
     Report("sqlite", Run(*sqlite, clients, seconds));
   }
   std::filesystem::remove_all(dir);
   if (const char* url = std::getenv("TESSEL_TEST_DATABASE_URL"); url && *url) {
-    auto pg = server::OpenStorage(dir, url, static_cast<std::size_t>(clients));
+    auto pg = server::OpenStorage(dir, url, pool);
     Report("postgresql", Run(*pg, clients, seconds));
   } else {
     std::printf("postgresql skipped: TESSEL_TEST_DATABASE_URL is not set (run under scripts/with-postgres)\n");

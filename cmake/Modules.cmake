@@ -82,7 +82,8 @@ tessel_module(scenes 12 tessel_board)
 # module can include it. It alone signs and checks access tokens (libsodium). The browser build has no
 # server.
 if(NOT EMSCRIPTEN)
-  tessel_module(server 12 tessel_records PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ PkgConfig::SODIUM)
+  tessel_module(server 12 tessel_records PkgConfig::HTTPLIB SQLite::SQLite3 PkgConfig::LIBPQ PkgConfig::SODIUM
+    Boost::headers)
 endif()
 # The development console sits on top of everything it commands. The browser build a player gets has
 # none; native builds have it while TESSEL_DEV_CONSOLE is on.

@@ -21,6 +21,7 @@
 #include "server/AccountService.h"
 #include "server/CloudService.h"
 #include "server/HttpServer.h"
+#include "server/Quota.h"
 #include "server/RemoteConfigDocument.h"
 #include "server/Report.h"
 #include "server/Storage.h"
@@ -48,6 +49,19 @@ came. "report" prints per day what the stored analytics say, then the crashes pe
   --database URL       a postgresql:// connection string; replaces SQLite, for several servers
                        sharing one database
   --threads N          worker threads (default 64)
+  --db-pool N          database connections (default 16); requests beyond wait for one. Keep the
+                       sum over all servers on one PostgreSQL below its max_connections
+  --header-timeout S   seconds a request's whole header may take from its first byte (default 10)
+  --body-timeout S     seconds its whole body may take after the header (default 10)
+  --max-connections-per-address N
+                       open connections from one address (default 256); behind a proxy, raise it
+  --telemetry-per-minute N
+                       analytics and crash-report requests per minute from one player or install
+                       (default 60; one address may send 4 times as many)
+  --telemetry-rows-per-day N
+                       rows one player or install may store per UTC day (default 20000)
+  --trust-forwarded-for
+                       take the client's address from X-Forwarded-For (only behind our own proxy)
   --remote-config FILE the remote-config document served (JSON object: key -> value); checked with
                        the game's readers at start (a bad one stops the start) and whenever the file
                        changes or on SIGHUP (a bad one is refused, the last good one stays served)
@@ -64,10 +78,20 @@ struct Options {
   std::string data;
   std::string database;
   std::size_t threads = 64;
+  std::size_t dbPool = 16;
   std::string remoteConfig;
   bool report = false;
   bool keygen = false;
+  server::HttpOptions http;
+  server::QuotaLimits quota;
 };
+
+// A whole positive number of at most six digits.
+std::optional<int> Positive(const std::string& value) {
+  if (value.empty() || value.size() > 6 || value.find_first_not_of("0123456789") != std::string::npos) return {};
+  const int n = std::stoi(value);
+  return n > 0 ? std::optional<int>(n) : std::nullopt;
+}
 
 int Usage(const std::string& error) {
   std::cerr << "tessel-server: " << error << "\n\n" << kUsage;
@@ -102,6 +126,10 @@ int main(int argc, char** argv) {
       std::cout << kUsage;
       return 0;
     }
+    if (arg == "--trust-forwarded-for") {
+      options.http.trustForwardedFor = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage("missing value after " + arg);
     const std::string value = argv[++i];
     if (arg == "--listen") {
@@ -117,6 +145,16 @@ int main(int argc, char** argv) {
           std::stoi(value) < 1)
         return Usage("--threads wants a positive number");
       options.threads = static_cast<std::size_t>(std::stoi(value));
+    } else if (arg == "--header-timeout" || arg == "--body-timeout" || arg == "--max-connections-per-address" ||
+               arg == "--telemetry-per-minute" || arg == "--telemetry-rows-per-day" || arg == "--db-pool") {
+      const auto n = Positive(value);
+      if (!n) return Usage(arg + " wants a positive number");
+      if (arg == "--header-timeout") options.http.headerTimeout = std::chrono::seconds(*n);
+      if (arg == "--body-timeout") options.http.bodyTimeout = std::chrono::seconds(*n);
+      if (arg == "--max-connections-per-address") options.http.maxConnectionsPerAddress = static_cast<std::size_t>(*n);
+      if (arg == "--telemetry-per-minute") options.quota.perMinute = *n;
+      if (arg == "--telemetry-rows-per-day") options.quota.rowsPerDay = *n;
+      if (arg == "--db-pool") options.dbPool = static_cast<std::size_t>(*n);
     } else {
       return Usage("unknown option " + arg);
     }
@@ -170,7 +208,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<server::IStorage> storage;
   try {
-    storage = server::OpenStorage(options.data, options.database, options.threads);
+    storage = server::OpenStorage(options.data, options.database, options.dbPool);
   } catch (const std::exception& e) {
     base::Log::Error("[Server] Storage: {0}", e.what());
     return 1;
@@ -179,12 +217,14 @@ int main(int argc, char** argv) {
   const std::string signingKey = keys->Newest().id;
   server::TokenAuthority tokens(std::move(*keys), storage.get());
   server::CloudService service(*storage, tokens);
-  server::HttpOptions http;
+  server::HttpOptions http = options.http;
   http.threads = options.threads;
   http.requestLog = [](const std::string& line) { base::Log::Info("{0}", line); };
   server::TelemetryService telemetry(*storage, tokens);
+  server::RequestQuota quota(options.quota);
+  telemetry.SetQuota(&quota);
   server::AccountService accounts(*storage, tokens);
-  server::HttpServer httpServer(service, http, &telemetry, &remoteConfig, &accounts);
+  server::HttpServer httpServer(service, http, &telemetry, &remoteConfig, &accounts, &quota);
   const int port = httpServer.Bind(options.host, options.port);
   if (port < 0) {
     base::Log::Error("[Server] Cannot listen on {0}:{1}", options.host, options.port);

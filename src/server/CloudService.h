@@ -31,7 +31,7 @@ enum class ErrorCode : int {
   BodyTooLarge = 7,         // 413
   StorageUnavailable = 8,   // 503
   NotFound = 9,             // 404 / 405
-  RateLimited = 10,         // 429, with Retry-After
+  RateLimited = 10,         // 429: a rate limit or quota; Retry-After says when to try again
   UnknownDevice = 11,       // 401: a device secret that is unknown or signed out
   InvalidCode = 12,         // 400: a link code that is unknown, used or expired
 };
@@ -39,7 +39,7 @@ enum class ErrorCode : int {
 struct Answer {
   int status = 200;
   std::string body;
-  int retryAfterSeconds = 0;  // sent as Retry-After when set
+  int retryAfterSeconds = 0;  // sent as Retry-After when set (429)
 };
 
 struct ServiceLimits {

@@ -1,212 +1,667 @@
 #include "server/HttpServer.h"
 
-#include <httplib.h>
+#include <boost/asio.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
 
-#include <sys/socket.h>
-
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
-#include <vector>
+#include <unordered_map>
+
+#include "server/Quota.h"
 
 namespace server {
+
+namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using tcp = asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+
 namespace {
 
-class BoundedPool final : public httplib::TaskQueue {
- public:
-  BoundedPool(std::size_t threads, std::size_t capacity) : _capacity(capacity ? capacity : 1) {
-    for (std::size_t i = 0; i < (threads ? threads : 1); ++i) _workers.emplace_back([this] { Work(); });
+const char* Reason(int status) {
+  switch (status) {
+    case 100: return "Continue";
+    case 200: return "OK";
+    case 400: return "Bad Request";
+    case 401: return "Unauthorized";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 429: return "Too Many Requests";
+    case 431: return "Request Header Fields Too Large";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Status";
   }
-  ~BoundedPool() override { shutdown(); }
+}
 
-  void enqueue(std::function<void()> fn) override {
-    std::unique_lock lock(_mutex);
-    _space.wait(lock, [&] { return _jobs.size() < _capacity || _stopping; });
-    // After shutdown the job still runs here, so its socket is closed rather than leaked.
-    if (_stopping) {
-      lock.unlock();
-      fn();
-      return;
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string Decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out += ' ';
+    } else if (c == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+      i += 2;
+    } else {
+      out += c;
     }
-    _jobs.push_back(std::move(fn));
-    _ready.notify_one();
   }
+  return out;
+}
 
-  void shutdown() override {
+std::string_view View(boost::beast::string_view text) { return {text.data(), text.size()}; }
+
+HttpReply Reply(const Answer& answer) { return HttpReply{answer, {}}; }
+
+HttpReply ErrorReply(int status) {
+  switch (status) {
+    case 404: return Reply(CloudService::Error(404, ErrorCode::NotFound, "no such endpoint"));
+    case 408: return Reply(CloudService::Error(408, ErrorCode::MalformedRequest, "the request came too slowly"));
+    case 413: return Reply(CloudService::Error(413, ErrorCode::BodyTooLarge, "the body is too large"));
+    case 431: return Reply(CloudService::Error(431, ErrorCode::MalformedRequest, "the header is too large"));
+    default: return Reply(CloudService::Error(status, ErrorCode::MalformedRequest, "malformed request"));
+  }
+}
+
+std::string Serialize(const HttpReply& reply, bool close) {
+  const Answer& a = reply.answer;
+  std::string out;
+  out.reserve(a.body.size() + 160);
+  out += "HTTP/1.1 ";
+  out += std::to_string(a.status);
+  out += ' ';
+  out += Reason(a.status);
+  out += "\r\nContent-Type: application/json\r\nContent-Length: ";
+  out += std::to_string(a.body.size());
+  out += "\r\n";
+  if (a.status == 401) out += "WWW-Authenticate: Bearer\r\n";
+  if (a.retryAfterSeconds > 0) {
+    out += "Retry-After: ";
+    out += std::to_string(a.retryAfterSeconds);
+    out += "\r\n";
+  }
+  for (const auto& h : reply.headers) {
+    out += h;
+    out += "\r\n";
+  }
+  if (close) out += "Connection: close\r\n";
+  out += "\r\n";
+  out += a.body;
+  return out;
+}
+
+// Handlers wait on the storage; they run here, never on a thread that owns sockets.
+class Workers {
+ public:
+  explicit Workers(std::size_t threads) {
+    for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i) _threads.emplace_back([this] { Work(); });
+  }
+  ~Workers() {
     {
       std::lock_guard lock(_mutex);
-      if (_stopping && _workers.empty()) return;
       _stopping = true;
     }
     _ready.notify_all();
-    _space.notify_all();
-    for (auto& t : _workers) t.join();
-    _workers.clear();
+    for (auto& t : _threads) t.join();
+  }
+  void Post(std::function<void()> job) {
+    {
+      std::lock_guard lock(_mutex);
+      _jobs.push_back(std::move(job));
+    }
+    _ready.notify_one();
   }
 
  private:
   void Work() {
     for (;;) {
-      std::function<void()> fn;
+      std::function<void()> job;
       {
         std::unique_lock lock(_mutex);
         _ready.wait(lock, [&] { return !_jobs.empty() || _stopping; });
         if (_jobs.empty()) return;
-        fn = std::move(_jobs.front());
+        job = std::move(_jobs.front());
         _jobs.pop_front();
       }
-      _space.notify_one();
-      fn();
+      job();
     }
   }
 
-  std::size_t _capacity;
   std::mutex _mutex;
   std::condition_variable _ready;
-  std::condition_variable _space;
   std::deque<std::function<void()>> _jobs;
-  std::vector<std::thread> _workers;
+  std::vector<std::thread> _threads;
   bool _stopping = false;
 };
 
-void Send(httplib::Response& res, const Answer& answer) {
-  res.status = answer.status;
-  if (answer.status == 401) res.set_header("WWW-Authenticate", "Bearer");
-  if (answer.retryAfterSeconds > 0) res.set_header("Retry-After", std::to_string(answer.retryAfterSeconds));
-  res.set_content(answer.body, "application/json");
-}
-
-thread_local std::chrono::steady_clock::time_point requestStart;
-
 }  // namespace
 
+std::optional<std::string> HttpRequest::Param(std::string_view name) const {
+  std::string_view rest = query;
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    const std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    const auto eq = pair.find('=');
+    if (Decode(pair.substr(0, eq)) != name) continue;
+    return eq == std::string_view::npos ? std::string() : Decode(pair.substr(eq + 1));
+  }
+  return std::nullopt;
+}
+
+class Connection;
+
+class HttpServer::Front {
+ public:
+  explicit Front(HttpOptions options)
+      : options(std::move(options)),
+        io(static_cast<int>(IoThreads())),
+        acceptor(asio::make_strand(io)),
+        retry(acceptor.get_executor()) {}
+
+  std::size_t IoThreads() const {
+    if (options.ioThreads) return options.ioThreads;
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  }
+
+  void Accept();
+  void Admit(tcp::socket socket);
+  void Shutdown();
+  void WaitForAnswers(Clock::time_point deadline);
+  void Log(const HttpRequest& req, int status, Clock::time_point start) const;
+
+  // Counted per address while a connection lives.
+  bool Enter(const std::string& address) {
+    std::lock_guard lock(countsMutex);
+    if (open >= options.maxConnections) return false;
+    std::size_t& mine = perAddress[address];
+    if (mine >= options.maxConnectionsPerAddress) {
+      if (mine == 0) perAddress.erase(address);
+      return false;
+    }
+    ++mine;
+    ++open;
+    return true;
+  }
+  void Leave(const std::string& address) {
+    std::lock_guard lock(countsMutex);
+    --open;
+    if (--perAddress[address] == 0) perAddress.erase(address);
+  }
+  std::size_t Open() {
+    std::lock_guard lock(countsMutex);
+    return open;
+  }
+
+  HttpOptions options;
+  std::map<std::pair<std::string, std::string>, Handler> routes;
+
+  // Members go in reverse order: sockets before their io_context, the workers (whose jobs post to it)
+  // first of all.
+  std::mutex countsMutex;
+  std::unordered_map<std::string, std::size_t> perAddress;
+  std::size_t open = 0;
+  std::mutex liveMutex;
+  std::vector<std::weak_ptr<Connection>> live;
+  asio::io_context io;
+  tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  std::atomic<bool> running = false;
+  std::atomic<bool> stopping = false;
+  std::unique_ptr<Workers> workers;
+};
+
+// One client connection. Everything it does runs on its strand; a handler's answer comes back there
+// from a worker. While a request is handled nothing more is read, so pipelined requests wait in the
+// buffer and are answered one after the other.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(HttpServer::Front& front, tcp::socket socket, std::string address)
+      : _front(front), _socket(std::move(socket)), _timer(_socket.get_executor()), _address(std::move(address)) {}
+  ~Connection() { _front.Leave(_address); }
+
+  void Start() {
+    NewRequest();
+    Arm(_front.options.headerTimeout);
+    Parse();
+  }
+
+  // From Stop: an idle or half-read connection goes now, one being answered after its answer.
+  void Close() {
+    asio::post(_socket.get_executor(), [self = shared_from_this()] {
+      if (self->_phase == Phase::Handling || self->_phase == Phase::Writing) return;
+      self->Drop();
+    });
+  }
+
+ private:
+  enum class Phase { Idle, Header, Body, Handling, Writing, Draining, Closed };
+
+  void NewRequest() {
+    _parser.emplace();
+    _parser->header_limit(static_cast<std::uint32_t>(_front.options.maxHeaderBytes));
+    _parser->body_limit(_front.options.maxBodyBytes);
+    _phase = Phase::Idle;
+    _started = {};
+  }
+
+  void Arm(std::chrono::milliseconds limit) {
+    const unsigned generation = ++_timerGeneration;
+    _timer.expires_after(limit);
+    _timer.async_wait([self = shared_from_this(), generation](boost::system::error_code ec) {
+      if (ec || generation != self->_timerGeneration) return;
+      self->Deadline();
+    });
+  }
+  void Disarm() {
+    ++_timerGeneration;
+    _timer.cancel();
+  }
+
+  // A deadline is for the whole header or body: bytes arriving do not move it.
+  void Deadline() {
+    switch (_phase) {
+      case Phase::Header:
+      case Phase::Body: Refuse(408); break;
+      case Phase::Handling: break;
+      default: Drop(); break;
+    }
+  }
+
+  void Parse() {
+    for (;;) {
+      if (_buffer.size() == 0) {
+        if (_parser->is_done()) break;
+        return Read();
+      }
+      if (_phase == Phase::Idle) {
+        _phase = Phase::Header;
+        _started = Clock::now();
+        Arm(_front.options.headerTimeout);
+      }
+      boost::system::error_code ec;
+      const std::size_t used = _parser->put(_buffer.data(), ec);
+      _buffer.consume(used);
+      if (ec == http::error::need_more) {
+        if (_parser->is_header_done() && _phase == Phase::Header && !HeaderDone()) return;
+        return Read();
+      }
+      if (ec) return Refuse(ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400);
+      if (_parser->is_header_done() && _phase == Phase::Header && !HeaderDone()) return;
+      if (_parser->is_done()) break;
+    }
+    Dispatch();
+  }
+
+  // Checks the framing once the header is in; false when the connection was refused or waits for
+  // a 100 Continue to go out.
+  bool HeaderDone() {
+    _phase = Phase::Body;
+    const auto& req = _parser->get();
+    // The parser takes "gzip" and other codings as no body at all; behind a proxy that reads them
+    // otherwise, that is how one request hides inside another.
+    const auto codings = req.count(http::field::transfer_encoding);
+    if (codings > 1 ||
+        (codings == 1 && !boost::beast::iequals(req[http::field::transfer_encoding], "chunked"))) {
+      Refuse(400);
+      return false;
+    }
+    if (_parser->is_done()) return true;
+    Arm(_front.options.bodyTimeout);
+    if (boost::beast::iequals(req[http::field::expect], "100-continue")) {
+      static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+      asio::async_write(_socket, asio::buffer(kContinue),
+                        [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                          if (ec) return self->Drop();
+                          self->Parse();
+                        });
+      return false;
+    }
+    return true;
+  }
+
+  void Read() {
+    _socket.async_read_some(_buffer.prepare(8192), [self = shared_from_this()](boost::system::error_code ec,
+                                                                                std::size_t n) {
+      if (self->_phase == Phase::Closed) return;
+      // A refusal or a stop took over the connection.
+      if (self->_phase == Phase::Writing || self->_phase == Phase::Draining) return;
+      if (ec) return self->Drop();
+      self->_buffer.commit(n);
+      self->Parse();
+    });
+  }
+
+  void Dispatch() {
+    _phase = Phase::Handling;
+    Disarm();
+    auto& msg = _parser->get();
+    auto request = std::make_shared<HttpRequest>();
+    request->method = std::string(msg.method_string());
+    const std::string_view target = View(msg.target());
+    const auto question = target.find('?');
+    request->path = std::string(target.substr(0, question));
+    if (question != std::string_view::npos) request->query = std::string(target.substr(question + 1));
+    request->authorization = std::string(msg[http::field::authorization]);
+    request->body = std::move(msg.body());
+    request->remoteAddress = _address;
+    if (_front.options.trustForwardedFor) {
+      const std::string_view forwarded = View(msg["X-Forwarded-For"]);
+      const auto comma = forwarded.rfind(',');
+      std::string_view last = comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
+      while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+      while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+      if (!last.empty() && last.size() <= 64) request->remoteAddress = std::string(last);
+    }
+    _keepAlive = msg.keep_alive();
+    _front.workers->Post([self = shared_from_this(), request] {
+      HttpReply reply;
+      try {
+        const auto& routes = self->_front.routes;
+        const auto route = routes.find({request->method, request->path});
+        reply = route == routes.end() ? ErrorReply(404) : route->second(*request);
+      } catch (const std::exception&) {
+        reply = Reply(CloudService::Error(500, ErrorCode::StorageUnavailable, "internal error"));
+      }
+      asio::post(self->_socket.get_executor(), [self, request, reply = std::move(reply)] {
+        self->Answer(*request, reply);
+      });
+    });
+  }
+
+  void Answer(const HttpRequest& request, const HttpReply& reply) {
+    const bool close = !_keepAlive || _front.stopping;
+    Write(Serialize(reply, close), close, [this, method = request.method, path = request.path,
+                                           status = reply.answer.status, start = _started] {
+      HttpRequest logged;
+      logged.method = method;
+      logged.path = path;
+      _front.Log(logged, status, start);
+    });
+  }
+
+  // The refusals the front makes itself: the answer, then the connection closes.
+  void Refuse(int status) {
+    Disarm();
+    // A read may be waiting (a deadline came first); its bytes no longer matter.
+    boost::system::error_code ignored;
+    _socket.cancel(ignored);
+    HttpRequest logged;
+    if (_parser && _parser->is_header_done()) {
+      logged.method = std::string(_parser->get().method_string());
+      const std::string_view target = View(_parser->get().target());
+      logged.path = std::string(target.substr(0, target.find('?')));
+    }
+    Write(Serialize(ErrorReply(status), true), true,
+          [this, logged, status] { _front.Log(logged, status, {}); });
+  }
+
+  void Write(std::string text, bool close, std::function<void()> written) {
+    _phase = Phase::Writing;
+    _out = std::move(text);
+    Arm(_front.options.writeTimeout);
+    asio::async_write(_socket, asio::buffer(_out),
+                      [self = shared_from_this(), close, written = std::move(written)](boost::system::error_code ec,
+                                                                                      std::size_t) {
+                        if (self->_phase == Phase::Closed) return;
+                        if (written) written();
+                        if (ec) return self->Drop();
+                        if (close) return self->Linger();
+                        self->NewRequest();
+                        self->Arm(self->_front.options.keepAliveTimeout);
+                        self->Parse();
+                      });
+  }
+
+  // Closing with unread bytes from the client resets the connection, which can destroy the answer
+  // before the client reads it: send our end's FIN, read and discard for a while, then close.
+  void Linger() {
+    _phase = Phase::Draining;
+    boost::system::error_code ignored;
+    _socket.shutdown(tcp::socket::shutdown_send, ignored);
+    Arm(std::chrono::milliseconds(1000));
+    Drain();
+  }
+  void Drain() {
+    _socket.async_read_some(_buffer.prepare(8192), [self = shared_from_this()](boost::system::error_code ec,
+                                                                                std::size_t n) {
+      if (self->_phase == Phase::Closed) return;
+      if (ec || (self->_drained += n) > 1024 * 1024) return self->Drop();
+      self->_buffer.consume(self->_buffer.size());
+      self->Drain();
+    });
+  }
+
+  void Drop() {
+    if (_phase == Phase::Closed) return;
+    _phase = Phase::Closed;
+    Disarm();
+    boost::system::error_code ignored;
+    _socket.shutdown(tcp::socket::shutdown_both, ignored);
+    _socket.close(ignored);
+  }
+
+  HttpServer::Front& _front;
+  tcp::socket _socket;
+  asio::steady_timer _timer;
+  unsigned _timerGeneration = 0;
+  std::string _address;
+  boost::beast::flat_buffer _buffer;
+  std::optional<http::request_parser<http::string_body>> _parser;
+  Phase _phase = Phase::Idle;
+  bool _keepAlive = true;
+  std::size_t _drained = 0;
+  Clock::time_point _started;
+  std::string _out;
+};
+
+void HttpServer::Front::Log(const HttpRequest& req, int status, Clock::time_point start) const {
+  if (!options.requestLog) return;
+  // Requests refused before they were read whole have no time.
+  char ms[32] = "-";
+  if (start != Clock::time_point{}) {
+    const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    std::snprintf(ms, sizeof ms, "%.2f", static_cast<double>(micros) / 1000.0);
+  }
+  // The path only: the query carries the player id, the headers the token.
+  options.requestLog("[Server] " + (req.method.empty() ? std::string("-") : req.method) + " " +
+                     (req.path.empty() ? std::string("-") : req.path) + " " + std::to_string(status) + " " + ms +
+                     " ms");
+}
+
+void HttpServer::Front::Accept() {
+  acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+    if (stopping || !acceptor.is_open()) return;
+    if (ec) {
+      // Out of descriptors or memory for a moment: try again shortly rather than spin.
+      retry.expires_after(std::chrono::milliseconds(50));
+      retry.async_wait([this](boost::system::error_code) {
+        if (!stopping) Accept();
+      });
+      return;
+    }
+    Admit(std::move(socket));
+    Accept();
+  });
+}
+
+void HttpServer::Front::Admit(tcp::socket socket) {
+  boost::system::error_code ec;
+  const auto remote = socket.remote_endpoint(ec);
+  if (ec) return;
+  auto address = remote.address();
+  if (address.is_v6() && address.to_v6().is_v4_mapped()) address = address.to_v6().to_v4();
+  std::string name = address.to_string();
+  if (!Enter(name)) {
+    socket.close(ec);
+    return;
+  }
+  socket.set_option(tcp::no_delay(true), ec);
+  auto connection = std::make_shared<Connection>(*this, std::move(socket), std::move(name));
+  {
+    std::lock_guard lock(liveMutex);
+    // Forget the gone ones now and then, so the list stays the size of the open connections.
+    if (live.size() >= 64 && live.size() >= 2 * Open()) {
+      std::erase_if(live, [](const std::weak_ptr<Connection>& w) { return w.expired(); });
+    }
+    live.push_back(connection);
+  }
+  connection->Start();
+}
+
+void HttpServer::Front::Shutdown() {
+  boost::system::error_code ignored;
+  acceptor.close(ignored);
+  retry.cancel();
+  std::vector<std::weak_ptr<Connection>> all;
+  {
+    std::lock_guard lock(liveMutex);
+    all.swap(live);
+  }
+  for (auto& weak : all) {
+    if (auto connection = weak.lock()) connection->Close();
+  }
+  WaitForAnswers(Clock::now() + options.keepAliveTimeout);
+}
+
+// Answers in progress get until the deadline to go out; then everything stops.
+void HttpServer::Front::WaitForAnswers(Clock::time_point deadline) {
+  if (Open() == 0 || Clock::now() >= deadline) {
+    work.reset();
+    io.stop();
+    return;
+  }
+  retry.expires_after(std::chrono::milliseconds(10));
+  retry.async_wait([this, deadline](boost::system::error_code) { WaitForAnswers(deadline); });
+}
+
 HttpServer::HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry,
-                       RemoteConfigDocument* remoteConfig, const AccountService* accounts)
+                       RemoteConfigDocument* remoteConfig, const AccountService* accounts, RequestQuota* quota)
     : _service(service),
       _telemetry(telemetry),
       _remoteConfig(remoteConfig),
       _accounts(accounts),
-      _options(std::move(options)),
-      _http(std::make_unique<httplib::Server>()) {
-  auto& http = *_http;
-  const std::size_t threads = _options.threads;
-  const std::size_t queue = _options.queue;
-  http.new_task_queue = [threads, queue] { return new BoundedPool(threads, queue); };
-  http.set_payload_max_length(_options.maxBodyBytes);
-  http.set_read_timeout(_options.readTimeout);
-  http.set_write_timeout(_options.writeTimeout);
-  http.set_keep_alive_timeout(_options.keepAliveTimeout.count());
-  http.set_keep_alive_max_count(1000);
-  // Answers are small and written in pieces; waiting to coalesce them costs a delayed-ACK round each.
-  http.set_tcp_nodelay(true);
-
-  // The library listens with a backlog of 5, which drops the connects of a burst of clients (each then
-  // retries a second later); the socket is kept here so Bind can raise it.
-  http.set_socket_options([this](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    _listenSocket = sock;
+      _quota(quota),
+      _front(std::make_unique<Front>(options)) {
+  Handle("GET", "/user_data/download", [this](const HttpRequest& req) {
+    return Reply(_service.Download(req.Param("userId"), req.authorization));
   });
-
-  http.Get("/user_data/download", [this](const httplib::Request& req, httplib::Response& res) {
-    std::optional<std::string> userId;
-    if (req.has_param("userId")) userId = req.get_param_value("userId");
-    Send(res, _service.Download(userId, req.get_header_value("Authorization")));
+  Handle("POST", "/user_data/upload", [this](const HttpRequest& req) {
+    return Reply(_service.Upload(req.body, req.authorization));
   });
-  http.Post("/user_data/upload", [this](const httplib::Request& req, httplib::Response& res) {
-    Send(res, _service.Upload(req.body, req.get_header_value("Authorization")));
-  });
-
   if (_remoteConfig) {
-    http.Get("/remote_config", [this](const httplib::Request&, httplib::Response& res) {
+    Handle("GET", "/remote_config", [this](const HttpRequest&) {
       _remoteConfig->ReloadIfChanged();
-      res.status = 200;
-      res.set_header("Cache-Control", "no-store");
-      res.set_content(_remoteConfig->Body(), "application/json");
+      return HttpReply{Answer{200, _remoteConfig->Body()}, {"Cache-Control: no-store"}};
     });
   }
   if (_telemetry) {
-    http.Post("/analytics/events", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _telemetry->Receive(TelemetryStream::Analytics, req.body, req.get_header_value("Authorization"),
-                                    req.remote_addr));
-    });
-    http.Post("/crash_reports", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _telemetry->Receive(TelemetryStream::CrashReports, req.body, req.get_header_value("Authorization"),
-                                    req.remote_addr));
-    });
+    // The address is counted before anything is read of the body; the sender's identity inside.
+    auto receive = [this](TelemetryStream stream) {
+      return [this, stream](const HttpRequest& req) {
+        if (_quota) {
+          if (const int wait = _quota->TakeAddress(req.remoteAddress)) return Reply(CloudService::TooMany(wait));
+        }
+        return Reply(_telemetry->Receive(stream, req.body, req.authorization, req.remoteAddress));
+      };
+    };
+    Handle("POST", "/analytics/events", receive(TelemetryStream::Analytics));
+    Handle("POST", "/crash_reports", receive(TelemetryStream::CrashReports));
   }
   if (_accounts) {
-    // Budgets go by the peer's address as the socket has it; behind a proxy that is the proxy's.
-    http.Post("/account/create", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _accounts->Create(req.body, req.remote_addr));
+    // Budgets go by the peer's address: the socket's, or the proxy's X-Forwarded-For when it is ours.
+    Handle("POST", "/account/create", [this](const HttpRequest& req) {
+      return Reply(_accounts->Create(req.body, req.remoteAddress));
     });
-    http.Post("/account/token", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _accounts->Token(req.body, req.remote_addr));
+    Handle("POST", "/account/token", [this](const HttpRequest& req) {
+      return Reply(_accounts->Token(req.body, req.remoteAddress));
     });
-    http.Post("/account/link_code", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _accounts->LinkCode(req.get_header_value("Authorization"), req.remote_addr));
+    Handle("POST", "/account/link_code", [this](const HttpRequest& req) {
+      return Reply(_accounts->LinkCode(req.authorization, req.remoteAddress));
     });
-    http.Post("/account/link", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _accounts->Link(req.body, req.remote_addr));
+    Handle("POST", "/account/link", [this](const HttpRequest& req) {
+      return Reply(_accounts->Link(req.body, req.remoteAddress));
     });
-    http.Post("/account/sign_out", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _accounts->SignOut(req.get_header_value("Authorization")));
+    Handle("POST", "/account/sign_out", [this](const HttpRequest& req) {
+      return Reply(_accounts->SignOut(req.authorization));
     });
-    http.Post("/account/delete", [this](const httplib::Request& req, httplib::Response& res) {
-      Send(res, _accounts->Delete(req.get_header_value("Authorization")));
-    });
-  }
-
-  http.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    requestStart = std::chrono::steady_clock::now();
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  // Statuses the library answers itself (no route, body too large, unreadable request) get the same
-  // JSON shape as ours; our own answers already have a body and are left alone.
-  http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    Answer answer;
-    switch (res.status) {
-      case 404: answer = CloudService::Error(404, ErrorCode::NotFound, "no such endpoint"); break;
-      case 405: answer = CloudService::Error(405, ErrorCode::NotFound, "method not allowed"); break;
-      case 413: answer = CloudService::Error(413, ErrorCode::BodyTooLarge, "the body is too large"); break;
-      default: answer = CloudService::Error(res.status, ErrorCode::MalformedRequest, "malformed request"); break;
-    }
-    res.set_content(answer.body, "application/json");
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  if (_options.requestLog) {
-    http.set_logger([log = _options.requestLog](const httplib::Request& req, const httplib::Response& res) {
-      // Requests refused before routing (too large, unreadable) have no start time.
-      char ms[32] = "-";
-      if (requestStart != std::chrono::steady_clock::time_point{}) {
-        const auto micros =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - requestStart).count();
-        std::snprintf(ms, sizeof ms, "%.2f", static_cast<double>(micros) / 1000.0);
-      }
-      requestStart = {};
-      // The path only: the query carries the player id, the headers the token.
-      log("[Server] " + req.method + " " + req.path + " " + std::to_string(res.status) + " " + ms + " ms");
+    Handle("POST", "/account/delete", [this](const HttpRequest& req) {
+      return Reply(_accounts->Delete(req.authorization));
     });
   }
 }
 
 HttpServer::~HttpServer() { Stop(); }
 
-int HttpServer::Bind(const std::string& host, int port) {
-  const int bound = port == 0 ? _http->bind_to_any_port(host) : (_http->bind_to_port(host, port) ? port : -1);
-  if (bound > 0 && _listenSocket >= 0) ::listen(_listenSocket, 1024);
-  return bound;
+void HttpServer::Handle(std::string method, std::string path, Handler handler) {
+  _front->routes[{std::move(method), std::move(path)}] = std::move(handler);
 }
 
-bool HttpServer::Listen() { return _http->listen_after_bind(); }
+int HttpServer::Bind(const std::string& host, int port) {
+  if (port < 0 || port > 65535) return -1;
+  boost::system::error_code ec;
+  auto address = asio::ip::make_address(host, ec);
+  if (ec) {
+    tcp::resolver resolver(_front->io);
+    const auto found = resolver.resolve(host, "", ec);
+    if (ec || found.empty()) return -1;
+    address = found.begin()->endpoint().address();
+  }
+  auto& acceptor = _front->acceptor;
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(1024, ec);
+  if (ec) {
+    acceptor.close(ec);
+    return -1;
+  }
+  return acceptor.local_endpoint().port();
+}
+
+bool HttpServer::Listen() {
+  Front& f = *_front;
+  if (!f.acceptor.is_open() || f.stopping) return false;
+  f.running = true;
+  f.workers = std::make_unique<Workers>(f.options.threads);
+  f.work.emplace(f.io.get_executor());
+  asio::post(f.acceptor.get_executor(), [&f] { f.Accept(); });
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < f.IoThreads(); ++i) threads.emplace_back([&f] { f.io.run(); });
+  f.io.run();
+  for (auto& t : threads) t.join();
+  // Jobs still with the workers finish; their answers have nowhere to go and are dropped.
+  f.workers.reset();
+  f.running = false;
+  return true;
+}
 
 void HttpServer::Stop() {
-  if (_http->is_running()) _http->stop();
+  Front& f = *_front;
+  if (f.stopping.exchange(true)) return;
+  // Runs once Listen runs the loop, however the two race.
+  asio::post(f.acceptor.get_executor(), [&f] { f.Shutdown(); });
 }
 
-bool HttpServer::IsRunning() const { return _http->is_running(); }
+bool HttpServer::IsRunning() const { return _front->running; }
 
 }  // namespace server

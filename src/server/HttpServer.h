@@ -1,66 +1,109 @@
 #pragma once
 // The game's services over HTTP: GET /user_data/download and POST /user_data/upload (cloud save), and,
 // when given, GET /remote_config, POST /analytics/events, POST /crash_reports and the account
-// endpoints POST /account/... (AccountService.h); with the limits
-// a public endpoint needs (body size, read and write time-outs, a fixed number of worker threads with
-// a bounded queue in front of them) and one log line per request (method, path, status, time; never
-// the query, the body or the Authorization header).
+// endpoints POST /account/... (AccountService.h); one log line per request (method, path, status,
+// time; never the query, the body or the Authorization header).
+//
+// The front is event-driven (a few I/O threads own every connection; handlers run on a fixed pool of
+// workers), so a connection that sends slowly costs a socket and a timer, never a thread. Each request
+// has whole deadlines, not per-byte ones: its header must be complete within headerTimeout of its
+// first byte, its body within bodyTimeout of the header's end. Framing is strict: a body is at most
+// maxBodyBytes however it is sent (413), conflicting Content-Length or a Transfer-Encoding other
+// than "chunked" is refused (400), pipelined requests are answered in order.
 //
 //   server::HttpServer http(service, {});
 //   int port = http.Bind("127.0.0.1", 8080);   // 0 picks a free port; -1: failed
 //   http.Listen();                              // blocks until Stop() from another thread
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/AccountService.h"
 #include "server/CloudService.h"
 #include "server/RemoteConfigDocument.h"
 #include "server/TelemetryService.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace server {
 
+class RequestQuota;
+
 struct HttpOptions {
+  // Workers that run the handlers (they wait on the storage); a request waits for a free one.
   std::size_t threads = 64;
-  // Accepted connections waiting for a worker; when full, accepting pauses (the kernel's backlog holds
-  // the rest) instead of queueing without end.
-  std::size_t queue = 256;
+  // Threads that read and write sockets; 0: one per core, at most 4.
+  std::size_t ioThreads = 0;
   std::size_t maxBodyBytes = 64 * 1024;
-  std::chrono::seconds readTimeout{5};
-  std::chrono::seconds writeTimeout{5};
-  // Also how long a stop waits for idle kept-alive connections to go.
-  std::chrono::seconds keepAliveTimeout{2};
+  std::size_t maxHeaderBytes = 16 * 1024;
+  // From a request's first byte to its header's end, and from there to its body's end.
+  std::chrono::milliseconds headerTimeout{10000};
+  std::chrono::milliseconds bodyTimeout{10000};
+  // Writing one answer.
+  std::chrono::milliseconds writeTimeout{5000};
+  // An idle kept-alive connection waiting for its next request; also how long a stop waits for
+  // answers in progress.
+  std::chrono::milliseconds keepAliveTimeout{2000};
+  // Open connections in all and from one address; past either, a new connection is closed at once.
+  std::size_t maxConnections = 16384;
+  std::size_t maxConnectionsPerAddress = 256;
+  // Behind our own proxy: the client's address is the last one of X-Forwarded-For (the proxy's
+  // own addition), not the connection's. Never set when clients can reach the server directly.
+  bool trustForwardedFor = false;
   // Receives each request's log line; empty: no request log.
   std::function<void(const std::string&)> requestLog;
 };
 
+// A request as a handler sees it: the header fields a handler may need and the whole body.
+struct HttpRequest {
+  std::string method;
+  std::string path;
+  std::string query;  // after '?', still encoded
+  std::string body;
+  std::string authorization;
+  std::string remoteAddress;
+  // The decoded value of a query parameter ('+' is a space), or none when absent.
+  std::optional<std::string> Param(std::string_view name) const;
+};
+
+struct HttpReply {
+  Answer answer;
+  // Extra header lines, each "Name: value".
+  std::vector<std::string> headers;
+};
+
 class HttpServer {
  public:
+  using Handler = std::function<HttpReply(const HttpRequest&)>;
+
   HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry = nullptr,
-             RemoteConfigDocument* remoteConfig = nullptr, const AccountService* accounts = nullptr);
+             RemoteConfigDocument* remoteConfig = nullptr, const AccountService* accounts = nullptr,
+             RequestQuota* quota = nullptr);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
+
+  // Adds a route before Listen; a later one for the same method and path replaces the earlier.
+  void Handle(std::string method, std::string path, Handler handler);
 
   int Bind(const std::string& host, int port);
   bool Listen();
   void Stop();
   bool IsRunning() const;
 
+  // The front's machinery, apart from the routes.
+  class Front;
+
  private:
   const CloudService& _service;
   const TelemetryService* _telemetry;
   RemoteConfigDocument* _remoteConfig;
   const AccountService* _accounts;
-  HttpOptions _options;
-  std::unique_ptr<httplib::Server> _http;
-  int _listenSocket = -1;
+  RequestQuota* _quota;
+  std::unique_ptr<Front> _front;
 };
 
 }  // namespace server

@@ -107,22 +107,30 @@ PgConnection PostgresStorage::Connect() {
 }
 
 PgConnection PostgresStorage::Acquire() {
+  // A request waits for a connection rather than failing; only one that waits this long gets a 503.
+  const auto deadline = std::chrono::steady_clock::now() + kAcquireWait;
   std::unique_lock lock(_mutex);
-  _freed.wait(lock, [&] { return !_idle.empty() || _open < _capacity; });
-  if (!_idle.empty()) {
-    PgConnection conn = std::move(_idle.back());
-    _idle.pop_back();
-    return conn;
-  }
-  ++_open;
-  lock.unlock();
-  try {
-    return Connect();
-  } catch (...) {
-    lock.lock();
-    --_open;
-    _freed.notify_one();
-    throw;
+  for (;;) {
+    if (!_freed.wait_until(lock, deadline, [&] { return !_idle.empty() || _open < _capacity; }))
+      throw StorageError("no PostgreSQL connection came free in time");
+    if (!_idle.empty()) {
+      PgConnection conn = std::move(_idle.back());
+      _idle.pop_back();
+      return conn;
+    }
+    ++_open;
+    lock.unlock();
+    try {
+      return Connect();
+    } catch (const StorageError&) {
+      lock.lock();
+      --_open;
+      // The database refused one more (its own limit, or restarting): with connections of ours
+      // open, wait for one of them instead; with none, the database is down.
+      if (_open == 0 || std::chrono::steady_clock::now() >= deadline) throw;
+      const std::size_t open = _open;
+      _freed.wait_until(lock, deadline, [&] { return !_idle.empty() || _open < open; });
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // UPDATE after an INSERT ... ON CONFLICT DO NOTHING that makes sure the row exists), so uploads of one
 // player from any process run one after the other. Migrations run under an advisory lock, so
 // processes starting together migrate once.
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,8 @@ using PgConnection = std::unique_ptr<pg_conn, PgFinish>;
 
 class PostgresStorage final : public IStorage {
  public:
+  static constexpr std::chrono::seconds kAcquireWait{10};
+
   PostgresStorage(std::string url, std::size_t connections);
   ~PostgresStorage() override;
   PostgresStorage(const PostgresStorage&) = delete;

@@ -1,11 +1,16 @@
 #include "server/SqliteStorage.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <system_error>
+
+#include "base/Log.h"
 
 #include "server/AccessToken.h"
 #include "server/Migrations.h"
@@ -106,14 +111,31 @@ const std::string& SelectSql() {
 
 }  // namespace
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& file, std::size_t readers) : _file(file) {
+SqliteStorage::SqliteStorage(const std::filesystem::path& file, std::size_t readers)
+    : _file(file), _reserve(file.parent_path() / kReserveName) {
+  // A full disk at start: the reserve makes room for opening and reading, writes wait for space.
+  // Writes go on only while the reserve is held; taking it back needs room for it twice over.
+  std::error_code error;
+  const auto space = std::filesystem::space(file.parent_path(), error);
+  const auto available = error ? kReserveBytes * 2 : space.available;
+  if (std::filesystem::exists(_reserve, error)) {
+    if (available < kReserveBytes / 4) {
+      std::filesystem::remove(_reserve, error);
+      _full = true;
+    }
+  } else if (available < 2 * kReserveBytes || !TakeReserve()) {
+    _full = true;
+  }
+  if (_full) base::Log::Error("[Server] The disk is full: reads go on, writes wait for space");
   // Whatever throws here, the handles opened so far close with their members.
   _db = Open(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   Exec("PRAGMA journal_mode=WAL");
-  // Checkpoints run on their own thread (Checkpoints), not inside a request's commit.
-  Exec("PRAGMA wal_autocheckpoint=0");
-  // With WAL a crash loses at most the last commits before it, never the file.
-  Exec("PRAGMA synchronous=NORMAL");
+  // Checkpoints run on their own thread (Checkpoints), not inside a request's commit; a commit does
+  // one only if that thread falls far behind.
+  Exec(("PRAGMA wal_autocheckpoint=" + std::to_string(2 * kWalLimitBytes / 4096)).c_str());
+  Exec(("PRAGMA journal_size_limit=" + std::to_string(kWalLimitBytes)).c_str());
+  // An acknowledged save is on the disk: each commit (a whole batch of uploads) is synced.
+  Exec("PRAGMA synchronous=FULL");
   Migrate();
   _select = Prepare(SelectSql().c_str());
   _upsert = Prepare(
@@ -155,12 +177,34 @@ void SqliteStorage::Checkpoints() {
     return;
   }
   sqlite3* db = owned.get();
+  // A connection that has read nothing yet does not know the file is in WAL mode, and its
+  // checkpoints do nothing at all.
+  sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  std::filesystem::path wal = _file;
+  wal += "-wal";
+  std::uint64_t seenCommits = 0;
   std::unique_lock lock(_readersMutex);
   while (!_stopping) {
-    _stop.wait_for(lock, std::chrono::milliseconds(200));
+    _stop.wait_for(lock, std::chrono::milliseconds(100));
     lock.unlock();
-    // Passive: copies what no reader still needs and never blocks the writer.
+    // Passive: copies what no reader still needs and never blocks the writer. Under steady load the
+    // journal may never start over and only grows; past half its limit a truncating checkpoint
+    // waits for the readers once and resets it.
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    std::error_code error;
+    const auto walBytes = std::filesystem::file_size(wal, error);
+    // Idle for a tick with a journal left: reset it too, so a quiet server keeps no journal.
+    const std::uint64_t commits = _commits;
+    const bool idle = commits == seenCommits;
+    seenCommits = commits;
+    if (_full || (!error && idle && walBytes > 0)) {
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    } else if (!error && walBytes > kWalLimitBytes / 2) {
+      // The writer takes the lock again right after each commit, so a checkpoint here would wait
+      // for ever; the writer resets the journal itself between two batches.
+      _resetJournal = true;
+    }
+    if (_full) CheckSpace();
     lock.lock();
   }
   lock.unlock();
@@ -183,6 +227,46 @@ void SqliteStorage::ReturnReader(Reader* reader) {
   _readerFree.notify_one();
 }
 
+bool SqliteStorage::TakeReserve() {
+  std::error_code error;
+  if (std::filesystem::exists(_reserve, error) && std::filesystem::file_size(_reserve, error) >= kReserveBytes)
+    return true;
+  const int fd = ::open(_reserve.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // Blocks really taken, not a sparse file that promises them.
+  const bool ok = ::posix_fallocate(fd, 0, static_cast<off_t>(kReserveBytes)) == 0 && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok) std::filesystem::remove(_reserve, error);
+  return ok;
+}
+
+void SqliteStorage::WriteFailed(sqlite3* db, const std::exception_ptr& failure) {
+  // The code may already be reset by a rollback; the message keeps what happened.
+  bool full = (sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    full = full || std::string_view(e.what()).find(sqlite3_errstr(SQLITE_FULL)) != std::string_view::npos;
+  } catch (...) {
+  }
+  if (!full || _full.exchange(true)) return;
+  std::error_code error;
+  std::filesystem::remove(_reserve, error);
+  base::Log::Error("[Server] The disk is full: the reserve is released, reads go on, writes wait for space");
+}
+
+void SqliteStorage::CheckSpace() {
+  std::error_code error;
+  const auto space = std::filesystem::space(_file.parent_path(), error);
+  if (error || space.available < 2 * kReserveBytes || !TakeReserve()) return;
+  _full = false;
+  base::Log::Info("[Server] The disk has room again: writes resume");
+}
+
+void SqliteStorage::ThrowIfFull() const {
+  if (_full) throw StorageError("the disk is full; writes resume when space returns");
+}
+
 void SqliteStorage::Fail(const char* what) { throw StorageError(std::string(what) + ": " + sqlite3_errmsg(_db.get())); }
 
 void SqliteStorage::Exec(const char* sql) {
@@ -197,6 +281,12 @@ void SqliteStorage::Exec(const char* sql) {
 SqliteStatement SqliteStorage::Prepare(const char* sql) { return PrepareOn(_db.get(), sql, SQLITE_PREPARE_PERSISTENT, sql); }
 
 void SqliteStorage::Migrate() {
+  // Up to date: nothing is written, so a full disk does not stop the start.
+  try {
+    if (SchemaVersion() == kSchemaVersion) return;
+  } catch (const StorageError&) {
+    // No schema table yet.
+  }
   Transaction transaction(_db.get(), "BEGIN IMMEDIATE");
   Exec(std::string(kSchemaVersionTable).c_str());
   int version = SchemaVersion();
@@ -240,6 +330,7 @@ struct SqliteStorage::Pending {
 };
 
 StoredInventory SqliteStorage::Update(const std::string& userId, const Change& change) {
+  ThrowIfFull();
   Pending pending{userId, change, std::nullopt, nullptr, false};
   std::unique_lock lock(_queueMutex);
   _queue.push_back(&pending);
@@ -293,13 +384,19 @@ void SqliteStorage::Writes() {
           Exec("RELEASE one");
         } catch (...) {
           p->error = std::current_exception();
+          WriteFailed(_db.get(), p->error);
           sqlite3_exec(_db.get(), "ROLLBACK TO one; RELEASE one", nullptr, nullptr, nullptr);
         }
       }
       Exec("COMMIT");
+      ++_commits;
     } catch (...) {
       batchError = std::current_exception();
+      WriteFailed(_db.get(), batchError);
       sqlite3_exec(_db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    if (_resetJournal.exchange(false)) {
+      sqlite3_wal_checkpoint_v2(_db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     std::lock_guard lock(_queueMutex);
     for (Pending* p : batch) {
@@ -313,8 +410,18 @@ void SqliteStorage::Writes() {
 }
 
 void SqliteStorage::Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) {
+  ThrowIfFull();
   std::lock_guard lock(_telemetryMutex);
   sqlite3* db = _telemetryDb.get();
+  try {
+    AppendRows(db, stream, rows);
+  } catch (...) {
+    WriteFailed(db, std::current_exception());
+    throw;
+  }
+}
+
+void SqliteStorage::AppendRows(sqlite3* db, TelemetryStream stream, const std::vector<TelemetryRow>& rows) {
   Transaction transaction(db, "BEGIN IMMEDIATE");
   const SqliteStatement insert =
       PrepareOn(db,
@@ -328,6 +435,7 @@ void SqliteStorage::Append(TelemetryStream stream, const std::vector<TelemetryRo
     if (sqlite3_step(insert.get()) != SQLITE_DONE) throw StorageError(std::string("append: ") + sqlite3_errmsg(db));
   }
   transaction.Commit();
+  ++_commits;
 }
 
 std::vector<TelemetryRow> SqliteStorage::ReadAll(TelemetryStream stream) {

@@ -3,10 +3,18 @@
 // of reading connections; one writing thread that takes every update waiting at that moment into one
 // transaction (each in its own savepoint, so a failed one takes only itself back), which is how one
 // file keeps up with many concurrent uploads; and a background thread that moves the journal into the
-// file, so no commit pays for a checkpoint. Other processes may open the same
-// file; writes take the database's write lock first (BEGIN IMMEDIATE) so a read-modify-write never
-// interleaves with theirs.
+// file, so no commit pays for a checkpoint, and that resets the journal when it passes kWalLimitBytes,
+// so it stays bounded under any load. Commits are synchronous=FULL: an acknowledged save survives a
+// power cut. Other processes may open the same file; writes take the database's write lock first
+// (BEGIN IMMEDIATE) so a read-modify-write never interleaves with theirs.
+//
+// A full disk: beside the database lies a preallocated reserve file (kReserveBytes). When a write
+// fails for space, or the disk is already full at start, the reserve is deleted, writes are refused
+// (503) and the freed space is what start-up, reads and checkpoints need; once the disk has room
+// for the reserve twice over, the reserve comes back and writes resume by themselves.
+#include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -34,6 +42,9 @@ using SqliteStatement = std::unique_ptr<sqlite3_stmt, SqliteFinalize>;
 class SqliteStorage final : public IStorage {
  public:
   static constexpr const char* kFileName = "tessel.sqlite3";
+  static constexpr const char* kReserveName = "tessel.reserve";
+  static constexpr std::uintmax_t kReserveBytes = 8 * 1024 * 1024;
+  static constexpr std::uintmax_t kWalLimitBytes = 16 * 1024 * 1024;
 
   explicit SqliteStorage(const std::filesystem::path& file, std::size_t readers = 8);
   ~SqliteStorage() override;
@@ -61,6 +72,12 @@ class SqliteStorage final : public IStorage {
   [[noreturn]] void Fail(const char* what);
   void Migrate();
   void Checkpoints();
+  // Space: the reserve is given up when a write fails for it and taken back once there is room.
+  void WriteFailed(sqlite3* db, const std::exception_ptr& error);
+  void CheckSpace();
+  bool TakeReserve();
+  void ThrowIfFull() const;
+  void AppendRows(sqlite3* db, TelemetryStream stream, const std::vector<TelemetryRow>& rows);
   void Writes();
   struct Pending;
   StoredInventory Apply(const Pending& pending);
@@ -81,6 +98,10 @@ class SqliteStorage final : public IStorage {
   std::mutex _telemetryMutex;
   SqliteDb _telemetryDb;
   std::filesystem::path _file;
+  std::filesystem::path _reserve;
+  std::atomic<bool> _full = false;
+  std::atomic<std::uint64_t> _commits = 0;
+  std::atomic<bool> _resetJournal = false;
   std::mutex _readersMutex;
   std::condition_variable _readerFree;
   std::vector<std::unique_ptr<Reader>> _allReaders;

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "base/Log.h"
+#include "server/Quota.h"
 
 namespace server {
 namespace {
@@ -97,6 +98,10 @@ Answer TelemetryService::Receive(TelemetryStream stream, std::string_view body, 
       row.clientTime = now / 1000000;
     }
     rows.push_back(std::move(row));
+  }
+  if (_quota) {
+    if (const int wait = _quota->TakeIdentity(player, static_cast<std::int64_t>(rows.size())))
+      return CloudService::TooMany(wait);
   }
   try {
     if (!rows.empty()) _storage.Append(stream, rows);

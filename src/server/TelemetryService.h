@@ -17,6 +17,8 @@
 
 namespace server {
 
+class RequestQuota;
+
 struct TelemetryLimits {
   std::size_t maxItems = 500;
   std::size_t maxText = 2048;   // per name, parameter or value
@@ -36,6 +38,8 @@ class TelemetryService {
   // address: the sender's, for the anonymous budget.
   Answer Receive(TelemetryStream stream, std::string_view body, std::string_view authorization,
                  std::string_view address = {}) const;
+  // Each sender's requests and rows are counted against it; none: no limit but the batch's.
+  void SetQuota(RequestQuota* quota) { _quota = quota; }
 
  private:
   IStorage& _storage;
@@ -44,6 +48,7 @@ class TelemetryService {
   TelemetryLimits _limits;
   ServiceLimits _common;
   Clock _nowMicros;
+  RequestQuota* _quota = nullptr;
 };
 
 }  // namespace server

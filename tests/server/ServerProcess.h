@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -123,5 +125,21 @@ class ServerProcess {
   std::string _output;
   std::atomic<bool> _done = false;
 };
+
+// A new account on the server at port, made the way a game's first start makes one. forwardedFor is
+// sent as X-Forwarded-For, for a server that trusts it (the creation budget goes by address).
+struct ServerAccount {
+  std::string playerId;  // empty when the server refused
+  std::string bearer;    // "Bearer <access token>"
+};
+inline ServerAccount CreateAccount(int port, const std::string& forwardedFor = {}) {
+  httplib::Client client("127.0.0.1", port);
+  httplib::Headers headers;
+  if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
+  auto res = client.Post("/account/create", headers, "{}", "application/json");
+  if (!res || res->status != 200) return {};
+  const auto data = nlohmann::json::parse(res->body, nullptr, false).value("data", nlohmann::json::object());
+  return {data.value("playerId", ""), "Bearer " + data.value("accessToken", "")};
+}
 
 }  // namespace server::testing
