@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
   const bool ok = httpServer.Listen();
   if (!ok && httpServer.IsRunning()) httpServer.Stop();
   // The stopper waits for a signal; one sent to ourselves lets it end when listening ended otherwise.
+  // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): the stopper takes SIGTERM in sigwait, it is not killed
   pthread_kill(stopper.native_handle(), SIGTERM);
   stopper.join();
   base::Log::Info("[Server] Stopped");
