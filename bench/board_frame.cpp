@@ -59,7 +59,8 @@ platform::Picture BusyPicture() {
 // The game screen's handling of a drag move, without the rules.
 struct DragScene {
   engine::HeadlessApp app{1080, 1920};
-  game::VisualConfigs configs = game::VisualConfigs::Load(std::string(tessel::build::kAssetsDir) + "/config/visual_configs.json");
+  game::VisualConfigs configs =
+      game::VisualConfigs::Load(std::string(tessel::build::kAssetsDir) + "/config/visual_configs.json");
   game::VisualHelper helper{configs, game::ScreenMetrics::Full(1080, 1920)};
   game::LevelRuntimeData level{BusyPicture()};
   game::UserGameData game;
@@ -75,8 +76,10 @@ struct DragScene {
     // A board in play: a third filled, some marks.
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 30; ++x) {
-        if (level.IsColor(x, y) && (x + y) % 3 == 0) game.cellStates[y][x] = game::CellState::Filled;
-        else if (!level.IsColor(x, y) && (x * y) % 5 == 1) game.cellStates[y][x] = game::CellState::UserMarked;
+        if (level.IsColor(x, y) && (x + y) % 3 == 0)
+          game.cellStates[y][x] = game::CellState::Filled;
+        else if (!level.IsColor(x, y) && (x * y) % 5 == 1)
+          game.cellStates[y][x] = game::CellState::UserMarked;
       }
     auto* root = engine::Node::Create("Canvas");
     root->AddComponent<engine::Canvas>();
@@ -94,7 +97,8 @@ struct DragScene {
   // One drag move to column x of the start row.
   void Move(int x) {
     const float a = helper.CellSize;
-    const engine::Vec2 touch{helper.BoardStartPos.x + a * (x + 0.5f), helper.CanvasSize.y + helper.BoardStartPos.y - a * (start.y + 0.5f)};
+    const engine::Vec2 touch{helper.BoardStartPos.x + a * (x + 0.5f),
+                             helper.CanvasSize.y + helper.BoardStartPos.y - a * (start.y + 0.5f)};
     const game::Vector2Int end = helper.GetCellIndex(touch, board->GetScalableRect());
     if (!helper.IsInsideBoard(touch)) return;
     board->ShowFillSelection(start, end, true);

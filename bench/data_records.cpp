@@ -42,7 +42,8 @@ void Fill(UserGameData& g) {
   }
 }
 void Fill(UserInventoryData& d) {
-  for (int i = 0; i < 1000; ++i) d.completedLevelIds.push_back("pack" + std::to_string(i / 30) + "-level" + std::to_string(i));
+  for (int i = 0; i < 1000; ++i)
+    d.completedLevelIds.push_back("pack" + std::to_string(i / 30) + "-level" + std::to_string(i));
   for (int m = 10; m <= 1000; m += 10) d.milestones.push_back(m);
   d.shownTutorialIds = {"fill", "mark", "dpad", "hint", "paper"};
 }
@@ -112,10 +113,10 @@ void BM_Deserialize(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(serializer.Deserialize(text));
 }
 
-#define RECORD_BENCHMARKS(T)                                  \
-  BENCHMARK(BM_Save<T>)->Unit(benchmark::kMicrosecond);       \
-  BENCHMARK(BM_Load<T>)->Unit(benchmark::kMicrosecond);       \
-  BENCHMARK(BM_Serialize<T>)->Unit(benchmark::kMicrosecond);  \
+#define RECORD_BENCHMARKS(T)                                 \
+  BENCHMARK(BM_Save<T>)->Unit(benchmark::kMicrosecond);      \
+  BENCHMARK(BM_Load<T>)->Unit(benchmark::kMicrosecond);      \
+  BENCHMARK(BM_Serialize<T>)->Unit(benchmark::kMicrosecond); \
   BENCHMARK(BM_Deserialize<T>)->Unit(benchmark::kMicrosecond);
 
 RECORD_BENCHMARKS(UserGameData)

@@ -155,7 +155,8 @@ void BM_BoardUpdateAndLayout(benchmark::State& state) {
   UpdateAndLayout();
   const long long before = gAllocations.load();
   for (auto _ : state) UpdateAndLayout();
-  state.counters["allocs/frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] =
+      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BoardUpdateAndLayout)->Unit(benchmark::kMicrosecond);
 
@@ -164,7 +165,8 @@ void BM_BoardDraw(benchmark::State& state) {
   scene.app.Draw();
   const long long before = gAllocations.load();
   for (auto _ : state) scene.app.Draw();
-  state.counters["allocs/frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] =
+      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
   state.counters["quads"] = static_cast<double>(scene.app.LastDrawList().QuadCount());
 }
 BENCHMARK(BM_BoardDraw)->Unit(benchmark::kMicrosecond);
@@ -183,7 +185,8 @@ void BM_BoardWholeFrame(benchmark::State& state) {
   scene.app.Step();
   const long long before = gAllocations.load();
   for (auto _ : state) scene.app.Step();
-  state.counters["allocs/frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] =
+      static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_BoardWholeFrame)->Unit(benchmark::kMicrosecond);
 

@@ -102,8 +102,16 @@ std::string Script(const game::LevelRuntimeData& level) {
            ", \"seconds\": " + std::to_string(seconds) + "}}\n";
   };
   std::string s;
-  s += R"({"wait": 1.0})" "\n" R"({"tapNode": "btn_close"})" "\n" R"({"wait": 0.8})" "\n";
-  s += R"({"tapNode": "btn_claim"})" "\n" R"({"wait": 0.8})" "\n";
+  s += R"({"wait": 1.0})"
+       "\n"
+       R"({"tapNode": "btn_close"})"
+       "\n"
+       R"({"wait": 0.8})"
+       "\n";
+  s += R"({"tapNode": "btn_claim"})"
+       "\n"
+       R"({"wait": 0.8})"
+       "\n";
   const int w = level.size.x, h = level.size.y;
   // A drag over each run of row y's cells that are (filled) or are not (!filled) in the picture.
   auto dragRuns = [&](int y, bool filled) {
@@ -115,7 +123,8 @@ std::string Script(const game::LevelRuntimeData& level) {
       int end = x;
       while (end + 1 < w && level.IsColor(end + 1, y) == filled) ++end;
       s += drag(x, y, end, y, 0.05 + 0.02 * (end - x));
-      s += R"({"frames": 2})" "\n";
+      s += R"({"frames": 2})"
+           "\n";
       x = end + 1;
     }
   };
@@ -124,19 +133,31 @@ std::string Script(const game::LevelRuntimeData& level) {
     for (int x = 0; x < w && y > 0 && !mistake; ++x) {
       if (level.IsColor(x, y)) continue;
       s += drag(x, y, x, y, 0.05);  // the one wrong fill
-      s += R"({"frames": 2})" "\n";
+      s += R"({"frames": 2})"
+           "\n";
       mistake = true;
     }
     dragRuns(y, true);
-    if (y == 10) s += R"({"wait": 1.0})" "\n";
+    if (y == 10)
+      s += R"({"wait": 1.0})"
+           "\n";
   }
   // Marks: the empty runs of the odd rows near the middle.
-  s += R"({"tapNode": "maingame_btn_mark"})" "\n" R"({"frames": 2})" "\n";
+  s += R"({"tapNode": "maingame_btn_mark"})"
+       "\n"
+       R"({"frames": 2})"
+       "\n";
   for (int y = h / 2 - 3; y < h / 2 + 3 && y < h; y += 2) dragRuns(y, false);
-  s += R"({"tapNode": "maingame_btn_fill"})" "\n" R"({"frames": 2})" "\n";
-  s += R"({"pinch": {"from": [[400, 900], [700, 1000]], "to": [[250, 800], [850, 1100]], "seconds": 0.4}})" "\n";
-  s += R"({"wait": 1.5})" "\n";
-  s += R"({"frames": 30})" "\n";
+  s += R"({"tapNode": "maingame_btn_fill"})"
+       "\n"
+       R"({"frames": 2})"
+       "\n";
+  s += R"({"pinch": {"from": [[400, 900], [700, 1000]], "to": [[250, 800], [850, 1100]], "seconds": 0.4}})"
+       "\n";
+  s += R"({"wait": 1.5})"
+       "\n";
+  s += R"({"frames": 30})"
+       "\n";
   return s;
 }
 
@@ -165,11 +186,13 @@ void Report(const char* title, const std::vector<Frame>& frames) {
   std::vector<const Frame*> slow;
   for (const Frame& f : frames) slow.push_back(&f);
   const std::size_t n = std::min<std::size_t>(5, slow.size());
-  std::partial_sort(slow.begin(), slow.begin() + n, slow.end(), [](const Frame* a, const Frame* b) { return a->wall > b->wall; });
+  std::partial_sort(slow.begin(), slow.begin() + n, slow.end(),
+                    [](const Frame* a, const Frame* b) { return a->wall > b->wall; });
   std::printf("  slowest:");
   for (std::size_t i = 0; i < n; ++i)
     std::printf(" [at %.2f s: %.2f ms, cpu %.2f, %llu allocations%s]", slow[i]->at, slow[i]->wall * 1e3,
-                slow[i]->cpu * 1e3, static_cast<unsigned long long>(slow[i]->allocations), slow[i]->saved ? ", saved" : "");
+                slow[i]->cpu * 1e3, static_cast<unsigned long long>(slow[i]->allocations),
+                slow[i]->saved ? ", saved" : "");
   std::printf("\n");
   if (std::getenv("BENCH_LIST_SAVES")) {
     std::printf("  saving frame indices:");
@@ -191,9 +214,12 @@ int main(int argc, char** argv) {
   std::string level = "panda";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--window") window = true;
-    else if (a == "--idle-seconds" && i + 1 < argc) idleSeconds = std::atof(argv[++i]);
-    else if (a == "--level" && i + 1 < argc) level = argv[++i];
+    if (a == "--window")
+      window = true;
+    else if (a == "--idle-seconds" && i + 1 < argc)
+      idleSeconds = std::atof(argv[++i]);
+    else if (a == "--level" && i + 1 < argc)
+      level = argv[++i];
     else {
       std::fprintf(stderr, "usage: bench_frame_script [--window] [--idle-seconds S] [--level ID]\n");
       return 1;
@@ -289,7 +315,8 @@ int main(int argc, char** argv) {
       app.Step();
       const double t2 = platform::Clock::MonotonicSeconds();
       std::printf("%s %s: %.2f ms (scene build %.2f, first frame %.2f), %llu allocations\n", what, id.c_str(),
-                  (t2 - t0) * 1e3, (t1 - t0) * 1e3, (t2 - t1) * 1e3, static_cast<unsigned long long>(tAllocations - a0));
+                  (t2 - t0) * 1e3, (t1 - t0) * 1e3, (t2 - t1) * 1e3,
+                  static_cast<unsigned long long>(tAllocations - a0));
       app.RunFrames(5);
     };
     open("opening the level again", level);
@@ -305,7 +332,12 @@ int main(int argc, char** argv) {
   {
     // The level's next tutorial shows on opening; the idle screen is the board without it.
     const auto closePath = root / "close.jsonl";
-    std::ofstream(closePath) << R"({"wait": 1.0})" "\n" R"({"tapNode": "btn_close"})" "\n" R"({"wait": 1.0})" "\n";
+    std::ofstream(closePath) << R"({"wait": 1.0})"
+                                "\n"
+                                R"({"tapNode": "btn_close"})"
+                                "\n"
+                                R"({"wait": 1.0})"
+                                "\n";
     engine::ScriptRunner::RunFile(app, closePath.string(), 100000);
   }
 
@@ -313,19 +345,23 @@ int main(int argc, char** argv) {
     // A static screen: the loop as the game runs it, ended by a timer.
     frames.clear();
     SDL_InitSubSystem(SDL_INIT_TIMER);
-    SDL_AddTimer(static_cast<Uint32>(idleSeconds * 1000), [](Uint32, void*) -> Uint32 {
-      SDL_Event e{};
-      e.type = SDL_QUIT;
-      SDL_PushEvent(&e);
-      return 0;
-    }, nullptr);
+    SDL_AddTimer(
+        static_cast<Uint32>(idleSeconds * 1000),
+        [](Uint32, void*) -> Uint32 {
+          SDL_Event e{};
+          e.type = SDL_QUIT;
+          SDL_PushEvent(&e);
+          return 0;
+        },
+        nullptr);
     const double cpu0 = ProcessCpuSeconds(), wall0 = platform::Clock::MonotonicSeconds();
     app.Run();
     const double cpu = ProcessCpuSeconds() - cpu0, wall = platform::Clock::MonotonicSeconds() - wall0;
-    std::printf("idle screen: %.1f %% of one core over %.1f s (%zu frames, %ld drawn; %d tweens, %zu routines running)\n",
-                100.0 * cpu / wall, wall, frames.size(),
-                static_cast<long>(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.drawn; })),
-                engine::Tweens::ActiveCount(), engine::RoutineScheduler::RunningCount());
+    std::printf(
+        "idle screen: %.1f %% of one core over %.1f s (%zu frames, %ld drawn; %d tweens, %zu routines running)\n",
+        100.0 * cpu / wall, wall, frames.size(),
+        static_cast<long>(std::count_if(frames.begin(), frames.end(), [](const Frame& f) { return f.drawn; })),
+        engine::Tweens::ActiveCount(), engine::RoutineScheduler::RunningCount());
   }
   game::RecordWriter::Instance().Flush();
   rusage usage{};

@@ -65,7 +65,8 @@ game::LevelConfigPtr Level(const std::string& id, const game::PicturePtr& pic) {
 
 struct MenuScene {
   engine::HeadlessApp app{1080, 1920};
-  std::filesystem::path root = std::filesystem::temp_directory_path() / ("tessel_bench_menu_" + std::to_string(::getpid()));
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("tessel_bench_menu_" + std::to_string(::getpid()));
   std::unique_ptr<game::DataSystem> data;
   game::GameLevelConfigs levels;
   game::MainMenuController* menu = nullptr;
@@ -96,7 +97,8 @@ struct MenuScene {
       chain.id = "evo-" + std::to_string(c);
       chain.name = "Chain";
       for (int i = 1; i <= 4; ++i) {
-        chain.levelConfigs.push_back(Level(chain.id + "-" + std::to_string(i), pictures[static_cast<std::size_t>(400 + c * 4 + i - 1)]));
+        chain.levelConfigs.push_back(
+            Level(chain.id + "-" + std::to_string(i), pictures[static_cast<std::size_t>(400 + c * 4 + i - 1)]));
         if (c % 3 != 2) inventory.AddCompletedLevel(chain.id + "-" + std::to_string(i));
       }
       evo.levelConfigs.push_back(chain);

@@ -136,7 +136,8 @@ Result Run(server::IStorage& storage, int clients, double seconds) {
       client.set_keep_alive(true);
       client.set_tcp_nodelay(true);
       const httplib::Headers headers = {{"Authorization", auth}};
-      nlohmann::json upload = {{"userId", player}, {"override", true},
+      nlohmann::json upload = {{"userId", player},
+                               {"override", true},
                                {"data", {{"hint", 5}, {"completedLevelIds", nlohmann::json::array()}}}};
       auto& mine = latencies[static_cast<std::size_t>(c)];
       mine.reserve(200000);

@@ -121,10 +121,14 @@ int main(int argc, char** argv) {
   std::filesystem::path writeDir, one;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--time-limit") timeLimit = std::stod(argv[i + 1]);
-    else if (arg == "--public") publicDir = argv[i + 1];
-    else if (arg == "--write") writeDir = argv[i + 1];
-    else if (arg == "--one") one = argv[i + 1];
+    if (arg == "--time-limit")
+      timeLimit = std::stod(argv[i + 1]);
+    else if (arg == "--public")
+      publicDir = argv[i + 1];
+    else if (arg == "--write")
+      writeDir = argv[i + 1];
+    else if (arg == "--one")
+      one = argv[i + 1];
   }
   if (!one.empty()) {
     const auto clues = ReadClueFile(one);

@@ -10,8 +10,8 @@ void RoundTrip(const std::optional<game::UserInventoryData>& data) {
   if (!data) return;
   const game::Json sent = game::cloud::InventoryToJson(*data);
   const game::UserInventoryData back = game::cloud::InventoryFromJson(sent);
-  FUZZ_CHECK(game::cloud::InventoryToJson(back).dump() == game::cloud::InventoryToJson(
-                 game::cloud::InventoryFromJson(game::cloud::InventoryToJson(back))).dump());
+  FUZZ_CHECK(game::cloud::InventoryToJson(back).dump() ==
+             game::cloud::InventoryToJson(game::cloud::InventoryFromJson(game::cloud::InventoryToJson(back))).dump());
   (void)game::cloud::UploadRequestJson(std::nullopt, false, *data).dump();
 }
 

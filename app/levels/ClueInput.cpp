@@ -63,7 +63,8 @@ std::optional<game::NonogramClues> ReadExportedClues(std::string_view text) {
   game::NonogramClues clues;
   char x = 0;
   std::istringstream head(lines.empty() ? std::string() : lines[0]);
-  if (!(head >> clues.width >> x >> clues.height) || x != 'x' || clues.width <= 0 || clues.height <= 0) return std::nullopt;
+  if (!(head >> clues.width >> x >> clues.height) || x != 'x' || clues.width <= 0 || clues.height <= 0)
+    return std::nullopt;
   const std::size_t rowsAt = 1, columnsAt = rowsAt + 1 + clues.height;
   if (lines.size() < columnsAt + 1 + clues.width || lines[rowsAt] != "rows:" || lines[columnsAt] != "columns:")
     return std::nullopt;
@@ -91,7 +92,8 @@ std::optional<game::NonogramClues> ReadCluesFile(const std::filesystem::path& pa
   if (!lines.empty() && lines[0].find('x') != std::string::npos && lines[0].find(' ') == std::string::npos) {
     format = "clue export";
     clues = ReadExportedClues(text);
-  } else if (std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l == "rows" || l == "columns"; })) {
+  } else if (std::any_of(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l == "rows" || l == "columns"; })) {
     if (IsColourNon(lines)) {
       error = path.string() + ": two-colour puzzles are not supported; only black-and-white clues can be solved";
       return std::nullopt;

@@ -28,7 +28,8 @@ int List(const Args& args) {
   Session session(args.assets, false);
   if (!session.loaded) return 1;
   game::CatalogueCheck::ForEachLevel(session.configs, [](const game::LevelConfigPtr& level, const std::string& pack) {
-    const std::string size = level->spr ? std::to_string(level->spr->width) + "x" + std::to_string(level->spr->height) : "-";
+    const std::string size =
+        level->spr ? std::to_string(level->spr->width) + "x" + std::to_string(level->spr->height) : "-";
     const std::string difficulty =
         level->spr ? std::to_string(game::GradeLevel(game::LevelRuntimeData(level)).Difficulty()) : "-";
     std::printf("%s\t%s\t%s\t%s\t%s\n", level->id.c_str(), pack.c_str(), size.c_str(), level->name.value_or("").c_str(),

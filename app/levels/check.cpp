@@ -47,17 +47,21 @@ int CheckReport(const Args& args) {
   // Catalogue problems were logged as "[Catalogue] ..." lines already.
   int failing = static_cast<int>(session.problems.size());
   int levels = 0;
-  game::CatalogueCheck::ForEachLevel(session.configs, [&](const game::LevelConfigPtr&, const std::string&) { ++levels; });
+  game::CatalogueCheck::ForEachLevel(session.configs,
+                                     [&](const game::LevelConfigPtr&, const std::string&) { ++levels; });
   auto failures = game::CatalogueCheck::CheckLevels(session.configs);
   auto rules = game::CatalogueCheck::ReadDifficultyRules(ReadCatalogueJson(args.assets));
-  for (auto& failure : game::CatalogueCheck::CheckDifficulty(session.configs, rules)) failures.push_back(std::move(failure));
+  for (auto& failure : game::CatalogueCheck::CheckDifficulty(session.configs, rules))
+    failures.push_back(std::move(failure));
   // Text lengths are measured with the game's font; an estimate stands in when it can not be read.
   auto& font = engine::text::FontLibrary::Default();
   FontMeasure fontMeasure(font);
   game::CatalogueCheck::EstimatedTextMeasure estimate;
-  game::CatalogueCheck::TextMeasure& measure = font.Ok() ? static_cast<game::CatalogueCheck::TextMeasure&>(fontMeasure) : estimate;
+  game::CatalogueCheck::TextMeasure& measure =
+      font.Ok() ? static_cast<game::CatalogueCheck::TextMeasure&>(fontMeasure) : estimate;
   game::CatalogueCheck::ContentRules content;
-  for (auto& failure : game::CatalogueCheck::CheckContent(session.configs, content, measure)) failures.push_back(std::move(failure));
+  for (auto& failure : game::CatalogueCheck::CheckContent(session.configs, content, measure))
+    failures.push_back(std::move(failure));
   for (const auto& failure : failures) std::printf("%s: %s\n", failure.levelId.c_str(), failure.reason.c_str());
   failing += static_cast<int>(failures.size());
   std::printf("%d levels checked, %d problems\n", levels, failing);

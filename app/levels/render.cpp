@@ -24,11 +24,13 @@ namespace levels {
 namespace {
 
 int RenderUsage() {
-  std::fputs("usage: tessel-levels render ID OUT.png [--state solved|empty|GRID_FILE] [--screen WxH] [--zoom S]\n"
-             "  --state   solved: the picture filled; empty (default); or a grid file, one line per row:\n"
-             "            . unfilled  # filled  x marked  a auto-marked  ! wrong  b blind-filled\n"
-             "  --screen  screen size in pixels (default 1080x1920)\n"
-             "  --zoom S  pinch the board to scale S about its centre (boards of more than 10 columns)\n", stderr);
+  std::fputs(
+      "usage: tessel-levels render ID OUT.png [--state solved|empty|GRID_FILE] [--screen WxH] [--zoom S]\n"
+      "  --state   solved: the picture filled; empty (default); or a grid file, one line per row:\n"
+      "            . unfilled  # filled  x marked  a auto-marked  ! wrong  b blind-filled\n"
+      "  --screen  screen size in pixels (default 1080x1920)\n"
+      "  --zoom S  pinch the board to scale S about its centre (boards of more than 10 columns)\n",
+      stderr);
   return 2;
 }
 
@@ -49,16 +51,21 @@ std::optional<std::vector<std::vector<game::CellState>>> ReadGrid(const std::str
     for (char ch : line) {
       using game::CellState;
       switch (ch) {
-        case '.': case '0': row.push_back(CellState::Unfilled); break;
-        case '#': case '1': row.push_back(CellState::Filled); break;
-        case 'x': case '2': row.push_back(CellState::UserMarked); break;
-        case '!': case '3': row.push_back(CellState::Wrong); break;
-        case 'a': case '4': row.push_back(CellState::AutoMarked); break;
-        case 'b': case '5': row.push_back(CellState::BlindFilled); break;
-        case ' ': case '\t': break;
-        default:
-          std::fprintf(stderr, "grid file '%s': unknown cell '%c'\n", path.c_str(), ch);
-          return std::nullopt;
+        case '.':
+        case '0': row.push_back(CellState::Unfilled); break;
+        case '#':
+        case '1': row.push_back(CellState::Filled); break;
+        case 'x':
+        case '2': row.push_back(CellState::UserMarked); break;
+        case '!':
+        case '3': row.push_back(CellState::Wrong); break;
+        case 'a':
+        case '4': row.push_back(CellState::AutoMarked); break;
+        case 'b':
+        case '5': row.push_back(CellState::BlindFilled); break;
+        case ' ':
+        case '\t': break;
+        default: std::fprintf(stderr, "grid file '%s': unknown cell '%c'\n", path.c_str(), ch); return std::nullopt;
       }
     }
     if (static_cast<int>(row.size()) != size.x) {
@@ -142,7 +149,8 @@ int RunRenderCommand(const std::filesystem::path& assets, const std::vector<std:
 
   engine::HeadlessApp app(width, height);
   const game::VisualConfigs visualConfigs = game::VisualConfigs::Load(assets / "config" / "visual_configs.json");
-  game::VisualHelper visualHelper(visualConfigs, game::ScreenMetrics::Full(static_cast<float>(width), static_cast<float>(height)));
+  game::VisualHelper visualHelper(visualConfigs,
+                                  game::ScreenMetrics::Full(static_cast<float>(width), static_cast<float>(height)));
   visualHelper.InitBoardSizes(level);
   game::UserSettingData settings;
 
@@ -178,10 +186,11 @@ int RunRenderCommand(const std::filesystem::path& assets, const std::vector<std:
     std::fprintf(stderr, "can not write '%s'\n", out.c_str());
     return 1;
   }
-  std::printf("%s %dx%d on %dx%d: board %.1f x %.1f at (%.1f, %.1f), cell %.2f, row clues %.1f wide, column clues %.1f high\n",
-              id.c_str(), level.size.x, level.size.y, width, height, visualHelper.BoardSize.x, visualHelper.BoardSize.y,
-              visualHelper.BoardStartPos.x, visualHelper.BoardStartPos.y, visualHelper.CellSize,
-              visualHelper.HorizontalHintWidth, visualHelper.VerticalHintHeight);
+  std::printf(
+      "%s %dx%d on %dx%d: board %.1f x %.1f at (%.1f, %.1f), cell %.2f, row clues %.1f wide, column clues %.1f high\n",
+      id.c_str(), level.size.x, level.size.y, width, height, visualHelper.BoardSize.x, visualHelper.BoardSize.y,
+      visualHelper.BoardStartPos.x, visualHelper.BoardStartPos.y, visualHelper.CellSize,
+      visualHelper.HorizontalHintWidth, visualHelper.VerticalHintHeight);
   return 0;
 }
 

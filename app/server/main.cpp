@@ -31,7 +31,8 @@
 
 namespace {
 
-constexpr const char* kUsage = R"(Usage: tessel-server --listen ADDR:PORT --data DIR [--database URL] [--remote-config FILE]
+constexpr const char* kUsage =
+    R"(Usage: tessel-server --listen ADDR:PORT --data DIR [--database URL] [--remote-config FILE]
        tessel-server keygen --data DIR
        tessel-server report --data DIR [--database URL]
 

@@ -29,8 +29,9 @@ namespace {
 constexpr int kDefaultHeadlessFrames = 600;
 
 #if TESSEL_DEV_CONSOLE
-constexpr const char* kConsoleNote = ", with the development console (back-quote or a\n"
-                                     "                        four-finger tap opens it; help lists its commands)";
+constexpr const char* kConsoleNote =
+    ", with the development console (back-quote or a\n"
+    "                        four-finger tap opens it; help lists its commands)";
 #else
 constexpr const char* kConsoleNote = "";
 #endif

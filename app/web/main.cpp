@@ -43,7 +43,11 @@ void Frame() {
   if (app->QuitRequested()) {
     // A page cannot close itself; it stops drawing and says so.
     emscripten_cancel_main_loop();
-    EM_ASM({ if (Module.tesselQuit) Module.tesselQuit($0); }, app->ExitCode());
+    EM_ASM(
+        {
+          if (Module.tesselQuit) Module.tesselQuit($0);
+        },
+        app->ExitCode());
   }
 }
 
@@ -74,7 +78,9 @@ std::string& Scratch() {
 int main(int argc, char** argv) {
   ParseArgs(argc, argv, game::LaunchOptions::Current());
   // The page starts the game once the player's files are loaded from the browser's storage.
-  EM_ASM({ if (Module.tesselMain) Module.tesselMain(); });
+  EM_ASM({
+    if (Module.tesselMain) Module.tesselMain();
+  });
   return 0;
 }
 

@@ -35,8 +35,8 @@ class Delegate<R(Args...)> {
   Delegate(std::nullptr_t) noexcept {}
 
   template <class FR, class... P>
-    requires std::is_invocable_r_v<R, FR (*)(P...), Args...>
-  Delegate(FR (*fn)(P...)) noexcept {
+  requires std::is_invocable_r_v<R, FR (*)(P...), Args...> Delegate(FR (*fn)(P...))
+  noexcept {
     if (!fn) return;
     using Fn = FR (*)(P...);
     StoreInline(fn);
@@ -48,8 +48,9 @@ class Delegate<R(Args...)> {
 
   // Member functions, const or not. The receiver is not owned.
   template <class C, class M>
-    requires std::is_member_function_pointer_v<M> && std::is_invocable_r_v<R, M, C*, Args...>
-  Delegate(C* receiver, M method) noexcept {
+  requires std::is_member_function_pointer_v<M> && std::is_invocable_r_v<R, M, C*, Args...> Delegate(C* receiver,
+                                                                                                     M method)
+  noexcept {
     if (!receiver || !method) return;
     static_assert(sizeof(M) <= kInline, "member pointer too large");
     StoreInline(method);
@@ -72,9 +73,8 @@ class Delegate<R(Args...)> {
 
   // A functor whose identity is its key.
   template <class F>
-    requires(!std::is_pointer_v<std::decay_t<F>> && !std::is_member_pointer_v<std::decay_t<F>> &&
-             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-  Delegate(const void* key, F&& functor) {
+  requires(!std::is_pointer_v<std::decay_t<F>> && !std::is_member_pointer_v<std::decay_t<F>> &&
+           std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) Delegate(const void* key, F&& functor) {
     StoreHeap(std::forward<F>(functor));
     _receiver = key;
     _kind = Kind::Keyed;
@@ -82,11 +82,9 @@ class Delegate<R(Args...)> {
 
   // A lambda without captures becomes a free function; anything else gets a serial identity.
   template <class F>
-    requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_pointer_v<std::decay_t<F>> &&
-             !std::is_member_function_pointer_v<std::decay_t<F>> &&
-             !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
-             std::is_invocable_r_v<R, std::decay_t<F>&, Args...>)
-  Delegate(F&& functor) {
+  requires(!std::is_same_v<std::decay_t<F>, Delegate> && !std::is_pointer_v<std::decay_t<F>> &&
+           !std::is_member_function_pointer_v<std::decay_t<F>> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+           std::is_invocable_r_v<R, std::decay_t<F>&, Args...>) Delegate(F&& functor) {
     using D = std::decay_t<F>;
     if constexpr (std::is_empty_v<D> && std::is_convertible_v<D, R (*)(Args...)>) {
       *this = Delegate(static_cast<R (*)(Args...)>(functor));
@@ -123,17 +121,12 @@ class Delegate<R(Args...)> {
   friend bool operator==(const Delegate& a, const Delegate& b) noexcept {
     if (a._kind != b._kind) return false;
     switch (a._kind) {
-      case Kind::Empty:
-        return true;
-      case Kind::Function:
-        return a._invoke == b._invoke && std::memcmp(a._inline, b._inline, kInline) == 0;
+      case Kind::Empty: return true;
+      case Kind::Function: return a._invoke == b._invoke && std::memcmp(a._inline, b._inline, kInline) == 0;
       case Kind::Member:
-        return a._receiver == b._receiver && a._invoke == b._invoke &&
-               std::memcmp(a._inline, b._inline, kInline) == 0;
-      case Kind::Keyed:
-        return a._receiver == b._receiver;
-      case Kind::Serial:
-        return a._serial == b._serial;
+        return a._receiver == b._receiver && a._invoke == b._invoke && std::memcmp(a._inline, b._inline, kInline) == 0;
+      case Kind::Keyed: return a._receiver == b._receiver;
+      case Kind::Serial: return a._serial == b._serial;
     }
     return false;
   }

@@ -75,13 +75,11 @@ class DelegateList {
   }
 
   bool Contains(const Item& item) const {
-    return std::any_of(_slots.begin(), _slots.end(),
-                       [&](const Slot& s) { return s.alive && s.item == item; });
+    return std::any_of(_slots.begin(), _slots.end(), [&](const Slot& s) { return s.alive && s.item == item; });
   }
 
   std::size_t Count() const {
-    return static_cast<std::size_t>(
-        std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.alive; }));
+    return static_cast<std::size_t>(std::count_if(_slots.begin(), _slots.end(), [](const Slot& s) { return s.alive; }));
   }
 
   void Clear() {

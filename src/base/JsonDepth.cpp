@@ -8,14 +8,14 @@ bool JsonDepthWithin(std::string_view text, std::size_t maxDepth) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;  // the escaped character can not end the string
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;  // the escaped character can not end the string
+      else if (c == '"')
+        inString = false;
       continue;
     }
     switch (c) {
-      case '"':
-        inString = true;
-        break;
+      case '"': inString = true; break;
       case '[':
       case '{':
         if (++depth > maxDepth) return false;
@@ -24,8 +24,7 @@ bool JsonDepthWithin(std::string_view text, std::size_t maxDepth) {
       case '}':
         if (depth > 0) --depth;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return true;

@@ -32,17 +32,13 @@ inline std::string ToLogString(const char* s) { return s ? std::string(s) : std:
 inline std::string ToLogString(bool b) { return b ? "True" : "False"; }
 inline std::string ToLogString(char c) { return std::string(1, c); }
 template <class T>
-  requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-std::string ToLogString(T v) {
+requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>) std::string ToLogString(T v) {
   std::ostringstream os;
   os << v;
   return os.str();
 }
 template <class T>
-  requires std::is_enum_v<T>
-std::string ToLogString(T v) {
-  return std::to_string(static_cast<std::int64_t>(v));
-}
+requires std::is_enum_v<T> std::string ToLogString(T v) { return std::to_string(static_cast<std::int64_t>(v)); }
 
 // Replaces "{N}" with args[N]. Unknown indices and unmatched braces are kept as written, so a bad
 // format string never loses the rest of the line.

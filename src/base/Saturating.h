@@ -13,8 +13,7 @@ namespace base {
 
 // a + b held within T's range; b may be negative. T is any integer that fits in 64 signed bits.
 template <std::integral T>
-  requires(std::is_signed_v<T> || sizeof(T) < sizeof(std::int64_t))
-constexpr T SaturatingAdd(T a, std::int64_t b) {
+requires(std::is_signed_v<T> || sizeof(T) < sizeof(std::int64_t)) constexpr T SaturatingAdd(T a, std::int64_t b) {
   constexpr std::int64_t lo = static_cast<std::int64_t>(std::numeric_limits<T>::min());
   constexpr std::int64_t hi = static_cast<std::int64_t>(std::numeric_limits<T>::max());
   const std::int64_t x = static_cast<std::int64_t>(a);

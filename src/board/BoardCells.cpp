@@ -74,7 +74,8 @@ void BoardCells::Build(engine::Node* root, engine::Node* board, const BoardConte
 
   // The board's outline stays on the viewport's edges while the content zooms under it.
   _frame = Child("Frame", root);
-  for (const char* side : {"Left", "Right", "Top", "Bottom"}) NoRaycast(Child(side, _frame)->AddComponent<engine::SolidRect>());
+  for (const char* side : {"Left", "Right", "Top", "Bottom"})
+    NoRaycast(Child(side, _frame)->AddComponent<engine::SolidRect>());
 
   _indicatorNode = Child("SelectingIndicator", root);
   _indicatorBubble = NoRaycast(_indicatorNode->AddComponent<engine::Image>());
@@ -110,8 +111,10 @@ void BoardCells::LoadSprites(const std::filesystem::path& dir) {
   if (auto* heart = _loseHeart->GetComponent<engine::Image>()) heart->sprite = _sprHeart;
   if (!_indicator) {
     _indicator = _indicatorNode->AddComponent<SelectingIndicatorUI>(
-        _indicatorBubble, _indicatorText, _sprIndicatorNormal, _sprIndicatorCancel, _ctx->configs ? _ctx->configs->indicatorAppearTime : 0.2f,
-        _ctx->configs ? _ctx->configs->indicatorPulseTime : 0.2f, _ctx->configs ? _ctx->configs->indicatorPulseScale : 1.2f);
+        _indicatorBubble, _indicatorText, _sprIndicatorNormal, _sprIndicatorCancel,
+        _ctx->configs ? _ctx->configs->indicatorAppearTime : 0.2f,
+        _ctx->configs ? _ctx->configs->indicatorPulseTime : 0.2f,
+        _ctx->configs ? _ctx->configs->indicatorPulseScale : 1.2f);
     _indicatorNode->SetActive(false);
   }
 }
@@ -181,7 +184,8 @@ void BoardCells::SetupLines(std::vector<ThickLine>& thickLines) {
     } else if (i == c) {
       MakeLine("VLine_End", {1, 1}, {b, boardSize.y + 2 * b}, {a * c + b, b}, cfg.bigLineColor);
     } else if (i % 5 == 0) {
-      thickLines.push_back({i, false, MakeLine("VLine", {0.5f, 1}, {cfg.bigLineSize, boardSize.y}, {a * i, 0}, cfg.bigLineColor)});
+      thickLines.push_back(
+          {i, false, MakeLine("VLine", {0.5f, 1}, {cfg.bigLineSize, boardSize.y}, {a * i, 0}, cfg.bigLineColor)});
     } else {
       MakeLine("VLine", {0.5f, 1}, {cfg.smallLineSize, boardSize.y}, {a * i, 0}, cfg.smallLineColor);
     }
@@ -192,7 +196,8 @@ void BoardCells::SetupLines(std::vector<ThickLine>& thickLines) {
     } else if (i == r) {
       MakeLine("HLine_End", {0, 0}, {boardSize.x, b}, {0, -a * r - b}, cfg.bigLineColor);
     } else if (i % 5 == 0) {
-      thickLines.push_back({i, true, MakeLine("HLine", {0, 0.5f}, {boardSize.x, cfg.bigLineSize}, {0, -a * i}, cfg.bigLineColor)});
+      thickLines.push_back(
+          {i, true, MakeLine("HLine", {0, 0.5f}, {boardSize.x, cfg.bigLineSize}, {0, -a * i}, cfg.bigLineColor)});
     } else {
       MakeLine("HLine", {0, 0.5f}, {boardSize.x, cfg.smallLineSize}, {0, -a * i}, cfg.smallLineColor);
     }
@@ -224,7 +229,8 @@ Color BoardCells::FillColor(Vector2Int index) const {
 }
 
 bool BoardCells::NeedsEdgeAt(Vector2Int index) const {
-  const bool highlight = !_ctx->settings->colorMode || _ctx->game->cellStates[index.y][index.x] == CellState::BlindFilled;
+  const bool highlight =
+      !_ctx->settings->colorMode || _ctx->game->cellStates[index.y][index.x] == CellState::BlindFilled;
   return highlight ? _faintHighlight : _faintPicture[index.y][index.x];
 }
 
@@ -254,15 +260,12 @@ void BoardCells::UpdateCell(Vector2Int index, bool anim) {
       return;
     }
     case CellState::UserMarked:
-    case CellState::AutoMarked:
-      cell->SetSprite(_sprMark);
-      break;
+    case CellState::AutoMarked: cell->SetSprite(_sprMark); break;
     case CellState::Wrong:
       if (anim) ShowLoseHeartAnim(index);
       cell->SetSprite(_sprWrong);
       break;
-    case CellState::Unfilled:
-      break;
+    case CellState::Unfilled: break;
   }
   cell->ShowEdge(false, Color::Clear());
 }
@@ -322,7 +325,8 @@ void BoardCells::ShowSelection(Vector2Int start, Vector2Int end, bool isFill) {
   RectTransform& rt = node->Rect();
   const VisualHelper& v = *_ctx->helper;
   const float scale = v.CellSize / kSelectionCellSize;
-  PlaceTopLeft(rt, v.GetSelectionCellPos(_ctx->level->size, first), {columns * kSelectionCellSize, rows * kSelectionCellSize});
+  PlaceTopLeft(rt, v.GetSelectionCellPos(_ctx->level->size, first),
+               {columns * kSelectionCellSize, rows * kSelectionCellSize});
   rt.localScale = {scale, scale};
   _selection->sprite = isFill ? _sprSelectionFill : _sprSelectionMark;
 }
@@ -350,7 +354,8 @@ void BoardCells::SetIndicatorPos(Vec2 pos) {
   const float w = rt.sizeDelta.x;
   // Bounds written out so that a tiny canvas never inverts them.
   const float x = std::max(w / 2, std::min(pos.x, v.CanvasSize.x - w / 2));
-  const float y = std::max(-(v.CanvasSize.y - w / 2), std::min(pos.y - v.CanvasSize.y + kIndicatorLift, -w / 2 - v.SafeAreaTop));
+  const float y =
+      std::max(-(v.CanvasSize.y - w / 2), std::min(pos.y - v.CanvasSize.y + kIndicatorLift, -w / 2 - v.SafeAreaTop));
   rt.anchoredPosition = {x, y};
 }
 

@@ -58,7 +58,8 @@ class BoardCells {
   engine::Node* LinesRoot() const { return _lines; }
 
  private:
-  engine::Node* MakeLine(const char* name, engine::Vec2 pivot, engine::Vec2 size, engine::Vec2 pos, const engine::Color& color);
+  engine::Node* MakeLine(const char* name, engine::Vec2 pivot, engine::Vec2 size, engine::Vec2 pos,
+                         const engine::Color& color);
   void SetupCellUIs();
   void SetupLines(std::vector<ThickLine>& thickLines);
   void SetIndicatorPos(engine::Vec2 pos);

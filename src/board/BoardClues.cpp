@@ -123,12 +123,14 @@ void BoardClues::ShowBlindCheck(HintUI& hint, const LineRules::BlindCheck& check
 
 void BoardClues::RefreshRow(int y) {
   const auto& runs = _ctx->level->horizontalHintData[y];
-  ShowProgress(*_rows[y], LineRules::CheckProgress(runs, RowLine(y)), static_cast<int>(runs.size()), _ctx->settings->autoCheck);
+  ShowProgress(*_rows[y], LineRules::CheckProgress(runs, RowLine(y)), static_cast<int>(runs.size()),
+               _ctx->settings->autoCheck);
 }
 
 void BoardClues::RefreshColumn(int x) {
   const auto& runs = _ctx->level->verticalHintData[x];
-  ShowProgress(*_columns[x], LineRules::CheckProgress(runs, ColumnLine(x)), static_cast<int>(runs.size()), _ctx->settings->autoCheck);
+  ShowProgress(*_columns[x], LineRules::CheckProgress(runs, ColumnLine(x)), static_cast<int>(runs.size()),
+               _ctx->settings->autoCheck);
 }
 
 void BoardClues::RefreshRowPaper(int y) {

@@ -36,9 +36,7 @@ BoardUI* BoardUI::Create(engine::Node* parent, Services services) {
 
 BoardUI* BoardUI::Create(engine::Node* parent) { return Create(parent, Services{}); }
 
-void BoardUI::Awake() {
-  _connections += SignalHub::Bind<SettingChangedSignal>(this, &BoardUI::OnSettingChanged);
-}
+void BoardUI::Awake() { _connections += SignalHub::Bind<SettingChangedSignal>(this, &BoardUI::OnSettingChanged); }
 
 void BoardUI::ResolveServices() {
   _ctx.helper = _services.visualHelper ? _services.visualHelper : base::Locator<VisualHelper>::Instance();
@@ -76,8 +74,8 @@ void BoardUI::Setup(const LevelRuntimeData& levelData, const UserGameData& userG
   for (const auto& row : userGameData.cellStates) fits = fits && static_cast<int>(row.size()) == levelData.size.x;
   if (!fits || levelData.horizontalHintData.size() != userGameData.cellStates.size() ||
       static_cast<int>(levelData.verticalHintData.size()) != levelData.size.x) {
-    base::Log::Error("[BoardUI] The game record's grid does not fit the level {0}x{1}; board left empty", levelData.size.x,
-                     levelData.size.y);
+    base::Log::Error("[BoardUI] The game record's grid does not fit the level {0}x{1}; board left empty",
+                     levelData.size.x, levelData.size.y);
     _ctx.level = nullptr;
     return;
   }
@@ -87,8 +85,10 @@ void BoardUI::Setup(const LevelRuntimeData& levelData, const UserGameData& userG
   _cells.Setup(_thickLines);
   for (const auto& t : _thickLines) _zoom.MakeLineLabel(t.value, t.isHorizontal, t.line);
   _clues.Setup();
-  if (_ctx.settings->paperMode) _clues.RefreshAllPaper();
-  else _clues.RefreshAll();
+  if (_ctx.settings->paperMode)
+    _clues.RefreshAllPaper();
+  else
+    _clues.RefreshAll();
   _zoom.Open();
 }
 
@@ -129,7 +129,8 @@ void BoardUI::ShowLoseHeartAnim(Vector2Int index) { _cells.ShowLoseHeartAnim(ind
 void BoardUI::ShowFillSelection(Vector2Int start, Vector2Int end, bool isFill) {
   if (!_ctx.level) return;
   _cells.ShowSelection(start, end, isFill);
-  _clues.ShowSelecting(std::min(start.x, end.x), std::max(start.x, end.x), std::min(start.y, end.y), std::max(start.y, end.y));
+  _clues.ShowSelecting(std::min(start.x, end.x), std::max(start.x, end.x), std::min(start.y, end.y),
+                       std::max(start.y, end.y));
 }
 
 void BoardUI::HideFillSelection() {

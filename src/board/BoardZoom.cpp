@@ -84,7 +84,8 @@ void BoardZoom::Clear() {
 void BoardZoom::MakeLineLabel(int value, bool isHorizontal, engine::Node* line) {
   const VisualConfigs& cfg = *_ctx->configs;
   const Vec2 boardSize = _ctx->helper->BoardSize;
-  engine::Node* node = engine::Node::Create(std::string(isHorizontal ? "RowNumber_" : "ColumnNumber_") + std::to_string(value), _labels);
+  engine::Node* node =
+      engine::Node::Create(std::string(isHorizontal ? "RowNumber_" : "ColumnNumber_") + std::to_string(value), _labels);
   RectTransform& rt = node->Rect();
   // Row numbers hang on the viewport's right edge, column numbers on its bottom edge: the clue
   // strips already sit on the other two sides.
@@ -190,10 +191,14 @@ void BoardZoom::ZoomBoundTranslate(Vec2 translatePos) {
   const engine::Rect rect = GetScalableRect();
   const Vec2 size = _ctx->helper->BoardSize;
   float dx = 0, dy = 0;
-  if (rect.x > 0) dx = -rect.x;
-  else if (size.x - (rect.x + rect.width) > 0) dx = size.x - (rect.x + rect.width);
-  if (rect.y + rect.height < 0) dy = -(rect.y + rect.height);
-  else if (rect.y > -size.y) dy = -size.y - rect.y;
+  if (rect.x > 0)
+    dx = -rect.x;
+  else if (size.x - (rect.x + rect.width) > 0)
+    dx = size.x - (rect.x + rect.width);
+  if (rect.y + rect.height < 0)
+    dy = -(rect.y + rect.height);
+  else if (rect.y > -size.y)
+    dy = -size.y - rect.y;
   rt.anchoredPosition += Vec2{dx, dy};
 }
 
@@ -234,10 +239,14 @@ void BoardZoom::UpdateBoardPositionDpad(Vector2Int index) {
   const float left = cell.x * s + b.x;
   const float below = -cell.y * s - b.y;
   float tx = 0, ty = 0;
-  if (left < 0) tx = -left;
-  else if (c + left >= w) tx = w - (c + left);
-  if (below < 0) ty = below;
-  else if (c + below >= h) ty = c + below - h;
+  if (left < 0)
+    tx = -left;
+  else if (c + left >= w)
+    tx = w - (c + left);
+  if (below < 0)
+    ty = below;
+  else if (c + below >= h)
+    ty = c + below - h;
   ZoomBoundTranslate({tx, ty});
   ZoomHintChecking();
   UpdateZoomTexts();

@@ -11,7 +11,9 @@ namespace {
 
 float Linear(float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); }
 
-float Luminance(const engine::Color& c) { return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b); }
+float Luminance(const engine::Color& c) {
+  return 0.2126f * Linear(c.r) + 0.7152f * Linear(c.g) + 0.0722f * Linear(c.b);
+}
 
 }  // namespace
 
@@ -37,7 +39,8 @@ void CellUI::MakeEdge(const std::shared_ptr<engine::Sprite>& frame, float width)
   _edge->type = engine::Image::Type::Sliced;
   _edge->fillCenter = false;
   // The frame sprite's border is its pixel width; this draws it `width` layout units wide.
-  if (frame && width > 0) _edge->pixelsPerUnitMultiplier = frame->Border().left * frame->PixelsPerUnit() / 100.0f / width;
+  if (frame && width > 0)
+    _edge->pixelsPerUnitMultiplier = frame->Border().left * frame->PixelsPerUnit() / 100.0f / width;
   node->SetActive(false);
 }
 
@@ -51,7 +54,8 @@ bool CellUI::EdgeVisible() const { return _edge && _edge->Node()->ActiveSelf(); 
 
 bool CellUI::NeedsEdge(const engine::Color& fill, const engine::Color& empty) {
   const float a = std::clamp(fill.a, 0.0f, 1.0f);
-  const engine::Color shown{fill.r * a + empty.r * (1 - a), fill.g * a + empty.g * (1 - a), fill.b * a + empty.b * (1 - a), 1};
+  const engine::Color shown{fill.r * a + empty.r * (1 - a), fill.g * a + empty.g * (1 - a),
+                            fill.b * a + empty.b * (1 - a), 1};
   const float l1 = Luminance(shown), l2 = Luminance(empty);
   const float contrast = (std::max(l1, l2) + 0.05f) / (std::min(l1, l2) + 0.05f);
   return contrast < kMinFillContrast;
@@ -65,8 +69,8 @@ engine::Color CellUI::EdgeColor(const engine::Color& fill) {
 
 SelectingIndicatorUI::SelectingIndicatorUI(engine::Image* background, engine::ui::Text* text,
                                            std::shared_ptr<engine::Sprite> sprNormal,
-                                           std::shared_ptr<engine::Sprite> sprCancel, float appearTime,
-                                           float pulseTime, float pulseScale)
+                                           std::shared_ptr<engine::Sprite> sprCancel, float appearTime, float pulseTime,
+                                           float pulseScale)
     : _background(background),
       _text(text),
       _sprNormal(std::move(sprNormal)),
@@ -124,8 +128,10 @@ void ZoomLineText::UpdateVisible(float scale, engine::Vec2 horizontalOffset, eng
     if (parent->Rect().WorldToLocal(line->Rect().Position(), &at)) {
       engine::Vec2 local = Rect().LocalPosition();
       // Offsets are layout units; the parent's local space is too (the viewport is never scaled).
-      if (_isHorizontal) local.y = at.y + horizontalOffset.y;
-      else local.x = at.x + verticalOffset.x;
+      if (_isHorizontal)
+        local.y = at.y + horizontalOffset.y;
+      else
+        local.x = at.x + verticalOffset.x;
       Rect().SetLocalPosition(local);
     }
   }

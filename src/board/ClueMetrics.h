@@ -36,13 +36,15 @@ inline float RowSpacing(int configured, float font) {
 // Width of a row clue of `numbers` runs with `digits` digits in all, numbers side by side.
 inline float RowWidth(int numbers, int digits, float font, float spacing) {
   if (numbers <= 0) return 0;
-  return 2 * Padding(font) + font * kDigitWidth * static_cast<float>(digits) + 2 + spacing * static_cast<float>(numbers - 1);
+  return 2 * Padding(font) + font * kDigitWidth * static_cast<float>(digits) + 2 +
+         spacing * static_cast<float>(numbers - 1);
 }
 
 // Height of a column clue of `numbers` runs stacked.
 inline float ColumnHeight(int numbers, float font, float spacing) {
   if (numbers <= 0) return 0;
-  return 2 * Padding(font) + static_cast<float>(numbers) * font * kLineHeight + spacing * static_cast<float>(numbers - 1);
+  return 2 * Padding(font) + static_cast<float>(numbers) * font * kLineHeight +
+         spacing * static_cast<float>(numbers - 1);
 }
 
 // Side of a cell whose clues show numbers of this font size with room between neighbouring lines:

@@ -21,9 +21,9 @@ class CometGenerator : public engine::Component {
   static constexpr float kHaloTurnSeconds = 45;  // one full turn
   static constexpr float kMinCometWait = 10, kMaxCometWait = 20;
   static constexpr float kMinCometScale = 0.5f, kMaxCometScale = 1;
-  static constexpr float kCometTravel = 1.3f;     // of the layout height, on both axes
-  static constexpr float kCometSeconds = 6;       // at full scale; smaller comets are slower
-  static constexpr float kCometRotation = 225;    // the sprite's head points right; fall down-left
+  static constexpr float kCometTravel = 1.3f;   // of the layout height, on both axes
+  static constexpr float kCometSeconds = 6;     // at full scale; smaller comets are slower
+  static constexpr float kCometRotation = 225;  // the sprite's head points right; fall down-left
 
   // A generator node stretched over parent (which should cover the layout space), with its halo
   // centred. random: where comet times, places and sizes come from (null: a seeded engine).

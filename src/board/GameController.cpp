@@ -81,8 +81,7 @@ bool GameController::StartLevel() {
     _levelConfig = config;
     ResumeGame(config);
   } else {
-    if (saved.HasSavedGame())
-      base::Log::Warning("[GameController] saved level {0} is not in the catalogue", savedId);
+    if (saved.HasSavedGame()) base::Log::Warning("[GameController] saved level {0} is not in the catalogue", savedId);
     _levelConfig = _levels->GetLevelConfig(kDefaultLevelId);
     if (!_levelConfig || !_levelConfig->spr) {
       base::Log::Error("[GameController] no playable level, not even {0}", kDefaultLevelId);

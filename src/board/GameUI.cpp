@@ -123,8 +123,7 @@ std::shared_ptr<engine::Sprite> ConfigSprite(const std::string& relative) {
 
 struct GameUI::Parts {
   // Builds one control variant: a d-pad cross on the left and the two action buttons on the right.
-  static GameControlUI Build(GameUI* ui, engine::Node* parent, const char* name, float key, float action,
-                             float width) {
+  static GameControlUI Build(GameUI* ui, engine::Node* parent, const char* name, float key, float action, float width) {
     GameControlUI c;
     c.root = engine::Node::Create(name, parent);
     c.root->Rect().anchorMin = {0, 1};
@@ -600,8 +599,6 @@ void GameUI::OnDisable() {
   _dpadPressing = false;
 }
 
-void GameUI::OnDestroy() {
-  StopHold();
-}
+void GameUI::OnDestroy() { StopHold(); }
 
 }  // namespace game

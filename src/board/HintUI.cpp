@@ -55,9 +55,9 @@ void HintUI::Setup(std::span<const HintData> hintData, const HintUIConfig& confi
     const int length = hintData[k].length;
     auto* node = engine::Node::Create("Number_" + std::to_string(k), Node());
     auto& rt = node->Rect();
-    auto* text = node->AddComponent<engine::ui::Text>(std::to_string(length), f,
-                                                      length <= 9 ? visualConfigs.hintNumberColorNormal
-                                                                  : visualConfigs.hintBigNumberColorNormal);
+    auto* text = node->AddComponent<engine::ui::Text>(
+        std::to_string(length), f,
+        length <= 9 ? visualConfigs.hintNumberColorNormal : visualConfigs.hintBigNumberColorNormal);
     text->bold = true;
     text->raycastTarget = false;
     text->alignment = engine::ui::TextAnchor::MiddleCenter;

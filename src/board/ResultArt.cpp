@@ -5,7 +5,6 @@
 #include <functional>
 #include <vector>
 
-
 namespace game::result_art {
 namespace {
 
@@ -95,7 +94,7 @@ std::shared_ptr<engine::Sprite> ListIcon() {
     const float x = u * 128, y = v * 128;
     float best = -1e9f;
     for (float row : {34.0f, 64.0f, 94.0f}) {
-      best = std::max(best, 8 - std::hypot(x - 24, y - row) + 0.5f);                // bullet
+      best = std::max(best, 8 - std::hypot(x - 24, y - row) + 0.5f);               // bullet
       best = std::max(best, 7 - SegmentDistance(x, y, 48, row, 106, row) + 0.5f);  // line
     }
     return best;
@@ -117,16 +116,14 @@ float HookedArrow(float x, float y) {
 }  // namespace
 
 std::shared_ptr<engine::Sprite> UndoIcon() {
-  static const auto sprite = Generate(128, 128, "icon_undo", {}, [](float u, float v) {
-    return HookedArrow(u * 128, (1 - v) * 128);
-  });
+  static const auto sprite =
+      Generate(128, 128, "icon_undo", {}, [](float u, float v) { return HookedArrow(u * 128, (1 - v) * 128); });
   return sprite;
 }
 
 std::shared_ptr<engine::Sprite> RedoIcon() {
-  static const auto sprite = Generate(128, 128, "icon_redo", {}, [](float u, float v) {
-    return HookedArrow((1 - u) * 128, (1 - v) * 128);
-  });
+  static const auto sprite =
+      Generate(128, 128, "icon_redo", {}, [](float u, float v) { return HookedArrow((1 - u) * 128, (1 - v) * 128); });
   return sprite;
 }
 

@@ -28,19 +28,19 @@ using engine::Color;
 using engine::Vec2;
 
 // The column, in layout units below the safe area's top edge (x from the centre).
-constexpr float kFrameTop = 100;          // top of the 800-unit picture area
-constexpr float kFrameArtSize = 900;      // the frame image around it
-constexpr float kPaperInset = 12;         // the white paper behind the cells, inside the picture area
+constexpr float kFrameTop = 100;      // top of the 800-unit picture area
+constexpr float kFrameArtSize = 900;  // the frame image around it
+constexpr float kPaperInset = 12;     // the white paper behind the cells, inside the picture area
 constexpr Vec2 kRibbonSize{800, 140};
-constexpr float kRibbonOverlap = 40;      // the ribbon sits over the frame's lower edge
+constexpr float kRibbonOverlap = 40;  // the ribbon sits over the frame's lower edge
 constexpr float kTitleHeight = 64;
 constexpr float kDescWidth = 920;
-constexpr float kDescMaxHeight = 190;     // four lines; longer facts shrink to fit
+constexpr float kDescMaxHeight = 190;  // four lines; longer facts shrink to fit
 constexpr float kGap = 14;
 constexpr Vec2 kEvoSize{1000, 270};
 constexpr float kHaloSize = 1500;
 // Buttons, above the safe area's bottom edge.
-constexpr float kButtonRowY = 150;        // centre of the row
+constexpr float kButtonRowY = 150;  // centre of the row
 constexpr float kButtonHeight = 140;
 constexpr float kRoundSize = 150;
 constexpr float kPillWidth = 400;
@@ -224,8 +224,9 @@ void ResultUI::ResolveVisualHelper() {
   }
   if (_levelData && !(_visualHelper->LevelSize == _levelData->size)) {
     if (_visualHelper != _ownHelper.get())
-      base::Log::Warning("[ResultUI] Layout sized for {0}x{1}, the level is {2}x{3}; resizing", _visualHelper->LevelSize.x,
-                         _visualHelper->LevelSize.y, _levelData->size.x, _levelData->size.y);
+      base::Log::Warning("[ResultUI] Layout sized for {0}x{1}, the level is {2}x{3}; resizing",
+                         _visualHelper->LevelSize.x, _visualHelper->LevelSize.y, _levelData->size.x,
+                         _levelData->size.y);
     _visualHelper->InitBoardSizes(_levelData->size);
   }
 }
@@ -350,9 +351,8 @@ void ResultUI::SetupEvoResult() {
     } else {
       base::Log::Warning("[ResultUI] No data system registered; the chain shows no level as completed");
     }
-    const auto types = EvoTypes(*chain, [inventory](const std::string& id) {
-      return inventory && inventory->IsLevelCompleted(id);
-    });
+    const auto types =
+        EvoTypes(*chain, [inventory](const std::string& id) { return inventory && inventory->IsLevelCompleted(id); });
     _levelEvoUI->Setup(*chain, types, nullptr);
     CentreChainRow(chain->levelConfigs.size());
   }
@@ -367,7 +367,8 @@ void ResultUI::CentreChainRow(std::size_t levels) {
   float centre = 0;
   if (shown > 0) {
     centre = (_levelEvoUI->levelUIs.front()->Rect().anchoredPosition.x +
-              _levelEvoUI->levelUIs[shown - 1]->Rect().anchoredPosition.x) / 2;
+              _levelEvoUI->levelUIs[shown - 1]->Rect().anchoredPosition.x) /
+             2;
   }
   _levelEvoUI->Rect().anchoredPosition.x = -centre;
   if (_levelEvoUI->textName) _levelEvoUI->textName->Node()->Rect().anchoredPosition.x = centre;
@@ -377,7 +378,7 @@ void ResultUI::LayoutColumn() {
   const float safeTop = _visualHelper ? _visualHelper->SafeAreaTop : 0;
   const float safeBottom = _visualHelper ? _visualHelper->SafeAreaBottom : 0;
   const float height = _visualHelper && _visualHelper->CanvasSize.y > 0 ? _visualHelper->CanvasSize.y
-                                                                       : VisualHelper::kDesignResolution.y;
+                                                                        : VisualHelper::kDesignResolution.y;
   // Taller screens give a little of their extra height to the top margin.
   const float spare = std::max(0.0f, height - safeTop - safeBottom - VisualHelper::kDesignResolution.y);
   float y = safeTop + kFrameTop + spare * 0.25f;  // downwards from the top edge

@@ -63,8 +63,8 @@ class ResultUI : public engine::Component {
   float AnimateCellUIs();
 
   // The chain's levels: Completed when done, Unlocked once an earlier level is done, else Locked.
-  static std::unordered_map<std::string, LevelEvoType> EvoTypes(const LevelEvoConfig& chain,
-                                                                const std::function<bool(const std::string&)>& isCompleted);
+  static std::unordered_map<std::string, LevelEvoType> EvoTypes(
+      const LevelEvoConfig& chain, const std::function<bool(const std::string&)>& isCompleted);
   // What the name text shows: the part after the first "/" (up to the next one) when there is one.
   static std::string DisplayName(const std::string& name);
 

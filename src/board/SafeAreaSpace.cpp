@@ -21,14 +21,9 @@ SafeAreaSpace::Size SafeAreaSpace::Compute(SafeAreaPosition position, const Scre
       s.preferredHeight = sy * safe.y;
       s.minHeight = s.preferredHeight;
       break;
-    case SafeAreaPosition::Left:
-      s.preferredWidth = sx * safe.x;
-      break;
-    case SafeAreaPosition::Right:
-      s.preferredWidth = sx * (screen.width - safe.width - safe.x);
-      break;
-    case SafeAreaPosition::None:
-      break;
+    case SafeAreaPosition::Left: s.preferredWidth = sx * safe.x; break;
+    case SafeAreaPosition::Right: s.preferredWidth = sx * (screen.width - safe.width - safe.x); break;
+    case SafeAreaPosition::None: break;
   }
   return s;
 }

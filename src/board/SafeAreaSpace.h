@@ -14,7 +14,8 @@ enum class SafeAreaPosition : std::int32_t { None = 0, Top = 1, Bottom = 2, Left
 class SafeAreaSpace : public engine::Component {
  public:
   // element: the layout element it sizes (null: the one on its node, added if missing).
-  explicit SafeAreaSpace(SafeAreaPosition position = SafeAreaPosition::None, engine::ui::LayoutElement* element = nullptr)
+  explicit SafeAreaSpace(SafeAreaPosition position = SafeAreaPosition::None,
+                         engine::ui::LayoutElement* element = nullptr)
       : _position(position), _layoutElement(element) {}
 
   SafeAreaPosition Position() const { return _position; }

@@ -28,8 +28,7 @@ bool EngineTouchInput::KeyHeld(PointerKey key) const { return platform::Input::G
 bool EngineTouchInput::KeyUp(PointerKey key) const { return platform::Input::GetKeyUp(KeyOf(key)); }
 bool EngineTouchInput::IsPointerOverControl() const { return engine::EventSystem::IsPointerOverControl(kMousePointer); }
 
-TouchDispatcher::TouchDispatcher(const VisualHelper& visualHelper)
-    : TouchDispatcher(visualHelper, nullptr) {
+TouchDispatcher::TouchDispatcher(const VisualHelper& visualHelper) : TouchDispatcher(visualHelper, nullptr) {
   _ownInput = std::make_unique<EngineTouchInput>();
   _input = _ownInput.get();
   platform::Input::SetMultiTouchEnabled(true);
@@ -53,8 +52,10 @@ engine::Vec2 TouchDispatcher::Convert(engine::Vec2 screenPos) const {
 
 void TouchDispatcher::Update() {
   if (!Enable || !_input) return;
-  if (UsePointer) HandleTouchOnEditor();
-  else HandleTouchOnMobile();
+  if (UsePointer)
+    HandleTouchOnEditor();
+  else
+    HandleTouchOnMobile();
 }
 
 void TouchDispatcher::HandleTouchOnMobile() {
@@ -70,15 +71,14 @@ void TouchDispatcher::HandleTouchOnMobile() {
     switch (touch.phase) {
       case TouchPhase::Began:
       case TouchPhase::Moved:
-        if (_isTouching) HandleTouchMoved(pos);
-        else HandleTouchBegan(pos);
+        if (_isTouching)
+          HandleTouchMoved(pos);
+        else
+          HandleTouchBegan(pos);
         break;
       case TouchPhase::Ended:
-      case TouchPhase::Canceled:
-        HandleTouchEnded(pos);
-        break;
-      case TouchPhase::Stationary:
-        break;
+      case TouchPhase::Canceled: HandleTouchEnded(pos); break;
+      case TouchPhase::Stationary: break;
     }
     return;
   }
@@ -109,8 +109,10 @@ void TouchDispatcher::HandleTouchOnEditor() {
     return;
   }
   if (_input->MouseButtonUp(0) || _input->MouseButtonUp(1)) {
-    if (_isMultiTouch) HandleSecondTouchEnded();
-    else HandleTouchEnded(pointer);
+    if (_isMultiTouch)
+      HandleSecondTouchEnded();
+    else
+      HandleTouchEnded(pointer);
     return;
   }
   if (!_isTouching && !_isMultiTouch) return;
@@ -184,21 +186,24 @@ void TouchDispatcher::HandleSecondTouchBegan(engine::Vec2 pos1, engine::Vec2 pos
   _isTouching = false;
   _isMultiTouch = true;
   _isMultiTouchStarted = true;
-  if (OnMultiTouchBegan.Count() > 0) OnMultiTouchBegan.InvokeForward(kListenerContext, MultiTouchEvent(_multiTouchEvent));
+  if (OnMultiTouchBegan.Count() > 0)
+    OnMultiTouchBegan.InvokeForward(kListenerContext, MultiTouchEvent(_multiTouchEvent));
 }
 
 void TouchDispatcher::HandleSecondTouchMoved(engine::Vec2 pos1, engine::Vec2 pos2) {
   _multiTouchEvent.pos1 = pos1;
   _multiTouchEvent.pos2 = pos2;
   _multiTouchEvent.delta = pos2 - pos1;
-  if (OnMultiTouchMoved.Count() > 0) OnMultiTouchMoved.InvokeForward(kListenerContext, MultiTouchEvent(_multiTouchEvent));
+  if (OnMultiTouchMoved.Count() > 0)
+    OnMultiTouchMoved.InvokeForward(kListenerContext, MultiTouchEvent(_multiTouchEvent));
 }
 
 void TouchDispatcher::HandleSecondTouchEnded() {
   _isTouching = false;
   _isMultiTouch = false;
   _isMultiTouchStarted = false;
-  if (OnMultiTouchEnded.Count() > 0) OnMultiTouchEnded.InvokeForward(kListenerContext, MultiTouchEvent(_multiTouchEvent));
+  if (OnMultiTouchEnded.Count() > 0)
+    OnMultiTouchEnded.InvokeForward(kListenerContext, MultiTouchEvent(_multiTouchEvent));
 }
 
 }  // namespace game

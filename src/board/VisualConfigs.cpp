@@ -89,7 +89,8 @@ const ConfigFields<VisualConfigs>& Fields() {
   auto number = [](const char* key, float C::*member) { return ConfigNumber(key, member, kBadValue); };
   auto color = [](const char* key, engine::Color C::*member) { return ConfigColor(key, member, kBadValue); };
   auto vec = [](const char* key, engine::Vec2 C::*member) {
-    return ConfigCustom<C>(key, [member](const Json& v, C& c) { return ReadVec(v, c.*member); }, kBadValue);
+    return ConfigCustom<C>(
+        key, [member](const Json& v, C& c) { return ReadVec(v, c.*member); }, kBadValue);
   };
   auto text = [](const char* key, std::string C::*member) { return ConfigValue(key, member, kBadValue); };
   static const ConfigFields<C> fields = {
@@ -136,8 +137,10 @@ const ConfigFields<VisualConfigs>& Fields() {
           [](const Json& list, C& c) {
             if (!list.is_array()) return false;
             for (std::size_t i = 0; i < list.size(); ++i) {
-              if (auto h = ReadHintConfig(list[i])) c.hintFontConfigs.push_back(*h);
-              else base::Log::Warning("[VisualConfigs] hintFontConfigs[{0}] is not a usable entry, skipped", i);
+              if (auto h = ReadHintConfig(list[i]))
+                c.hintFontConfigs.push_back(*h);
+              else
+                base::Log::Warning("[VisualConfigs] hintFontConfigs[{0}] is not a usable entry, skipped", i);
             }
             return true;
           },
@@ -171,9 +174,9 @@ VisualConfigs VisualConfigs::FromJson(std::string_view text) {
 }
 
 VisualConfigs VisualConfigs::Load(const std::filesystem::path& file) {
-  auto root = ConfigFile::Load(file, {"[VisualConfigs] Can not read {0}; using defaults",
-                                      "[VisualConfigs] {0} is not a JSON object; using defaults",
-                                      base::LogLevel::Error});
+  auto root =
+      ConfigFile::Load(file, {"[VisualConfigs] Can not read {0}; using defaults",
+                              "[VisualConfigs] {0} is not a JSON object; using defaults", base::LogLevel::Error});
   return root ? FromObject(*root) : VisualConfigs{};
 }
 

@@ -15,10 +15,10 @@ namespace game {
 
 // Clue typography for one board height.
 struct HintUIConfig {
-  int size = 0;       // board height (rows) this entry is for
-  int fontSize = 0;   // largest font size of a clue number
-  int vSpace = 0;     // spacing of the stacked numbers of a column clue
-  int hSpace = 0;     // spacing of the side-by-side numbers of a row clue
+  int size = 0;         // board height (rows) this entry is for
+  int fontSize = 0;     // largest font size of a clue number
+  int vSpace = 0;       // spacing of the stacked numbers of a column clue
+  int hSpace = 0;       // spacing of the side-by-side numbers of a row clue
   float hintSpace = 0;  // half the gap between neighbouring clue cells; also the strip's end padding
 };
 

@@ -146,7 +146,8 @@ float VisualHelper::PlaceBoard(float c, float r, float hintWidth, float hintHeig
   const float capX = cfg.maxBoardSizeX * grow;
   float capY = cfg.maxBoardSizeY;
   if (grow > 1) {
-    const float below = CanvasSize.y - SafeAreaTop - SafeAreaBottom - hintHeight - cfg.gameUIOffset - cfg.minGameUIHeight;
+    const float below =
+        CanvasSize.y - SafeAreaTop - SafeAreaBottom - hintHeight - cfg.gameUIOffset - cfg.minGameUIHeight;
     capY = std::max(cfg.maxBoardSizeY, std::min(cfg.maxBoardSizeY * grow, below));
   }
   const float available = CanvasSize.x - hintWidth - cfg.boardOffsetRight;

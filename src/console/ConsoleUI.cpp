@@ -25,12 +25,11 @@ struct Keys {
 
 // Looked up once: names go through SDL's table.
 const Keys& ConsoleKeys() {
-  static const Keys keys{Input::KeyFromName("`"),         Input::KeyFromName("Return"),
-                         Input::KeyFromName("Keypad Enter"), Input::KeyFromName("Backspace"),
-                         Input::KeyFromName("Tab"),       Input::KeyFromName("Up"),
-                         Input::KeyFromName("Down"),      Input::KeyFromName("Escape"),
-                         Input::KeyFromName("PageUp"),    Input::KeyFromName("PageDown"),
-                         Input::KeyFromName("Left Shift"), Input::KeyFromName("Right Shift")};
+  static const Keys keys{
+      Input::KeyFromName("`"),         Input::KeyFromName("Return"),     Input::KeyFromName("Keypad Enter"),
+      Input::KeyFromName("Backspace"), Input::KeyFromName("Tab"),        Input::KeyFromName("Up"),
+      Input::KeyFromName("Down"),      Input::KeyFromName("Escape"),     Input::KeyFromName("PageUp"),
+      Input::KeyFromName("PageDown"),  Input::KeyFromName("Left Shift"), Input::KeyFromName("Right Shift")};
   return keys;
 }
 

@@ -76,7 +76,8 @@ bool DevConsole::Execute(std::string_view line) {
     Print("error: " + _lastError);
     return false;
   };
-  if (line.size() > kMaxLineLength) return fail("the line is longer than " + std::to_string(kMaxLineLength) + " characters");
+  if (line.size() > kMaxLineLength)
+    return fail("the line is longer than " + std::to_string(kMaxLineLength) + " characters");
   Args args = Split(line);
   if (args.empty()) return true;
   const std::string text(line);

@@ -432,8 +432,8 @@ void RegisterGameCommands(DevConsole& console, TouchCursorUI* cursor) {
   console.Register({"reset", "reset LEVEL|PACK|CHAIN|all",
                     "forgets completed levels (and those their pack opens after them); all clears all progress",
                     Reset});
-  console.Register({"export", "export [NAME]", "writes the catalogue as JSON (as tessel-levels export-json) to exports/NAME",
-                    Export});
+  console.Register({"export", "export [NAME]",
+                    "writes the catalogue as JSON (as tessel-levels export-json) to exports/NAME", Export});
   console.Register({"remote", "remote", "prints the remote configuration data", Remote});
   console.Register({"texts", "texts [LEVEL]", "prints the texts on screen, or a level's name and facts", Texts});
   console.Register({"userid", "userid [ID|clear]", "prints or sets the account id cloud save uses", UserId});
@@ -442,7 +442,8 @@ void RegisterGameCommands(DevConsole& console, TouchCursorUI* cursor) {
   console.Register({"popup", "popup [TEXT]", "shows a test popup", TestPopup});
   console.Register({"hints", "hints N", "gives N hints", Hints});
   console.Register({"hearts", "hearts N", "gives N hearts to the game in progress", Hearts});
-  console.Register({"scene", "scene NAME [LEVEL]", "opens a scene (MainMenu, MainGame...), MainGame with LEVEL", Scene});
+  console.Register(
+      {"scene", "scene NAME [LEVEL]", "opens a scene (MainMenu, MainGame...), MainGame with LEVEL", Scene});
   if (cursor) {
     console.Register({"cursor", "cursor [on|off]", "switches the screen-recording cursor (a marker under every finger)",
                       [cursor](DevConsole& c, const Args& a) -> std::string {

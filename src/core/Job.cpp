@@ -11,19 +11,14 @@ namespace core {
 
 const char* JobStateName(JobState state) {
   switch (state) {
-    case JobState::Idle:
-      return "Idle";
-    case JobState::Running:
-      return "Running";
-    case JobState::Complete:
-      return "Complete";
+    case JobState::Idle: return "Idle";
+    case JobState::Running: return "Running";
+    case JobState::Complete: return "Complete";
   }
   return "?";
 }
 
-std::string Job::Name() const {
-  return base::SimpleTypeName(typeid(*this));
-}
+std::string Job::Name() const { return base::SimpleTypeName(typeid(*this)); }
 
 void Job::SetProgress(float value) {
   _progress = value;

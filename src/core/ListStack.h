@@ -17,7 +17,10 @@ class ListStack : public std::vector<T> {
   void Push(T value) { this->push_back(std::move(value)); }
 
   template <class Range>
-    requires requires(const Range& r) { r.begin(); r.end(); }
+  requires requires(const Range& r) {
+    r.begin();
+    r.end();
+  }
   void Push(const Range& values) {
     for (const auto& v : values) this->push_back(v);
   }

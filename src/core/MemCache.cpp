@@ -26,8 +26,7 @@ std::map<std::string, CacheData, std::less<>>& MemCache::Data() {
   return data;
 }
 
-void MemCache::Set(std::string_view key, std::any data, std::int64_t lifespan,
-                   std::optional<std::string> category) {
+void MemCache::Set(std::string_view key, std::any data, std::int64_t lifespan, std::optional<std::string> category) {
   if (key.empty() || !data.has_value()) return;
   CacheData entry;
   entry.data = std::move(data);

@@ -33,8 +33,6 @@ const engine::Component* ObjectPoolByType::GetTemplateComponent(std::type_index 
   return nullptr;
 }
 
-std::string ObjectPoolByType::KeyText(const std::type_index& id) const {
-  return base::SimpleTypeName(id);
-}
+std::string ObjectPoolByType::KeyText(const std::type_index& id) const { return base::SimpleTypeName(id); }
 
 }  // namespace core

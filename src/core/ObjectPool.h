@@ -34,7 +34,7 @@ struct ObjectPoolSettings {
 class PoolTemplate {
  public:
   PoolTemplate() = default;
-  PoolTemplate(engine::Template t) : _template(std::move(t)) {}  // NOLINT: implicit by design
+  PoolTemplate(engine::Template t) : _template(std::move(t)) {}        // NOLINT: implicit by design
   PoolTemplate(const engine::Node* original) : _original(original) {}  // NOLINT: implicit by design
 
   engine::Node* Instantiate(engine::Node* parent) const;

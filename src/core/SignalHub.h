@@ -100,7 +100,8 @@ class SignalProxyIndirect {
   ~SignalProxyIndirect() { alive = false; }
   static inline bool alive = false;
 
-  SignalProxyIndirect() : _context("[SignalHub] Batched listener of " + base::DemangledTypeName(typeid(T)) + " failed") {
+  SignalProxyIndirect()
+      : _context("[SignalHub] Batched listener of " + base::DemangledTypeName(typeid(T)) + " failed") {
     alive = true;
     _upstream = Signal<T>::Instance().Bind(typename Signal<T>::Listener(this, &SignalProxyIndirect::OnSignalReceived));
     Runner::ScheduleLateUpdate(base::Action(this, &SignalProxyIndirect::Dispatch));

@@ -56,10 +56,14 @@ void JsonValue<engine::Color>::Read(const Json& in, engine::Color& c, unsigned f
     if (!in.is_object()) json_detail::WrongType("an object", in);
     for (auto it = in.begin(); it != in.end(); ++it) {
       float* channel = nullptr;
-      if (json_detail::EqualsIgnoreCase(it.key(), "r")) channel = &c.r;
-      else if (json_detail::EqualsIgnoreCase(it.key(), "g")) channel = &c.g;
-      else if (json_detail::EqualsIgnoreCase(it.key(), "b")) channel = &c.b;
-      else if (json_detail::EqualsIgnoreCase(it.key(), "a")) channel = &c.a;
+      if (json_detail::EqualsIgnoreCase(it.key(), "r"))
+        channel = &c.r;
+      else if (json_detail::EqualsIgnoreCase(it.key(), "g"))
+        channel = &c.g;
+      else if (json_detail::EqualsIgnoreCase(it.key(), "b"))
+        channel = &c.b;
+      else if (json_detail::EqualsIgnoreCase(it.key(), "a"))
+        channel = &c.a;
       if (channel) JsonValue<float>::Read(it.value(), *channel, kJsonNone);
     }
     return;

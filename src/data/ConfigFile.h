@@ -148,9 +148,8 @@ ConfigField<T> ConfigValue(std::string key, M T::*member, std::string warning,
 
 // A finite number from `min` to `max`.
 template <class T, class M>
-  requires std::is_floating_point_v<M>
-ConfigField<T> ConfigNumber(std::string key, M T::*member, std::string warning, double min = -HUGE_VAL,
-                            double max = HUGE_VAL) {
+requires std::is_floating_point_v<M> ConfigField<T> ConfigNumber(std::string key, M T::*member, std::string warning,
+                                                                 double min = -HUGE_VAL, double max = HUGE_VAL) {
   return {std::move(key),
           [member, min, max](const Json& value, T& target) {
             if (!value.is_number()) return false;

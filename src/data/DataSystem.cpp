@@ -218,14 +218,9 @@ void DataSystem::SetListDefault(const std::string& text) {
 void DataSystem::Save(Data& record) {
   switch (record.DataType()) {
     case game::DataType::SeparatedShared:
-    case game::DataType::SeparatedProfile:
-      SaveSeparate(record);
-      break;
-    case game::DataType::CommonShared:
-      SaveCommon();
-      break;
-    default:
-      break;
+    case game::DataType::SeparatedProfile: SaveSeparate(record); break;
+    case game::DataType::CommonShared: SaveCommon(); break;
+    default: break;
   }
 }
 
@@ -261,7 +256,8 @@ void DataSystem::SaveSeparate(Data& record) {
 void DataSystem::QueueText(RecordWriter::Slot& slot) {
   if (_crypto) {
     std::vector<std::uint8_t> bytes = _crypto->Encrypt(_buffer);
-    RecordWriter::Instance().QueueBytes(slot, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    RecordWriter::Instance().QueueBytes(slot,
+                                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   } else {
     RecordWriter::Instance().QueueBytes(slot, _buffer);
   }

@@ -5,9 +5,9 @@
 //   <root>/<profile id>/...                  the same for profile records
 //   <folder>/Custom_<full class name>/<name> a record's own extra files
 // Saves go to the process's RecordWriter thread (see RecordWriter.h); Flush() waits for them, and
-// Load, Switch and the destructor flush first. Files whose name starts with "." are never loaded: saves write a "."-named temporary file and rename
-// it over the record (Load deletes such leftovers of an interrupted save), and a record file that
-// failed to load is kept as ".<name>.unreadable-<time>" before the first save replaces it.
+// Load, Switch and the destructor flush first. Files whose name starts with "." are never loaded: saves write a
+// "."-named temporary file and rename it over the record (Load deletes such leftovers of an interrupted save), and a
+// record file that failed to load is kept as ".<name>.unreadable-<time>" before the first save replaces it.
 //
 // In a test: `game::DataSystem data(tempRoot); data.Load(); auto& s = data.Get<UserSettingData>();`
 #include <filesystem>

@@ -36,10 +36,8 @@ class IDataSystem {
   // Defaults used by Get for a class that has no file: a list of records, a record, or a record's text.
   virtual void SetListDefault(const std::string& text) = 0;
   template <class T>
-    requires std::derived_from<T, Data>
-  void SetDefault(const T& record) {
-    SetDefaultText(record.Class(), DataSerializer().Serialize(record));
-  }
+  requires std::derived_from<T, Data>
+  void SetDefault(const T& record) { SetDefaultText(record.Class(), DataSerializer().Serialize(record)); }
   template <class T>
   void SetDefault(const std::string& text) {
     if (!text.empty()) SetDefaultText(DataClasses::Of<T>(), text);

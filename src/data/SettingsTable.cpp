@@ -14,9 +14,17 @@ const std::vector<SettingEntry>& SettingsTable::BuiltIn() {
   using S = UserSettingData;
   // File order of the record: a new switch goes at the end of this list.
   static const std::vector<SettingEntry> kEntries = {
-      {.key = "enableSound", .member = &S::enableSound, .name = "sound", .label = "Sound", .popups = kMenuPopup,
+      {.key = "enableSound",
+       .member = &S::enableSound,
+       .name = "sound",
+       .label = "Sound",
+       .popups = kMenuPopup,
        .order = 1},
-      {.key = "enableMusic", .member = &S::enableMusic, .name = "music", .label = "Music", .popups = kMenuPopup,
+      {.key = "enableMusic",
+       .member = &S::enableMusic,
+       .name = "music",
+       .label = "Music",
+       .popups = kMenuPopup,
        .order = 2},
       // Boot's own flag; no popup shows it.
       {.key = "playTutorial", .member = &S::playTutorial},
@@ -30,21 +38,56 @@ const std::vector<SettingEntry>& SettingsTable::BuiltIn() {
        .order = 3,
        .hiddenInPaperMode = true},
       // Switching restarts the level, so the row opens a confirmation instead.
-      {.key = "paperMode", .member = &S::paperMode, .name = "paper_mode", .label = "Paper Mode",
-       .popups = kInGamePopup, .order = 4, .pressToggles = false},
-      {.key = "autoFillX", .member = &S::autoFillX, .name = "auto_fill", .label = "Auto Fill", .popups = kInGamePopup,
-       .order = 6, .hiddenInPaperMode = true},
-      {.key = "autoCheck", .member = &S::autoCheck, .name = "auto_check", .label = "Auto Check",
-       .popups = kInGamePopup, .order = 7, .hiddenInPaperMode = true},
-      {.key = "showDpad", .member = &S::showDpad, .name = "dpad", .label = "D-Pad", .onText = "Show", .offText = "Hide",
-       .popups = kInGamePopup, .order = 5},
-      {.key = "enableVibration", .member = &S::enableVibration, .name = "vibration", .label = "Vibration",
-       .popups = kInGamePopup | kMenuPopup, .order = 8},
-      {.key = "enableSelectionVibration", .member = &S::enableSelectionVibration, .name = "selection_vibration",
-       .label = "Selection Vibration", .popups = kInGamePopup, .order = 9, .enabledBy = "enableVibration"},
+      {.key = "paperMode",
+       .member = &S::paperMode,
+       .name = "paper_mode",
+       .label = "Paper Mode",
+       .popups = kInGamePopup,
+       .order = 4,
+       .pressToggles = false},
+      {.key = "autoFillX",
+       .member = &S::autoFillX,
+       .name = "auto_fill",
+       .label = "Auto Fill",
+       .popups = kInGamePopup,
+       .order = 6,
+       .hiddenInPaperMode = true},
+      {.key = "autoCheck",
+       .member = &S::autoCheck,
+       .name = "auto_check",
+       .label = "Auto Check",
+       .popups = kInGamePopup,
+       .order = 7,
+       .hiddenInPaperMode = true},
+      {.key = "showDpad",
+       .member = &S::showDpad,
+       .name = "dpad",
+       .label = "D-Pad",
+       .onText = "Show",
+       .offText = "Hide",
+       .popups = kInGamePopup,
+       .order = 5},
+      {.key = "enableVibration",
+       .member = &S::enableVibration,
+       .name = "vibration",
+       .label = "Vibration",
+       .popups = kInGamePopup | kMenuPopup,
+       .order = 8},
+      {.key = "enableSelectionVibration",
+       .member = &S::enableSelectionVibration,
+       .name = "selection_vibration",
+       .label = "Selection Vibration",
+       .popups = kInGamePopup,
+       .order = 9,
+       .enabledBy = "enableVibration"},
       // Stops the looping decoration for good.
-      {.key = "reduceMotion", .member = &S::reduceMotion, .name = "reduce_motion", .label = "Reduce Motion",
-       .popups = kMenuPopup, .order = 10, .writtenOnlyWhenOn = true},
+      {.key = "reduceMotion",
+       .member = &S::reduceMotion,
+       .name = "reduce_motion",
+       .label = "Reduce Motion",
+       .popups = kMenuPopup,
+       .order = 10,
+       .writtenOnlyWhenOn = true},
   };
   return kEntries;
 }
@@ -64,9 +107,8 @@ std::vector<const SettingEntry*> SettingsTable::All() {
 std::vector<const SettingEntry*> SettingsTable::RowsOf(SettingPopups popup) {
   std::vector<const SettingEntry*> rows = All();
   std::erase_if(rows, [popup](const SettingEntry* e) { return !e->ShownIn(popup); });
-  std::stable_sort(rows.begin(), rows.end(), [](const SettingEntry* a, const SettingEntry* b) {
-    return a->order < b->order;
-  });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const SettingEntry* a, const SettingEntry* b) { return a->order < b->order; });
   return rows;
 }
 

@@ -102,13 +102,14 @@ struct DrawState {
   int screenHeight;
 };
 
-void DrawNode(const DrawState& st, Node* n, const Affine2D& parentWorld, const Rect& parentRect, float alpha,
-              bool clip, IntRect clipRect) {
+void DrawNode(const DrawState& st, Node* n, const Affine2D& parentWorld, const Rect& parentRect, float alpha, bool clip,
+              IntRect clipRect) {
   if (!n->ActiveSelf()) return;
   const RectTransform& rt = n->Rect();
   const Rect r = RectTransform::ComputeRect(rt, parentRect);
   const Affine2D world = parentWorld * RectTransform::ComputeLocalMatrix(rt, parentRect);
-  if (const CanvasGroup* g = n->GetCanvasGroup(); g && g->Enabled()) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+  if (const CanvasGroup* g = n->GetCanvasGroup(); g && g->Enabled())
+    alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
   // Under a fully transparent group nothing shows: no quads, so an animation there (a loading
   // indicator behind a panel) does not make an idle window draw. Children may ignore the group.
   if (Graphic* gr = n->GetGraphic(); gr && alpha > 0 && gr->IsActiveAndEnabled()) {
@@ -215,7 +216,9 @@ Application::HookId Application::AddPauseListener(std::function<void(bool)> list
   return static_cast<HookId>(_pauseListeners.AddListener(std::move(listener)));
 }
 
-void Application::RemovePauseListener(HookId id) { _pauseListeners.RemoveListener(static_cast<ListenerList<bool>::ListenerId>(id)); }
+void Application::RemovePauseListener(HookId id) {
+  _pauseListeners.RemoveListener(static_cast<ListenerList<bool>::ListenerId>(id));
+}
 
 void Application::SetPaused(bool paused) {
   if (_paused == paused) return;
@@ -410,10 +413,11 @@ AppConfig HeadlessConfig(int w, int h, std::optional<Rect> safe) {
 HeadlessApp::HeadlessApp(int width, int height, std::optional<Rect> safeArea)
     : Application(HeadlessConfig(width, height, safeArea)) {}
 
-HeadlessApp::HeadlessApp(AppConfig config) : Application([&] {
-  config.headless = true;
-  return config;
-}()) {}
+HeadlessApp::HeadlessApp(AppConfig config)
+    : Application([&] {
+        config.headless = true;
+        return config;
+      }()) {}
 
 void HeadlessApp::Step(int frames) {
   for (int i = 0; i < frames; ++i) Application::Step();

@@ -22,7 +22,8 @@ void DrawList::Clear() {
 }
 
 void DrawList::ResolveTextures() {
-  for (std::size_t i = 0; i < _batches.size(); ++i) _batches[i].texture = _batchTextures[i] ? _batchTextures[i]->BackendId() : 0;
+  for (std::size_t i = 0; i < _batches.size(); ++i)
+    _batches[i].texture = _batchTextures[i] ? _batchTextures[i]->BackendId() : 0;
 }
 
 void DrawList::SetClip(bool enabled, const IntRect& clip) {

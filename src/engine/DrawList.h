@@ -15,8 +15,8 @@ class Texture;
 class DrawList {
  public:
   void Clear();
-  // A quad from four corners; texture null draws the colour alone. (bottom-left, top-left, top-right, bottom-right) with texture
-  // coordinates of its bottom-left and top-right corners (u right, v down).
+  // A quad from four corners; texture null draws the colour alone. (bottom-left, top-left, top-right, bottom-right)
+  // with texture coordinates of its bottom-left and top-right corners (u right, v down).
   void AddQuad(Texture* texture, const Vec2 corners[4], Vec2 uvBottomLeft, Vec2 uvTopRight, const Color& color);
   // Any four corners with their own texture coordinates (a triangle repeats its last corner).
   void AddQuadUv(Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], const Color& color);

@@ -52,14 +52,16 @@ Node* RaycastNode(Node* n, const Affine2D& parentWorld, const Rect& parentRect, 
   if (!ok) return nullptr;  // zero scale: nothing below can be hit
   const Vec2 local = inv.Apply(screen);
   bool childrenHittable = true;
-  if (const RectMask* m = n->GetRectMask(); m && m->IsActiveAndEnabled()) childrenHittable = m->ClipRect().Contains(local);
+  if (const RectMask* m = n->GetRectMask(); m && m->IsActiveAndEnabled())
+    childrenHittable = m->ClipRect().Contains(local);
   if (childrenHittable) {
     const auto& children = n->Children();
     for (std::size_t i = children.size(); i-- > 0;)
       if (Node* hit = RaycastNode(children[i].get(), world, r, screen)) return hit;
   }
   const Graphic* gr = n->GetGraphic();
-  if (gr && gr->raycastTarget && gr->IsActiveAndEnabled() && r.Contains(local) && gr->IsRaycastLocationValid(local)) return n;
+  if (gr && gr->raycastTarget && gr->IsActiveAndEnabled() && r.Contains(local) && gr->IsRaycastLocationValid(local))
+    return n;
   return nullptr;
 }
 
@@ -113,7 +115,8 @@ void Press(PointerEventData& d, Node* over) {
   d.pressPosition = d.position;
   d.used = false;
   EnterExit(d, over);
-  Node* pressed = over ? Execute<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(d); }) : nullptr;
+  Node* pressed =
+      over ? Execute<IPointerDownHandler>(over, [&](IPointerDownHandler& h) { h.OnPointerDown(d); }) : nullptr;
   if (!pressed && over) pressed = EventSystem::GetEventHandlerNode<IPointerClickHandler>(over);
   const double now = Time::RealtimeSinceStartup();
   if (pressed && pressed == d.pointerPress.Get() && now - d.clickTime < kDoubleClickTime)
@@ -126,7 +129,8 @@ void Press(PointerEventData& d, Node* over) {
   Node* drag = over ? EventSystem::GetEventHandlerNode<IDragHandler>(over) : nullptr;
   d.pointerDrag = NodeHandle(drag);
   if (drag)
-    Execute<IInitializePotentialDragHandler>(drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+    Execute<IInitializePotentialDragHandler>(
+        drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
 }
 
 void Move(PointerEventData& d) {
@@ -176,7 +180,8 @@ void EventSystem::SetEnabled(bool enabled) { S().enabled = enabled; }
 Node* EventSystem::Raycast(Vec2 screen) {
   auto& canvases = S().canvases;
   Canvas::CollectRootCanvases(canvases);
-  const Rect screenRect(0, 0, static_cast<float>(platform::Screen::Width()), static_cast<float>(platform::Screen::Height()));
+  const Rect screenRect(0, 0, static_cast<float>(platform::Screen::Width()),
+                        static_cast<float>(platform::Screen::Height()));
   for (std::size_t i = canvases.size(); i-- > 0;)
     if (Node* hit = RaycastNode(canvases[i]->Node(), Affine2D{}, screenRect, screen)) return hit;
   return nullptr;
@@ -185,7 +190,8 @@ Node* EventSystem::Raycast(Vec2 screen) {
 bool EventSystem::IsPointerOverControl(int pointerId) {
   for (const auto& p : S().pointers)
     if (p.inUse && p.data.pointerId == pointerId && p.seen) return p.data.pointerEnter.IsAlive();
-  if (pointerId == kMousePointerId && platform::Input::MousePresent()) return Raycast(platform::Input::MousePosition()) != nullptr;
+  if (pointerId == kMousePointerId && platform::Input::MousePresent())
+    return Raycast(platform::Input::MousePosition()) != nullptr;
   // A touch of this frame not processed yet (input injected after Process) is tested where it is.
   for (const auto& t : platform::Input::Touches())
     if (t.fingerId == pointerId) return Raycast(t.position) != nullptr;
@@ -212,7 +218,8 @@ void EventSystem::Process() {
           break;
         case platform::TouchPhase::Moved:
         case platform::TouchPhase::Stationary:
-          if (!d.pointerPress && !d.pointerDrag && !d.rawPointerPress && !d.eligibleForClick && over && !d.pointerEnter) {
+          if (!d.pointerPress && !d.pointerDrag && !d.rawPointerPress && !d.eligibleForClick && over &&
+              !d.pointerEnter) {
             // A touch we never saw begin (input changed under us): treat it as pressed here.
             Press(d, over);
           }

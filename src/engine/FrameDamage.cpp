@@ -43,8 +43,12 @@ IntRect FrameDamage::QuadBounds(const platform::RenderVertex* v, int width, int 
   }
   if (!(x0 == x0) || !(x1 == x1) || !(y0 == y0) || !(y1 == y1)) return {};
   // Whole pixels around the corners: every back end paints pixels whose centres lie inside.
-  auto lo = [](float f, int limit) { return static_cast<int>(std::floor(std::clamp(f, 0.0f, static_cast<float>(limit)))); };
-  auto hi = [](float f, int limit) { return static_cast<int>(std::ceil(std::clamp(f, 0.0f, static_cast<float>(limit)))); };
+  auto lo = [](float f, int limit) {
+    return static_cast<int>(std::floor(std::clamp(f, 0.0f, static_cast<float>(limit))));
+  };
+  auto hi = [](float f, int limit) {
+    return static_cast<int>(std::ceil(std::clamp(f, 0.0f, static_cast<float>(limit))));
+  };
   int ix0 = lo(x0, width), ix1 = hi(x1, width), iy0 = lo(y0, height), iy1 = hi(y1, height);
   if (clip) {
     ix0 = std::max(ix0, clip->x);

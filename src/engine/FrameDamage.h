@@ -18,7 +18,8 @@ class FrameDamage {
 
   // The damage of drawing `list` where the remembered list is shown. changedTextures: backend ids
   // whose pixels changed since then.
-  void Compute(const DrawList& list, int width, int height, const Color& clear, const std::vector<int>& changedTextures);
+  void Compute(const DrawList& list, int width, int height, const Color& clear,
+               const std::vector<int>& changedTextures);
   // The list was drawn: the next frame compares with it.
   void Remember(const DrawList& list, const Color& clear, int width, int height);
   // Nothing remembered: the next frame is drawn whole.

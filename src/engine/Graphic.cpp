@@ -59,7 +59,8 @@ bool CanvasGroup::GroupsBlockRaycasts(const engine::Node* node) {
 
 engine::Rect RectMask::ClipRect() const {
   const engine::Rect r = Node()->Rect().rect();
-  return engine::Rect::MinMax(r.xMin() + paddingLeft, r.yMin() + paddingBottom, r.xMax() - paddingRight, r.yMax() - paddingTop);
+  return engine::Rect::MinMax(r.xMin() + paddingLeft, r.yMin() + paddingBottom, r.xMax() - paddingRight,
+                              r.yMax() - paddingTop);
 }
 
 // ---- Canvas ---------------------------------------------------------------------------------------
@@ -78,7 +79,9 @@ float Canvas::ScaleFactor() const {
   return ScaleFactorFor(platform::Screen::Width(), platform::Screen::Height(), referenceResolution);
 }
 
-Vec2 Canvas::Size() const { return SizeFor(platform::Screen::Width(), platform::Screen::Height(), referenceResolution); }
+Vec2 Canvas::Size() const {
+  return SizeFor(platform::Screen::Width(), platform::Screen::Height(), referenceResolution);
+}
 
 float Canvas::SafeAreaTop() const {
   const engine::Rect s = platform::Screen::SafeArea();

@@ -145,15 +145,23 @@ struct ComponentAccess {
     c->_started = true;
     Guard(c, "Start", [c] { c->Start(); });
   }
-  static void Update(Component* c) { Guard(c, "Update", [c] { c->Update(); }); }
-  static void LateUpdate(Component* c) { Guard(c, "LateUpdate", [c] { c->LateUpdate(); }); }
+  static void Update(Component* c) {
+    Guard(c, "Update", [c] { c->Update(); });
+  }
+  static void LateUpdate(Component* c) {
+    Guard(c, "LateUpdate", [c] { c->LateUpdate(); });
+  }
   static bool Started(Component* c) { return c->_started; }
   static void SetNode(Component* c, Node* n) { c->_node = n; }
-  static void ParentChanged(Component* c) { Guard(c, "OnTransformParentChanged", [c] { c->OnTransformParentChanged(); }); }
+  static void ParentChanged(Component* c) {
+    Guard(c, "OnTransformParentChanged", [c] { c->OnTransformParentChanged(); });
+  }
   static void ChildrenChanged(Component* c) {
     Guard(c, "OnTransformChildrenChanged", [c] { c->OnTransformChildrenChanged(); });
   }
-  static void Cloned(Component* c, const CloneMap& m) { Guard(c, "OnCloned", [c, &m] { c->OnCloned(m); }); }
+  static void Cloned(Component* c, const CloneMap& m) {
+    Guard(c, "OnCloned", [c, &m] { c->OnCloned(m); });
+  }
   static void InitCopy(Component* c, Node* n, const Component& src) {
     c->_node = n;
     c->_cloner = src._cloner;
@@ -313,8 +321,10 @@ Component* Node::AttachComponent(std::unique_ptr<Component> c, std::unique_ptr<C
   raw->_hasLateUpdate = hasLateUpdate;
   raw->_instanceId = RegisterObject(raw);
   if (auto* g = dynamic_cast<Graphic*>(raw)) {
-    if (_graphic) base::Log::Warning("[Node] {0} has two graphics; only the first is drawn", Path());
-    else _graphic = g;
+    if (_graphic)
+      base::Log::Warning("[Node] {0} has two graphics; only the first is drawn", Path());
+    else
+      _graphic = g;
   }
   if (auto* cg = dynamic_cast<CanvasGroup*>(raw); cg && !_canvasGroup) _canvasGroup = cg;
   if (auto* m = dynamic_cast<RectMask*>(raw); m && !_rectMask) _rectMask = m;
@@ -456,7 +466,8 @@ std::unique_ptr<Node> Node::CloneTree(const Node& original, CloneMap& map) {
   for (const auto& c : original._components) {
     if (c->IsDestroyed()) continue;
     if (!c->_cloner)
-      throw base::Failure::Make("Component can not be copied: {0} on {1}", base::DemangledTypeName(typeid(*c)), original.Path());
+      throw base::Failure::Make("Component can not be copied: {0} on {1}", base::DemangledTypeName(typeid(*c)),
+                                original.Path());
     std::unique_ptr<Component> cc = c->_cloner(*c);
     ComponentAccess::InitCopy(cc.get(), copy.get(), *c);
     map._components[c.get()] = cc.get();
@@ -576,8 +587,12 @@ void RunList(std::vector<std::uint64_t>& list, F&& call) {
 }
 }  // namespace
 
-void detail::RunUpdates() { RunList(L().update, [](Component* c) { ComponentAccess::Update(c); }); }
-void detail::RunLateUpdates() { RunList(L().lateUpdate, [](Component* c) { ComponentAccess::LateUpdate(c); }); }
+void detail::RunUpdates() {
+  RunList(L().update, [](Component* c) { ComponentAccess::Update(c); });
+}
+void detail::RunLateUpdates() {
+  RunList(L().lateUpdate, [](Component* c) { ComponentAccess::LateUpdate(c); });
+}
 
 void detail::FlushDestroyed() {
   auto& l = L();

@@ -43,7 +43,10 @@ class RectTransform {
   void SetInsetAndSizeFromParentEdge(Edge edge, float inset, float size);
   // Fill the parent: anchors 0..1, no offsets.
   void Stretch();
-  void SetAnchors(Vec2 min, Vec2 max) { anchorMin = min; anchorMax = max; }
+  void SetAnchors(Vec2 min, Vec2 max) {
+    anchorMin = min;
+    anchorMax = max;
+  }
 
   // The pivot's position in the parent's local space (what "localPosition" is in the mobile engine).
   Vec2 LocalPosition() const;

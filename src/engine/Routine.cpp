@@ -150,26 +150,19 @@ bool Check(const std::function<bool()>& predicate, bool expected) {
 bool Ready(const Routine::promise_type& p, std::int64_t frame) {
   switch (p.wait) {
     case RoutineWait::None:
-    case RoutineWait::NextFrame:
-      return p.suspendFrame < frame;
-    case RoutineWait::Seconds:
-      return p.suspendFrame < frame && Time::TimeSinceStartup() + kTimeEpsilon >= p.until;
+    case RoutineWait::NextFrame: return p.suspendFrame < frame;
+    case RoutineWait::Seconds: return p.suspendFrame < frame && Time::TimeSinceStartup() + kTimeEpsilon >= p.until;
     case RoutineWait::RealSeconds:
       return p.suspendFrame < frame && Time::RealtimeSinceStartup() + kTimeEpsilon >= p.until;
-    case RoutineWait::Until:
-      return p.suspendFrame < frame && Check(p.predicate, true);
-    case RoutineWait::While:
-      return p.suspendFrame < frame && Check(p.predicate, false);
+    case RoutineWait::Until: return p.suspendFrame < frame && Check(p.predicate, true);
+    case RoutineWait::While: return p.suspendFrame < frame && Check(p.predicate, false);
     case RoutineWait::Condition:
       return p.suspendFrame < frame && (!p.condition.done || p.condition.done(p.condition.arg));
-    case RoutineWait::Routine:
-      return Find(p.waitFor) == nullptr;
-    case RoutineWait::EndOfFrame:
-      return false;
+    case RoutineWait::Routine: return Find(p.waitFor) == nullptr;
+    case RoutineWait::EndOfFrame: return false;
   }
   return false;
 }
-
 
 }  // namespace
 
@@ -284,23 +277,16 @@ double RoutineScheduler::SecondsUntilDue(double cap, double pollSeconds) {
         if (scale > 0) due = std::min(due, (p.until - Time::TimeSinceStartup()) / scale);
         break;
       }
-      case RoutineWait::RealSeconds:
-        due = std::min(due, p.until - Time::RealtimeSinceStartup());
-        break;
-      case RoutineWait::Routine:
-        break;  // the awaited routine has a slot of its own
+      case RoutineWait::RealSeconds: due = std::min(due, p.until - Time::RealtimeSinceStartup()); break;
+      case RoutineWait::Routine: break;  // the awaited routine has a slot of its own
       case RoutineWait::Condition:
         if (!p.condition.wakesLoop) due = std::min(due, pollSeconds);
         break;
       case RoutineWait::Until:
-      case RoutineWait::While:
-        due = std::min(due, pollSeconds);
-        break;
-      case RoutineWait::EndOfFrame:
-        break;  // a pump: whoever queues work for it wakes the loop (see the header)
+      case RoutineWait::While: due = std::min(due, pollSeconds); break;
+      case RoutineWait::EndOfFrame: break;  // a pump: whoever queues work for it wakes the loop (see the header)
       case RoutineWait::None:
-      case RoutineWait::NextFrame:
-        return 0;
+      case RoutineWait::NextFrame: return 0;
     }
   }
   return std::max(0.0, due);

@@ -58,7 +58,17 @@ struct WaitCondition {
   bool wakesLoop = false;
 };
 
-enum class RoutineWait : std::uint8_t { None, NextFrame, Seconds, RealSeconds, Until, While, Condition, EndOfFrame, Routine };
+enum class RoutineWait : std::uint8_t {
+  None,
+  NextFrame,
+  Seconds,
+  RealSeconds,
+  Until,
+  While,
+  Condition,
+  EndOfFrame,
+  Routine
+};
 
 class Routine {
  public:

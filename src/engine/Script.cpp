@@ -1,6 +1,5 @@
 #include "engine/Script.h"
 
-
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -46,7 +45,8 @@ void OnlyKeys(const json& obj, std::initializer_list<const char*> keys, const ch
 }
 
 std::string String(const json& j, const char* what) {
-  if (!j.is_string() || j.get_ref<const std::string&>().empty()) throw Bad{std::string(what) + " must be a non-empty string"};
+  if (!j.is_string() || j.get_ref<const std::string&>().empty())
+    throw Bad{std::string(what) + " must be a non-empty string"};
   return j.get<std::string>();
 }
 
@@ -268,7 +268,8 @@ json WidgetsJson(const Node& node) {
     if (auto* t = dynamic_cast<const ui::Text*>(c)) {
       w = {{"type", "Text"}, {"text", t->GetText()}, {"color", ColorJson(t->color)}, {"fontSize", t->UsedFontSize()}};
     } else if (auto* img = dynamic_cast<const Image*>(c)) {
-      w = {{"type", "Image"}, {"sprite", img->sprite ? json(img->sprite->Name()) : json(nullptr)},
+      w = {{"type", "Image"},
+           {"sprite", img->sprite ? json(img->sprite->Name()) : json(nullptr)},
            {"color", ColorJson(img->color)}};
       if (img->type == Image::Type::Filled) w["fillAmount"] = img->fillAmount;
     } else if (auto* g = dynamic_cast<const Graphic*>(c)) {
@@ -278,10 +279,15 @@ json WidgetsJson(const Node& node) {
     } else if (auto* tg = dynamic_cast<const ui::Toggle*>(c)) {
       w = {{"type", "Toggle"}, {"isOn", tg->IsOn()}, {"interactable", tg->IsInteractable()}};
     } else if (auto* s = dynamic_cast<const ui::Slider*>(c)) {
-      w = {{"type", "Slider"}, {"value", s->Value()}, {"minValue", s->MinValue()}, {"maxValue", s->MaxValue()},
+      w = {{"type", "Slider"},
+           {"value", s->Value()},
+           {"minValue", s->MinValue()},
+           {"maxValue", s->MaxValue()},
            {"interactable", s->IsInteractable()}};
     } else if (auto* cg = dynamic_cast<const CanvasGroup*>(c)) {
-      w = {{"type", "CanvasGroup"}, {"alpha", cg->alpha}, {"interactable", cg->interactable},
+      w = {{"type", "CanvasGroup"},
+           {"alpha", cg->alpha},
+           {"interactable", cg->interactable},
            {"blocksRaycasts", cg->blocksRaycasts}};
     } else if (auto* sr = dynamic_cast<const ui::ScrollRect*>(c)) {
       const Vec2 p = sr->NormalizedPosition();
@@ -311,11 +317,12 @@ json WidgetsJson(const Node& node) {
 json NodeJson(const Node& node) {
   const float scale = LayoutScale(&node);
   const Rect r = node.Rect().WorldRect();
-  json j = {{"name", node.Name()},
-            {"path", node.Path()},
-            {"active", node.ActiveInHierarchy()},
-            {"activeSelf", node.ActiveSelf()},
-            {"rect", {{"x", r.x / scale}, {"y", r.y / scale}, {"width", r.width / scale}, {"height", r.height / scale}}}};
+  json j = {
+      {"name", node.Name()},
+      {"path", node.Path()},
+      {"active", node.ActiveInHierarchy()},
+      {"activeSelf", node.ActiveSelf()},
+      {"rect", {{"x", r.x / scale}, {"y", r.y / scale}, {"width", r.width / scale}, {"height", r.height / scale}}}};
   json widgets = WidgetsJson(node);
   if (!widgets.empty()) j["widgets"] = std::move(widgets);
   if (node.ChildCount() > 0) {
@@ -380,7 +387,8 @@ std::string ScriptRunner::DumpScenes() {
                       {"persistent", s->IsPersistent()},
                       {"roots", std::move(roots)}});
   }
-  json out = {{"activeScene", SceneManager::ActiveSceneName()}, {"frame", Time::FrameCount()}, {"scenes", std::move(scenes)}};
+  json out = {
+      {"activeScene", SceneManager::ActiveSceneName()}, {"frame", Time::FrameCount()}, {"scenes", std::move(scenes)}};
   return out.dump(2);
 }
 

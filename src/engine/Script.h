@@ -22,10 +22,26 @@ struct ScriptTouch {
 };
 
 struct ScriptStep {
-  enum class Kind { Frames, Wait, Touch, Tap, Drag, Pinch, TapNode, Key, Text, Mouse, Shot, Dump, Expect, Console, Quit };
+  enum class Kind {
+    Frames,
+    Wait,
+    Touch,
+    Tap,
+    Drag,
+    Pinch,
+    TapNode,
+    Key,
+    Text,
+    Mouse,
+    Shot,
+    Dump,
+    Expect,
+    Console,
+    Quit
+  };
   Kind kind = Kind::Frames;
-  int line = 0;             // 1-based line in the file
-  std::string source;       // the line as written, for messages
+  int line = 0;        // 1-based line in the file
+  std::string source;  // the line as written, for messages
   int frames = 0;
   double seconds = 0;
   std::vector<ScriptTouch> touches;  // Touch
@@ -103,8 +119,8 @@ class ScriptRunner {
   Application& _app;
   std::vector<ScriptStep> _steps;
   std::size_t _index = 0;
-  int _stepFrame = 0;      // frames the current step has run
-  int _stepFrames = 0;     // frames it needs (touch sequences)
+  int _stepFrame = 0;   // frames the current step has run
+  int _stepFrames = 0;  // frames it needs (touch sequences)
   double _waitUntil = 0;
   bool _stepStarted = false;
   std::int64_t _frames = 0;

@@ -52,7 +52,9 @@ std::uint8_t ToByte(float v) {
 }  // namespace
 
 Texture::Texture(int width, int height, std::string name)
-    : _width(std::max(1, width)), _height(std::max(1, height)), _name(std::move(name)),
+    : _width(std::max(1, width)),
+      _height(std::max(1, height)),
+      _name(std::move(name)),
       _rgba(static_cast<std::size_t>(_width) * _height * 4, 255) {}
 
 Texture::~Texture() {
@@ -208,9 +210,9 @@ int Texture::BackendId() {
     return _backendId;
   }
   if (_uploadedVersion != _version) {
-    const platform::IntRect region = _changedAll ? platform::IntRect{0, 0, _width, _height}
-                                                 : platform::IntRect{_changedX0, _changedY0, _changedX1 - _changedX0,
-                                                                     _changedY1 - _changedY0};
+    const platform::IntRect region =
+        _changedAll ? platform::IntRect{0, 0, _width, _height}
+                    : platform::IntRect{_changedX0, _changedY0, _changedX1 - _changedX0, _changedY1 - _changedY0};
     w->UpdateTexture(_backendId, _rgba.data(), region);
     _uploadedVersion = _version;
     _changedAll = false;

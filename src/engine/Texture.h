@@ -88,7 +88,8 @@ class Sprite {
  public:
   Sprite(std::shared_ptr<Texture> texture, Rect pixelRect, SpriteBorder border = {}, std::string name = {});
   // The whole texture.
-  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, SpriteBorder border = {}, std::string name = {});
+  static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture> texture, SpriteBorder border = {},
+                                        std::string name = {});
   // Loads a PNG into a sprite named after the file (without folder and extension).
   static std::shared_ptr<Sprite> Load(const std::string& path, SpriteBorder border = {});
 

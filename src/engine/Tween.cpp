@@ -107,7 +107,9 @@ Manager& M() {
   return m;
 }
 
-std::uint64_t MakeId(std::uint32_t index, std::uint32_t gen) { return (static_cast<std::uint64_t>(gen) << 32) | (index + 1); }
+std::uint64_t MakeId(std::uint32_t index, std::uint32_t gen) {
+  return (static_cast<std::uint64_t>(gen) << 32) | (index + 1);
+}
 
 TweenData* Find(std::uint64_t id) {
   if (id == 0) return nullptr;
@@ -200,8 +202,10 @@ bool PlayTween(std::uint64_t id, TweenData*& t, int loop, float pos) {
   const float eased = Evaluate(t->ease, dirP, t->overshoot);
   try {
     const int applyLoop = t->loopType == LoopType::Incremental ? loop : 0;
-    if (t->track.step) t->track.step(t->track, false, eased, applyLoop);
-    else if (t->apply) t->apply(eased, applyLoop);
+    if (t->track.step)
+      t->track.step(t->track, false, eased, applyLoop);
+    else if (t->apply)
+      t->apply(eased, applyLoop);
   } catch (...) {
     base::Log::CurrentException("[Tween] Setting the value failed");
     KillId(id, false);
@@ -288,8 +292,10 @@ void GotoAny(std::uint64_t id, double elapsed) {
   if (!t->started) {
     t->started = true;
     try {
-      if (t->track.step) t->track.step(t->track, true, 0, 0);
-      else if (t->capture) t->capture();
+      if (t->track.step)
+        t->track.step(t->track, true, 0, 0);
+      else if (t->capture)
+        t->capture();
     } catch (...) {
       base::Log::CurrentException("[Tween] Reading the start value failed");
       KillId(id, false);
@@ -645,44 +651,49 @@ Tween ComponentTween(C* c, T end, float duration, T (*get)(C&), void (*set)(C&, 
 }  // namespace
 
 Tween Tweens::AnchorPos(Node* node, Vec2 to, float duration) {
-  return NodeTween<Vec2>(node, to, duration, [](Node& n) { return n.Rect().anchoredPosition; },
-                         [](Node& n, Vec2 v) { n.Rect().anchoredPosition = v; });
+  return NodeTween<Vec2>(
+      node, to, duration, [](Node& n) { return n.Rect().anchoredPosition; },
+      [](Node& n, Vec2 v) { n.Rect().anchoredPosition = v; });
 }
 Tween Tweens::AnchorPosX(Node* node, float to, float duration) {
-  return NodeTween<float>(node, to, duration, [](Node& n) { return n.Rect().anchoredPosition.x; },
-                          [](Node& n, float v) { n.Rect().anchoredPosition.x = v; });
+  return NodeTween<float>(
+      node, to, duration, [](Node& n) { return n.Rect().anchoredPosition.x; },
+      [](Node& n, float v) { n.Rect().anchoredPosition.x = v; });
 }
 Tween Tweens::AnchorPosY(Node* node, float to, float duration) {
-  return NodeTween<float>(node, to, duration, [](Node& n) { return n.Rect().anchoredPosition.y; },
-                          [](Node& n, float v) { n.Rect().anchoredPosition.y = v; });
+  return NodeTween<float>(
+      node, to, duration, [](Node& n) { return n.Rect().anchoredPosition.y; },
+      [](Node& n, float v) { n.Rect().anchoredPosition.y = v; });
 }
 Tween Tweens::SizeDelta(Node* node, Vec2 to, float duration) {
-  return NodeTween<Vec2>(node, to, duration, [](Node& n) { return n.Rect().sizeDelta; },
-                         [](Node& n, Vec2 v) { n.Rect().sizeDelta = v; });
+  return NodeTween<Vec2>(
+      node, to, duration, [](Node& n) { return n.Rect().sizeDelta; }, [](Node& n, Vec2 v) { n.Rect().sizeDelta = v; });
 }
 Tween Tweens::Scale(Node* node, Vec2 to, float duration) {
-  return NodeTween<Vec2>(node, to, duration, [](Node& n) { return n.Rect().localScale; },
-                         [](Node& n, Vec2 v) { n.Rect().localScale = v; });
+  return NodeTween<Vec2>(
+      node, to, duration, [](Node& n) { return n.Rect().localScale; },
+      [](Node& n, Vec2 v) { n.Rect().localScale = v; });
 }
 Tween Tweens::Rotate(Node* node, float degrees, float duration) {
-  return NodeTween<float>(node, degrees, duration, [](Node& n) { return n.Rect().localRotation; },
-                          [](Node& n, float v) { n.Rect().localRotation = v; });
+  return NodeTween<float>(
+      node, degrees, duration, [](Node& n) { return n.Rect().localRotation; },
+      [](Node& n, float v) { n.Rect().localRotation = v; });
 }
 Tween Tweens::Fade(CanvasGroup* group, float to, float duration) {
-  return ComponentTween<CanvasGroup, float>(group, to, duration, [](CanvasGroup& g) { return g.alpha; },
-                                            [](CanvasGroup& g, float v) { g.alpha = v; });
+  return ComponentTween<CanvasGroup, float>(
+      group, to, duration, [](CanvasGroup& g) { return g.alpha; }, [](CanvasGroup& g, float v) { g.alpha = v; });
 }
 Tween Tweens::Fade(Graphic* graphic, float to, float duration) {
-  return ComponentTween<Graphic, float>(graphic, to, duration, [](Graphic& g) { return g.color.a; },
-                                        [](Graphic& g, float v) { g.color.a = v; });
+  return ComponentTween<Graphic, float>(
+      graphic, to, duration, [](Graphic& g) { return g.color.a; }, [](Graphic& g, float v) { g.color.a = v; });
 }
 Tween Tweens::ColorTo(Graphic* graphic, Color to, float duration) {
-  return ComponentTween<Graphic, Color>(graphic, to, duration, [](Graphic& g) { return g.color; },
-                                        [](Graphic& g, Color v) { g.color = v; });
+  return ComponentTween<Graphic, Color>(
+      graphic, to, duration, [](Graphic& g) { return g.color; }, [](Graphic& g, Color v) { g.color = v; });
 }
 Tween Tweens::FillAmount(Image* image, float to, float duration) {
-  return ComponentTween<Image, float>(image, to, duration, [](Image& i) { return i.fillAmount; },
-                                      [](Image& i, float v) { i.fillAmount = v; });
+  return ComponentTween<Image, float>(
+      image, to, duration, [](Image& i) { return i.fillAmount; }, [](Image& i, float v) { i.fillAmount = v; });
 }
 
 Sequence Tweens::NewSequence() {
@@ -708,8 +719,10 @@ int KillWhere(Pred pred, bool complete) {
     const TweenData& t = *m.slots[i];
     if (!(t.alive && t.parent == 0 && pred(t))) continue;
     const std::uint64_t id = MakeId(static_cast<std::uint32_t>(i), t.generation);
-    if (n < kLocal) local[n] = id;
-    else more.push_back(id);
+    if (n < kLocal)
+      local[n] = id;
+    else
+      more.push_back(id);
     ++n;
   }
   for (std::size_t i = 0; i < n && i < kLocal; ++i) Tween(local[i]).Kill(complete);

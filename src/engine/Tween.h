@@ -30,11 +30,11 @@ class Tween {
   explicit Tween(std::uint64_t id) : _id(id) {}
   std::uint64_t Id() const { return _id; }
 
-  bool IsActive() const;    // not killed
-  bool IsPlaying() const;   // active, not paused, not complete
+  bool IsActive() const;   // not killed
+  bool IsPlaying() const;  // active, not paused, not complete
   bool IsComplete() const;
   float Duration(bool includeLoops = true) const;  // without the delay; -1 for infinite loops
-  float Elapsed() const;                            // time since the start, delay included
+  float Elapsed() const;                           // time since the start, delay included
 
   Tween& SetEase(Ease ease, float overshoot = kDefaultOvershoot);
   Tween& SetDelay(float seconds);

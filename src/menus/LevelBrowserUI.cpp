@@ -36,7 +36,8 @@ void LevelBrowserUI::HoldPictures(const std::vector<LevelConfigPtr>& levels, boo
   if (clear) _heldSprites.clear();
   const UserInventoryData& inventory = Inventory();
   for (const auto& level : levels) {
-    if (level && level->spr && inventory.IsLevelCompleted(level->id)) _heldSprites.push_back(engine::SpriteFromPicture(level->spr));
+    if (level && level->spr && inventory.IsLevelCompleted(level->id))
+      _heldSprites.push_back(engine::SpriteFromPicture(level->spr));
   }
 }
 
@@ -126,7 +127,8 @@ void LevelBrowserUI::RestorePosition() {
   float p = 1;
   if (_userSettingData && _userSettingData->selectedPackId) {
     const auto& positions = _userSettingData->levelScrollPositions;
-    if (auto it = positions.find(*_userSettingData->selectedPackId); it != positions.end()) p = std::max(0.0f, it->second);
+    if (auto it = positions.find(*_userSettingData->selectedPackId); it != positions.end())
+      p = std::max(0.0f, it->second);
   }
   if (scrollRect) {
     scrollRect->StopMovement();

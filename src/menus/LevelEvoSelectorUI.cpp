@@ -16,14 +16,14 @@ LevelEvoSelectorUI* LevelEvoSelectorUI::Create(engine::Node* parent) {
   ui->listView->RegisterTemplate("level", engine::Template([](engine::Node* p) {
                                    return LevelEvoUI::Create(p, {900, kChainHeight})->Node();
                                  }));
-  ui->listView->RegisterTemplate("line", engine::Template([](engine::Node* p) {
-                                   auto* row = engine::Node::Create("line", p);
-                                   row->Rect().sizeDelta = {0, kSeparatorHeight};
-                                   MenuLayout::Decor(row, "img_separator", MenuArt::kSeparator, {600, 16}, {0, 0},
-                                                     engine::Color{style::kSecondary.r, style::kSecondary.g,
-                                                                   style::kSecondary.b, 0.6f});
-                                   return row;
-                                 }));
+  ui->listView->RegisterTemplate(
+      "line", engine::Template([](engine::Node* p) {
+        auto* row = engine::Node::Create("line", p);
+        row->Rect().sizeDelta = {0, kSeparatorHeight};
+        MenuLayout::Decor(row, "img_separator", MenuArt::kSeparator, {600, 16}, {0, 0},
+                          engine::Color{style::kSecondary.r, style::kSecondary.g, style::kSecondary.b, 0.6f});
+        return row;
+      }));
   return ui;
 }
 

@@ -25,7 +25,8 @@ LevelFilterUI* LevelFilterUI::Create(engine::Node* parent, const std::vector<int
   auto* ui = root->AddComponent<LevelFilterUI>();
   for (int size : sizes) {
     const std::string label = std::to_string(size);
-    engine::ui::Button* b = style::MakeButton(root, "btn_size_" + label, "txt_size", label, style::kSecondary, {160, 120});
+    engine::ui::Button* b =
+        style::MakeButton(root, "btn_size_" + label, "txt_size", label, style::kSecondary, {160, 120});
     auto* fb = b->Node()->AddComponent<LevelFilterButton>(size);
     fb->button = b;
     fb->image = b->Node()->GetComponent<engine::Image>();

@@ -64,8 +64,8 @@ LevelInventionUI* LevelInventionUI::Create(engine::Node* parent, bool leftSide) 
   ui->textName = style::MakeText(cardNode, "txt_name", "", 44);
   ui->textName->Node()->Rect().sizeDelta = {kCard.x - 40, 70};
   ui->textName->Node()->Rect().anchoredPosition = {0, -kCard.y * 0.5f + 55};
-  ui->lockBadge = MenuLayout::Decor(cardNode, "img_lock", MenuArt::kLock, {72, 72}, {kCard.x * 0.5f - 50, kCard.y * 0.5f - 50},
-                                    style::kSecondary)
+  ui->lockBadge = MenuLayout::Decor(cardNode, "img_lock", MenuArt::kLock, {72, 72},
+                                    {kCard.x * 0.5f - 50, kCard.y * 0.5f - 50}, style::kSecondary)
                       ->Node();
 
   ui->textTime = style::MakeText(root, "txt_time", "", 72, style::kYear);
@@ -75,7 +75,8 @@ LevelInventionUI* LevelInventionUI::Create(engine::Node* parent, bool leftSide) 
   return ui;
 }
 
-void LevelInventionUI::Setup(const LevelConfigPtr& level, LevelInventionType type, const LevelSelected& onLevelSelected) {
+void LevelInventionUI::Setup(const LevelConfigPtr& level, LevelInventionType type,
+                             const LevelSelected& onLevelSelected) {
   _levelConfig = level;
   _onLevelSelected = onLevelSelected;
   if (!level) return;
@@ -126,10 +127,8 @@ engine::Node* BuildTop(engine::Node* parent) {
   auto* root = engine::Node::Create("top", parent);
   root->Rect().sizeDelta = {0, LevelSelectorInventionUI::kTopHeight};
   const float h = LevelSelectorInventionUI::kTopHeight;
-  MenuLayout::Decor(root, "decor_spine", MenuArt::kTimelineLine, {16, h * 0.5f}, {0, -h * 0.25f},
-                    style::kMuted);
-  auto* ribbon = MenuLayout::Decor(root, "decor_ribbon", MenuArt::kTimelineRibbon, {640, 160}, {0, 40},
-                                   style::kYear);
+  MenuLayout::Decor(root, "decor_spine", MenuArt::kTimelineLine, {16, h * 0.5f}, {0, -h * 0.25f}, style::kMuted);
+  auto* ribbon = MenuLayout::Decor(root, "decor_ribbon", MenuArt::kTimelineRibbon, {640, 160}, {0, 40}, style::kYear);
   auto* text = style::MakeText(ribbon->Node(), "txt_timeline", "Through the Ages", 56, engine::Color{1, 1, 1, 1});
   text->bold = true;
   text->Node()->Rect().sizeDelta = {460, 90};
@@ -147,12 +146,10 @@ LevelSelectorInventionUI* LevelSelectorInventionUI::Create(engine::Node* parent)
   BuildList(root, ui);
   ui->listView->paddingTop = 0;
   ui->listView->RegisterTemplate("top", engine::Template([](engine::Node* p) { return BuildTop(p); }));
-  ui->listView->RegisterTemplate("left", engine::Template([](engine::Node* p) {
-                                   return LevelInventionUI::Create(p, true)->Node();
-                                 }));
-  ui->listView->RegisterTemplate("right", engine::Template([](engine::Node* p) {
-                                   return LevelInventionUI::Create(p, false)->Node();
-                                 }));
+  ui->listView->RegisterTemplate(
+      "left", engine::Template([](engine::Node* p) { return LevelInventionUI::Create(p, true)->Node(); }));
+  ui->listView->RegisterTemplate(
+      "right", engine::Template([](engine::Node* p) { return LevelInventionUI::Create(p, false)->Node(); }));
   return ui;
 }
 
@@ -161,7 +158,8 @@ void LevelSelectorInventionUI::Setup(const LevelPack& levelPack, LevelSelected o
     _isInitialized = true;
     const auto types = MenuProgress::InventionTypes(levelPack.levelConfigs, Inventory());
     _levelData.clear();
-    for (std::size_t i = 0; i < levelPack.levelConfigs.size(); ++i) _levelData.push_back({levelPack.levelConfigs[i], types[i]});
+    for (std::size_t i = 0; i < levelPack.levelConfigs.size(); ++i)
+      _levelData.push_back({levelPack.levelConfigs[i], types[i]});
   }
   HoldPictures(levelPack.levelConfigs);
   OpenList(levelPack.id, std::move(onLevelSelected));
@@ -180,7 +178,8 @@ engine::ui::RecyclingListCell* LevelSelectorInventionUI::CellForIndex(engine::ui
   return list.CreateCell(index % 2 == 1 ? "left" : "right");
 }
 
-void LevelSelectorInventionUI::FillCell(engine::ui::RecyclingListView&, engine::ui::RecyclingListCell& cell, int index) {
+void LevelSelectorInventionUI::FillCell(engine::ui::RecyclingListView&, engine::ui::RecyclingListCell& cell,
+                                        int index) {
   if (index == 0) return;
   auto* entry = cell.Node()->GetComponent<LevelInventionUI>();
   const std::size_t i = static_cast<std::size_t>(index - 1);

@@ -42,9 +42,8 @@ LevelSelectorUI* LevelSelectorUI::Create(engine::Node* parent) {
   MenuLayout::Stretch(root);
   auto* ui = root->AddComponent<LevelSelectorUI>();
   BuildList(root, ui);
-  ui->listView->RegisterTemplate(kRowTemplate, engine::Template([](engine::Node* p) {
-                                   return GroupLevelUI::Create(p)->Node();
-                                 }));
+  ui->listView->RegisterTemplate(kRowTemplate,
+                                 engine::Template([](engine::Node* p) { return GroupLevelUI::Create(p)->Node(); }));
   return ui;
 }
 

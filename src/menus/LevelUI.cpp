@@ -46,8 +46,9 @@ LevelUI* LevelUI::Create(engine::Node* parent, engine::Vec2 size) {
   ui->imageLevel->raycastTarget = false;
   auto* unsolved = Child(root, "img_unsolved", {side, side}, well);
   auto placeholderArt = MenuArt::Get(MenuArt::kPlaceholder);
-  auto* placeholder = unsolved->AddComponent<engine::Image>(
-      placeholderArt ? placeholderArt : style::RoundedSprite(), placeholderArt ? engine::Color::White() : style::kPlaceholder);
+  auto* placeholder =
+      unsolved->AddComponent<engine::Image>(placeholderArt ? placeholderArt : style::RoundedSprite(),
+                                            placeholderArt ? engine::Color::White() : style::kPlaceholder);
   if (!placeholderArt) placeholder->type = engine::Image::Type::Sliced;
   placeholder->raycastTarget = false;
   ui->imageUnsolved = unsolved;

@@ -79,14 +79,17 @@ MainMenuController* MainMenuController::Build() {
   auto* pageNormal = Page(pagesContent, "page_normal", style::kPageNormal);
   auto* pageEvo = Page(pagesContent, "page_evo", style::kPageEvo);
   // Lists stop above the bottom safe area; their content scrolls under the top bar's shadow.
-  auto inset = [bottomInset](engine::Node* list) { list->Rect().SetOffsetMin({list->Rect().offsetMin().x, bottomInset}); };
+  auto inset = [bottomInset](engine::Node* list) {
+    list->Rect().SetOffsetMin({list->Rect().offsetMin().x, bottomInset});
+  };
   ui->_topicSelectorNormal = TopicSelectorUI::Create(pageNormal, kPromoTiles);
   ui->_levelSelectorNormal = LevelSelectorUI::Create(pageNormal);
   ui->_levelSelectorInvention = LevelSelectorInventionUI::Create(pageNormal);
   ui->_topicSelectorEvo = TopicEvoSelectorUI::Create(pageEvo);
   ui->_levelSelectorEvo = LevelEvoSelectorUI::Create(pageEvo);
-  for (engine::Node* n : {ui->_topicSelectorNormal->Node(), ui->_levelSelectorNormal->Node(),
-                          ui->_levelSelectorInvention->Node(), ui->_topicSelectorEvo->Node(), ui->_levelSelectorEvo->Node()}) {
+  for (engine::Node* n :
+       {ui->_topicSelectorNormal->Node(), ui->_levelSelectorNormal->Node(), ui->_levelSelectorInvention->Node(),
+        ui->_topicSelectorEvo->Node(), ui->_levelSelectorEvo->Node()}) {
     inset(n);
   }
   ui->_levelSelectorNormal->Node()->SetActive(false);
@@ -288,7 +291,8 @@ void MainMenuController::OnSettingClicked() {
 void MainMenuController::ReloadUI() {
   if (!_levelConfigs) return;
   _topicSelectorNormal->Setup(_levelConfigs->levelPacks, [this](const LevelPack& pack) { OnTopicSelected(pack); });
-  _topicSelectorEvo->Setup(_levelConfigs->levelEvoPacks, [this](const LevelEvoPack& pack) { OnEvoTopicSelected(pack); });
+  _topicSelectorEvo->Setup(_levelConfigs->levelEvoPacks,
+                           [this](const LevelEvoPack& pack) { OnEvoTopicSelected(pack); });
   // The open topic's progress in the header follows too.
   if (_pageScreen[0] == ScreenId::Level_Selector_Normal && !_openInvention && _mainScrollRect->CurrentPage() == 0) {
     _topBar->ShowNormalHeader(_openPack);
@@ -310,12 +314,8 @@ void MainMenuController::ShowPageState(int page) {
         _topBar->ShowNormalHeader(_openPack);
       }
       break;
-    case ScreenId::Level_Selector_Evo:
-      _topBar->ShowEvo();
-      break;
-    default:
-      _topBar->ShowWorld();
-      break;
+    case ScreenId::Level_Selector_Evo: _topBar->ShowEvo(); break;
+    default: _topBar->ShowWorld(); break;
   }
 }
 

@@ -136,8 +136,8 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   // it, kept off the banner's edges.
   ui->normalHeaderGroup = Group(bar, "normal_header");
   ui->imgNormalBanner = Banner(ui->normalHeaderGroup, "img_normal_banner");
-  ui->imgNormalFx = MenuLayout::Decor(ui->normalHeaderGroup, "img_normal_fx", nullptr, {720, 200}, {0, 0},
-                                      engine::Color{1, 1, 1, 1});
+  ui->imgNormalFx =
+      MenuLayout::Decor(ui->normalHeaderGroup, "img_normal_fx", nullptr, {720, 200}, {0, 0}, engine::Color{1, 1, 1, 1});
   ui->imgNormalFx->preserveAspect = false;
   ui->txtNormalHeader = BannerText(ui->normalHeaderGroup, "txt_normal_header", 76, {kBannerTextWidth, 100}, {0, 30});
   ui->txtLevelCompleted = BannerText(ui->normalHeaderGroup, "txt_level_completed", 50, {500, 64}, {0, -50});
@@ -149,7 +149,8 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   inv->bold = true;
   inv->Node()->Rect().sizeDelta = {700, 100};
   inv->Node()->Rect().anchoredPosition = {0, 30};
-  auto* invSub = style::MakeText(ui->inventionHeader, "txt_invention_info", "Solve them in order", 44, style::kSecondary);
+  auto* invSub =
+      style::MakeText(ui->inventionHeader, "txt_invention_info", "Solve them in order", 44, style::kSecondary);
   invSub->Node()->Rect().sizeDelta = {700, 70};
   invSub->Node()->Rect().anchoredPosition = {0, -50};
 
@@ -157,7 +158,8 @@ MainMenuTopBar* MainMenuTopBar::Create(engine::Node* parent, float topInset) {
   ui->evoGroup = Group(bar, "evo_group");
   ui->imgEvoBanner = Banner(ui->evoGroup, "img_evo_banner");
   ui->imgEvoBanner->color = style::BannerColor(style::kEvoBanner);
-  ui->imgEvoTitle = MenuLayout::Decor(ui->evoGroup, "img_evo_title", nullptr, {720, 200}, {0, 0}, engine::Color{1, 1, 1, 1});
+  ui->imgEvoTitle =
+      MenuLayout::Decor(ui->evoGroup, "img_evo_title", nullptr, {720, 200}, {0, 0}, engine::Color{1, 1, 1, 1});
   ui->txtEvoName = BannerText(ui->evoGroup, "txt_evo_name", 76, {kBannerTextWidth, 110}, {0, 0});
 
   ui->normalHeaderGroup->SetActive(false);

@@ -22,8 +22,7 @@ Cache& TheCache() {
 
 // The same borders the drawing tool authored the panels with.
 engine::SpriteBorder BorderOf(const std::string& name) {
-  static const std::map<std::string, float> borders{
-      {kTileFrame, 44}, {kTopBar, 40}, {kPill, 30}, {kSliderTrack, 14}};
+  static const std::map<std::string, float> borders{{kTileFrame, 44}, {kTopBar, 40}, {kPill, 30}, {kSliderTrack, 14}};
   auto it = borders.find(name);
   if (it == borders.end()) return {};
   return {it->second, it->second, it->second, it->second};

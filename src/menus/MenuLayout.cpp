@@ -8,9 +8,7 @@
 
 namespace game::MenuLayout {
 
-void Stretch(engine::Node* node) {
-  node->Rect().Stretch();
-}
+void Stretch(engine::Node* node) { node->Rect().Stretch(); }
 
 engine::Node* Child(engine::Node* parent, const std::string& name, engine::Vec2 size, engine::Vec2 pos) {
   auto* n = engine::Node::Create(name, parent);

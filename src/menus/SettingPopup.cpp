@@ -111,7 +111,8 @@ void SyncLinkedDevice() {
   job->OnCompleted.Add(base::Delegate<void(core::Job&)>(+[](core::Job& done) {
     const bool merged = static_cast<SyncUserDataJob&>(done).MergedCloudCopy();
     base::Log::Info("[Settings] Linked device synced: {0}", merged ? "merged the cloud copy" : "no cloud copy yet");
-    Notice(merged ? "Your progress from the other device is here." : "This device is linked. Nothing was saved in the cloud yet.");
+    Notice(merged ? "Your progress from the other device is here."
+                  : "This device is linked. Nothing was saved in the cloud yet.");
   }));
   job->Start();
 }
@@ -135,8 +136,8 @@ SettingPopup* SettingPopup::Build(engine::Node* parent) {
   const engine::Vec2 half{370, 120};
   float y = top - 230 + kSwitchStep;
   for (const SettingEntry* entry : switches) {
-    engine::ui::Button* b = Button(panel, "btn_" + entry->name, SwitchText(*entry, true), style::kSwitchOn, wide,
-                                   {0, y -= kSwitchStep});
+    engine::ui::Button* b =
+        Button(panel, "btn_" + entry->name, SwitchText(*entry, true), style::kSwitchOn, wide, {0, y -= kSwitchStep});
     made.switches.push_back({entry, b, parts::LabelOf(b), b->Node()->GetComponent<engine::Image>()});
   }
   AccountParts& account = made.account;
@@ -147,7 +148,8 @@ SettingPopup* SettingPopup::Build(engine::Node* parent) {
   // Its label is not "txt_link_code": that name is the code's own text below.
   account.linkCode = Button(panel, "btn_link_code", "Move progress to another device", style::kPrimary, half, {-195, y},
                             "txt_link_code_label");
-  account.enterCode = Button(panel, "btn_enter_code", "Use a code from another device", style::kPrimary, half, {195, y});
+  account.enterCode =
+      Button(panel, "btn_enter_code", "Use a code from another device", style::kPrimary, half, {195, y});
   account.linkCodeText = style::MakeText(panel, "txt_link_code", "", 44, style::kInk);
   account.linkCodeText->Node()->Rect().sizeDelta = {760, 100};
   account.linkCodeText->Node()->Rect().anchoredPosition = {0, y -= 120};
@@ -258,8 +260,8 @@ void SettingPopup::RefreshAccount() {
   const bool entering = tessel && account.codeRow && account.codeRow->ActiveSelf();
   if (account.codeRow) account.codeRow->SetActive(entering);
   if (account.linkCodeText) account.linkCodeText->Node()->SetActive(!entering);
-  for (engine::ui::Button* b : {_parts.playService, account.linkCode, account.enterCode, account.useCode, account.signOut,
-                                account.deleteAccount}) {
+  for (engine::ui::Button* b : {_parts.playService, account.linkCode, account.enterCode, account.useCode,
+                                account.signOut, account.deleteAccount}) {
     if (b) b->SetInteractable(!_busy);
   }
 }
@@ -367,7 +369,8 @@ std::string SettingPopup::RedeemFailure(platform::SignInStatus status) {
   switch (status) {
     case S::RateLimited: return "Too many tries. Please wait a few minutes and try again.";
     case S::NetworkError: return "The code could not be checked: the server can not be reached. Try again later.";
-    default: return "That code did not work: it may be mistyped, used already or expired. Ask the other device for a new one.";
+    default:
+      return "That code did not work: it may be mistyped, used already or expired. Ask the other device for a new one.";
   }
 }
 

@@ -163,7 +163,8 @@ void CrossPromoTopicUI::OnSelected() {
   data.message = _config.content;
   data.yesString = _config.actionText.value_or("Open Store");
   data.noString = _config.cancelText.value_or("Later");
-  const std::string url = platform::AppInfo::IsIOS() ? _config.iOSStoreUrl.value_or("") : _config.androidStoreUrl.value_or("");
+  const std::string url =
+      platform::AppInfo::IsIOS() ? _config.iOSStoreUrl.value_or("") : _config.androidStoreUrl.value_or("");
   data.onYes = [url] {
     if (url.empty()) {
       base::Log::Warning("[MainMenu] cross-promotion without a store link");

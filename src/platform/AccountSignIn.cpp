@@ -85,9 +85,10 @@ void AccountSignIn::Post(const std::string& path, std::string body, const std::s
   auto request = WebRequest::Post(_config.baseUrl + path, std::move(body), _config.timeoutSeconds);
   request.headers.emplace_back("Content-Type", "application/json");
   if (!token.empty()) request.headers.emplace_back("Authorization", "Bearer " + token);
-  _web->Send(std::move(request), [alive = std::weak_ptr<bool>(_alive), answer = std::move(answer)](const WebResponse& r) {
-    if (!alive.expired()) answer(r);
-  });
+  _web->Send(std::move(request),
+             [alive = std::weak_ptr<bool>(_alive), answer = std::move(answer)](const WebResponse& r) {
+               if (!alive.expired()) answer(r);
+             });
 }
 
 SignInStatus AccountSignIn::Accept(const WebResponse& response, bool withSecret) {

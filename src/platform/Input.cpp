@@ -211,11 +211,10 @@ bool Input::TextInputWanted() { return S().textWanted; }
 void Input::BeginFrame(float dt) {
   auto& s = S();
   // Touches that ended last frame are gone; the rest are stationary until an event says otherwise.
-  s.touches.erase(std::remove_if(s.touches.begin(), s.touches.end(),
-                                 [](const Touch& t) {
-                                   return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                                 }),
-                  s.touches.end());
+  s.touches.erase(
+      std::remove_if(s.touches.begin(), s.touches.end(),
+                     [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+      s.touches.end());
   std::array<Vec2, 16> previous{};
   const std::size_t n = std::min<std::size_t>(s.touches.size(), previous.size());
   for (std::size_t i = 0; i < n; ++i) previous[i] = s.touches[i].position;

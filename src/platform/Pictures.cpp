@@ -116,7 +116,8 @@ const char* ChunkLengthsFit(std::span<const std::uint8_t> bytes) {
   std::size_t at = 8;  // after the signature
   while (bytes.size() - at >= 8) {
     const std::uint8_t* c = bytes.data() + at;
-    const std::uint32_t length = (std::uint32_t{c[0]} << 24) | (std::uint32_t{c[1]} << 16) | (std::uint32_t{c[2]} << 8) | c[3];
+    const std::uint32_t length =
+        (std::uint32_t{c[0]} << 24) | (std::uint32_t{c[1]} << 16) | (std::uint32_t{c[2]} << 8) | c[3];
     if (length > kMaxPictureFileBytes) return "a chunk declares more data than a picture may have";
     if (std::memcmp(c + 4, "IEND", 4) == 0 || bytes.size() - at < 12 + std::size_t{length}) break;
     at += 12 + length;
@@ -124,9 +125,7 @@ const char* ChunkLengthsFit(std::span<const std::uint8_t> bytes) {
   return nullptr;
 }
 
-unsigned char ToByte(float v) {
-  return static_cast<unsigned char>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
-}
+unsigned char ToByte(float v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
 }  // namespace
 

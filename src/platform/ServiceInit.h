@@ -9,8 +9,14 @@
 
 namespace platform {
 
-enum class DependencyStatus { Available, UnavailableDisabled, UnavailableInvalid, UnavailableMissing,
-                              UnavailableUpdating, UnavailableOther };
+enum class DependencyStatus {
+  Available,
+  UnavailableDisabled,
+  UnavailableInvalid,
+  UnavailableMissing,
+  UnavailableUpdating,
+  UnavailableOther
+};
 
 inline const char* DependencyStatusName(DependencyStatus status) {
   switch (status) {

@@ -88,7 +88,7 @@ class ITesselAccount {
   using Callback = std::function<void(SignInStatus)>;
   virtual ~ITesselAccount() = default;
   struct LinkCode {
-    std::string code;              // empty when none could be had
+    std::string code;               // empty when none could be had
     std::int64_t validSeconds = 0;  // from when it was issued
     // Why there is no code: SignInRequired (not signed in), NetworkError (offline, server down),
     // RateLimited (asked too often), InternalError (an answer that made no sense).

@@ -32,7 +32,7 @@ void Write(engine::Texture& texture, int i, const engine::Color& c) {
 }
 
 ColorSliderUI* SliderRow(engine::Node* picker, const char* slider, const char* label, const char* text, int maxValue,
-               float width, float y) {
+                         float width, float y) {
   auto* t = style::MakeText(picker, label, text, 44);
   t->bold = true;
   auto& lr = t->Node()->Rect();

@@ -79,7 +79,9 @@ NoticePopup* NoticePopup::Build(engine::Node* parent) {
   return root->AddComponent<NoticePopup>(p);
 }
 
-void NoticePopup::Awake() { parts::Bind(_parts.ok, [this] { OnOkPressed(); }); }
+void NoticePopup::Awake() {
+  parts::Bind(_parts.ok, [this] { OnOkPressed(); });
+}
 void NoticePopup::OnOkPressed() { Hide(); }
 
 void NoticePopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }

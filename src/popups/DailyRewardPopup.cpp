@@ -103,7 +103,8 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
   p.cellTemplate = cell->AddComponent<DailyRewardCell>(DailyRewardCell::Parts{tileImg, day});
   cell->SetActive(false);
 
-  auto* note = style::MakeText(panel, "txt_note", "Come back tomorrow for the next day's hints.", 40, style::kSecondary);
+  auto* note =
+      style::MakeText(panel, "txt_note", "Come back tomorrow for the next day's hints.", 40, style::kSecondary);
   note->Node()->Rect().anchorMin = note->Node()->Rect().anchorMax = {0.5f, 0};
   note->Node()->Rect().anchoredPosition = {0, 250};
   note->Node()->Rect().sizeDelta = {820, 60};
@@ -114,7 +115,9 @@ DailyRewardPopup* DailyRewardPopup::Build(engine::Node* parent) {
   return root->AddComponent<DailyRewardPopup>(p);
 }
 
-void DailyRewardPopup::Awake() { popup_parts::Bind(_parts.claim, [this] { OnClaimPressed(); }); }
+void DailyRewardPopup::Awake() {
+  popup_parts::Bind(_parts.claim, [this] { OnClaimPressed(); });
+}
 
 void DailyRewardPopup::OnCloned(const engine::CloneMap& map) { style::RemapParts(_parts, map); }
 std::vector<std::size_t> DailyRewardPopup::MissingParts() { return style::MissingParts(_parts, Node()); }
@@ -124,7 +127,8 @@ void DailyRewardPopup::OnClaimPressed() { Hide(); }
 
 std::vector<std::int32_t> DailyRewardPopup::RewardHints() {
   std::vector<std::int32_t> hints;
-  if (auto* data = base::Locator<DataSystem>::Instance()) hints = data->Get<RemoteConfigData>().ingameHint.dailyRewardHints;
+  if (auto* data = base::Locator<DataSystem>::Instance())
+    hints = data->Get<RemoteConfigData>().ingameHint.dailyRewardHints;
   if (hints.empty()) {
     // A remote value may be an empty list; the cycle needs at least one day.
     base::Log::Warning("[DailyReward] No daily reward amounts configured; using the built-in ones");
@@ -184,7 +188,7 @@ void DailyRewardPopup::OnWillShow() {
   EnsureCells(count);
   for (std::size_t k = 0; k < count && k < _cells.size(); ++k) {
     DailyRewardCell* cell = _cells[k];
-    cell->SetState(k == day ? DailyRewardCell::State::Today
+    cell->SetState(k == day  ? DailyRewardCell::State::Today
                    : k < day ? DailyRewardCell::State::Received
                              : DailyRewardCell::State::Normal);
     cell->SetText(DayText(static_cast<int>(k + 1), dailyRewardHints[k % n]));

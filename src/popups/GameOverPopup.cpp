@@ -18,7 +18,8 @@ namespace parts = popup_parts;
 
 namespace {
 std::shared_ptr<engine::Sprite> HeartIcon() {
-  static std::shared_ptr<engine::Sprite> icon = engine::Sprite::Load((platform::AssetsRoot() / "ui/heart.png").string());
+  static std::shared_ptr<engine::Sprite> icon =
+      engine::Sprite::Load((platform::AssetsRoot() / "ui/heart.png").string());
   return icon;
 }
 }  // namespace
@@ -64,8 +65,7 @@ void GameOverPopup::OnWillShow() {
     base::Log::Warning("[Popup] GameOverPopup shown without its data");
     _data = Data{};
   }
-  parts::SetText(_parts.contLabel,
-                 "Continue +" + std::to_string(_data.heart) + " <sprite=0>\n<size=80%> Watch Ads");
+  parts::SetText(_parts.contLabel, "Continue +" + std::to_string(_data.heart) + " <sprite=0>\n<size=80%> Watch Ads");
   SignalHub::Emit(ContinueAdReadySignal{Orbi::IsRewardedReady()});
 }
 

@@ -35,8 +35,8 @@ class ModeSwitchConfirmPopup : public Popup {
   // The template under a root of that name: panel with "txt_title", "txt_message" and
   // "buttons/btn_cancel", "buttons/btn_confirm".
   template <class T>
-  static T* BuildAs(engine::Node* parent, const std::string& name, const std::string& title,
-                    const std::string& message, const std::string& confirm) {
+  static T* BuildAs(engine::Node* parent, const std::string& name, const std::string& title, const std::string& message,
+                    const std::string& confirm) {
     Parts parts;
     return BuildPanel(parent, name, title, message, confirm, parts)->AddComponent<T>(parts);
   }

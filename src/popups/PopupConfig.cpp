@@ -30,7 +30,8 @@ constexpr const char* kBadEase = "[Popup] unknown easing {0} in popup settings";
 
 ConfigField<PopupConfig> EaseField(const char* key, engine::Ease PopupConfig::*member) {
   return ConfigCustom<PopupConfig>(
-      key, [member](const Json& v, PopupConfig& c) { return v.is_string() && ParseEase(v.get<std::string>(), c.*member); },
+      key,
+      [member](const Json& v, PopupConfig& c) { return v.is_string() && ParseEase(v.get<std::string>(), c.*member); },
       kBadEase);
 }
 

@@ -44,8 +44,7 @@ engine::ui::Text* MakeTitle(engine::Node* panel, const std::string& title, float
 // A round "×" button in the panel's top-right corner, named "btn_close".
 engine::ui::Button* MakeCloseButton(engine::Node* panel);
 // A wrapped text across the panel between `top` and `bottom` (distances from those edges).
-engine::ui::Text* MakeMessage(engine::Node* panel, const std::string& name, float top, float bottom,
-                              float size = 50);
+engine::ui::Text* MakeMessage(engine::Node* panel, const std::string& name, float top, float bottom, float size = 50);
 // A horizontal row of buttons, centred, `bottom` above the panel's lower edge.
 engine::Node* MakeButtonRow(engine::Node* panel, float bottom = 50, float height = 120);
 

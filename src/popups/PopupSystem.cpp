@@ -96,8 +96,8 @@ void PopupSystem::Push(const std::shared_ptr<PopupSetting>& setting) {
     return;
   }
   popup->SetSetting(setting);
-  node->SetName(base::FormatPositional("{0} #{1}", {base::SimpleTypeName(setting->popupType),
-                                                    std::to_string(_stack.size() + 1)}));
+  node->SetName(base::FormatPositional("{0} #{1}",
+                                       {base::SimpleTypeName(setting->popupType), std::to_string(_stack.size() + 1)}));
   _stack.Push(engine::Ref<Popup>(popup));
   engine::Ref<PopupSystem> self(this);
   engine::Ref<Popup> ref(popup);

@@ -22,8 +22,7 @@ class PopupSystemJob : public core::Job {
   // Builds one popup template under parent and returns its popup component.
   using PopupBuilder = std::function<Popup*(engine::Node* parent)>;
 
-  PopupSystemJob(PopupConfig config, std::vector<PopupBuilder> popups)
-      : _config(config), _popups(std::move(popups)) {}
+  PopupSystemJob(PopupConfig config, std::vector<PopupBuilder> popups) : _config(config), _popups(std::move(popups)) {}
 
   // The popups every game build registers (confirm and notice; the game adds its own).
   static std::vector<PopupBuilder> CommonPopups();

@@ -56,8 +56,7 @@ AskRateGamePopup* AskRateGamePopup::Build(engine::Node* parent) {
   auto* root = style::MakeRoot("AskRateGamePopup", parent);
   auto* panel = style::MakePanel(root, {880, 640});
   parts::MakeTitle(panel, "Enjoying Tessel?");
-  parts::MakeMessage(panel, "txt_message", 170, 230, 50)
-      ->SetText("Tell us how the puzzles are treating you so far.");
+  parts::MakeMessage(panel, "txt_message", 170, 230, 50)->SetText("Tell us how the puzzles are treating you so far.");
   auto* row = parts::MakeButtonRow(panel, 60, 130);
   AskRateGamePopup::Parts p;
   p.notQuite = style::MakeButton(row, "btn_not_quite", "txt_not_quite", "Not quite", style::kSecondary, {340, 130});

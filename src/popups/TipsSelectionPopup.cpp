@@ -59,7 +59,8 @@ TipsSelectionPopup* TipsSelectionPopup::Build(engine::Node* parent) {
   layout->childControlWidth = true;
   layout->childControlHeight = true;
   layout->childForceExpandHeight = false;
-  content->AddComponent<engine::ui::ContentSizeFitter>()->verticalFit = engine::ui::ContentSizeFitter::Fit::PreferredSize;
+  content->AddComponent<engine::ui::ContentSizeFitter>()->verticalFit =
+      engine::ui::ContentSizeFitter::Fit::PreferredSize;
 
   auto* scroll = viewport->AddComponent<engine::ui::ScrollRect>();
   scroll->content = content->Handle();

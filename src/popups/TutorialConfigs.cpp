@@ -21,8 +21,7 @@ using nlohmann::json;
 // A count or size: a whole number from 0 up; anything else makes the entry unusable.
 bool ReadCount(const json& obj, const char* key, int& out) {
   auto it = obj.find(key);
-  if (it == obj.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 ||
-      it->get<std::int64_t>() > 1000000)
+  if (it == obj.end() || !it->is_number_integer() || it->get<std::int64_t>() < 0 || it->get<std::int64_t>() > 1000000)
     return false;
   out = it->get<int>();
   return true;
@@ -94,8 +93,7 @@ bool TutorialConfig::CanShow() const {
     const auto& shown = data->Get<UserInventoryData>().shownTutorialIds;
     if (std::find(shown.begin(), shown.end(), id) != shown.end()) return false;
   }
-  return std::all_of(conditions.begin(), conditions.end(),
-                     [](const auto& c) { return c && c->CanShow(); });
+  return std::all_of(conditions.begin(), conditions.end(), [](const auto& c) { return c && c->CanShow(); });
 }
 
 TutorialUI* TutorialConfig::Show(engine::Node* parent) const {

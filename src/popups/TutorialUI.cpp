@@ -75,8 +75,10 @@ engine::Node* MakePage(engine::Node* pages, int index, const TutorialPage& page,
   img->raycastTarget = false;
   // Pictures decode on other threads from here and show a frame at a time after the overlay opens
   // (decoding them in the opening frame made it miss its time); the panel is still transparent then.
-  if (page.image.empty()) LoadPagePicture(img, page.image);
-  else pending->push_back({img, page.image});
+  if (page.image.empty())
+    LoadPagePicture(img, page.image);
+  else
+    pending->push_back({img, page.image});
 
   auto* title = style::MakeText(node, "txt_title", page.title, TutorialUI::kTitleSize);
   title->bold = true;
@@ -226,7 +228,8 @@ void TutorialUI::StartDecoding(PendingPicture& p) {
   if (engine::Texture::Loaded(path)) return;  // shown again: still in memory
   try {
     p.decoding = std::async(kDecodePolicy, [path] {
-      return kDecodePolicy == std::launch::async ? engine::Texture::DecodeOffThread(path) : engine::Texture::Decode(path);
+      return kDecodePolicy == std::launch::async ? engine::Texture::DecodeOffThread(path)
+                                                 : engine::Texture::Decode(path);
     });
   } catch (const std::system_error&) {
     p.decoding = std::async(std::launch::deferred, [path] { return engine::Texture::Decode(path); });

@@ -83,8 +83,7 @@ std::string CheckUniqueness(const LevelRuntimeData& level, const SolverOptions& 
       return "ambiguous: a second solution differs in " + std::to_string(diff.cells) + " cells, first at " +
              At(diff.firstX, diff.firstY);
     }
-    case SolveOutcome::NoSolution:
-      return "the clues have no solution";
+    case SolveOutcome::NoSolution: return "the clues have no solution";
     case SolveOutcome::GaveUp:
       return "undecided: the solver gave up after " + std::to_string(result.nodes) + " search nodes";
   }
@@ -176,8 +175,8 @@ std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const
                           std::to_string(hardest) + " (tolerance " + std::to_string(tolerance) + ")");
       }
       if (endsPack && rules.finalIsHardest && i + 1 == levels.size() && hardest >= 0 && difficulty < hardest) {
-        reasons.push_back("the pack's final level is not its hardest: " + std::to_string(difficulty) + ", " + hardestId +
-                          " grades " + std::to_string(hardest));
+        reasons.push_back("the pack's final level is not its hardest: " + std::to_string(difficulty) + ", " +
+                          hardestId + " grades " + std::to_string(hardest));
       }
       if (teaches && static_cast<int>(i) < rules.teachingLevels) {
         if (!grade.lineSolvable) reasons.push_back("a teaching level must be solvable line by line");
@@ -279,8 +278,7 @@ float EstimatedTextMeasure::Width(const std::string& text, float fontSize, bool 
   return static_cast<float>(Utf8Length(text)) * fontSize * (bold ? kAverageAdvanceBold : kAverageAdvance);
 }
 
-float EstimatedTextMeasure::Height(const std::string& text, float fontSize, bool bold, float width,
-                                   float lineSpacing) {
+float EstimatedTextMeasure::Height(const std::string& text, float fontSize, bool bold, float width, float lineSpacing) {
   const float space = Width(" ", fontSize, bold);
   int lines = 0;
   float used = 0;
@@ -311,8 +309,8 @@ std::vector<LevelFailure> CheckContent(const GameLevelConfigs& configs, const Co
       const int cells = data.size.x * data.size.y;
       const double share = cells > 0 ? static_cast<double>(data.totalFill) / cells : 0;
       if (cells > 0 && data.totalFill > 0 && (share < rules.minFillShare || share > rules.maxFillShare)) {
-        reasons.push_back("fills " + Percent(share) + " of its cells, outside " + Percent(rules.minFillShare) +
-                          " to " + Percent(rules.maxFillShare));
+        reasons.push_back("fills " + Percent(share) + " of its cells, outside " + Percent(rules.minFillShare) + " to " +
+                          Percent(rules.maxFillShare));
       }
       const auto [outline, pale] = PaleOutline(data, rules.paleChannel);
       if (outline > 0 && static_cast<double>(pale) / outline > rules.maxPaleOutline) {
@@ -331,7 +329,8 @@ std::vector<LevelFailure> CheckContent(const GameLevelConfigs& configs, const Co
     if (level->factTitle && !level->factTitle->empty()) {
       tooWide("the fact title", *level->factTitle, rules.factTitle);
       const auto [it, fresh] = titles.emplace(*level->factTitle, level->id);
-      if (!fresh) reasons.push_back("the fact title \"" + *level->factTitle + "\" is used by " + it->second + " already");
+      if (!fresh)
+        reasons.push_back("the fact title \"" + *level->factTitle + "\" is used by " + it->second + " already");
     }
     if (level->factDesc && !level->factDesc->empty()) {
       const auto& room = rules.factDesc;
@@ -418,9 +417,7 @@ std::string SolveText(const LevelRuntimeData& level, const SolverOptions& option
   }
   for (const auto& row : result.solutions.front()) out << row << "\n";
   switch (result.outcome) {
-    case SolveOutcome::Unique:
-      out << "unique" << (result.lineSolved ? " (line solving alone)" : "") << "\n";
-      break;
+    case SolveOutcome::Unique: out << "unique" << (result.lineSolved ? " (line solving alone)" : "") << "\n"; break;
     case SolveOutcome::Multiple: {
       const auto diff = CompareSolutions(result.solutions[0], result.solutions[1]);
       out << "not unique: another solution differs in " << diff.cells << " cells, first at "
@@ -428,8 +425,7 @@ std::string SolveText(const LevelRuntimeData& level, const SolverOptions& option
       for (const auto& row : result.solutions[1]) out << row << "\n";
       break;
     }
-    default:
-      out << SolveOutcomeName(result.outcome) << "\n";
+    default: out << SolveOutcomeName(result.outcome) << "\n";
   }
   return out.str();
 }

@@ -37,8 +37,8 @@ std::vector<LevelFailure> CheckLevels(const GameLevelConfigs& configs, const Sol
 //                  "reasoningLevels": 3}
 // A pack may carry its own "difficultyTolerance".
 struct DifficultyRules {
-  int tolerance = 10;       // how far a level may fall below the hardest level before it in its pack
-  int teachingLevels = 3;   // the first levels of the first pack teach:
+  int tolerance = 10;        // how far a level may fall below the hardest level before it in its pack
+  int teachingLevels = 3;    // the first levels of the first pack teach:
   int teachingMaxSide = 10;  //   boards no larger than this,
   int teachingMaxRuns = 2;   //   at most this many runs in a clue, and solvable line by line
   std::map<std::string, int> packTolerance;

@@ -30,7 +30,9 @@ GameRecords GameRecords::From(DataSystem& data) {
 }
 
 GameRules::GameRules(GameRecords records, IGameView* view, IRandomSource* random)
-    : _records(records), _view(view ? view : &_nullView), _random(random ? random : &_ownRandom),
+    : _records(records),
+      _view(view ? view : &_nullView),
+      _random(random ? random : &_ownRandom),
       _level(EmptyLevel()) {}
 
 GameRules::GameRules(DataSystem& data, IGameView* view, IRandomSource* random)
@@ -90,8 +92,8 @@ bool GameRules::ResumeGame(LevelConfigPtr level) {
   for (const auto& row : game.cellStates) fits = fits && static_cast<int>(row.size()) == size.x;
   if (!fits || !HasBoard()) {
     // An old or damaged save would index past the board; the level itself is still playable.
-    base::Log::Warning("[GameRules] Saved grid of level {0} does not match its {1}x{2} board, starting a new game",
-                       id, size.x, size.y);
+    base::Log::Warning("[GameRules] Saved grid of level {0} does not match its {1}x{2} board, starting a new game", id,
+                       size.x, size.y);
     NewGame(_level->levelConfig);
     return false;
   }

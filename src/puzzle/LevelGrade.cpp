@@ -14,7 +14,10 @@ using Cells = std::vector<std::uint8_t>;
 class Grader {
  public:
   Grader(const Runs& rows, const Runs& columns)
-      : _rows(rows), _columns(columns), _h(static_cast<int>(rows.size())), _w(static_cast<int>(columns.size())),
+      : _rows(rows),
+        _columns(columns),
+        _h(static_cast<int>(rows.size())),
+        _w(static_cast<int>(columns.size())),
         _line(std::max(_w, _h)) {}
 
   int Width() const { return _w; }
@@ -143,7 +146,8 @@ int LevelGrade::Difficulty() const {
 
 std::string LevelGrade::Summary() const {
   if (contradiction) return "no solution";
-  if (needsSearch) return "search (" + std::to_string(unknownCells) + " open after " + std::to_string(probes) + " probes)";
+  if (needsSearch)
+    return "search (" + std::to_string(unknownCells) + " open after " + std::to_string(probes) + " probes)";
   if (lineSolvable) return "line " + std::to_string(linePasses) + " passes";
   return "probes " + std::to_string(probes) + " (" + std::to_string(linePasses) + " passes)";
 }

@@ -11,9 +11,7 @@
 namespace game::LevelTables {
 namespace {
 
-PicturePtr Picture(AssetRefs& refs, const std::optional<std::string>& name) {
-  return name ? refs.Get(*name) : nullptr;
-}
+PicturePtr Picture(AssetRefs& refs, const std::optional<std::string>& name) { return name ? refs.Get(*name) : nullptr; }
 
 bool Blank(const std::optional<std::string>& text) { return !text || text->empty(); }
 

@@ -138,8 +138,10 @@ bool LineFit::Settle(std::span<const int> runs, std::uint8_t* cells, int n) {
     const bool mayClear = _clear[c] != 0;
     if (!mayFill && !mayClear) return false;
     if (cells[c] == kUnknown) {
-      if (!mayClear) cells[c] = kFilled;
-      else if (!mayFill) cells[c] = kEmpty;
+      if (!mayClear)
+        cells[c] = kFilled;
+      else if (!mayFill)
+        cells[c] = kEmpty;
     }
   }
   return true;

@@ -408,9 +408,7 @@ class Solver {
     }
   }
 
-  bool Done() const {
-    return _gaveUp || _result.solutionCount >= _options.maxSolutions;
-  }
+  bool Done() const { return _gaveUp || _result.solutionCount >= _options.maxSolutions; }
 
   void Record() {
     ++_result.solutionCount;
@@ -432,9 +430,9 @@ class Solver {
   LineCache _cache;
   std::vector<int> _clueId;
   std::vector<std::uint8_t> _grid, _line, _settled;
-  int _words = 1;                  // words a packed line takes
-  std::vector<Word> _keys;         // every line packed, rows then columns
-  std::vector<Word> _packed;       // a freshly settled line
+  int _words = 1;             // words a packed line takes
+  std::vector<Word> _keys;    // every line packed, rows then columns
+  std::vector<Word> _packed;  // a freshly settled line
   std::int64_t _unknown = 0;
   std::vector<std::uint32_t> _trail;  // cells set since the root, in order
   std::uint64_t _version = 1;         // bumped by every change, so a probe knows when it is stale
@@ -479,9 +477,7 @@ NonogramClues NonogramClues::FromText(const std::vector<std::string>& picture) {
   NonogramClues clues;
   clues.height = static_cast<int>(picture.size());
   clues.width = picture.empty() ? 0 : static_cast<int>(picture.front().size());
-  auto filled = [&](int x, int y) {
-    return x < static_cast<int>(picture[y].size()) && picture[y][x] == '#';
-  };
+  auto filled = [&](int x, int y) { return x < static_cast<int>(picture[y].size()) && picture[y][x] == '#'; };
   for (int y = 0; y < clues.height; ++y) {
     auto& runs = clues.rows.emplace_back();
     for (int x = 0, len = 0; x <= clues.width; ++x) {

@@ -35,8 +35,8 @@ enum class SolveOutcome {
 const char* SolveOutcomeName(SolveOutcome outcome);
 
 struct SolverOptions {
-  int maxSolutions = 2;  // stop after this many (2 decides uniqueness)
-  bool probing = true;   // try single cells both ways before branching
+  int maxSolutions = 2;               // stop after this many (2 decides uniqueness)
+  bool probing = true;                // try single cells both ways before branching
   std::int64_t maxNodes = 1'000'000;  // search nodes before giving up
   double timeLimitSeconds = 0;        // wall time before giving up; 0 for none
   int keepSolutions = -1;             // solutions kept as text (-1: all found); counting goes past them
@@ -44,24 +44,24 @@ struct SolverOptions {
 
 // What a solve took, for grading a level's difficulty.
 struct SolveStats {
-  int linePasses = 0;              // longest chain of line deductions before line logic first stalled
-  std::int64_t lineSolves = 0;     // lines run through the placement tables
-  std::int64_t lineCacheHits = 0;  // lines answered from earlier results
-  std::int64_t probes = 0;         // single-cell trials (one per value tried)
+  int linePasses = 0;                    // longest chain of line deductions before line logic first stalled
+  std::int64_t lineSolves = 0;           // lines run through the placement tables
+  std::int64_t lineCacheHits = 0;        // lines answered from earlier results
+  std::int64_t probes = 0;               // single-cell trials (one per value tried)
   std::int64_t probeContradictions = 0;  // cells settled because one value failed
   std::int64_t probeAgreements = 0;      // cells settled because both values of a probe agreed on them
-  bool searchNeeded = false;       // line logic and probing alone did not decide the board
-  std::int64_t nodes = 0;          // search nodes, the root included
-  int maxDepth = 0;                // deepest guess
+  bool searchNeeded = false;             // line logic and probing alone did not decide the board
+  std::int64_t nodes = 0;                // search nodes, the root included
+  int maxDepth = 0;                      // deepest guess
   double seconds = 0;
 };
 
 struct SolveResult {
   SolveOutcome outcome = SolveOutcome::NoSolution;
   std::vector<std::vector<std::string>> solutions;  // up to maxSolutions, as text rows of '#' and '.'
-  std::int64_t solutionCount = 0;  // solutions found, kept or not
-  std::int64_t nodes = 0;     // search nodes visited (1 when line logic and probing sufficed)
-  bool lineSolved = false;    // the first pass of line solving alone fixed every cell
+  std::int64_t solutionCount = 0;                   // solutions found, kept or not
+  std::int64_t nodes = 0;                           // search nodes visited (1 when line logic and probing sufficed)
+  bool lineSolved = false;                          // the first pass of line solving alone fixed every cell
   SolveStats stats;
 };
 

@@ -18,7 +18,8 @@ std::optional<AppVersion> AppVersion::Parse(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
+    const std::string_view part =
+        text.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
     if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string_view::npos)
       return std::nullopt;
     long long value = 0;

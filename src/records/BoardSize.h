@@ -12,10 +12,10 @@ struct BoardSize {
 
   constexpr BoardSize(std::int32_t columns, std::int32_t rows) : x(columns), y(rows) {}
   template <class V>
-    requires requires(const V& v) {
-      { v.x } -> std::convertible_to<std::int32_t>;
-      { v.y } -> std::convertible_to<std::int32_t>;
-    }
+  requires requires(const V& v) {
+    { v.x } -> std::convertible_to<std::int32_t>;
+    { v.y } -> std::convertible_to<std::int32_t>;
+  }
   constexpr BoardSize(const V& v) : x(v.x), y(v.y) {}
 };
 

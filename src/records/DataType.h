@@ -22,8 +22,7 @@ constexpr bool IsSeparatedData(DataType type) {
 
 }  // namespace DataTypeExtension
 
-inline constexpr DataType kAllDataTypes[] = {DataType::CommonShared, DataType::CommonProfile,
-                                              DataType::SeparatedShared, DataType::SeparatedProfile,
-                                              DataType::DontSave};
+inline constexpr DataType kAllDataTypes[] = {DataType::CommonShared, DataType::CommonProfile, DataType::SeparatedShared,
+                                             DataType::SeparatedProfile, DataType::DontSave};
 
 }  // namespace game

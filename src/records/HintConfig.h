@@ -27,7 +27,5 @@ struct HintConfig {
 
 template <>
 struct std::hash<game::HintConfig> {
-  std::size_t operator()(const game::HintConfig& c) const noexcept {
-    return static_cast<std::size_t>(c.size ^ c.fill);
-  }
+  std::size_t operator()(const game::HintConfig& c) const noexcept { return static_cast<std::size_t>(c.size ^ c.fill); }
 };

@@ -22,13 +22,14 @@ void Distinct(std::vector<HeartConfig>& table) {
 std::string TableOutOfBounds(const char* name, const std::vector<HeartConfig>& table) {
   using C = InGameHeartConfig;
   if (table.size() > C::kMaxRows)
-    return std::string(name) + " has " + std::to_string(table.size()) + " rows, more than " + std::to_string(C::kMaxRows);
+    return std::string(name) + " has " + std::to_string(table.size()) + " rows, more than " +
+           std::to_string(C::kMaxRows);
   for (const HeartConfig& row : table) {
     if (row.size < 1 || row.size > C::kMaxSide)
       return std::string(name) + ": size " + std::to_string(row.size) + " is outside 1.." + std::to_string(C::kMaxSide);
     if (row.heart < C::kMinHeart || row.heart > C::kMaxHeart)
-      return std::string(name) + ": heart " + std::to_string(row.heart) + " is outside " + std::to_string(C::kMinHeart) +
-             ".." + std::to_string(C::kMaxHeart);
+      return std::string(name) + ": heart " + std::to_string(row.heart) + " is outside " +
+             std::to_string(C::kMinHeart) + ".." + std::to_string(C::kMaxHeart);
   }
   return {};
 }

@@ -3,9 +3,7 @@
 namespace game {
 namespace {
 
-bool Blank(const std::string& text) {
-  return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 std::string Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t");
@@ -74,8 +72,10 @@ std::string JsonDataSerializer::Serialize(const Data& data) const { return Dump(
 std::string JsonDataSerializer::SerializeList(const std::vector<const Data*>& list) const {
   Json out = Json::array();
   for (const Data* data : list) {
-    if (data) out.push_back(ToJson(*data));
-    else out.push_back(nullptr);
+    if (data)
+      out.push_back(ToJson(*data));
+    else
+      out.push_back(nullptr);
   }
   return Dump(out);
 }

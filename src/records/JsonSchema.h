@@ -38,8 +38,8 @@ class JsonReadError : public std::runtime_error {
 
 enum JsonFieldFlags : unsigned {
   kJsonNone = 0,
-  kReplaceList = 1,  // the JSON list replaces the constructor's list instead of being appended
-  kColorHex = 2,     // engine::Color written as "#RRGGBBAA" by the colour converter (data/ColorConverter.h)
+  kReplaceList = 1,    // the JSON list replaces the constructor's list instead of being appended
+  kColorHex = 2,       // engine::Color written as "#RRGGBBAA" by the colour converter (data/ColorConverter.h)
   kOmitWhenEmpty = 4,  // an empty list is not written at all, so files without it stay as they were
   kOmitWhenFalse = 8,  // a false flag is not written at all, for the same reason
 };
@@ -84,7 +84,9 @@ inline Json ParseForeignJson(std::string_view text) {
 }
 
 template <class T>
-concept JsonObject = requires { T::JsonSchema(); };
+concept JsonObject = requires {
+  T::JsonSchema();
+};
 
 template <class T>
 class ObjectSchema {
@@ -177,13 +179,13 @@ struct JsonValue<bool> {
 };
 
 template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct JsonValue<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct JsonValue<T> {
   static void Write(T v, Json& out, unsigned) { out = v; }
   static void Read(const Json& in, T& v, unsigned) {
     if (in.is_number_unsigned()) {
       auto u = in.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) json_detail::WrongType("a smaller integer", in);
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        json_detail::WrongType("a smaller integer", in);
       v = static_cast<T>(u);
     } else if (in.is_number_integer()) {
       auto s = in.get<std::int64_t>();
@@ -199,7 +201,7 @@ struct JsonValue<T> {
 };
 
 template <class T>
-  requires std::is_enum_v<T>
+requires std::is_enum_v<T>
 struct JsonValue<T> {
   using U = std::underlying_type_t<T>;
   static void Write(T v, Json& out, unsigned) { out = static_cast<std::int64_t>(v); }
@@ -244,8 +246,10 @@ struct JsonValue<std::string> {
 template <>
 struct JsonValue<std::optional<std::string>> {
   static void Write(const std::optional<std::string>& v, Json& out, unsigned) {
-    if (v) out = *v;
-    else out = nullptr;
+    if (v)
+      out = *v;
+    else
+      out = nullptr;
   }
   static void Read(const Json& in, std::optional<std::string>& v, unsigned) {
     if (in.is_null()) {

@@ -43,10 +43,8 @@ std::string RateConfig::DefaultAndroidUrl() {
 
 const ObjectSchema<RateConfig>& RateConfig::JsonSchema() {
   static const ObjectSchema<RateConfig> schema{
-      JsonField("useNewFormat", &RateConfig::useNewFormat),
-      JsonField("minWinGame", &RateConfig::minWinGame),
-      JsonField("laterTimeToShow", &RateConfig::laterTimeToShow),
-      JsonField("rateIOSUrl", &RateConfig::rateIOSUrl),
+      JsonField("useNewFormat", &RateConfig::useNewFormat),       JsonField("minWinGame", &RateConfig::minWinGame),
+      JsonField("laterTimeToShow", &RateConfig::laterTimeToShow), JsonField("rateIOSUrl", &RateConfig::rateIOSUrl),
       JsonField("rateAndroidUrl", &RateConfig::rateAndroidUrl),
   };
   return schema;

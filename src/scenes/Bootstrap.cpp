@@ -234,9 +234,8 @@ void RegisterServicePlatforms() {
   s.cloud = std::make_unique<CloudPlatform>(
       prefs, base::Locator<DeploymentSettings>::Instance(),
       platform::LoadOrCreateInstallId(platform::Files::DataRoot() / "telemetry" / "install_id"));
-  s.messaging = std::make_unique<platform::LocalMessaging>(prefs, [](std::function<void()> work) {
-    core::Runner::CallOnMainThread(base::Action(std::move(work)));
-  });
+  s.messaging = std::make_unique<platform::LocalMessaging>(
+      prefs, [](std::function<void()> work) { core::Runner::CallOnMainThread(base::Action(std::move(work))); });
   base::Locator<platform::IMessaging>::Set(s.messaging.get());
   s.telemetry = std::make_unique<TelemetryPlatform>(s.cloud->Web(), base::Locator<DeploymentSettings>::Instance(),
                                                     platform::Files::DataRoot());
@@ -325,9 +324,8 @@ std::unique_ptr<core::SequenceJobs> Bootstrap::BuildTree(engine::ui::Button* acc
   loaders.Add(std::make_unique<RateJob>());
 
   root->Add(std::make_unique<LoadStartUpSceneJob>());
-  root->Emplace<core::CoroutineJob>([]() -> engine::Routine {
-    co_await engine::WaitRealSeconds{kServicesDelaySeconds};
-  });
+  root->Emplace<core::CoroutineJob>(
+      []() -> engine::Routine { co_await engine::WaitRealSeconds{kServicesDelaySeconds}; });
 
   auto& services = root->Emplace<core::ParallelJobs>();
   services.Emplace<core::CoroutineJob>([]() -> engine::Routine {
@@ -347,7 +345,8 @@ std::unique_ptr<core::SequenceJobs> Bootstrap::BuildTree(engine::ui::Button* acc
   remoteConfig.Add(std::make_unique<FRCJob>(), std::make_unique<FRCForceUpdateJob>(&ShowUpdateOffer),
                    std::make_unique<FRCParseDataJob>());
   services.Add(std::make_unique<AnalyticsJob>());
-  services.Add(std::make_unique<FCMJob>([](std::function<void()> ready) { FirebaseInitializer::Init(std::move(ready)); }));
+  services.Add(
+      std::make_unique<FCMJob>([](std::function<void()> ready) { FirebaseInitializer::Init(std::move(ready)); }));
   return root;
 }
 

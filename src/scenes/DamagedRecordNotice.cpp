@@ -41,7 +41,8 @@ std::vector<std::string> DamagedRecordNotice::DamagedRecords(const DataSystem& d
 bool DamagedRecordNotice::ShowIfNeeded(DataSystem& data, PopupSystem& popups) {
   const std::vector<std::string> damaged = DamagedRecords(data);
   if (damaged.empty()) return false;
-  for (const std::string& name : damaged) base::Log::Warning("[DamagedRecordNotice] Told the player {0} was set aside", name);
+  for (const std::string& name : damaged)
+    base::Log::Warning("[DamagedRecordNotice] Told the player {0} was set aside", name);
   const bool signedIn = !data.Get<UserSettingData>().userStoreId.value_or("").empty();
   if (signedIn) {
     ConfirmPopup::Data notice;
@@ -57,8 +58,10 @@ bool DamagedRecordNotice::ShowIfNeeded(DataSystem& data, PopupSystem& popups) {
   // and has nothing to tell.
   bool common = false;
   for (const std::string& name : damaged) {
-    if (const DataClass* cls = DataClasses::Find(name)) data.GetData(*cls).Save(false);
-    else common = true;
+    if (const DataClass* cls = DataClasses::Find(name))
+      data.GetData(*cls).Save(false);
+    else
+      common = true;
   }
   if (common) data.SaveAll();
   return true;

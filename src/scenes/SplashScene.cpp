@@ -39,14 +39,7 @@ constexpr const char* kConsentText =
 
 // The logo: a small solved nonogram, a mosaic tile in the game's colours ('.' empty).
 constexpr const char* kLogo[] = {
-    "..aaaa..",
-    ".abbbba.",
-    "abccccba",
-    "abcddcba",
-    "abcddcba",
-    "abccccba",
-    ".abbbba.",
-    "..aaaa..",
+    "..aaaa..", ".abbbba.", "abccccba", "abcddcba", "abcddcba", "abccccba", ".abbbba.", "..aaaa..",
 };
 
 Color LogoColor(char c) {

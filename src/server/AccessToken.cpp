@@ -47,15 +47,16 @@ std::string SignAccessToken(const SigningKey& key, const TokenClaims& claims) {
   const nlohmann::json payload = {
       {"sub", claims.playerId}, {"dev", claims.deviceId}, {"iat", claims.issuedAt}, {"exp", claims.expiresAt}};
   const std::string text = payload.dump();
-  const std::string signedPart = std::string(kPrefix) + key.id + "." +
-                                 Base64Url(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  const std::string signedPart =
+      std::string(kPrefix) + key.id + "." + Base64Url(reinterpret_cast<const unsigned char*>(text.data()), text.size());
   unsigned char signature[crypto_sign_BYTES];
   crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char*>(signedPart.data()), signedPart.size(),
                        key.secretKey.data());
   return signedPart + "." + Base64Url(signature, sizeof signature);
 }
 
-VerifiedToken CheckAccessToken(std::string_view token, const KeyRing& keys, std::int64_t now, std::int64_t maxLifetime) {
+VerifiedToken CheckAccessToken(std::string_view token, const KeyRing& keys, std::int64_t now,
+                               std::int64_t maxLifetime) {
   EnsureSodium();
   VerifiedToken result;
   if (token.size() > kMaxTokenLength || !token.starts_with(kPrefix)) return result;

@@ -38,8 +38,7 @@ std::string SignAccessToken(const SigningKey& key, const TokenClaims& claims);
 // The signature (by a key of the ring) first, so nothing of a forged payload is trusted, then the
 // times: a token lives at most maxLifetime, and a key that was replaced signs nothing issued after
 // its replacement came.
-VerifiedToken CheckAccessToken(std::string_view token, const KeyRing& keys, std::int64_t now,
-                               std::int64_t maxLifetime);
+VerifiedToken CheckAccessToken(std::string_view token, const KeyRing& keys, std::int64_t now, std::int64_t maxLifetime);
 
 // Seconds since 1970 on the system clock.
 std::int64_t UnixNow();

@@ -22,7 +22,8 @@ std::string RandomHex(std::size_t bytes) {
 
 std::string Hash(std::string_view text) {
   unsigned char digest[32];
-  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+  crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
+                     0);
   return ToHex(digest, sizeof digest);
 }
 
@@ -111,7 +112,8 @@ void AccountService::Join(const std::string& installId, const std::string& playe
   if (!installId.empty()) _storage.JoinInstall(installId, playerId);
 }
 
-Answer AccountService::Signed(const std::string& playerId, const std::string& deviceId, const std::string* secret) const {
+Answer AccountService::Signed(const std::string& playerId, const std::string& deviceId,
+                              const std::string* secret) const {
   Json data = Json::object();
   data["playerId"] = playerId;
   if (secret) data["deviceSecret"] = *secret;

@@ -42,7 +42,8 @@ std::optional<std::string_view> Bearer(std::string_view authorization) {
   if (authorization.size() <= kScheme.size()) return std::nullopt;
   // The scheme name is case-insensitive.
   for (std::size_t i = 0; i < kScheme.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(authorization[i])) != std::tolower(static_cast<unsigned char>(kScheme[i])))
+    if (std::tolower(static_cast<unsigned char>(authorization[i])) !=
+        std::tolower(static_cast<unsigned char>(kScheme[i])))
       return std::nullopt;
   }
   std::string_view token = authorization.substr(kScheme.size());
@@ -77,7 +78,8 @@ std::variant<VerifiedToken, Answer> CloudService::Authenticate(const TokenAuthor
   switch (verified.check) {
     case TokenCheck::Valid: return verified;
     case TokenCheck::Expired: return Error(401, ErrorCode::ExpiredToken, "the access token has expired");
-    case TokenCheck::Unavailable: return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
+    case TokenCheck::Unavailable:
+      return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
     case TokenCheck::Revoked: return Error(401, ErrorCode::InvalidToken, "the device was signed out");
     case TokenCheck::Malformed:
     case TokenCheck::BadSignature: break;

@@ -22,18 +22,18 @@ namespace server {
 // errorCode values; the HTTP status says the class of failure, this says which one.
 enum class ErrorCode : int {
   Ok = 0,
-  MalformedRequest = 1,     // 400: not JSON, wrong member types, missing members
-  NestingTooDeep = 2,       // 400
-  MissingToken = 3,         // 401
-  InvalidToken = 4,         // 401: unreadable or forged
-  ExpiredToken = 5,         // 401
-  WrongPlayer = 6,          // 401: a valid token of another player
-  BodyTooLarge = 7,         // 413
-  StorageUnavailable = 8,   // 503
-  NotFound = 9,             // 404 / 405
-  RateLimited = 10,         // 429: a rate limit or quota; Retry-After says when to try again
-  UnknownDevice = 11,       // 401: a device secret that is unknown or signed out
-  InvalidCode = 12,         // 400: a link code that is unknown, used or expired
+  MalformedRequest = 1,    // 400: not JSON, wrong member types, missing members
+  NestingTooDeep = 2,      // 400
+  MissingToken = 3,        // 401
+  InvalidToken = 4,        // 401: unreadable or forged
+  ExpiredToken = 5,        // 401
+  WrongPlayer = 6,         // 401: a valid token of another player
+  BodyTooLarge = 7,        // 413
+  StorageUnavailable = 8,  // 503
+  NotFound = 9,            // 404 / 405
+  RateLimited = 10,        // 429: a rate limit or quota; Retry-After says when to try again
+  UnknownDevice = 11,      // 401: a device secret that is unknown or signed out
+  InvalidCode = 12,        // 400: a link code that is unknown, used or expired
 };
 
 struct Answer {

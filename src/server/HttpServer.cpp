@@ -319,8 +319,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The parser takes "gzip" and other codings as no body at all; behind a proxy that reads them
     // otherwise, that is how one request hides inside another.
     const auto codings = req.count(http::field::transfer_encoding);
-    if (codings > 1 ||
-        (codings == 1 && !boost::beast::iequals(req[http::field::transfer_encoding], "chunked"))) {
+    if (codings > 1 || (codings == 1 && !boost::beast::iequals(req[http::field::transfer_encoding], "chunked"))) {
       Refuse(400);
       return false;
     }
@@ -339,15 +338,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void Read() {
-    _socket.async_read_some(_buffer.prepare(8192), [self = shared_from_this()](boost::system::error_code ec,
-                                                                                std::size_t n) {
-      if (self->_phase == Phase::Closed) return;
-      // A refusal or a stop took over the connection.
-      if (self->_phase == Phase::Writing || self->_phase == Phase::Draining) return;
-      if (ec) return self->Drop();
-      self->_buffer.commit(n);
-      self->Parse();
-    });
+    _socket.async_read_some(_buffer.prepare(8192),
+                            [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+                              if (self->_phase == Phase::Closed) return;
+                              // A refusal or a stop took over the connection.
+                              if (self->_phase == Phase::Writing || self->_phase == Phase::Draining) return;
+                              if (ec) return self->Drop();
+                              self->_buffer.commit(n);
+                              self->Parse();
+                            });
   }
 
   void Dispatch() {
@@ -381,21 +380,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
       } catch (const std::exception&) {
         reply = Reply(CloudService::Error(500, ErrorCode::StorageUnavailable, "internal error"));
       }
-      asio::post(self->_socket.get_executor(), [self, request, reply = std::move(reply)] {
-        self->Answer(*request, reply);
-      });
+      asio::post(self->_socket.get_executor(),
+                 [self, request, reply = std::move(reply)] { self->Answer(*request, reply); });
     });
   }
 
   void Answer(const HttpRequest& request, const HttpReply& reply) {
     const bool close = !_keepAlive || _front.stopping;
-    Write(Serialize(reply, close), close, [this, method = request.method, path = request.path,
-                                           status = reply.answer.status, start = _started] {
-      HttpRequest logged;
-      logged.method = method;
-      logged.path = path;
-      _front.Log(logged, status, start);
-    });
+    Write(Serialize(reply, close), close,
+          [this, method = request.method, path = request.path, status = reply.answer.status, start = _started] {
+            HttpRequest logged;
+            logged.method = method;
+            logged.path = path;
+            _front.Log(logged, status, start);
+          });
   }
 
   // The refusals the front makes itself: the answer, then the connection closes.
@@ -410,25 +408,24 @@ class Connection : public std::enable_shared_from_this<Connection> {
       const std::string_view target = View(_parser->get().target());
       logged.path = std::string(target.substr(0, target.find('?')));
     }
-    Write(Serialize(ErrorReply(status), true), true,
-          [this, logged, status] { _front.Log(logged, status, {}); });
+    Write(Serialize(ErrorReply(status), true), true, [this, logged, status] { _front.Log(logged, status, {}); });
   }
 
   void Write(std::string text, bool close, std::function<void()> written) {
     _phase = Phase::Writing;
     _out = std::move(text);
     Arm(_front.options.writeTimeout);
-    asio::async_write(_socket, asio::buffer(_out),
-                      [self = shared_from_this(), close, written = std::move(written)](boost::system::error_code ec,
-                                                                                      std::size_t) {
-                        if (self->_phase == Phase::Closed) return;
-                        if (written) written();
-                        if (ec) return self->Drop();
-                        if (close) return self->Linger();
-                        self->NewRequest();
-                        self->Arm(self->_front.options.keepAliveTimeout);
-                        self->Parse();
-                      });
+    asio::async_write(
+        _socket, asio::buffer(_out),
+        [self = shared_from_this(), close, written = std::move(written)](boost::system::error_code ec, std::size_t) {
+          if (self->_phase == Phase::Closed) return;
+          if (written) written();
+          if (ec) return self->Drop();
+          if (close) return self->Linger();
+          self->NewRequest();
+          self->Arm(self->_front.options.keepAliveTimeout);
+          self->Parse();
+        });
   }
 
   // Closing with unread bytes from the client resets the connection, which can destroy the answer
@@ -441,13 +438,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     Drain();
   }
   void Drain() {
-    _socket.async_read_some(_buffer.prepare(8192), [self = shared_from_this()](boost::system::error_code ec,
-                                                                                std::size_t n) {
-      if (self->_phase == Phase::Closed) return;
-      if (ec || (self->_drained += n) > 1024 * 1024) return self->Drop();
-      self->_buffer.consume(self->_buffer.size());
-      self->Drain();
-    });
+    _socket.async_read_some(_buffer.prepare(8192),
+                            [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+                              if (self->_phase == Phase::Closed) return;
+                              if (ec || (self->_drained += n) > 1024 * 1024) return self->Drop();
+                              self->_buffer.consume(self->_buffer.size());
+                              self->Drain();
+                            });
   }
 
   void Drop() {
@@ -561,12 +558,10 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
       _accounts(accounts),
       _quota(quota),
       _front(std::make_unique<Front>(options)) {
-  Handle("GET", "/user_data/download", [this](const HttpRequest& req) {
-    return Reply(_service.Download(req.Param("userId"), req.authorization));
-  });
-  Handle("POST", "/user_data/upload", [this](const HttpRequest& req) {
-    return Reply(_service.Upload(req.body, req.authorization));
-  });
+  Handle("GET", "/user_data/download",
+         [this](const HttpRequest& req) { return Reply(_service.Download(req.Param("userId"), req.authorization)); });
+  Handle("POST", "/user_data/upload",
+         [this](const HttpRequest& req) { return Reply(_service.Upload(req.body, req.authorization)); });
   if (_remoteConfig) {
     Handle("GET", "/remote_config", [this](const HttpRequest&) {
       _remoteConfig->ReloadIfChanged();
@@ -588,24 +583,18 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
   }
   if (_accounts) {
     // Budgets go by the peer's address: the socket's, or the proxy's X-Forwarded-For when it is ours.
-    Handle("POST", "/account/create", [this](const HttpRequest& req) {
-      return Reply(_accounts->Create(req.body, req.remoteAddress));
-    });
-    Handle("POST", "/account/token", [this](const HttpRequest& req) {
-      return Reply(_accounts->Token(req.body, req.remoteAddress));
-    });
-    Handle("POST", "/account/link_code", [this](const HttpRequest& req) {
-      return Reply(_accounts->LinkCode(req.authorization, req.remoteAddress));
-    });
-    Handle("POST", "/account/link", [this](const HttpRequest& req) {
-      return Reply(_accounts->Link(req.body, req.remoteAddress));
-    });
-    Handle("POST", "/account/sign_out", [this](const HttpRequest& req) {
-      return Reply(_accounts->SignOut(req.authorization));
-    });
-    Handle("POST", "/account/delete", [this](const HttpRequest& req) {
-      return Reply(_accounts->Delete(req.authorization));
-    });
+    Handle("POST", "/account/create",
+           [this](const HttpRequest& req) { return Reply(_accounts->Create(req.body, req.remoteAddress)); });
+    Handle("POST", "/account/token",
+           [this](const HttpRequest& req) { return Reply(_accounts->Token(req.body, req.remoteAddress)); });
+    Handle("POST", "/account/link_code",
+           [this](const HttpRequest& req) { return Reply(_accounts->LinkCode(req.authorization, req.remoteAddress)); });
+    Handle("POST", "/account/link",
+           [this](const HttpRequest& req) { return Reply(_accounts->Link(req.body, req.remoteAddress)); });
+    Handle("POST", "/account/sign_out",
+           [this](const HttpRequest& req) { return Reply(_accounts->SignOut(req.authorization)); });
+    Handle("POST", "/account/delete",
+           [this](const HttpRequest& req) { return Reply(_accounts->Delete(req.authorization)); });
   }
 }
 

@@ -16,9 +16,11 @@ inline constexpr std::array<std::string_view, 8> kMigrations = {
     "ALTER TABLE inventories ADD COLUMN revision BIGINT NOT NULL DEFAULT 0",
     // 3, 4: analytics events and crash-report lines, one row per item, in the order they arrived.
     "CREATE TABLE analytics_events (player TEXT NOT NULL, received_us BIGINT NOT NULL, position INTEGER NOT NULL, "
-    "client_time BIGINT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, parameter TEXT NOT NULL, value TEXT NOT NULL)",
+    "client_time BIGINT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, parameter TEXT NOT NULL, value TEXT NOT "
+    "NULL)",
     "CREATE TABLE crash_reports (player TEXT NOT NULL, received_us BIGINT NOT NULL, position INTEGER NOT NULL, "
-    "client_time BIGINT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, parameter TEXT NOT NULL, value TEXT NOT NULL)",
+    "client_time BIGINT NOT NULL, kind TEXT NOT NULL, name TEXT NOT NULL, parameter TEXT NOT NULL, value TEXT NOT "
+    "NULL)",
     // 5, 6: the devices of each player, with a hash of each device's secret.
     "CREATE TABLE devices (device_id TEXT PRIMARY KEY, player_id TEXT NOT NULL, secret_hash TEXT NOT NULL, "
     "created_at BIGINT NOT NULL, revoked_at BIGINT NOT NULL DEFAULT 0)",

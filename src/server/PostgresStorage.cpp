@@ -28,10 +28,10 @@ using Result = std::unique_ptr<PGresult, PgClear>;
 Result Run(pg_conn* conn, const std::string& sql, const std::vector<const std::string*>& params = {}) {
   std::vector<const char*> values;
   for (const auto* p : params) values.push_back(p->c_str());
-  Result res(PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
+  Result res(
+      PQexecParams(conn, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
   const auto status = PQresultStatus(res.get());
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-    throw StorageError(sql + ": " + PQerrorMessage(conn));
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) throw StorageError(sql + ": " + PQerrorMessage(conn));
   return res;
 }
 
@@ -102,7 +102,8 @@ PgConnection PostgresStorage::Connect() {
     throw StorageError(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(conn.get()));
   }
   // Notices ("relation already exists, skipping") are expected and would only clutter the request log.
-  PQsetNoticeProcessor(conn.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      conn.get(), [](void*, const char*) {}, nullptr);
   return conn;
 }
 
@@ -180,7 +181,8 @@ StoredInventory PostgresStorage::Update(const std::string& userId, const Change&
   Lease conn(*this);
   Run(*conn, "BEGIN");
   // The row must exist to be locked; a first write by two processes at once waits here for the other.
-  Run(*conn, "INSERT INTO inventories (user_id, data, updated_at) VALUES ($1, NULL, 0) ON CONFLICT (user_id) DO NOTHING",
+  Run(*conn,
+      "INSERT INTO inventories (user_id, data, updated_at) VALUES ($1, NULL, 0) ON CONFLICT (user_id) DO NOTHING",
       {&userId});
   std::optional<StoredInventory> current;
   {

@@ -36,9 +36,7 @@ void RequestQuota::Forget(double now) {
   if (_addresses.size() + _identities.size() + _days.size() <= _limits.maxTracked) return;
   const auto day = static_cast<std::int64_t>(now / kDay);
   auto full = [&](double capacity) {
-    return [=](const auto& entry) {
-      return entry.second.tokens + (now - entry.second.at) * capacity / 60 >= capacity;
-    };
+    return [=](const auto& entry) { return entry.second.tokens + (now - entry.second.at) * capacity / 60 >= capacity; };
   };
   std::erase_if(_addresses, full(_limits.perMinute * _limits.addressFactor));
   std::erase_if(_identities, full(_limits.perMinute));

@@ -41,7 +41,8 @@ SigningKey ReadKeyFile(const fs::path& file) {
     throw KeyError("key file " + file.string() + " is not a regular file");
   if ((info.st_mode & 077) != 0)
     throw KeyError("key file " + file.string() + " may be read by other users (chmod 600 it, or make a new key)");
-  if (static_cast<std::uintmax_t>(info.st_size) > kMaxKeyFileBytes) throw KeyError("key file " + file.string() + " is too large");
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxKeyFileBytes)
+    throw KeyError("key file " + file.string() + " is too large");
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();
@@ -55,7 +56,8 @@ SigningKey ReadKeyFile(const fs::path& file) {
   unsigned char seed[crypto_sign_SEEDBYTES];
   std::size_t length = 0;
   if (hex.size() != 2 * sizeof seed ||
-      sodium_hex2bin(seed, sizeof seed, hex.data(), hex.size(), nullptr, &length, nullptr) != 0 || length != sizeof seed)
+      sodium_hex2bin(seed, sizeof seed, hex.data(), hex.size(), nullptr, &length, nullptr) != 0 ||
+      length != sizeof seed)
     throw bad();
   SigningKey key = FromSeed(seed, json["created"].get<std::int64_t>());
   sodium_memzero(seed, sizeof seed);
@@ -142,7 +144,8 @@ KeyRing KeyRing::Load(const fs::path& dataDir) {
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     if (entry.path().extension() == ".key") keys.push_back(ReadKeyFile(entry.path()));
   }
-  if (keys.empty()) throw KeyError("no signing key in " + folder.string() + " (make one with: tessel-server keygen --data DIR)");
+  if (keys.empty())
+    throw KeyError("no signing key in " + folder.string() + " (make one with: tessel-server keygen --data DIR)");
   return FromKeys(std::move(keys));
 }
 

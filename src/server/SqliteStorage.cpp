@@ -278,7 +278,9 @@ void SqliteStorage::Exec(const char* sql) {
   }
 }
 
-SqliteStatement SqliteStorage::Prepare(const char* sql) { return PrepareOn(_db.get(), sql, SQLITE_PREPARE_PERSISTENT, sql); }
+SqliteStatement SqliteStorage::Prepare(const char* sql) {
+  return PrepareOn(_db.get(), sql, SQLITE_PREPARE_PERSISTENT, sql);
+}
 
 void SqliteStorage::Migrate() {
   // Up to date: nothing is written, so a full disk does not stop the start.
@@ -442,8 +444,8 @@ std::vector<TelemetryRow> SqliteStorage::ReadAll(TelemetryStream stream) {
   std::lock_guard lock(_telemetryMutex);
   sqlite3* db = _telemetryDb.get();
   const SqliteStatement select = PrepareOn(db,
-                                           "SELECT " + ColumnList(kTelemetryColumns) + " FROM " + TelemetryTable(stream) +
-                                               " ORDER BY player, received_us, position",
+                                           "SELECT " + ColumnList(kTelemetryColumns) + " FROM " +
+                                               TelemetryTable(stream) + " ORDER BY player, received_us, position",
                                            0, "read telemetry");
   std::vector<TelemetryRow> rows;
   int rc;
@@ -451,7 +453,6 @@ std::vector<TelemetryRow> SqliteStorage::ReadAll(TelemetryStream stream) {
   if (rc != SQLITE_DONE) throw StorageError(std::string("read telemetry: ") + sqlite3_errmsg(db));
   return rows;
 }
-
 
 namespace {
 
@@ -489,10 +490,10 @@ Param N(std::int64_t v) { return Param{nullptr, v}; }
 void SqliteStorage::AddDevice(const DeviceRecord& device) {
   std::lock_guard lock(_telemetryMutex);
   sqlite3* db = _telemetryDb.get();
-  const SqliteStatement insert = PrepareOn(db,
-                                           "INSERT INTO devices (" + ColumnList(kDeviceColumns) + ") VALUES (" +
-                                               Placeholders(kDeviceColumns.size()) + ")",
-                                           0, "prepare");
+  const SqliteStatement insert = PrepareOn(
+      db,
+      "INSERT INTO devices (" + ColumnList(kDeviceColumns) + ") VALUES (" + Placeholders(kDeviceColumns.size()) + ")",
+      0, "prepare");
   Binder binder{insert.get()};
   BindDevice(binder, device);
   if (sqlite3_step(insert.get()) != SQLITE_DONE) throw StorageError(std::string("add device: ") + sqlite3_errmsg(db));

@@ -28,7 +28,14 @@ inline constexpr std::array<Column, kInventoryColumnCount> kInventoryColumns = {
 }};
 
 enum TelemetryColumn : int {
-  kTelPlayer, kTelReceived, kTelPosition, kTelClientTime, kTelKind, kTelName, kTelParameter, kTelValue,
+  kTelPlayer,
+  kTelReceived,
+  kTelPosition,
+  kTelClientTime,
+  kTelKind,
+  kTelName,
+  kTelParameter,
+  kTelValue,
   kTelemetryColumnCount
 };
 inline constexpr std::array<Column, kTelemetryColumnCount> kTelemetryColumns = {{

@@ -63,11 +63,13 @@ Answer TelemetryService::Receive(TelemetryStream stream, std::string_view body, 
       return CloudService::Error(401, ErrorCode::MissingToken, "neither a bearer token nor an install id");
     const std::string& text = id->get_ref<const std::string&>();
     if (text.size() > _limits.maxInstallId || !PlainId(text))
-      return CloudService::Error(400, ErrorCode::MalformedRequest, "installId must be up to 64 letters, digits, - or _");
+      return CloudService::Error(400, ErrorCode::MalformedRequest,
+                                 "installId must be up to 64 letters, digits, - or _");
     const std::int64_t seconds = now / 1000000;
     if (int wait = _rates.Take("addr:" + std::string(address), _limits.anonymousPerAddress, seconds))
       return CloudService::TooMany(wait);
-    if (int wait = _rates.Take("install:" + text, _limits.anonymousPerInstall, seconds)) return CloudService::TooMany(wait);
+    if (int wait = _rates.Take("install:" + text, _limits.anonymousPerInstall, seconds))
+      return CloudService::TooMany(wait);
     player = "install:" + text;
   }
 
@@ -89,10 +91,12 @@ Answer TelemetryService::Receive(TelemetryStream stream, std::string_view body, 
                        (TextMember(item, "value", _limits.maxText, row.value) &&
                         (row.value.empty() ? TextMember(item, "message", _limits.maxText, row.value) : true));
     if (!texts || row.kind.empty() || row.name.empty())
-      return CloudService::Error(400, ErrorCode::MalformedRequest, "an item needs text kind and name, texts within limits");
+      return CloudService::Error(400, ErrorCode::MalformedRequest,
+                                 "an item needs text kind and name, texts within limits");
     const auto time = item.find("time");
     if (time != item.end()) {
-      if (!time->is_number_integer()) return CloudService::Error(400, ErrorCode::MalformedRequest, "time must be an integer");
+      if (!time->is_number_integer())
+        return CloudService::Error(400, ErrorCode::MalformedRequest, "time must be an integer");
       row.clientTime = time->get<std::int64_t>();
     } else {
       row.clientTime = now / 1000000;

@@ -21,7 +21,7 @@ class RequestQuota;
 
 struct TelemetryLimits {
   std::size_t maxItems = 500;
-  std::size_t maxText = 2048;   // per name, parameter or value
+  std::size_t maxText = 2048;  // per name, parameter or value
   std::size_t maxInstallId = 64;
   // A game sends a batch a second at the busiest; a restart may send what it kept on disk.
   RateRule anonymousPerAddress{.burst = 240, .per = 60};

@@ -57,8 +57,8 @@ const ConfigFields<DeploymentSettings>& Fields() {
 
 DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
   DeploymentSettings settings;
-  if (auto root = ConfigFile::Load(file, {"[Settings] no deployment settings at {0}",
-                                          "[Settings] unreadable deployment settings {0}"}))
+  if (auto root = ConfigFile::Load(
+          file, {"[Settings] no deployment settings at {0}", "[Settings] unreadable deployment settings {0}"}))
     ApplyConfig(*root, Fields(), settings);
   return settings;
 }

@@ -98,7 +98,9 @@ bool FRCParseDataJob::ParseData(const std::string& key, RemoteConfigData& target
   std::string error;
   switch (ApplyRemoteKey(key, remote->GetString(key), target, &error)) {
     case RemoteKeyResult::Replaced: return true;
-    case RemoteKeyResult::Invalid: FirebaseInitializer::RecordException("JsonReadError", key + ": " + error); return false;
+    case RemoteKeyResult::Invalid:
+      FirebaseInitializer::RecordException("JsonReadError", key + ": " + error);
+      return false;
     case RemoteKeyResult::Empty:
     case RemoteKeyResult::Unknown: return false;
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The platform side of remote config, analytics and crash reports on this machine: tessel-server's
 // endpoints (deployment settings) over the process's web service, queues and caches in the data folder
-// ("telemetry/"); what is still queued at exit gets a moment to go out. Registers the kinds in the locator while it lives, and game::ICrashReport too, so
-// cloud save's user id and log lines go to the server.
+// ("telemetry/"); what is still queued at exit gets a moment to go out. Registers the kinds in the locator while it
+// lives, and game::ICrashReport too, so cloud save's user id and log lines go to the server.
 //
 // Reports carry the access token of the signed-in player, or the install's anonymous id; the
 // account id itself is only ever sent inside a token.

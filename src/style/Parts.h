@@ -76,12 +76,13 @@ std::vector<std::size_t> MissingParts(P& parts, const engine::Node* root) {
   std::size_t index = 0;
   std::apply(
       [&](auto*&... part) {
-        ((void)[&] {
-          const engine::Node* node = parts_detail::NodeOf(part);
-          if (!node || !root || !node->IsChildOf(root)) missing.push_back(index);
-          ++index;
-        }(),
-         ...);
+        (
+            (void)[&] {
+              const engine::Node* node = parts_detail::NodeOf(part);
+              if (!node || !root || !node->IsChildOf(root)) missing.push_back(index);
+              ++index;
+            }(),
+            ...);
       },
       parts.Tie());
   return missing;

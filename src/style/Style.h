@@ -30,28 +30,28 @@ inline constexpr engine::Color kSettingRow{0.89f, 0.90f, 0.93f, 1};
 inline constexpr engine::Color kDanger{0.82f, 0.25f, 0.25f, 1};
 
 // Game screen
-inline constexpr engine::Color kBarButton{1, 1, 1, 1};  // the game screen's bar buttons
-inline constexpr engine::Color kHeart{0.90f, 0.28f, 0.30f, 1};  // hearts left
-inline constexpr engine::Color kHint{0.96f, 0.66f, 0.13f, 1};  // hints left
-inline constexpr engine::Color kDpadKey{0.90f, 0.92f, 0.96f, 1};  // the d-pad's keys
+inline constexpr engine::Color kBarButton{1, 1, 1, 1};                      // the game screen's bar buttons
+inline constexpr engine::Color kHeart{0.90f, 0.28f, 0.30f, 1};              // hearts left
+inline constexpr engine::Color kHint{0.96f, 0.66f, 0.13f, 1};               // hints left
+inline constexpr engine::Color kDpadKey{0.90f, 0.92f, 0.96f, 1};            // the d-pad's keys
 inline constexpr engine::Color kGameBackground{0.969f, 0.969f, 0.980f, 1};  // behind the board
-inline constexpr engine::Color kCometHalo{1.0f, 0.78f, 0.30f, 0.6f};  // a comet's glow
-inline constexpr engine::Color kComet{0.45f, 0.65f, 1.0f, 0.85f};  // a comet's head
+inline constexpr engine::Color kCometHalo{1.0f, 0.78f, 0.30f, 0.6f};        // a comet's glow
+inline constexpr engine::Color kComet{0.45f, 0.65f, 1.0f, 0.85f};           // a comet's head
 
 // Menus
-inline constexpr engine::Color kTopBar{1, 0.99f, 0.97f, 1};  // the main menu's top bar
-inline constexpr engine::Color kTabOff = kInk.WithAlpha(0.08f);  // a tab not selected
-inline constexpr engine::Color kTabOffText{0.35f, 0.37f, 0.45f, 1};  // its label
-inline constexpr engine::Color kScrollTrack = kInk.WithAlpha(0.10f);  // a list's scroll bar
+inline constexpr engine::Color kTopBar{1, 0.99f, 0.97f, 1};                // the main menu's top bar
+inline constexpr engine::Color kTabOff = kInk.WithAlpha(0.08f);            // a tab not selected
+inline constexpr engine::Color kTabOffText{0.35f, 0.37f, 0.45f, 1};        // its label
+inline constexpr engine::Color kScrollTrack = kInk.WithAlpha(0.10f);       // a list's scroll bar
 inline constexpr engine::Color kScrollHandle = kPrimary.WithAlpha(0.85f);  // and its handle
-inline constexpr engine::Color kTile{1, 1, 1, 1};  // a level or topic tile
-inline constexpr engine::Color kPlaceholder{0.90f, 0.89f, 0.86f, 1};  // a tile whose picture is not in yet
-inline constexpr engine::Color kConnector{0.55f, 0.60f, 0.72f, 1};  // the line between tiles
-inline constexpr engine::Color kInfo{0.45f, 0.46f, 0.52f, 1};  // a topic's counts
-inline constexpr engine::Color kPromoFrame{0.93f, 0.96f, 1.0f, 1};  // a promoted topic
+inline constexpr engine::Color kTile{1, 1, 1, 1};                          // a level or topic tile
+inline constexpr engine::Color kPlaceholder{0.90f, 0.89f, 0.86f, 1};       // a tile whose picture is not in yet
+inline constexpr engine::Color kConnector{0.55f, 0.60f, 0.72f, 1};         // the line between tiles
+inline constexpr engine::Color kInfo{0.45f, 0.46f, 0.52f, 1};              // a topic's counts
+inline constexpr engine::Color kPromoFrame{0.93f, 0.96f, 1.0f, 1};         // a promoted topic
 inline constexpr engine::Color kPromoAccent{0.36f, 0.55f, 0.95f, 1};
-inline constexpr engine::Color kYear{0.30f, 0.34f, 0.48f, 1};  // the invention timeline's years
-inline constexpr engine::Color kTimelineDone{1, 0.91f, 0.76f, 1};  // the timeline up to a solved invention
+inline constexpr engine::Color kYear{0.30f, 0.34f, 0.48f, 1};        // the invention timeline's years
+inline constexpr engine::Color kTimelineDone{1, 0.91f, 0.76f, 1};    // the timeline up to a solved invention
 inline constexpr engine::Color kPageNormal{0.98f, 0.93f, 0.86f, 1};  // the main menu's two pages
 inline constexpr engine::Color kPageEvo{0.87f, 0.92f, 0.98f, 1};
 inline constexpr engine::Color kMuted{0.80f, 0.81f, 0.85f, 1};  // what is not reached yet: timeline, page dots
@@ -64,11 +64,11 @@ inline constexpr engine::Color kLockBadge{0.36f, 0.39f, 0.50f, 1};  // the badge
 
 // Popups
 inline constexpr engine::Color kDailyToday{0.956f, 0.952f, 0.592f, 1};  // today's daily reward
-inline constexpr engine::Color kShadow = kInk.WithAlpha(0.12f);  // under a tile
-inline constexpr engine::Color kPictureBack{0.93f, 0.92f, 0.89f, 1};  // behind a level's picture
-inline constexpr engine::Color kGold{0.98f, 0.75f, 0.30f, 1};  // stars, the loading dots
-inline constexpr engine::Color kTipRow{0.90f, 0.93f, 0.98f, 1};  // a row of the tips list
-inline constexpr engine::Color kArtFrame{0.90f, 0.91f, 0.94f, 1};  // around a tutorial picture
+inline constexpr engine::Color kShadow = kInk.WithAlpha(0.12f);         // under a tile
+inline constexpr engine::Color kPictureBack{0.93f, 0.92f, 0.89f, 1};    // behind a level's picture
+inline constexpr engine::Color kGold{0.98f, 0.75f, 0.30f, 1};           // stars, the loading dots
+inline constexpr engine::Color kTipRow{0.90f, 0.93f, 0.98f, 1};         // a row of the tips list
+inline constexpr engine::Color kArtFrame{0.90f, 0.91f, 0.94f, 1};       // around a tutorial picture
 
 // Splash screen
 inline constexpr engine::Color kSplashBackground{0.075f, 0.086f, 0.137f, 1};

@@ -22,7 +22,7 @@ TEST(JsonDepthTest, CountsOnlyBracketsOutsideStrings) {
       {R"({"a":[{"b":[]}]})", 3, false},
       {"[[],[],[]]", 2, true},  // siblings do not add up
       {R"(["[[[[", "{{{{"])", 1, true},
-      {R"(["\"[[[["])", 1, true},   // an escaped quote does not end the string
+      {R"(["\"[[[["])", 1, true},     // an escaped quote does not end the string
       {R"(["\\", [[]]])", 2, false},  // an escaped backslash does
       {"]]]][[", 2, true},            // stray closers do not lend depth
       {std::string(50000, '[') + std::string(50000, ']'), kMaxJsonDepth, false},

@@ -35,10 +35,13 @@ TEST(BoardCellsTest, Rendered15x15ShowsFillsMarksWrongCellsAndThickLines) {
   f.Build();
   f.app.Step(1);
   const float a = f.helper.CellSize;
-  ExpectPixel(At(f, f.CellCentre(3, 2) + engine::Vec2{a / 4, 0}), {0.2f, 0.6f, 0.3f}, "filled cell in the picture's colour");
-  ExpectPixel(At(f, f.CellCentre(6, 9) + engine::Vec2{a / 4, 0}), f.settings.highlightColor, "blind fill in the highlight colour");
+  ExpectPixel(At(f, f.CellCentre(3, 2) + engine::Vec2{a / 4, 0}), {0.2f, 0.6f, 0.3f},
+              "filled cell in the picture's colour");
+  ExpectPixel(At(f, f.CellCentre(6, 9) + engine::Vec2{a / 4, 0}), f.settings.highlightColor,
+              "blind fill in the highlight colour");
   ExpectPixel(At(f, f.CellCentre(0, 4)), {0.42f, 0.47f, 0.56f}, "mark's X crosses at the centre", 12);
-  ExpectPixel(At(f, f.CellCentre(0, 4) + engine::Vec2{a / 4, 0}), engine::Color::White(), "mark's X leaves the sides open", 12);
+  ExpectPixel(At(f, f.CellCentre(0, 4) + engine::Vec2{a / 4, 0}), engine::Color::White(),
+              "mark's X leaves the sides open", 12);
   ExpectPixel(At(f, f.CellCentre(0, 7)), {0.80f, 0.16f, 0.18f}, "wrong cell's red X", 12);
   ExpectPixel(At(f, f.CellCentre(5, 5)), engine::Color::White(), "unfilled cell shows the board");
   // Line 5 is thick (6 units, bigLineColor), line 4 thin; both drawn over the cells.
@@ -46,9 +49,11 @@ TEST(BoardCellsTest, Rendered15x15ShowsFillsMarksWrongCellsAndThickLines) {
   const float x5 = f.helper.BoardStartPos.x + 5 * a;
   ExpectPixel(At(f, {x5 + 2, top - a * 1.5f}), f.configs.bigLineColor, "thick column line 5");
   ExpectPixel(At(f, {x5 - 2.5f, top - a * 1.5f}), f.configs.bigLineColor, "thick line is 6 wide");
-  ExpectPixel(At(f, {f.helper.BoardStartPos.x + a * 3.5f, top - 10 * a + 2}), f.configs.bigLineColor, "thick row line 10");
+  ExpectPixel(At(f, {f.helper.BoardStartPos.x + a * 3.5f, top - 10 * a + 2}), f.configs.bigLineColor,
+              "thick row line 10");
   ExpectPixel(At(f, {f.helper.BoardStartPos.x + 4 * a, top - a * 1.5f}), f.configs.smallLineColor, "thin line 4");
-  ExpectPixel(At(f, {f.helper.BoardStartPos.x + 4 * a + 3, top - a * 1.5f}), engine::Color::White(), "thin line is 2 wide");
+  ExpectPixel(At(f, {f.helper.BoardStartPos.x + 4 * a + 3, top - a * 1.5f}), engine::Color::White(),
+              "thin line is 2 wide");
   // Borders lie outside the cells.
   ExpectPixel(At(f, {f.helper.BoardStartPos.x - 2.5f, top - a * 7}), f.configs.bigLineColor, "left border");
   ExpectPixel(At(f, {f.helper.BoardStartPos.x + a * 7, top + 2.5f}), f.configs.bigLineColor, "top border");
@@ -192,7 +197,8 @@ TEST(BoardCellsTest, FaintColoursAreTheOnesCloseToAnEmptyCell) {
       {{0, 0, 0, 1}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CellUI::NeedsEdge(c.fill, empty), c.needsEdge) << c.fill.r << " " << c.fill.g << " " << c.fill.b << " " << c.fill.a;
+    EXPECT_EQ(CellUI::NeedsEdge(c.fill, empty), c.needsEdge)
+        << c.fill.r << " " << c.fill.g << " " << c.fill.b << " " << c.fill.a;
   }
 }
 
@@ -284,14 +290,20 @@ TEST(BoardCellsTest, EveryFillColourDrawnStandsOffAnEmptyCell) {
       for (int x = 0; x < level.size.x; ++x) {
         if (!level.IsColor(x, y)) continue;
         const engine::Color& c = level.GetColor(x, y);
-        auto key = std::make_tuple(std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255), std::lround(c.a * 255));
+        auto key = std::make_tuple(std::lround(c.r * 255), std::lround(c.g * 255), std::lround(c.b * 255),
+                                   std::lround(c.a * 255));
         if (seen.insert(key).second) pictureColours.push_back(c);
       }
   });
   ASSERT_GT(pictureColours.size(), 100u);
-  const engine::Color highlights[] = {UserSettingData::kdefaultHighlightColor, {1, 1, 1, 1}, {0.95f, 0.95f, 0.95f, 1},
-                                      {1, 0.97f, 0.75f, 1},  {0.85f, 0.93f, 1, 1},   {0.75f, 0.75f, 0.75f, 1},
-                                      {0.2f, 0.2f, 0.2f, 1}, {1, 0.85f, 0.2f, 1}};
+  const engine::Color highlights[] = {UserSettingData::kdefaultHighlightColor,
+                                      {1, 1, 1, 1},
+                                      {0.95f, 0.95f, 0.95f, 1},
+                                      {1, 0.97f, 0.75f, 1},
+                                      {0.85f, 0.93f, 1, 1},
+                                      {0.75f, 0.75f, 0.75f, 1},
+                                      {0.2f, 0.2f, 0.2f, 1},
+                                      {1, 0.85f, 0.2f, 1}};
 
   constexpr int kSide = 20;  // colours per board: one per cell
   int probed = 0, edged = 0;
@@ -320,8 +332,9 @@ TEST(BoardCellsTest, EveryFillColourDrawnStandsOffAnEmptyCell) {
         ++probed;
         edged += byColour ? 0 : 1;
         const engine::Color& c = colours[first + i];
-        EXPECT_TRUE(byColour || byEdge) << "fill " << c.r << " " << c.g << " " << c.b << " " << c.a << (colorMode ? " (colour mode)" : " (highlight)")
-                                        << ": centre " << Contrast(centre, empty) << ":1, edge " << Contrast(edge, empty) << ":1";
+        EXPECT_TRUE(byColour || byEdge) << "fill " << c.r << " " << c.g << " " << c.b << " " << c.a
+                                        << (colorMode ? " (colour mode)" : " (highlight)") << ": centre "
+                                        << Contrast(centre, empty) << ":1, edge " << Contrast(edge, empty) << ":1";
         if (!colorMode) break;  // one highlight colour per board
       }
     }

@@ -61,7 +61,7 @@ TEST(BoardCluesTest, SwitchingAutoCheckOffRestoresRunsButKeepsFinishedLines) {
   BoardUI& b = f.Build();
   for (int x : {0, 1, 2, 4}) f.Set(x, 0, CellState::Filled);  // row 0 finished
   for (int x : {0, 1, 2}) f.Set(x, 1, CellState::Filled);     // row 1: 5, not finished
-  f.Set(0, 3, CellState::Filled);                              // row 3: 1 1 1, first run only
+  f.Set(0, 3, CellState::Filled);                             // row 3: 1 1 1, first run only
   b.UpdateAllHintUIs();
   const float grey = f.configs.hintNumberColorDisabled.a;
   ASSERT_FLOAT_EQ(b.GetRowHint(3)->NumberAlpha(0), grey);

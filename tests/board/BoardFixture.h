@@ -22,7 +22,8 @@
 
 namespace game::testing {
 
-inline platform::Picture PictureFromText(const std::vector<std::string>& rows, platform::Rgba colour = {0.9f, 0.2f, 0.3f, 1}) {
+inline platform::Picture PictureFromText(const std::vector<std::string>& rows,
+                                         platform::Rgba colour = {0.9f, 0.2f, 0.3f, 1}) {
   platform::Picture p;
   p.name = "fixture";
   p.height = static_cast<int>(rows.size());
@@ -34,7 +35,9 @@ inline platform::Picture PictureFromText(const std::vector<std::string>& rows, p
   return p;
 }
 
-inline std::vector<std::string> Square(int n, char fill = '#') { return std::vector<std::string>(n, std::string(n, fill)); }
+inline std::vector<std::string> Square(int n, char fill = '#') {
+  return std::vector<std::string>(n, std::string(n, fill));
+}
 
 inline VisualConfigs FixtureConfigs() {
   VisualConfigs c;

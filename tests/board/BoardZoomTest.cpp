@@ -84,7 +84,8 @@ TEST(BoardZoomTest, ZoomHoldsThePointBetweenTheFingers) {
   };
   const engine::Vec2 before = boardPointUnder(mid);
   b.OnZoomBegan(Pinch(a0, b0, a0, b0));
-  for (int i = 1; i <= 10; ++i) b.OnZoomMoved(Pinch(a0, b0 + engine::Vec2{30.0f * i, 0}, a0, b0));  // first finger still
+  for (int i = 1; i <= 10; ++i)
+    b.OnZoomMoved(Pinch(a0, b0 + engine::Vec2{30.0f * i, 0}, a0, b0));  // first finger still
   ASSERT_GT(b.ZoomScale(), 1.3f);
   const engine::Vec2 after = boardPointUnder(mid);
   EXPECT_NEAR(after.x, before.x, 0.05f);
@@ -240,7 +241,6 @@ TEST(BoardZoomTest, SetPivotKeepsTheRectangleInPlace) {
   }
 }
 
-
 // A dense board opens zoomed in so its clues are readable, with the clues laid out at that zoom;
 // the whole-board button shows all of it (clues shrunk with it, so neighbours keep apart) and goes
 // back to where the player was; a board that opens whole toggles to a close-up instead.
@@ -270,9 +270,12 @@ TEST(BoardZoomTest, DenseBoardsOpenZoomedAndTheWholeBoardButtonTogglesBack) {
     EXPECT_NEAR(b.GetScalableRect().width, f.helper.BoardSize.x, 1e-3);
     EXPECT_NEAR(b.VHintContents()->Rect().localScale.x, 1 / opening, 1e-5);
     // Shrunk contents still cover exactly the strips and the board's width and height.
-    EXPECT_NEAR(b.VHintContents()->Rect().sizeDelta.x * b.VHintContents()->Rect().localScale.x, f.helper.BoardSize.x, 1e-2);
-    EXPECT_NEAR(b.HHintContents()->Rect().sizeDelta.y * b.HHintContents()->Rect().localScale.y, f.helper.BoardSize.y, 1e-2);
-    EXPECT_NEAR(b.HHintContents()->Rect().sizeDelta.x * b.HHintContents()->Rect().localScale.x, f.helper.HorizontalHintWidth, 1e-2);
+    EXPECT_NEAR(b.VHintContents()->Rect().sizeDelta.x * b.VHintContents()->Rect().localScale.x, f.helper.BoardSize.x,
+                1e-2);
+    EXPECT_NEAR(b.HHintContents()->Rect().sizeDelta.y * b.HHintContents()->Rect().localScale.y, f.helper.BoardSize.y,
+                1e-2);
+    EXPECT_NEAR(b.HHintContents()->Rect().sizeDelta.x * b.HHintContents()->Rect().localScale.x,
+                f.helper.HorizontalHintWidth, 1e-2);
     EXPECT_FALSE(b.ZoomLineTexts().front()->Visible());
     b.ToggleWholeBoard();
     EXPECT_FLOAT_EQ(b.ZoomScale(), opening);

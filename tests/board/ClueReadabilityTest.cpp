@@ -50,13 +50,14 @@ Ink InkOf(const engine::ui::Text& text) {
   const engine::Rect local = rt.rect();
   for (const engine::text::LaidItem& item : text.Layout().items) {
     if (item.sprite >= 0 || item.pixelSize <= 0) continue;
-    const engine::text::GlyphMetrics g = engine::text::FontLibrary::Default().Glyph(item.codepoint, item.bold, item.pixelSize);
+    const engine::text::GlyphMetrics g =
+        engine::text::FontLibrary::Default().Glyph(item.codepoint, item.bold, item.pixelSize);
     const float unitsPerPixel = item.size / static_cast<float>(item.pixelSize);
     // Layout positions run from the rectangle's top-left corner, y down; glyph boxes from the pen, y up.
-    const engine::Vec2 a = rt.LocalToWorld({local.xMin() + item.x + g.minX * unitsPerPixel,
-                                            local.yMax() - item.baseline + g.minY * unitsPerPixel});
-    const engine::Vec2 b = rt.LocalToWorld({local.xMin() + item.x + g.maxX * unitsPerPixel,
-                                            local.yMax() - item.baseline + g.maxY * unitsPerPixel});
+    const engine::Vec2 a = rt.LocalToWorld(
+        {local.xMin() + item.x + g.minX * unitsPerPixel, local.yMax() - item.baseline + g.minY * unitsPerPixel});
+    const engine::Vec2 b = rt.LocalToWorld(
+        {local.xMin() + item.x + g.maxX * unitsPerPixel, local.yMax() - item.baseline + g.maxY * unitsPerPixel});
     ink.x0 = std::min({ink.x0, a.x, b.x});
     ink.x1 = std::max({ink.x1, a.x, b.x});
     ink.y0 = std::min({ink.y0, a.y, b.y});
@@ -86,7 +87,8 @@ class ClueReadabilityTest : public ::testing::Test {
   void TearDown() override { base::Log::SetStderr(true); }
 
   // The numbers in view in one strip of a board as it opens; failures name the level.
-  void CheckStrip(const std::string& id, const char* strip, const std::vector<HintUI*>& hints, const engine::Rect& view) {
+  void CheckStrip(const std::string& id, const char* strip, const std::vector<HintUI*>& hints,
+                  const engine::Rect& view) {
     std::vector<Ink> seen;
     for (HintUI* hint : hints) {
       for (int k = 0; k < hint->NumberCount(); ++k) {

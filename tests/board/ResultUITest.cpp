@@ -253,7 +253,8 @@ TEST_F(ResultUITest, PopInTimingSpreadsThePictureOverOneAndAHalfSeconds) {
     // The routine waits for the pop-in (1.5 s) and 0.1 s more.
     EXPECT_NEAR(frame * kFrame, 1.6, 2 * kFrame);
     app.StepSeconds(0.2);
-    for (int i = 0; i < c.coloured; ++i) EXPECT_FLOAT_EQ(result->GetCellUI({i % c.width, i / c.width})->Rect().localScale.x, 1);
+    for (int i = 0; i < c.coloured; ++i)
+      EXPECT_FLOAT_EQ(result->GetCellUI({i % c.width, i / c.width})->Rect().localScale.x, 1);
     // Transparent cells never show.
     if (c.coloured < c.width * c.height) {
       CellUI* empty = result->GetCellUI({c.width - 1, c.height - 1});
@@ -297,8 +298,9 @@ TEST_F(ResultUITest, FadeStartTimesDependOnFactTitleAndChain) {
       if (!c.factTitle) copy->factTitle.reset(), copy->factDesc.reset();
       level = copy;
     } else {
-      level = Level("lone", testing::Square(5), "Lone", c.factTitle ? std::optional<std::string>("Title") : std::nullopt,
-                    c.factTitle ? std::optional<std::string>("Some words.") : std::nullopt);
+      level =
+          Level("lone", testing::Square(5), "Lone", c.factTitle ? std::optional<std::string>("Title") : std::nullopt,
+                c.factTitle ? std::optional<std::string>("Some words.") : std::nullopt);
     }
     StartShow(level);
     RunShow();
@@ -377,7 +379,7 @@ TEST_F(ResultUITest, ChainTypesFollowTheFirstCompletedLevel) {
     const bool completed = i < 2;
     EXPECT_TRUE(tiles[i]->Node()->ActiveSelf());
     EXPECT_EQ(tiles[i]->imageLevel->Node()->ActiveSelf(), completed);  // Completed shows the picture
-    EXPECT_FLOAT_EQ(tiles[i]->canvasGroup->alpha, 1);                   // nothing Locked
+    EXPECT_FLOAT_EQ(tiles[i]->canvasGroup->alpha, 1);                  // nothing Locked
     EXPECT_TRUE(tiles[i]->button->Interactable());
   }
   EXPECT_FALSE(tiles[4]->Node()->ActiveSelf());
@@ -393,7 +395,8 @@ TEST_F(ResultUITest, TallPictureIsCentredAcrossTheFrameAndAWideOneSitsAtItsTop) 
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     ShowToTheEnd(Level("shape", std::vector<std::string>(c.height, std::string(c.width, '#')), "Shape"));
     auto units = [](engine::Rect r) {
-      return engine::Rect(r.x * kUnitsPerPixel, r.y * kUnitsPerPixel, r.width * kUnitsPerPixel, r.height * kUnitsPerPixel);
+      return engine::Rect(r.x * kUnitsPerPixel, r.y * kUnitsPerPixel, r.width * kUnitsPerPixel,
+                          r.height * kUnitsPerPixel);
     };
     const engine::Rect frame = units(result->Frame()->Rect().WorldRect());
     EXPECT_NEAR(frame.width, 800, 0.01f);
@@ -475,7 +478,8 @@ TEST_F(ResultUIRenderTest, FinishedViewShowsPictureRibbonAndButtons) {
   EXPECT_GT(paper.r, 240) << "a transparent cell shows the white paper";
   EXPECT_GT(paper.g, 240);
   // The ribbon and the next button are blue; the list button grey; the name is written on the ribbon.
-  const engine::Pixel ribbon = at(result->TextName()->Node()->Parent(), {-125, 5});  // the band, left of the name (pixels)
+  const engine::Pixel ribbon =
+      at(result->TextName()->Node()->Parent(), {-125, 5});  // the band, left of the name (pixels)
   EXPECT_GT(ribbon.b, ribbon.r + 60);
   const engine::Pixel next = at(result->btnNext->Node(), {-90, 0});
   EXPECT_GT(next.b, next.r + 60);
@@ -520,10 +524,10 @@ class ResultUIFullSizeRenderTest : public ResultUITest {
 };
 
 TEST_F(ResultUIFullSizeRenderTest, WrittenAtFullSizeForBothKindsOfLevel) {
-  ShowToTheEnd(Level("fact", {"..##..", ".####.", "######", "######", ".####.", "..##.."}, "1656/Pendulum Clock",
-                     "Keeping Time",
-                     "Christiaan Huygens built the first pendulum clock in 1656. It kept time far better than any "
-                     "clock before it, and it was the most accurate clock in the world for nearly three hundred years."));
+  ShowToTheEnd(
+      Level("fact", {"..##..", ".####.", "######", "######", ".####.", "..##.."}, "1656/Pendulum Clock", "Keeping Time",
+            "Christiaan Huygens built the first pendulum clock in 1656. It kept time far better than any "
+            "clock before it, and it was the most accurate clock in the world for nearly three hundred years."));
   EXPECT_TRUE(app.SaveFrame((std::filesystem::path(TESSEL_BINARY_DIR) / "result_view_1080x1920.png").string()));
   Complete("evo-owl-1");
   ShowToTheEnd(EvoLevel(1));

@@ -49,12 +49,20 @@ std::string V(engine::Vec2 v) {
 
 class TouchDispatcherTest : public ::testing::Test {
  protected:
-  TouchDispatcherTest() : helper(configs, ScreenMetrics::Full(1080, 1920)), dispatcher((helper.InitBoardSizes({15, 15}), helper), &input) {
+  TouchDispatcherTest()
+      : helper(configs, ScreenMetrics::Full(1080, 1920)),
+        dispatcher((helper.InitBoardSizes({15, 15}), helper), &input) {
     auto rec = [this](const char* name) {
-      return [this, name](TouchEvent e) { log.push_back(std::string(name) + "(" + V(e.pos) + ")"); last = e; };
+      return [this, name](TouchEvent e) {
+        log.push_back(std::string(name) + "(" + V(e.pos) + ")");
+        last = e;
+      };
     };
     auto recMulti = [this](const char* name) {
-      return [this, name](MultiTouchEvent e) { log.push_back(std::string(name) + "(" + V(e.pos1) + ";" + V(e.pos2) + ")"); lastMulti = e; };
+      return [this, name](MultiTouchEvent e) {
+        log.push_back(std::string(name) + "(" + V(e.pos1) + ";" + V(e.pos2) + ")");
+        lastMulti = e;
+      };
     };
     dispatcher.OnTouchBegan.Add(rec("Began"));
     dispatcher.OnTouchEnded.Add(rec("Ended"));

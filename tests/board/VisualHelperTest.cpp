@@ -25,8 +25,11 @@ TEST(VisualHelperTest, CanvasFollowsTheScreenOnOneAxis) {
   struct Case {
     float w, h;
     engine::Vec2 canvas;
-  } cases[] = {{1080, 1920, {1080, 1920}}, {1080, 2400, {1080, 2400}}, {1536, 2048, {1440, 1920}},
-               {720, 1280, {1080, 1920}}, {1440, 3200, {1080, 2400}}};
+  } cases[] = {{1080, 1920, {1080, 1920}},
+               {1080, 2400, {1080, 2400}},
+               {1536, 2048, {1440, 1920}},
+               {720, 1280, {1080, 1920}},
+               {1440, 3200, {1080, 2400}}};
   for (const auto& c : cases) {
     VisualHelper v(cfg, ScreenMetrics::Full(c.w, c.h));
     EXPECT_FLOAT_EQ(v.CanvasSize.x, c.canvas.x) << c.w << "x" << c.h;
@@ -65,20 +68,77 @@ struct LayoutCase {
 TEST(VisualHelperTest, BoardAndStripsPerScreenAndLevel) {
   const LayoutCase cases[] = {
       // 806 units are free: the board is capped at 790 and the row strip takes the rest.
-      {"design 15x15", ScreenMetrics::Full(1080, 1920), 790, {15, 15}, 790, 790, 790.0f / 15, 266, {266, -320}, {266, 0}, -1150},
+      {"design 15x15",
+       ScreenMetrics::Full(1080, 1920),
+       790,
+       {15, 15},
+       790,
+       790,
+       790.0f / 15,
+       266,
+       {266, -320},
+       {266, 0},
+       -1150},
       {"design 5x5", ScreenMetrics::Full(1080, 1920), 790, {5, 5}, 790, 790, 158, 266, {266, -320}, {266, 0}, -1150},
-      {"design 30x30", ScreenMetrics::Full(1080, 1920), 790, {30, 30}, 790, 790, 790.0f / 30, 266, {266, -320}, {266, 0}, -1150},
+      {"design 30x30",
+       ScreenMetrics::Full(1080, 1920),
+       790,
+       {30, 30},
+       790,
+       790,
+       790.0f / 30,
+       266,
+       {266, -320},
+       {266, 0},
+       -1150},
       // Taller than wide: the 1000-unit height cap narrows the board, the strip widens.
-      {"design 10x15", ScreenMetrics::Full(1080, 1920), 790, {10, 15}, 10000.0f / 15, 1000, 1000.0f / 15,
-       1080 - 10000.0f / 15 - 24, {1080 - 10000.0f / 15 - 24, -320}, {1080 - 10000.0f / 15 - 24, 0}, -1360},
-      {"design 15x10", ScreenMetrics::Full(1080, 1920), 790, {15, 10}, 790, 790.0f * 10 / 15, 790.0f / 15, 266,
-       {266, -320}, {266, 0}, -320 - 790.0f * 10 / 15 - 40},
+      {"design 10x15",
+       ScreenMetrics::Full(1080, 1920),
+       790,
+       {10, 15},
+       10000.0f / 15,
+       1000,
+       1000.0f / 15,
+       1080 - 10000.0f / 15 - 24,
+       {1080 - 10000.0f / 15 - 24, -320},
+       {1080 - 10000.0f / 15 - 24, 0},
+       -1360},
+      {"design 15x10",
+       ScreenMetrics::Full(1080, 1920),
+       790,
+       {15, 10},
+       790,
+       790.0f * 10 / 15,
+       790.0f / 15,
+       266,
+       {266, -320},
+       {266, 0},
+       -320 - 790.0f * 10 / 15 - 40},
       // Wide tablet canvas (1440): the caps grow with the width, the height until the controls below
       // are down to their least height (1920 - 320 - 40 - 520 = 1040); the strip takes the rest.
-      {"tablet 30x30", ScreenMetrics::Full(1536, 2048), 790, {30, 30}, 1040, 1040, 1040.0f / 30, 376, {376, -320}, {376, 0}, -1400},
+      {"tablet 30x30",
+       ScreenMetrics::Full(1536, 2048),
+       790,
+       {30, 30},
+       1040,
+       1040,
+       1040.0f / 30,
+       376,
+       {376, -320},
+       {376, 0},
+       -1400},
       // No cap reached: the board takes the free width and no height cap applies; the notch pushes
       // everything down.
-      {"uncapped 10x15 notch", {1080, 2400, {0, 60, 1080, 2240}}, 900, {10, 15}, 806, 1209, 80.6f, 250, {250, -420}, {250, -100},
+      {"uncapped 10x15 notch",
+       {1080, 2400, {0, 60, 1080, 2240}},
+       900,
+       {10, 15},
+       806,
+       1209,
+       80.6f,
+       250,
+       {250, -420},
+       {250, -100},
        -420 - 1209 - 40},
   };
   for (const auto& c : cases) {
@@ -195,7 +255,8 @@ namespace {
 
 TEST(SafeAreaSpaceTest, SpacersAgreeWithTheBoardInsets) {
   const VisualConfigs cfg;
-  for (const ScreenMetrics& screen : {ScreenMetrics{1080, 2400, {0, 60, 1080, 2240}}, ScreenMetrics{1536, 2048, {48, 30, 1440, 1918}}}) {
+  for (const ScreenMetrics& screen :
+       {ScreenMetrics{1080, 2400, {0, 60, 1080, 2240}}, ScreenMetrics{1536, 2048, {48, 30, 1440, 1918}}}) {
     const VisualHelper v(cfg, screen);
     EXPECT_FLOAT_EQ(SafeAreaSpace::Compute(SafeAreaPosition::Top, screen).preferredHeight, v.SafeAreaTop);
     EXPECT_FLOAT_EQ(SafeAreaSpace::Compute(SafeAreaPosition::Top, screen).minHeight, v.SafeAreaTop);

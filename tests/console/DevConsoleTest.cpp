@@ -17,9 +17,8 @@ class DevConsoleTest : public ::testing::Test {
                         c.Print("done\nsecond line");
                         return std::string();
                       }});
-    console.Register({"compare", "compare", "", [](DevConsole&, const DevConsole::Args&) -> std::string {
-                        throw std::runtime_error("boom");
-                      }});
+    console.Register({"compare", "compare", "",
+                      [](DevConsole&, const DevConsole::Args&) -> std::string { throw std::runtime_error("boom"); }});
   }
   DevConsole console;
   DevConsole::Args seen;

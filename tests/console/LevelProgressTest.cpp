@@ -18,12 +18,15 @@ LevelConfigPtr Level(const std::string& id) {
 GameLevelConfigs Catalogue() {
   GameLevelConfigs c;
   c.levelPacks.push_back({.id = "animals", .name = "Animals", .levelConfigs = {Level("cat"), Level("dog")}});
-  c.levelPacks.push_back({.id = LevelPack::kInventionPackId, .name = "Inventions",
+  c.levelPacks.push_back({.id = LevelPack::kInventionPackId,
+                          .name = "Inventions",
                           .levelConfigs = {Level("wheel"), Level("lamp"), Level("radio")}});
   c.inactivePack.levelConfigs = {Level("hidden")};
   LevelEvoPack evo{.id = "evolution", .name = "Evolution"};
-  evo.levelConfigs.push_back({.id = "evo-hen", .name = "Hen", .levelConfigs = {Level("evo-hen-1"), Level("evo-hen-2")}});
-  evo.levelConfigs.push_back({.id = "evo-frog", .name = "Frog", .levelConfigs = {Level("evo-frog-1"), Level("evo-frog-2")}});
+  evo.levelConfigs.push_back(
+      {.id = "evo-hen", .name = "Hen", .levelConfigs = {Level("evo-hen-1"), Level("evo-hen-2")}});
+  evo.levelConfigs.push_back(
+      {.id = "evo-frog", .name = "Frog", .levelConfigs = {Level("evo-frog-1"), Level("evo-frog-2")}});
   c.levelEvoPacks.push_back(evo);
   c.InitCaching();
   return c;
@@ -34,7 +37,9 @@ using Ids = std::vector<std::string>;
 TEST(LevelProgress, SelectsAllAPackAChainOrALevel) {
   const auto levels = Catalogue();
   const std::tuple<std::string, Ids, std::string> cases[] = {
-      {"all", {"cat", "dog", "wheel", "lamp", "radio", "evo-hen-1", "evo-hen-2", "evo-frog-1", "evo-frog-2"}, "all levels"},
+      {"all",
+       {"cat", "dog", "wheel", "lamp", "radio", "evo-hen-1", "evo-hen-2", "evo-frog-1", "evo-frog-2"},
+       "all levels"},
       {"animals", {"cat", "dog"}, "pack Animals"},
       {"evolution", {"evo-hen-1", "evo-hen-2", "evo-frog-1", "evo-frog-2"}, "pack Evolution"},
       {"evo-frog", {"evo-frog-1", "evo-frog-2"}, "chain evo-frog"},
@@ -58,7 +63,8 @@ TEST(LevelProgress, CompletingAndResettingKeepTheOrderOfOrderedPacks) {
   const auto levels = Catalogue();
   UserInventoryData inventory;
   inventory.completedLevelIds = {"dog"};
-  EXPECT_EQ(LevelProgress::Complete(levels, inventory, {"radio", "cat", "dog"}), (Ids{"wheel", "lamp", "radio", "cat"}));
+  EXPECT_EQ(LevelProgress::Complete(levels, inventory, {"radio", "cat", "dog"}),
+            (Ids{"wheel", "lamp", "radio", "cat"}));
   // The second chain follows the first one's last level.
   EXPECT_EQ(LevelProgress::Complete(levels, inventory, {"evo-frog-1"}), (Ids{"evo-hen-1", "evo-hen-2", "evo-frog-1"}));
   EXPECT_TRUE(LevelProgress::Complete(levels, inventory, {"lamp"}).empty());

@@ -19,9 +19,8 @@ TEST(DateTimeExt, SecondsAndDaysCountWholeUnitsSinceTheEpoch) {
       {1'700'000'000'500, 1'700'000'000, 19'675},
   };
   for (const auto& c : cases) {
-    DateTimeExt::SetClock([ms = c.milliseconds] {
-      return DateTimeExt::Clock::time_point(std::chrono::milliseconds(ms));
-    });
+    DateTimeExt::SetClock(
+        [ms = c.milliseconds] { return DateTimeExt::Clock::time_point(std::chrono::milliseconds(ms)); });
     EXPECT_EQ(DateTimeExt::UnixSeconds(), c.seconds) << c.milliseconds;
     EXPECT_EQ(DateTimeExt::DaysSinceEpoch(), c.days) << c.milliseconds;
   }

@@ -73,10 +73,10 @@ class JobTest : public ::testing::Test {
   // Records every callback of a job into events.
   void Observe(Job& job, const std::string& name) {
     job.OnStart.Add(base::Delegate<void(Job&)>(this, [this, name](Job&) { events.push_back(name + " OnStart"); }));
-    job.OnCompleted.Add(base::Delegate<void(Job&)>(this, [this, name](Job&) { events.push_back(name + " OnCompleted"); }));
-    job.OnProgressed.Add(base::Delegate<void(Job&, float)>(this, [this, name](Job&, float p) {
-      events.push_back(name + " " + std::to_string(p).substr(0, 4));
-    }));
+    job.OnCompleted.Add(
+        base::Delegate<void(Job&)>(this, [this, name](Job&) { events.push_back(name + " OnCompleted"); }));
+    job.OnProgressed.Add(base::Delegate<void(Job&, float)>(
+        this, [this, name](Job&, float p) { events.push_back(name + " " + std::to_string(p).substr(0, 4)); }));
   }
   std::vector<std::string> events;
   std::unique_ptr<engine::HeadlessApp> app;

@@ -34,9 +34,9 @@ class ObjectPoolTest : public ::testing::Test {
     parent = engine::Node::Create("PoolParent");
     pool.settings.parentTransform = parent;
     pool.Register("coin", engine::Template([this](engine::Node* p) {
-      ++made;
-      return engine::Node::Create("coin", p);
-    }));
+                    ++made;
+                    return engine::Node::Create("coin", p);
+                  }));
   }
   void TearDown() override { app.reset(); }
 

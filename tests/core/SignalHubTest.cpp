@@ -19,24 +19,34 @@ namespace core {
 namespace {
 
 // Channels live for the process, so every test uses record types of its own.
-struct OrderSignal { int value = 0; };
+struct OrderSignal {
+  int value = 0;
+};
 struct IdentitySignal {};
 struct BindDuringEmitSignal {};
 struct UnbindDuringEmitSignal {};
-struct NestedSignal { int depth = 0; };
+struct NestedSignal {
+  int depth = 0;
+};
 struct FailingSignal {};
-struct OnceSignal { int value = 0; };
+struct OnceSignal {
+  int value = 0;
+};
 struct OnceReentrantSignal {};
 struct OnceBindDuringSignal {};
 struct OnceUnbindSignal {};
 struct OnceFailingSignal {};
-struct FillSignal { int cell = 0; };
+struct FillSignal {
+  int cell = 0;
+};
 struct LateSignal {};
 struct EarlySignal {};
 struct BatchFailSignal {};
 struct FirstProxySignal {};
 struct SecondProxySignal {};
-struct EchoSignal { int generation = 0; };
+struct EchoSignal {
+  int generation = 0;
+};
 struct GoneDirectSignal {};
 struct GoneOnceSignal {};
 struct GoneBatchedSignal {};
@@ -121,7 +131,8 @@ TEST_F(SignalHubTest, RemovalFindsEqualListenersOfEveryKind) {
   Recorder stranger{"S"};
   std::vector<Case> cases;
   cases.push_back({"other receiver", Listener(&stranger, &Recorder::OnIdentity), false});
-  cases.push_back({"fresh capturing lambda", Listener([&lambdaCalls](const IdentitySignal&) { ++lambdaCalls; }), false});
+  cases.push_back(
+      {"fresh capturing lambda", Listener([&lambdaCalls](const IdentitySignal&) { ++lambdaCalls; }), false});
   cases.push_back({"free function", Listener(&FreeIdentity), true});
   cases.push_back({"member on a", Listener(&a, &Recorder::OnIdentity), true});
   cases.push_back({"key of b", Listener::ForKey(&b), true});
@@ -194,9 +205,8 @@ TEST_F(SignalHubTest, NestedEmitOfTheSameTypeDeliversToEveryoneAtEachLevel) {
     gCalls->push_back("outer" + std::to_string(s.depth));
     if (s.depth == 0) SignalHub::Emit(NestedSignal{1});
   });
-  connections += SignalHub::Bind<NestedSignal>(&calls, [](const NestedSignal& s) {
-    gCalls->push_back("inner" + std::to_string(s.depth));
-  });
+  connections += SignalHub::Bind<NestedSignal>(
+      &calls, [](const NestedSignal& s) { gCalls->push_back("inner" + std::to_string(s.depth)); });
   SignalHub::Emit(NestedSignal{0});
   EXPECT_EQ(calls, (std::vector<std::string>{"inner0", "outer0", "inner1", "outer1"}));
 }
@@ -205,9 +215,8 @@ TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
   base::LogCapture capture;
   Connections connections;
   connections += SignalHub::Bind<FailingSignal>(&calls, [](const FailingSignal&) { gCalls->push_back("first"); });
-  connections += SignalHub::Bind<FailingSignal>(&capture, [](const FailingSignal&) -> void {
-    throw std::runtime_error("listener broke");
-  });
+  connections += SignalHub::Bind<FailingSignal>(
+      &capture, [](const FailingSignal&) -> void { throw std::runtime_error("listener broke"); });
   connections += SignalHub::Bind<FailingSignal>(&gCalls, [](const FailingSignal&) -> void { throw 42; });
   SignalHub::Emit(FailingSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
@@ -218,10 +227,10 @@ TEST_F(SignalHubTest, FailingListenerIsLoggedAndTheOthersStillRun) {
 TEST_F(SignalHubTest, OnceListenerRunsAtTheNextEmitOnly) {
   Recorder unused{"unused"};
   Connections connections;
-  connections +=
-      SignalHub::BindOnce<OnceSignal>(&calls, [](const OnceSignal& s) { gCalls->push_back("a" + std::to_string(s.value)); });
-  connections +=
-      SignalHub::BindOnce<OnceSignal>(&unused, [](const OnceSignal& s) { gCalls->push_back("b" + std::to_string(s.value)); });
+  connections += SignalHub::BindOnce<OnceSignal>(
+      &calls, [](const OnceSignal& s) { gCalls->push_back("a" + std::to_string(s.value)); });
+  connections += SignalHub::BindOnce<OnceSignal>(
+      &unused, [](const OnceSignal& s) { gCalls->push_back("b" + std::to_string(s.value)); });
   SignalHub::Emit(OnceSignal{1});
   SignalHub::Emit(OnceSignal{2});
   EXPECT_EQ(calls, (std::vector<std::string>{"b1", "a1"}));
@@ -232,7 +241,8 @@ TEST_F(SignalHubTest, OnceListenerBoundDuringDeliveryIsDroppedUncalled) {
   int boundLater = 0;
   Connections connections;
   connections += SignalHub::BindOnce<OnceBindDuringSignal>(&boundLater, [&](const OnceBindDuringSignal&) {
-    connections += SignalHub::BindOnce<OnceBindDuringSignal>(&calls, [&](const OnceBindDuringSignal&) { ++boundLater; });
+    connections +=
+        SignalHub::BindOnce<OnceBindDuringSignal>(&calls, [&](const OnceBindDuringSignal&) { ++boundLater; });
   });
   SignalHub::Emit(OnceBindDuringSignal{});
   SignalHub::Emit(OnceBindDuringSignal{});
@@ -242,7 +252,8 @@ TEST_F(SignalHubTest, OnceListenerBoundDuringDeliveryIsDroppedUncalled) {
 TEST_F(SignalHubTest, NestedEmitFromAOnceListenerDoesNotCallAnyOnceListenerTwice) {
   int firstCalls = 0, secondCalls = 0;
   Connections connections;
-  connections += SignalHub::BindOnce<OnceReentrantSignal>(&firstCalls, [&](const OnceReentrantSignal&) { ++firstCalls; });
+  connections +=
+      SignalHub::BindOnce<OnceReentrantSignal>(&firstCalls, [&](const OnceReentrantSignal&) { ++firstCalls; });
   connections += SignalHub::BindOnce<OnceReentrantSignal>(&secondCalls, [&](const OnceReentrantSignal&) {
     ++secondCalls;
     SignalHub::Emit(OnceReentrantSignal{});
@@ -266,10 +277,10 @@ TEST_F(SignalHubTest, UnbindRemovesFromDirectAndOnceLists) {
 TEST_F(SignalHubTest, FailingOnceListenerStillClearsTheOnceList) {
   base::LogCapture capture;
   Connections connections;
-  connections += SignalHub::BindOnce<OnceFailingSignal>(&calls, [](const OnceFailingSignal&) { gCalls->push_back("ok"); });
-  connections += SignalHub::BindOnce<OnceFailingSignal>(&capture, [](const OnceFailingSignal&) -> void {
-    throw std::logic_error("once broke");
-  });
+  connections +=
+      SignalHub::BindOnce<OnceFailingSignal>(&calls, [](const OnceFailingSignal&) { gCalls->push_back("ok"); });
+  connections += SignalHub::BindOnce<OnceFailingSignal>(
+      &capture, [](const OnceFailingSignal&) -> void { throw std::logic_error("once broke"); });
   SignalHub::Emit(OnceFailingSignal{});
   SignalHub::Emit(OnceFailingSignal{});
   EXPECT_EQ(calls, (std::vector<std::string>{"ok"}));
@@ -287,7 +298,8 @@ struct Holder {
     } else if constexpr (kKind == Kind::Once) {
       connection = SignalHub::BindOnce<T>(this, [hits](const T&) { ++*hits; });
     } else {
-      connection = SignalHub::BindIndirect<T>(this, [hits](const std::vector<T>& b) { *hits += static_cast<int>(b.size()); });
+      connection =
+          SignalHub::BindIndirect<T>(this, [hits](const std::vector<T>& b) { *hits += static_cast<int>(b.size()); });
     }
   }
   Connection connection;
@@ -514,12 +526,10 @@ TEST_F(BatchedSignalTest, RecordEmittedAfterItsDispatchWaitsForTheNextFrame) {
 
 TEST_F(BatchedSignalTest, ChannelsDispatchInTheOrderTheyWereCreated) {
   Connections connections;
-  connections += SignalHub::BindIndirect<SecondProxySignal>(&calls, [](const std::vector<SecondProxySignal>&) {
-    gCalls->push_back("second");
-  });
-  connections += SignalHub::BindIndirect<FirstProxySignal>(&calls, [](const std::vector<FirstProxySignal>&) {
-    gCalls->push_back("first");
-  });
+  connections += SignalHub::BindIndirect<SecondProxySignal>(
+      &calls, [](const std::vector<SecondProxySignal>&) { gCalls->push_back("second"); });
+  connections += SignalHub::BindIndirect<FirstProxySignal>(
+      &calls, [](const std::vector<FirstProxySignal>&) { gCalls->push_back("first"); });
   StepEmittingInUpdate([] {
     SignalHub::Emit(FirstProxySignal{});
     SignalHub::Emit(SecondProxySignal{});
@@ -532,9 +542,8 @@ TEST_F(BatchedSignalTest, FailingBatchedListenerIsLoggedAndThePendingListStillCl
   int good = 0;
   Connections connections;
   connections += SignalHub::BindIndirect<BatchFailSignal>(&good, [&](const std::vector<BatchFailSignal>&) { ++good; });
-  connections += SignalHub::BindIndirect<BatchFailSignal>(&capture, [](const std::vector<BatchFailSignal>&) -> void {
-    throw std::runtime_error("batch broke");
-  });
+  connections += SignalHub::BindIndirect<BatchFailSignal>(
+      &capture, [](const std::vector<BatchFailSignal>&) -> void { throw std::runtime_error("batch broke"); });
   StepEmittingInUpdate([] { SignalHub::Emit(BatchFailSignal{}); });
   app->Step();
   EXPECT_EQ(good, 1);

@@ -30,11 +30,14 @@ const ConfigFields<Sample>& Fields() {
       ConfigValue("name", &Sample::name, "[Test] bad {0}, kept {1}",
                   std::function<bool(const std::string&)>([](const std::string& s) { return !s.empty(); })),
       ConfigColor("tint", &Sample::tint, "[Test] bad {0}, kept {1}"),
-      ConfigCustom<Sample>("custom", [](const Json& v, Sample& s) {
-        if (v.is_string()) throw std::runtime_error("no text here");
-        s.custom = v.get<int>();
-        return true;
-      }, "[Test] bad {0}"),
+      ConfigCustom<Sample>(
+          "custom",
+          [](const Json& v, Sample& s) {
+            if (v.is_string()) throw std::runtime_error("no text here");
+            s.custom = v.get<int>();
+            return true;
+          },
+          "[Test] bad {0}"),
   };
   return fields;
 }
@@ -54,7 +57,9 @@ class ConfigFileTest : public ::testing::Test {
 
 TEST_F(ConfigFileTest, GoodValuesApplyAndEachBadOneKeepsItsDefaultWithAWarning) {
   base::LogCapture log;
-  auto root = ConfigFile::Load(Write("good.json", "\xEF\xBB\xBF" R"({"motion": {"speed": 4.5}, "enabled": false,
+  auto root = ConfigFile::Load(Write("good.json",
+                                     "\xEF\xBB\xBF"
+                                     R"({"motion": {"speed": 4.5}, "enabled": false,
       "name": "fancy", "tint": "#FF000080", "custom": 7, "unknown": 1})"),
                                kMessages);
   ASSERT_TRUE(root);
@@ -123,7 +128,8 @@ TEST_F(ConfigFileTest, MissingOversizedAndMalformedFilesAreOneLineEach) {
     EXPECT_EQ(log.Entries().size(), 1u);
   }
   base::LogCapture log;
-  EXPECT_FALSE(ConfigFile::Load(_dir / "none.json", {"[Test] no file {0}", "[Test] unreadable {0}", base::LogLevel::Error}));
+  EXPECT_FALSE(
+      ConfigFile::Load(_dir / "none.json", {"[Test] no file {0}", "[Test] unreadable {0}", base::LogLevel::Error}));
   EXPECT_EQ(log.Count("[Test] no file " + (_dir / "none.json").string(), base::LogLevel::Error), 1);
   EXPECT_FALSE(ConfigFile::ReadText(_dir));  // a folder is no file
 

@@ -24,7 +24,7 @@ using testing::TempRoot;
 template <game::DataType kType, int kId>
 class TypedData final : public DataRecord<TypedData<kType, kId>> {
  public:
-  static constexpr const char* kFullName = kId == 0 ? "Game.Tests.CommonA"
+  static constexpr const char* kFullName = kId == 0   ? "Game.Tests.CommonA"
                                            : kId == 1 ? "Game.Tests.CommonB"
                                            : kId == 2 ? "Game.Tests.ProfileData"
                                            : kId == 3 ? "Game.Tests.NotSaved"
@@ -120,7 +120,8 @@ TEST_F(DataSystemTest, LoadLogsEachFileAndSkipsDotFilesAndFolders) {
   DataSystem data(_root.Path());
   base::LogCapture capture;
   data.Load();
-  EXPECT_EQ(capture.Count("Load File: " + (_root.Shared() / "Game.UserInventoryData").string(), base::LogLevel::Info), 1);
+  EXPECT_EQ(capture.Count("Load File: " + (_root.Shared() / "Game.UserInventoryData").string(), base::LogLevel::Info),
+            1);
   EXPECT_EQ(capture.Count("Load File: "), 1);
   EXPECT_EQ(capture.Count("", base::LogLevel::Warning), 0);
   EXPECT_EQ(data.Get<UserInventoryData>().hint, 9);
@@ -381,7 +382,8 @@ TEST_F(DataSystemTest, DefaultsSeedRecordsWithoutAFile) {
   broken.SetDefault<UserSettingData>(std::string(R"({"enableMusic":)"));
   base::LogCapture capture;
   auto& settings = broken.Get<UserSettingData>();
-  EXPECT_EQ(capture.Count("[DataSystem] Can not read the default of Game.UserSettingData", base::LogLevel::Exception), 1);
+  EXPECT_EQ(capture.Count("[DataSystem] Can not read the default of Game.UserSettingData", base::LogLevel::Exception),
+            1);
   EXPECT_TRUE(settings.enableMusic);
   EXPECT_EQ(&settings, &broken.Get<UserSettingData>());
 }

@@ -38,9 +38,8 @@ class FixedClock {
   explicit FixedClock(std::int64_t unixSeconds) { Set(unixSeconds); }
   ~FixedClock() { core::DateTimeExt::SetClock(nullptr); }
   void Set(std::int64_t unixSeconds) {
-    core::DateTimeExt::SetClock([unixSeconds] {
-      return core::DateTimeExt::Clock::time_point(std::chrono::seconds(unixSeconds));
-    });
+    core::DateTimeExt::SetClock(
+        [unixSeconds] { return core::DateTimeExt::Clock::time_point(std::chrono::seconds(unixSeconds)); });
   }
 };
 

@@ -79,10 +79,9 @@ TEST(JsonDataSerializerTest, ListsAppendExceptMarkedOnes) {
 }
 
 TEST(JsonDataSerializerTest, AllowanceTablesAreReplacedOtherMembersKept) {
-  auto c = Read<RemoteConfigData>(
-      R"("ingameHeart":{"newGame":[{"size":10,"heart":7}]},)"
-      R"("ingameHint":{"dailyRewardHints":[],"filling":[{"Size":5,"FILL":9}]},)"
-      R"("rate":{"minWinGame":10},"crossPromos":[{"id":"x"}])");
+  auto c = Read<RemoteConfigData>(R"("ingameHeart":{"newGame":[{"size":10,"heart":7}]},)"
+                                  R"("ingameHint":{"dailyRewardHints":[],"filling":[{"Size":5,"FILL":9}]},)"
+                                  R"("rate":{"minWinGame":10},"crossPromos":[{"id":"x"}])");
   ASSERT_EQ(c.ingameHeart.newGame.size(), 1u);
   EXPECT_EQ(c.ingameHeart.GetNewGame({10, 10}), 7);
   EXPECT_EQ(c.ingameHeart.GetNewGame({15, 15}), 5);

@@ -224,9 +224,8 @@ std::string SavedText(Data& record) {
 
 TEST(RecordFilesTest, GameFileBytes) {
   UserGameData fresh;
-  EXPECT_EQ(SavedText(fresh),
-            R"({"$type":"Game.UserGameData, Tessel","levelId":null,"heart":0,"cellStates":[],)"
-            R"("isPaperMode":false,"UpdatedAt":1700000000,"Version":1})");
+  EXPECT_EQ(SavedText(fresh), R"({"$type":"Game.UserGameData, Tessel","levelId":null,"heart":0,"cellStates":[],)"
+                              R"("isPaperMode":false,"UpdatedAt":1700000000,"Version":1})");
   UserGameData game = ChangedGame();
   game.Version = 0;
   EXPECT_EQ(SavedText(game),
@@ -245,12 +244,11 @@ TEST(RecordFilesTest, InventoryFileBytes) {
 
 TEST(RecordFilesTest, SettingFileBytes) {
   UserSettingData fresh;
-  EXPECT_EQ(SavedText(fresh),
-            R"({"$type":"Game.UserSettingData, Tessel","userStoreId":null,"cloudSyncState":0,)"
-            R"("enableSound":true,"enableMusic":true,"playTutorial":false,"colorMode":true,)"
-            R"("paperMode":false,"autoFillX":true,"autoCheck":true,"showDpad":true,)"
-            R"("enableVibration":true,"enableSelectionVibration":false,"highlightColor":"#FBC504FF",)"
-            R"("selectedPackId":null,"levelScrollPositions":{},"UpdatedAt":1700000000,"Version":1})");
+  EXPECT_EQ(SavedText(fresh), R"({"$type":"Game.UserSettingData, Tessel","userStoreId":null,"cloudSyncState":0,)"
+                              R"("enableSound":true,"enableMusic":true,"playTutorial":false,"colorMode":true,)"
+                              R"("paperMode":false,"autoFillX":true,"autoCheck":true,"showDpad":true,)"
+                              R"("enableVibration":true,"enableSelectionVibration":false,"highlightColor":"#FBC504FF",)"
+                              R"("selectedPackId":null,"levelScrollPositions":{},"UpdatedAt":1700000000,"Version":1})");
   UserSettingData changed = ChangedSettings();
   changed.Version = 0;
   EXPECT_EQ(SavedText(changed),
@@ -266,12 +264,14 @@ TEST(RecordFilesTest, ReduceMotionIsWrittenOnlyWhenSet) {
   UserSettingData reduced;
   reduced.reduceMotion = true;
   const std::string text = SavedText(reduced);
-  EXPECT_NE(text.find(R"("enableSelectionVibration":false,"reduceMotion":true,"highlightColor")"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("enableSelectionVibration":false,"reduceMotion":true,"highlightColor")"), std::string::npos)
+      << text;
   JsonDataSerializer serializer;
   auto back = serializer.Deserialize(text);
   ASSERT_NE(back, nullptr);
   EXPECT_TRUE(dynamic_cast<UserSettingData&>(*back).reduceMotion);
-  EXPECT_THROW(serializer.Deserialize(R"({"$type":"Game.UserSettingData, Tessel","reduceMotion":"yes"})"), std::exception);
+  EXPECT_THROW(serializer.Deserialize(R"({"$type":"Game.UserSettingData, Tessel","reduceMotion":"yes"})"),
+               std::exception);
 
   // Loading the record hands the setting to the engine.
   TempRoot root;

@@ -20,8 +20,8 @@ TEST(AppVersionTest, ComparesComponentByComponent) {
     int expected;  // sign of a <=> b
   };
   const Case cases[] = {
-      {"1.4.2", "1.4.2", 0}, {"1.4.2", "1.5", -1},     {"1.5", "1.4.9", 1},   {"1.2", "1.2.0", -1},
-      {"1.2.0", "1.2", 1},   {"1.10", "1.9", 1},       {"2.0", "10.0", -1},   {"1.2.3.4", "1.2.3", 1},
+      {"1.4.2", "1.4.2", 0},    {"1.4.2", "1.5", -1}, {"1.5", "1.4.9", 1}, {"1.2", "1.2.0", -1},
+      {"1.2.0", "1.2", 1},      {"1.10", "1.9", 1},   {"2.0", "10.0", -1}, {"1.2.3.4", "1.2.3", 1},
       {"0.1.0", "0.1.0.0", -1}, {"01.2", "1.2", 0},
   };
   for (const Case& c : cases) {
@@ -139,7 +139,8 @@ TEST(RemoteConfigKeysTest, ValuesOutsideTheirBoundsAreRefusedWhole) {
       {kHeartConfigsKey, R"({"reward": [{"size": 10, "heart": 0}]})", "reward: heart 0"},
       {kHeartConfigsKey, R"({"newGame": [{"size": 101, "heart": 5}]})", "size 101"},
       // The edges themselves are fine.
-      {kHintConfigsKey, R"({"watchAdReward": 999, "maxReceivedDailyReward": 0, "dailyRewardHints": [0, 999]})", nullptr},
+      {kHintConfigsKey, R"({"watchAdReward": 999, "maxReceivedDailyReward": 0, "dailyRewardHints": [0, 999]})",
+       nullptr},
       {kHintConfigsKey, R"({"dailyRewardHints": []})", nullptr},
       {kHeartConfigsKey, R"({"newGame": [{"size": 1, "heart": 1}], "reward": [{"size": 100, "heart": 99}]})", nullptr},
   };

@@ -17,10 +17,10 @@ std::vector<std::string> Names(const std::vector<const SettingEntry*>& rows) {
 }
 
 TEST(SettingsTableTest, EveryListenedKeyIsASwitchOfTheRecord) {
-  for (std::string_view key : {setting_keys::kEnableSound, setting_keys::kEnableMusic, setting_keys::kColorMode,
-                               setting_keys::kPaperMode, setting_keys::kAutoFillX, setting_keys::kAutoCheck,
-                               setting_keys::kShowDpad, setting_keys::kEnableVibration,
-                               setting_keys::kEnableSelectionVibration}) {
+  for (std::string_view key :
+       {setting_keys::kEnableSound, setting_keys::kEnableMusic, setting_keys::kColorMode, setting_keys::kPaperMode,
+        setting_keys::kAutoFillX, setting_keys::kAutoCheck, setting_keys::kShowDpad, setting_keys::kEnableVibration,
+        setting_keys::kEnableSelectionVibration}) {
     const SettingEntry* entry = SettingsTable::Find(key);
     ASSERT_NE(entry, nullptr) << key;
     ASSERT_NE(entry->member, nullptr) << key;
@@ -40,7 +40,8 @@ TEST(SettingsTableTest, RowsComeInTheirPopupsOrder) {
   EXPECT_EQ(Names(SettingsTable::RowsOf(kInGamePopup)),
             (std::vector<std::string>{"color_mode", "paper_mode", "dpad", "auto_fill", "auto_check", "vibration",
                                       "selection_vibration"}));
-  EXPECT_EQ(Names(SettingsTable::RowsOf(kMenuPopup)), (std::vector<std::string>{"sound", "music", "vibration", "reduce_motion"}));
+  EXPECT_EQ(Names(SettingsTable::RowsOf(kMenuPopup)),
+            (std::vector<std::string>{"sound", "music", "vibration", "reduce_motion"}));
 }
 
 TEST(SettingsTableTest, ARegisteredSwitchIsWrittenAfterTheRecordAndReadBackInAnyCase) {

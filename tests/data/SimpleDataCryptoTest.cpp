@@ -31,7 +31,12 @@ TEST(SimpleDataCryptoTest, WideCharactersRoundTripWithASevenBitKey) {
 TEST(SimpleDataCryptoTest, EmptyKeyIsRefused) { EXPECT_THROW(SimpleDataCrypto(""), std::invalid_argument); }
 
 TEST(SimpleDataCryptoTest, Utf8ConversionReplacesMalformedInput) {
-  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("\xFF" "a" "\xC3")), "\xEF\xBF\xBD" "a" "\xEF\xBF\xBD");
+  EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16("\xFF"
+                                    "a"
+                                    "\xC3")),
+            "\xEF\xBF\xBD"
+            "a"
+            "\xEF\xBF\xBD");
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
   EXPECT_EQ(Utf8ToUtf16("\xF0\x9F\xA7\xA9"), (std::u16string{char16_t(0xD83E), char16_t(0xDDE9)}));
 }

@@ -41,9 +41,9 @@ TEST(UserInventoryDataTest, HintCountStopsAtItsLimits) {
     std::int32_t expected;
   };
   const Case cases[] = {
-      {5, 3, 8},          {kMax - 2, 2, kMax},  {kMax - 2, 3, kMax},        {kMax, kMax, kMax},
-      {3, INT64_MAX, kMax}, {1, -1, 0},       {0, -1, 0},                 {2, INT64_MIN, 0},
-      {-7, 1, 0},  // a count that went negative in an older build comes back to 0
+      {5, 3, 8},  {kMax - 2, 2, kMax}, {kMax - 2, 3, kMax}, {kMax, kMax, kMax}, {3, INT64_MAX, kMax},
+      {1, -1, 0}, {0, -1, 0},          {2, INT64_MIN, 0},   {-7, 1, 0},  // a count that went negative in an older build
+                                                                         // comes back to 0
   };
   for (const Case& c : cases) {
     UserInventoryData d;

@@ -29,8 +29,7 @@ TEST(UserRateDataTest, CanShowRateDecidesAndSaysWhy) {
   base::Log::SetStderr(false);
   const RateCase cases[] = {
       {"rated", RateStatus::Rated, 100, 20, 0, 0, false, "[Rate] Failed: Status is Rated"},
-      {"waived", RateStatus::WaiveOnThisVersion, 100, 20, 0, 0, false,
-       "[Rate] Failed: Status is WaiveOnThisVersion"},
+      {"waived", RateStatus::WaiveOnThisVersion, 100, 20, 0, 0, false, "[Rate] Failed: Status is WaiveOnThisVersion"},
       {"too few wins", RateStatus::NotShowYet, 19, 20, 0, 0, false, "[Rate] Failed: winGame [19] < kMinWinGame [20]"},
       {"exactly due", RateStatus::NotShowYet, 20, 20, kTestNow - 604800, 604800, true, "[Rate] Success!"},
       {"one second early", RateStatus::NotShowYet, 20, 20, kTestNow - 604799, 604800, false,

@@ -54,9 +54,9 @@ TEST_F(BootJourneyTest, TheInstalledGameFindsItsContentBesideItself) {
   const fs::path prefix = dir / "prefix";
   ASSERT_EQ(Run("cmake --install '" + std::string(TESSEL_BINARY_DIR) + "' --prefix '" + prefix.string() + "'"), 0)
       << output;
-  for (const char* file : {"bin/tessel", "bin/tessel-levels", "bin/tessel-levels-render",
-                           "share/tessel/assets/catalogue.json",
-                           "share/applications/tessel.desktop", "share/icons/hicolor/256x256/apps/tessel.png"})
+  for (const char* file :
+       {"bin/tessel", "bin/tessel-levels", "bin/tessel-levels-render", "share/tessel/assets/catalogue.json",
+        "share/applications/tessel.desktop", "share/icons/hicolor/256x256/apps/tessel.png"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
   ASSERT_EQ(Play("boot_consent.jsonl", "", prefix / "bin/tessel"), 0) << output;
   EXPECT_TRUE(Printed("[Tessel] Assets: " + (prefix / "share/tessel/assets").string())) << output;

@@ -49,14 +49,16 @@ class CloudJourneyTest : public tessel_test::TesselBinaryTest {
     std::ofstream(assets / "config/settings.json") << settings.dump(2);
     const fs::path server = fs::path(TESSEL_BINARY_DIR) / "tessel-server";
     fs::create_directories(dir / "server");
-    const std::string keygen = "'" + server.string() + "' keygen --data '" + (dir / "server").string() + "' > /dev/null";
+    const std::string keygen =
+        "'" + server.string() + "' keygen --data '" + (dir / "server").string() + "' > /dev/null";
     ASSERT_EQ(std::system(keygen.c_str()), 0);
     const std::string cmd = "'" + server.string() + "' --listen 127.0.0.1:" + std::to_string(port) + " --data '" +
-                            (dir / "server").string() + "' > '" + (dir / "server.log").string() + "' 2>&1 & echo $! > '" +
-                            (dir / "server.pid").string() + "'";
+                            (dir / "server").string() + "' > '" + (dir / "server.log").string() +
+                            "' 2>&1 & echo $! > '" + (dir / "server.pid").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     httplib::Client probe("127.0.0.1", port);
-    for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   void TearDown() override {
     std::ifstream pid(dir / "server.pid");
@@ -66,15 +68,17 @@ class CloudJourneyTest : public tessel_test::TesselBinaryTest {
   }
   int PlayOn(const std::string& device, const std::string& script) {
     return Run("'" + exe.string() + "' --headless --screen 540x960 --assets '" + assets.string() + "' --data-dir '" +
-               (dir / device).string() + "' --script '" + (fs::path(TESSEL_SOURCE_DIR) / "tests/e2e" / script).string() + "'");
+               (dir / device).string() + "' --script '" +
+               (fs::path(TESSEL_SOURCE_DIR) / "tests/e2e" / script).string() + "'");
   }
 
   // What a device's "Move progress to another device" asks the server for, with its own secret.
   std::string LinkCodeOf(const std::string& device) {
     httplib::Client client("127.0.0.1", port);
     const auto prefs = Json(dir / device / "preferences.json");
-    auto res = client.Post("/account/token", nlohmann::json{{"deviceSecret", prefs["TesselAccount_DeviceSecret"]}}.dump(),
-                           "application/json");
+    auto res =
+        client.Post("/account/token", nlohmann::json{{"deviceSecret", prefs["TesselAccount_DeviceSecret"]}}.dump(),
+                    "application/json");
     if (!res || res->status != 200) return {};
     const std::string token = nlohmann::json::parse(res->body)["data"]["accessToken"];
     res = client.Post("/account/link_code", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
@@ -87,15 +91,16 @@ class CloudJourneyTest : public tessel_test::TesselBinaryTest {
     if (!res || res->status != 200) return false;
     const auto data = nlohmann::json::parse(res->body)["data"];
     fs::create_directories(dir / device);
-    std::ofstream(dir / device / "preferences.json")
-        << nlohmann::json{{"TesselAccount_DeviceSecret", data["deviceSecret"]}, {"TesselAccount_PlayerId", data["playerId"]}}
-               .dump();
+    std::ofstream(dir / device / "preferences.json") << nlohmann::json{
+        {"TesselAccount_DeviceSecret", data["deviceSecret"]},
+        {"TesselAccount_PlayerId", data["playerId"]}}.dump();
     return true;
   }
   int Token(const std::string& device, std::string& token) {
     httplib::Client client("127.0.0.1", port);
     const auto prefs = Json(dir / device / "preferences.json");
-    auto res = client.Post("/account/token", nlohmann::json{{"deviceSecret", prefs.value("TesselAccount_DeviceSecret", "")}}.dump(),
+    auto res = client.Post("/account/token",
+                           nlohmann::json{{"deviceSecret", prefs.value("TesselAccount_DeviceSecret", "")}}.dump(),
                            "application/json");
     if (!res) return 0;
     if (res->status == 200) token = nlohmann::json::parse(res->body)["data"]["accessToken"];
@@ -201,15 +206,18 @@ TEST_F(CloudJourneyTest, TheSettingsCarryTheAccountToASecondDevice) {
   std::string typed = code;
   for (char& c : typed) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const fs::path script = dir / "tablet_enter_code.jsonl";
-  std::ofstream(script) << "{\"wait\": 1.0}\n{\"tapNode\": \"btn_accept\"}\n{\"wait\": 2.5}\n"
-                           "{\"tapNode\": \"btn_settings\"}\n{\"wait\": 1.0}\n"
-                           "{\"expect\": {\"node\": \"btn_signin\", \"active\": true}}\n"
-                           "{\"tapNode\": \"btn_enter_code\"}\n{\"frames\": 2}\n"
-                           "{\"text\": \"" << typed << "\"}\n{\"frames\": 2}\n"
-                           "{\"tapNode\": \"btn_use_code\"}\n{\"wait\": 3.0}\n"
-                           "{\"expect\": {\"node\": \"txt_message\", \"text\": \"Your progress from the other device is here.\"}}\n"
-                           "{\"tapNode\": \"btn_ok\"}\n{\"wait\": 0.6}\n"
-                           "{\"expect\": {\"node\": \"btn_sign_out\", \"active\": true}}\n{\"quit\": true}\n";
+  std::ofstream(script)
+      << "{\"wait\": 1.0}\n{\"tapNode\": \"btn_accept\"}\n{\"wait\": 2.5}\n"
+         "{\"tapNode\": \"btn_settings\"}\n{\"wait\": 1.0}\n"
+         "{\"expect\": {\"node\": \"btn_signin\", \"active\": true}}\n"
+         "{\"tapNode\": \"btn_enter_code\"}\n{\"frames\": 2}\n"
+         "{\"text\": \""
+      << typed
+      << "\"}\n{\"frames\": 2}\n"
+         "{\"tapNode\": \"btn_use_code\"}\n{\"wait\": 3.0}\n"
+         "{\"expect\": {\"node\": \"txt_message\", \"text\": \"Your progress from the other device is here.\"}}\n"
+         "{\"tapNode\": \"btn_ok\"}\n{\"wait\": 0.6}\n"
+         "{\"expect\": {\"node\": \"btn_sign_out\", \"active\": true}}\n{\"quit\": true}\n";
   ASSERT_EQ(Run("'" + exe.string() + "' --headless --screen 540x960 --assets '" + assets.string() + "' --data-dir '" +
                 (dir / "tablet").string() + "' --script '" + script.string() + "'"),
             0)
@@ -233,7 +241,8 @@ TEST_F(CloudJourneyTest, TheSettingsCarryTheAccountToASecondDevice) {
   // The tablet deletes the account (asked first): the cloud record is gone.
   ASSERT_EQ(PlayOn("tablet", "cloud_settings_delete.jsonl"), 0) << output;
   EXPECT_FALSE(Json(dir / "tablet/preferences.json").contains("TesselAccount_DeviceSecret"));
-  auto answer = client.Get(("/user_data/download?userId=" + phoneId).c_str(), {{"Authorization", "Bearer " + tabletToken}});
+  auto answer =
+      client.Get(("/user_data/download?userId=" + phoneId).c_str(), {{"Authorization", "Bearer " + tabletToken}});
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 401);
   EXPECT_EQ(Json(dir / "tablet/SharedData/Game.UserInventoryData")["completedLevelIds"],

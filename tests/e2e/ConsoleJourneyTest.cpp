@@ -115,13 +115,15 @@ TEST_F(ConsoleJourneyTest, AnUnknownCommandFailsTheScriptWithOneLine) {
 // Without --authoring, or in the game as a release build makes it, there is nothing to open.
 TEST_F(ConsoleJourneyTest, APlayersRunAndAPlayersBuildHaveNoConsole) {
   const std::string script =
-      "{\"wait\": 0.3}\n{\"key\": \"`\"}\n{\"key\": \"`\", \"down\": false}\n{\"frames\": 2}\n{\"dump\": \"tree.json\"}\n"
+      "{\"wait\": 0.3}\n{\"key\": \"`\"}\n{\"key\": \"`\", \"down\": false}\n{\"frames\": 2}\n{\"dump\": "
+      "\"tree.json\"}\n"
       "{\"console\": \"help\"}\n";
   const fs::path file = dir / "open.jsonl";
   std::ofstream(file) << script;
   const fs::path player = fs::path(TESSEL_BINARY_DIR) / "tessel-player";
   ASSERT_TRUE(fs::exists(player)) << player;
-  for (const auto& [binary, options] : {std::pair{exe, std::string()}, std::pair{player, std::string(" --authoring")}}) {
+  for (const auto& [binary, options] :
+       {std::pair{exe, std::string()}, std::pair{player, std::string(" --authoring")}}) {
     EXPECT_EQ(PlayFile(file, "--scene MainMenu" + options, binary), 3) << binary << options;
     EXPECT_TRUE(Printed("no console in this run")) << output;
     const auto tree = Json(dir / "tree.json");
@@ -163,14 +165,16 @@ class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
     std::ofstream(assets / "config/settings.json") << settings.dump(2);
     const fs::path server = fs::path(TESSEL_BINARY_DIR) / "tessel-server";
     fs::create_directories(dir / "server");
-    const std::string keygen = "'" + server.string() + "' keygen --data '" + (dir / "server").string() + "' > /dev/null";
+    const std::string keygen =
+        "'" + server.string() + "' keygen --data '" + (dir / "server").string() + "' > /dev/null";
     ASSERT_EQ(std::system(keygen.c_str()), 0);
     const std::string cmd = "'" + server.string() + "' --listen 127.0.0.1:" + std::to_string(port) + " --data '" +
-                            (dir / "server").string() + "' > '" + (dir / "server.log").string() + "' 2>&1 & echo $! > '" +
-                            (dir / "server.pid").string() + "'";
+                            (dir / "server").string() + "' > '" + (dir / "server.log").string() +
+                            "' 2>&1 & echo $! > '" + (dir / "server.pid").string() + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     httplib::Client probe("127.0.0.1", port);
-    for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   void TearDown() override {
     std::ifstream pid(dir / "server.pid");
@@ -196,7 +200,8 @@ class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
       deviceSecret = data["deviceSecret"];
       player = data["playerId"];
     } else {
-      auto res = client.Post("/account/token", nlohmann::json{{"deviceSecret", deviceSecret}}.dump(), "application/json");
+      auto res =
+          client.Post("/account/token", nlohmann::json{{"deviceSecret", deviceSecret}}.dump(), "application/json");
       ASSERT_TRUE(res && res->status == 200);
       const std::string token = nlohmann::json::parse(res->body)["data"]["accessToken"];
       res = client.Post("/account/link_code", {{"Authorization", "Bearer " + token}}, "{}", "application/json");
@@ -207,11 +212,13 @@ class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
       data = nlohmann::json::parse(res->body)["data"];
     }
     fs::create_directories(dir / device);
-    std::ofstream(dir / device / "preferences.json")
-        << nlohmann::json{{"TesselAccount_DeviceSecret", data["deviceSecret"]}, {"TesselAccount_PlayerId", data["playerId"]}}
-               .dump();
+    std::ofstream(dir / device / "preferences.json") << nlohmann::json{
+        {"TesselAccount_DeviceSecret", data["deviceSecret"]},
+        {"TesselAccount_PlayerId", data["playerId"]}}.dump();
   }
-  nlohmann::json Inventory(const std::string& device) { return Json(dir / device / "SharedData/Game.UserInventoryData"); }
+  nlohmann::json Inventory(const std::string& device) {
+    return Json(dir / device / "SharedData/Game.UserInventoryData");
+  }
 
   std::string deviceSecret;
   std::string player;

@@ -37,9 +37,9 @@ class TelemetryJourneyTest : public tessel_test::TesselBinaryTest {
       ASSERT_TRUE(res && res->status == 200);
       const json account = json::parse(res->body)["data"];
       fs::create_directories(dir / "data");
-      std::ofstream(dir / "data/preferences.json")
-          << json{{"TesselAccount_DeviceSecret", account["deviceSecret"]}, {"TesselAccount_PlayerId", account["playerId"]}}
-                 .dump();
+      std::ofstream(dir / "data/preferences.json") << json{
+          {"TesselAccount_DeviceSecret", account["deviceSecret"]},
+          {"TesselAccount_PlayerId", account["playerId"]}}.dump();
     }
     MakeAssets();
   }
@@ -50,9 +50,11 @@ class TelemetryJourneyTest : public tessel_test::TesselBinaryTest {
     assets = dir / "assets";
     fs::create_directories(assets / "config");
     for (const auto& entry : fs::directory_iterator(source))
-      if (entry.path().filename() != "config") fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+      if (entry.path().filename() != "config")
+        fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
     for (const auto& entry : fs::directory_iterator(source / "config"))
-      if (entry.path().filename() != "settings.json") fs::create_symlink(entry.path(), assets / "config" / entry.path().filename());
+      if (entry.path().filename() != "settings.json")
+        fs::create_symlink(entry.path(), assets / "config" / entry.path().filename());
     json settings = Json(source / "config/settings.json");
     settings["cloudSaveBaseUrl"] = base;
     settings["remoteConfigUrl"] = base + "/remote_config";
@@ -61,13 +63,11 @@ class TelemetryJourneyTest : public tessel_test::TesselBinaryTest {
     std::ofstream(assets / "config/settings.json") << settings.dump(2);
   }
 
-  int PlayAgainstServer(const std::string& script) {
-    return PlayText(script, "--assets '" + assets.string() + "'");
-  }
+  int PlayAgainstServer(const std::string& script) { return PlayText(script, "--assets '" + assets.string() + "'"); }
 
   std::string Report() {
-    const std::string command = server::testing::ServerBinary().string() + " report --data '" +
-                                (dir / "server/data").string() + "' 2>&1";
+    const std::string command =
+        server::testing::ServerBinary().string() + " report --data '" + (dir / "server/data").string() + "' 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string text;
     char buffer[256];
@@ -188,7 +188,8 @@ TEST_F(TelemetryJourneyTest, ACrashIsSentAtTheNextStartAndSymbolised) {
 {"tapNode": "btn_accept"}
 {"wait": 3.0}
 {"quit": true}
-)", options),
+)",
+                     options),
             0)
       << output;
   EXPECT_EQ(fs::file_size(pending), 0u) << "queued, so not sent again";

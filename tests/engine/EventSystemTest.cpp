@@ -18,7 +18,10 @@ using engine::Vec2;
 
 std::vector<std::string> gEvents;
 
-struct Clickable : engine::Component, engine::IPointerDownHandler, engine::IPointerUpHandler, engine::IPointerClickHandler {
+struct Clickable : engine::Component,
+                   engine::IPointerDownHandler,
+                   engine::IPointerUpHandler,
+                   engine::IPointerClickHandler {
   void OnPointerDown(engine::PointerEventData&) override { gEvents.push_back(Name() + " down"); }
   void OnPointerUp(engine::PointerEventData&) override { gEvents.push_back(Name() + " up"); }
   void OnPointerClick(engine::PointerEventData&) override { gEvents.push_back(Name() + " click"); }

@@ -81,7 +81,8 @@ TEST(FrameAllocation, BoardSizedSceneStepsWithoutAllocating) {
     auto* line = engine::Node::Create("Line", board);
     const bool vertical = i < 31;
     const float at = (i % 31) * 32.0f / 960.0f;
-    line->Rect().SetAnchors(vertical ? engine::Vec2{at, 0} : engine::Vec2{0, at}, vertical ? engine::Vec2{at, 1} : engine::Vec2{1, at});
+    line->Rect().SetAnchors(vertical ? engine::Vec2{at, 0} : engine::Vec2{0, at},
+                            vertical ? engine::Vec2{at, 1} : engine::Vec2{1, at});
     line->Rect().sizeDelta = vertical ? engine::Vec2{2, 0} : engine::Vec2{0, 2};
     line->AddComponent<engine::SolidRect>(engine::Color(0, 0, 0, 0.5f))->raycastTarget = false;
   }

@@ -101,8 +101,10 @@ TEST_F(FrameDamageTest, AMovingSpriteRedrawsItsOldAndNewRectangles) {
   std::int64_t area = 0;
   for (const auto& r : d.Rects()) {
     area += Area(r);
-    const bool inWas = r.x >= was.x && r.y >= was.y && r.x + r.width <= was.x + was.width && r.y + r.height <= was.y + was.height;
-    const bool inNow = r.x >= now.x && r.y >= now.y && r.x + r.width <= now.x + now.width && r.y + r.height <= now.y + now.height;
+    const bool inWas =
+        r.x >= was.x && r.y >= was.y && r.x + r.width <= was.x + was.width && r.y + r.height <= was.y + was.height;
+    const bool inNow =
+        r.x >= now.x && r.y >= now.y && r.x + r.width <= now.x + now.width && r.y + r.height <= now.y + now.height;
     EXPECT_TRUE(inWas || inNow) << r.x << "," << r.y << " " << r.width << "x" << r.height;
   }
   EXPECT_GE(area, 2 * 60 * 45);
@@ -115,21 +117,32 @@ TEST_F(FrameDamageTest, ChangedFramesEqualWholeRedraws) {
     const char* what;
     std::function<void()> change;
   } cases[] = {
-      {"move", [&] { sprite->Rect().anchoredPosition += Vec2{13.3f, -7.7f}; }},
+      {"move",
+       [&] {
+         sprite->Rect().anchoredPosition += Vec2{13.3f, -7.7f};
+       }},
       {"turn", [&] { ray->Rect().localRotation += 3.5f; }},
       {"fade", [&] { rayImage->color.a = 0.35f; }},
       {"tint", [&] { rayImage->color = Color(0.2f, 1, 0.4f, 0.9f); }},
       {"group alpha", [&] { group->alpha = 0.25f; }},
       {"hide", [&] { sprite->SetActive(false); }},
       {"show", [&] { sprite->SetActive(true); }},
-      {"add", [&] { Box("New", canvas, {0, 1}, {100, -100}, {80, 80})->AddComponent<engine::Image>(picture); }},
-      {"inside the mask", [&] { inMask->Rect().anchoredPosition += Vec2{40, 10}; }},
-      {"several at once", [&] {
+      {"add",
+       [&] {
+         Box("New", canvas, {0, 1}, {100, -100}, {80, 80})->AddComponent<engine::Image>(picture);
+       }},
+      {"inside the mask",
+       [&] {
+         inMask->Rect().anchoredPosition += Vec2{40, 10};
+       }},
+      {"several at once",
+       [&] {
          sprite->Rect().anchoredPosition += Vec2{-30, 50};
          ray->Rect().localRotation -= 11;
          group->alpha = 0.9f;
        }},
-      {"texture pixels", [&] {
+      {"texture pixels",
+       [&] {
          auto& texture = *picture->GetTexture();
          texture.SetPixel(1, 2, Color(0, 1, 0, 1));
          texture.Apply();
@@ -161,12 +174,17 @@ TEST_F(FrameDamageTest, AFadingCoverEqualsWholeRedraws) {
   } steps[] = {
       {"cover appears", [] {}},
       {"cover fades", [&] { cover->color.a = 0.3f; }},
-      {"cover and panel fade", [&] {
+      {"cover and panel fade",
+       [&] {
          cover->color.a = 0.55f;
          panel->alpha = 0.4f;
        }},
-      {"panel grows", [&] { panel->Node()->Rect().localScale = {1.1f, 1.1f}; }},
-      {"under the cover", [&] {
+      {"panel grows",
+       [&] {
+         panel->Node()->Rect().localScale = {1.1f, 1.1f};
+       }},
+      {"under the cover",
+       [&] {
          cover->color.a = 0.6f;
          sprite->Rect().anchoredPosition += Vec2{25, 10};
        }},

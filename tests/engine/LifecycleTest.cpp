@@ -69,8 +69,8 @@ TEST_F(LifecycleTest, ActivationRunsParentsFirstAndAwakeBeforeEnablePerComponent
   hiddenChild->AddComponent<Recorder>("h");
   EXPECT_TRUE(gCalls.empty());  // nothing wakes below an inactive node
   parent->SetActive(true);
-  EXPECT_EQ(gCalls, (std::vector<std::string>{"p1.Awake", "p1.OnEnable", "p2.Awake", "p2.OnEnable", "c.Awake",
-                                               "c.OnEnable"}));
+  EXPECT_EQ(gCalls,
+            (std::vector<std::string>{"p1.Awake", "p1.OnEnable", "p2.Awake", "p2.OnEnable", "c.Awake", "c.OnEnable"}));
   gCalls.clear();
   parent->SetActive(false);
   EXPECT_EQ(gCalls, (std::vector<std::string>{"p1.OnDisable", "p2.OnDisable", "c.OnDisable"}));
@@ -111,7 +111,7 @@ TEST_F(LifecycleTest, ComponentsAddedDuringUpdateStartNextFrameAndEnableToggles)
   rec->SetEnabled(true);
   app.Step();
   EXPECT_EQ(gCalls, (std::vector<std::string>{"new.OnDisable", "spawner.Update", "new.OnEnable", "spawner.Update",
-                                               "new.Update", "new.LateUpdate"}));
+                                              "new.Update", "new.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, AFailingHookIsLoggedAndTheFrameGoesOn) {

@@ -18,7 +18,10 @@ class MotionTest : public ::testing::Test {
     auto* canvas = engine::Node::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
     ray = engine::Node::Create("Ray", canvas);
-    engine::Tweens::Rotate(ray, 360, 10).SetEase(engine::Ease::Linear).SetLoops(-1, engine::LoopType::Incremental).SetAmbient();
+    engine::Tweens::Rotate(ray, 360, 10)
+        .SetEase(engine::Ease::Linear)
+        .SetLoops(-1, engine::LoopType::Incremental)
+        .SetAmbient();
     mover = engine::Node::Create("Mover", canvas);
   }
   void TearDown() override { engine::Motion::SetReduced(false); }

@@ -111,7 +111,8 @@ TEST_F(RenderTest, SlicedAndFilledImages) {
   px[4] = Color(0, 1, 0);
   auto tex = engine::Texture::FromColors(3, 3, px, "panel");
   tex->SetFilter(engine::FilterMode::Point);
-  auto sprite = std::make_shared<engine::Sprite>(tex, engine::Rect(0, 0, 3, 3), engine::SpriteBorder{1, 1, 1, 1}, "panel");
+  auto sprite =
+      std::make_shared<engine::Sprite>(tex, engine::Rect(0, 0, 3, 3), engine::SpriteBorder{1, 1, 1, 1}, "panel");
   auto* sliced = Box("Sliced", canvas, {0, 0}, {0, 0}, {0, 0}, {400, 200});
   auto* image = sliced->AddComponent<engine::Image>(sprite);
   image->type = engine::Image::Type::Sliced;

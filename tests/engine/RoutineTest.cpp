@@ -275,7 +275,7 @@ TEST_F(RoutineTest, SecondsUntilDueFollowsTheEarliestWait) {
   app.Step(15);  // a quarter of a second
   EXPECT_NEAR(engine::RoutineScheduler::SecondsUntilDue(10.0, 0.05), 0.25, 0.02);
   Time::SetTimeScale(0.5f);  // game time at half speed: its waits take twice as long
-  app.Step(30);             // half a second: the real-time wait is over, game time is at 0.5
+  app.Step(30);              // half a second: the real-time wait is over, game time is at 0.5
   EXPECT_TRUE(b);
   EXPECT_FALSE(a);
   EXPECT_NEAR(engine::RoutineScheduler::SecondsUntilDue(10.0, 0.05), (2.0 - 0.5) / 0.5, 0.05);

@@ -23,14 +23,12 @@ TEST(Easing, PennerCurveValues) {
     float t, expected;
   };
   const Case cases[] = {
-      {Ease::Linear, 0.3f, 0.3f},          {Ease::InQuad, 0.5f, 0.25f},
-      {Ease::OutQuad, 0.5f, 0.75f},        {Ease::InOutQuad, 0.75f, 0.875f},
-      {Ease::OutSine, 0.5f, 0.7071068f},   {Ease::InSine, 0.5f, 0.2928932f},
-      {Ease::InOutSine, 0.25f, 0.1464466f}, {Ease::OutCubic, 0.5f, 0.875f},
-      {Ease::OutBack, 0.5f, 1.0876975f},   {Ease::InBack, 0.5f, -0.0876975f},
-      {Ease::OutBounce, 0.5f, 0.765625f},  {Ease::InBounce, 0.5f, 0.234375f},
-      {Ease::OutExpo, 0.5f, 0.96875f},     {Ease::OutCirc, 0.5f, 0.8660254f},
-      {Ease::InOutCubic, 0.25f, 0.0625f},  {Ease::OutQuint, 0.5f, 0.96875f},
+      {Ease::Linear, 0.3f, 0.3f},           {Ease::InQuad, 0.5f, 0.25f},        {Ease::OutQuad, 0.5f, 0.75f},
+      {Ease::InOutQuad, 0.75f, 0.875f},     {Ease::OutSine, 0.5f, 0.7071068f},  {Ease::InSine, 0.5f, 0.2928932f},
+      {Ease::InOutSine, 0.25f, 0.1464466f}, {Ease::OutCubic, 0.5f, 0.875f},     {Ease::OutBack, 0.5f, 1.0876975f},
+      {Ease::InBack, 0.5f, -0.0876975f},    {Ease::OutBounce, 0.5f, 0.765625f}, {Ease::InBounce, 0.5f, 0.234375f},
+      {Ease::OutExpo, 0.5f, 0.96875f},      {Ease::OutCirc, 0.5f, 0.8660254f},  {Ease::InOutCubic, 0.25f, 0.0625f},
+      {Ease::OutQuint, 0.5f, 0.96875f},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(engine::Evaluate(c.ease, c.t), c.expected, 1e-5f) << static_cast<int>(c.ease) << " at " << c.t;
@@ -213,10 +211,9 @@ TEST_F(TweenTest, LoopingSequenceReplaysItsChildrenBackwardsAndCompletesOnce) {
   node->Rect().anchoredPosition = {0, 0};
   int childSteps = 0, callbacks = 0, seqSteps = 0, completes = 0;
   auto seq = Tweens::NewSequence();
-  seq.Append(Tweens::AnchorPosX(node, 1, 0.5f)
-                 .SetEase(Ease::Linear)
-                 .SetLoops(2, LoopType::Restart)
-                 .OnStepComplete([&] { ++childSteps; }))
+  seq.Append(Tweens::AnchorPosX(node, 1, 0.5f).SetEase(Ease::Linear).SetLoops(2, LoopType::Restart).OnStepComplete([&] {
+       ++childSteps;
+     }))
       .AppendCallback([&] { ++callbacks; });
   seq.SetLoops(2, LoopType::Yoyo).OnStepComplete([&] { ++seqSteps; }).OnComplete([&] { ++completes; });
   app.Step(8);  // 0.133 s: the child's first loop

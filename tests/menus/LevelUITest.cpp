@@ -45,12 +45,14 @@ TEST_F(LevelUITest, TileShowsPictureOnceSolvedAndTheSizeBefore) {
   LevelUI* tile = LevelUI::Create(root, {300, 300});
   LevelConfigPtr picked;
   const auto level = Level("cat", 15, 10, "Cat");
-  tile->Setup(level, false, [&](LevelConfigPtr l) { picked = l; }, true);
+  tile->Setup(
+      level, false, [&](LevelConfigPtr l) { picked = l; }, true);
   EXPECT_EQ(tile->Node()->Name(), "cat");
   EXPECT_FALSE(tile->imageLevel->Node()->ActiveSelf());
   EXPECT_TRUE(tile->imageUnsolved->ActiveSelf());
   EXPECT_EQ(tile->textName->GetText(), "15x10");
-  tile->Setup(level, true, [&](LevelConfigPtr l) { picked = l; }, true);
+  tile->Setup(
+      level, true, [&](LevelConfigPtr l) { picked = l; }, true);
   EXPECT_TRUE(tile->imageLevel->Node()->ActiveSelf());
   EXPECT_FALSE(tile->imageUnsolved->ActiveSelf());
   EXPECT_EQ(tile->textName->GetText(), "Cat");
@@ -59,7 +61,8 @@ TEST_F(LevelUITest, TileShowsPictureOnceSolvedAndTheSizeBefore) {
   EXPECT_NEAR(size.x / size.y, 1.5f, 1e-3f);
   tile->Setup(level, true, nullptr, false);
   EXPECT_EQ(tile->textName->GetText(), "");
-  tile->Setup(level, true, [&](LevelConfigPtr l) { picked = l; }, true);
+  tile->Setup(
+      level, true, [&](LevelConfigPtr l) { picked = l; }, true);
   app.Step();
   app.Tap(engine::HeadlessApp::ScreenCenterOf(tile->Node()));
   EXPECT_EQ(picked, level);
@@ -80,8 +83,11 @@ TEST_F(LevelUITest, ChainRowLocksDimsAndNamesTheChainOnlyWhenDone) {
     bool active, interactable, picture;
     float alpha;
   };
-  const Expect expected[] = {{true, true, true, 1}, {true, true, true, 1}, {true, true, false, 1},
-                             {true, false, false, 0.8f}, {false, false, false, 0}};
+  const Expect expected[] = {{true, true, true, 1},
+                             {true, true, true, 1},
+                             {true, true, false, 1},
+                             {true, false, false, 0.8f},
+                             {false, false, false, 0}};
   for (int i = 0; i < LevelEvoUI::kTiles; ++i) {
     SCOPED_TRACE(i);
     LevelUI* tile = row->levelUIs[i];

@@ -242,7 +242,8 @@ TEST_F(MainMenuControllerTest, PromotionTilesShowOnlyWhenEnabledAndEarned) {
     bool shown;
   };
   const Case cases[] = {
-      {false, true, 0, false}, {true, false, 0, false}, {true, true, 3, false}, {true, true, 2, true}, {true, true, 0, true},
+      {false, true, 0, false}, {true, false, 0, false}, {true, true, 3, false},
+      {true, true, 2, true},   {true, true, 0, true},
   };
   Complete({"small-1", "big-1"});
   for (const auto& c : cases) {

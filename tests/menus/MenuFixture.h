@@ -61,7 +61,8 @@ inline GameLevelConfigs FixtureCatalogue() {
   invention.id = LevelPack::kInventionPackId;
   invention.name = "Inventions";
   const char* names[] = {"1608/Telescope", "1656/Pendulum Clock", "1800/Battery", "1876/Telephone"};
-  for (int i = 0; i < 4; ++i) invention.levelConfigs.push_back(MakeLevel("inv-" + std::to_string(i + 1), 10, 10, names[i]));
+  for (int i = 0; i < 4; ++i)
+    invention.levelConfigs.push_back(MakeLevel("inv-" + std::to_string(i + 1), 10, 10, names[i]));
   c.levelPacks.push_back(invention);
   LevelEvoPack evo;
   evo.id = "evo";
@@ -77,9 +78,8 @@ class MenuFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     base::Log::SetStderr(false);
-    root = std::filesystem::temp_directory_path() /
-           ("tessel_menus_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = std::filesystem::temp_directory_path() / ("tessel_menus_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root);
     data = std::make_unique<DataSystem>(root);
     data->Load();

@@ -243,7 +243,8 @@ TEST_F(MenuPopupsTest, SignInNoticesNameTheServiceAndPhonesKeepTheirTexts) {
            {S::Success, true, "Google Play Services Login Success, your data will be saved on cloud)"},
            {S::NetworkError, true, "Google Play Services Login Failed (status: NetworkError)"},
            {S::Success, false, "Tessel account: signed in, your progress is saved in the cloud."},
-           {S::NetworkError, false, "Tessel account: could not sign in, the server can not be reached. Try again later."},
+           {S::NetworkError, false,
+            "Tessel account: could not sign in, the server can not be reached. Try again later."},
            {S::RateLimited, false, "Tessel account: too many sign-ins from here. Try again in a few minutes."},
            {S::InternalError, false, "Tessel account: could not sign in (InternalError)."},
        }) {
@@ -313,9 +314,7 @@ class SettingAccountTest : public MenuPopupsTest {
     Click(system->Top(), "btn_ok");
   }
   // A finger on the node's centre, as a player taps it.
-  void Tap(const std::string& name) {
-    app.Tap(engine::HeadlessApp::ScreenCenterOf(popup->Node()->FindDeep(name)));
-  }
+  void Tap(const std::string& name) { app.Tap(engine::HeadlessApp::ScreenCenterOf(popup->Node()->FindDeep(name))); }
   engine::ui::TextField* Field() {
     return popup->Node()->FindDeep("input_link_code")->GetComponent<engine::ui::TextField>();
   }
@@ -402,7 +401,8 @@ TEST_F(SettingAccountTest, ACodeTypedIntoTheFieldLinksThisDevice) {
   auto refused = std::move(account.redeemAnswer);
   refused(platform::SignInStatus::InternalError);
   Settle();
-  ExpectNotice("That code did not work: it may be mistyped, used already or expired. Ask the other device for a new one.");
+  ExpectNotice(
+      "That code did not work: it may be mistyped, used already or expired. Ask the other device for a new one.");
   EXPECT_FALSE(Settings().userStoreId.has_value());
 
   Click(popup, "btn_use_code");
@@ -474,8 +474,8 @@ TEST_F(MenuPopupsTest, LinksGoToTheDeploymentsPages) {
   Click(popup, "btn_share");
   const auto opened = platform::Url::Opened();
   ASSERT_EQ(opened.size(), 3u);
-  EXPECT_EQ(opened[0], "mailto:?to=help@example.org&subject=%5BTesselPuzzle%20" + platform::AppInfo::VersionText() + "(" +
-                           std::to_string(platform::AppInfo::BuildNumber()) + ")%5D%20Support");
+  EXPECT_EQ(opened[0], "mailto:?to=help@example.org&subject=%5BTesselPuzzle%20" + platform::AppInfo::VersionText() +
+                           "(" + std::to_string(platform::AppInfo::BuildNumber()) + ")%5D%20Support");
   EXPECT_EQ(opened[1], "https://example.org/games");
   EXPECT_EQ(opened[2], "https://store.example/rate");
   const auto shares = platform::Share::Requests();
@@ -509,8 +509,9 @@ TEST_F(MenuPopupsTest, PromotionTileAsksThenOpensTheStorePage) {
   EXPECT_EQ(text("txt_no"), "Later");
   EXPECT_TRUE(platform::Url::Opened().empty());
   Click(confirm, "btn_yes");
-  EXPECT_EQ(platform::Url::Opened(), std::vector<std::string>{platform::AppInfo::IsIOS() ? "https://store.example/ios"
-                                                                                         : "https://store.example/android"});
+  EXPECT_EQ(platform::Url::Opened(),
+            std::vector<std::string>{platform::AppInfo::IsIOS() ? "https://store.example/ios"
+                                                                : "https://store.example/android"});
 }
 
 }  // namespace

@@ -20,15 +20,16 @@ namespace {
 
 TEST(CrashHandlerTest, EachFatalWayWritesOneReportAndStillDies) {
   base::Log::SetStderr(false);
-  const fs::path root = fs::temp_directory_path() / ("tessel-crash-" + std::to_string(::getpid()) + "-" +
-                                                      std::to_string(std::random_device{}()));
+  const fs::path root = fs::temp_directory_path() /
+                        ("tessel-crash-" + std::to_string(::getpid()) + "-" + std::to_string(std::random_device{}()));
   const fs::path file = root / platform::kCrashFileName;
   struct Case {
     const char* how;
     const char* name;
     int signal;
   };
-  const Case cases[] = {{"segv", "SIGSEGV", SIGSEGV}, {"abort", "SIGABRT", SIGABRT}, {"terminate", "terminate", SIGABRT}};
+  const Case cases[] = {
+      {"segv", "SIGSEGV", SIGSEGV}, {"abort", "SIGABRT", SIGABRT}, {"terminate", "terminate", SIGABRT}};
   for (const Case& c : cases) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

@@ -147,7 +147,10 @@ TEST(DataRootTest, FollowsXdgAndOverride) {
   EXPECT_EQ(Files::DataRoot(), fs::path("/tmp/override-root"));
   Files::SetDataRoot({});
   EXPECT_EQ(Files::DataRoot(), Files::DefaultDataRoot());
-  if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
+  if (old)
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

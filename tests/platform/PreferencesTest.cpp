@@ -72,8 +72,8 @@ TEST_F(PreferencesTest, DestructionFlushesAndUnflushedChangesAreNotOnDisk) {
 
 TEST_F(PreferencesTest, CorruptStoreIsLoggedAndStartsEmpty) {
   const std::string deep = "{\"a\": 1, \"z\": " + std::string(50000, '[') + std::string(50000, ']') + "}";
-  for (const std::string& content : {std::string("{\"a\": 1"), std::string("[1,2,3]"),
-                                     std::string("\xFF\xFE garbage"), std::string("null"), deep}) {
+  for (const std::string& content :
+       {std::string("{\"a\": 1"), std::string("[1,2,3]"), std::string("\xFF\xFE garbage"), std::string("null"), deep}) {
     Files::WriteText(_file, content);
     base::LogCapture capture;
     FilePreferences prefs(_file);

@@ -25,7 +25,8 @@ namespace {
 
 class Folder {
  public:
-  Folder() : path(std::filesystem::temp_directory_path() / ("tessel-telemetry-" + std::to_string(std::random_device{}()))) {
+  Folder()
+      : path(std::filesystem::temp_directory_path() / ("tessel-telemetry-" + std::to_string(std::random_device{}()))) {
     std::filesystem::create_directories(path);
   }
   ~Folder() { std::filesystem::remove_all(path); }
@@ -274,9 +275,8 @@ TEST(ServerRemoteConfigTest, ActivatesAGoodFetchAndCachesItForAnOfflineStart) {
   CurlWeb web;
   httplib::Server http;
   std::string document = R"({"rate_config": "{\"minWinGame\": 10}", "ingame_hint_configs": {"watchAdReward": 9}})";
-  http.Get("/remote_config", [&](const httplib::Request&, httplib::Response& res) {
-    res.set_content(document, "application/json");
-  });
+  http.Get("/remote_config",
+           [&](const httplib::Request&, httplib::Response& res) { res.set_content(document, "application/json"); });
   http.set_keep_alive_max_count(1);
   const int port = http.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { http.listen_after_bind(); });

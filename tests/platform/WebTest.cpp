@@ -211,9 +211,8 @@ TEST_F(WebTest, NoAnswerIsStatusZeroWithAReason) {
 
 TEST_F(WebTest, RequestsThatMustNotGoOutAreRefused) {
   std::atomic<int> hits = 0;
-  LocalServer server([&](httplib::Server& s) {
-    s.Get("/x", [&](const httplib::Request&, httplib::Response&) { ++hits; });
-  });
+  LocalServer server(
+      [&](httplib::Server& s) { s.Get("/x", [&](const httplib::Request&, httplib::Response&) { ++hits; }); });
   CurlWeb web(main.Poster());
   auto injected = WebRequest::Get(server.Url("/x"), 5);
   injected.headers = {{"X-Id", "1\r\nX-Admin: yes"}};

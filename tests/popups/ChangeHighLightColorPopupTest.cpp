@@ -28,7 +28,9 @@ class ChangeHighLightColorPopupTest : public ::testing::Test, public GamePopupFi
     ASSERT_NE(Top(), nullptr);
     ASSERT_NE(Picker(), nullptr);
   }
-  std::array<int, 3> Steps() { return {Picker()->SliderH()->Value(), Picker()->SliderS()->Value(), Picker()->SliderV()->Value()}; }
+  std::array<int, 3> Steps() {
+    return {Picker()->SliderH()->Value(), Picker()->SliderS()->Value(), Picker()->SliderV()->Value()};
+  }
   static engine::Color Hsv(int h, int s, int v) { return engine::HsvToRgb(h / 360.0f, s / 100.0f, v / 100.0f); }
 };
 
@@ -56,7 +58,7 @@ TEST_F(ChangeHighLightColorPopupTest, ResetShowsTheDefaultAndOnlySaveStoresIt) {
   Tap("panel/buttons/btn_reset");
   const engine::Hsv def = engine::RgbToHsv(UserSettingData::kdefaultHighlightColor);
   EXPECT_EQ(Steps(), (std::array<int, 3>{static_cast<int>(def.h * 360), static_cast<int>(def.s * 100),
-                                        static_cast<int>(def.v * 100)}));
+                                         static_cast<int>(def.v * 100)}));
   EXPECT_EQ(Settings().highlightColor, saved) << "nothing saved yet";
   EXPECT_EQ(Settings().Version, version);
   EXPECT_EQ(changed.count, 0);

@@ -34,7 +34,9 @@ class DailyRewardPopupTest : public testing::TutorialFixture {
     TapNode(popup->Node()->Find("panel/btn_claim"));
     Settle();
   }
-  void SetHints(std::vector<std::int32_t> hints) { data->Get<RemoteConfigData>().ingameHint.dailyRewardHints = std::move(hints); }
+  void SetHints(std::vector<std::int32_t> hints) {
+    data->Get<RemoteConfigData>().ingameHint.dailyRewardHints = std::move(hints);
+  }
   static std::int32_t Today() { return static_cast<std::int32_t>(core::DateTimeExt::DaysSinceEpoch()); }
 
   testing::FixedClock clock{kLastSecond};
@@ -111,8 +113,8 @@ TEST_F(DailyRewardPopupTest, FollowsTheClockForwardOnly) {
   struct Step {
     const char* what;
     std::int64_t at;
-    int hints;       // after claiming
-    int cycleDay;    // dailyRewardDay after claiming
+    int hints;     // after claiming
+    int cycleDay;  // dailyRewardDay after claiming
   };
   const Step steps[] = {
       {"a day back", noon - kDay, 1, 1},

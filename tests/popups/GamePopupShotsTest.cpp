@@ -85,7 +85,10 @@ TEST_P(GamePopupShotsTest, EveryPopupFitsItsPanelAndTheScreen) {
       {"PaperModeConfirmPopup", [&] { f.system->Show<PaperModeConfirmPopup>(); }},
       {"NormalModeConfirmPopup", [&] { f.system->Show<NormalModeConfirmPopup>(); }},
       {"ChangeHighLightColorPopup", [&] { f.system->Show<ChangeHighLightColorPopup>(); }},
-      {"LevelDetailPopup", [&] { f.system->Show<LevelDetailPopup>().data = LevelDetailPopup::Data{level, nullptr}; }},
+      {"LevelDetailPopup",
+       [&] {
+         f.system->Show<LevelDetailPopup>().data = LevelDetailPopup::Data{level, nullptr};
+       }},
   };
   for (const Shot& shot : shots) {
     SCOPED_TRACE(shot.name);
@@ -94,8 +97,8 @@ TEST_P(GamePopupShotsTest, EveryPopupFitsItsPanelAndTheScreen) {
     f.app->Step();
     ASSERT_NE(f.Top(), nullptr);
     CheckFits(f.Top()->Node(), size);
-    const auto file = dir / (std::string(shot.name) + "_" + std::to_string(size.width) + "x" +
-                             std::to_string(size.height) + ".png");
+    const auto file =
+        dir / (std::string(shot.name) + "_" + std::to_string(size.width) + "x" + std::to_string(size.height) + ".png");
     EXPECT_TRUE(f.app->SaveFrame(file.string()));
     const engine::Pixel corner = f.app->ReadPixel(2, 2);
     EXPECT_LT(corner.r, 120) << "the screen around the panel is dimmed";
@@ -104,8 +107,7 @@ TEST_P(GamePopupShotsTest, EveryPopupFitsItsPanelAndTheScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, GamePopupShotsTest,
-                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}),
+INSTANTIATE_TEST_SUITE_P(Phones, GamePopupShotsTest, ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

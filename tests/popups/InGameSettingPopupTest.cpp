@@ -127,8 +127,8 @@ TEST_F(InGameSettingPopupTest, PaperModeHidesTheRowsThatRevealMistakesAndClosesT
   EXPECT_FALSE(RowShown("row_auto_fill"));
   EXPECT_FALSE(RowShown("row_auto_check"));
   EXPECT_FALSE(RowShown("row_color_mode"));
-  for (const char* row : {"row_paper_mode", "row_dpad", "row_vibration", "row_selection_vibration",
-                          "row_highlight_color"}) {
+  for (const char* row :
+       {"row_paper_mode", "row_dpad", "row_vibration", "row_selection_vibration", "row_highlight_color"}) {
     EXPECT_TRUE(RowShown(row)) << row;
   }
   EXPECT_EQ(RowText("row_paper_mode"), "Paper Mode: On");
@@ -136,8 +136,8 @@ TEST_F(InGameSettingPopupTest, PaperModeHidesTheRowsThatRevealMistakesAndClosesT
   // The shown rows sit one below the other inside the panel, each tappable.
   const engine::Rect panel = Find("panel")->Rect().WorldRect();
   float lastTop = panel.y + panel.height;
-  for (const char* row : {"row_paper_mode", "row_dpad", "row_vibration", "row_selection_vibration",
-                          "row_highlight_color"}) {
+  for (const char* row :
+       {"row_paper_mode", "row_dpad", "row_vibration", "row_selection_vibration", "row_highlight_color"}) {
     const engine::Rect r = Find(std::string("panel/") + row)->Rect().WorldRect();
     EXPECT_LE(r.y + r.height, lastTop + 0.5f) << row;
     EXPECT_GE(r.y, panel.y) << row;
@@ -182,8 +182,7 @@ TEST_F(InGameSettingPopupTest, HighlightRowOpensThePickerOnTop) {
 }
 
 // Switching paper mode on and off from the settings popup, through its confirmation.
-class ModeSwitchTest : public InGameSettingPopupTest,
-                       public ::testing::WithParamInterface<bool> {};
+class ModeSwitchTest : public InGameSettingPopupTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ModeSwitchTest, ConfirmingRestartsTheLevelInTheNewModeWithNoPopupLeft) {
   const bool toPaper = GetParam();

@@ -84,7 +84,9 @@ class PopupSystemTest : public ::testing::Test {
   PopupFader& Fader() { return *system->Fader(); }
   int Index(const Popup* p) const { return p->Node()->GetSiblingIndex(); }
   int FaderIndex() { return Fader().Node()->GetSiblingIndex(); }
-  int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
 
   PopupConfig config;  // defaults: 0.3 s in, 0.2 s out, faders 0.2 s
   engine::HeadlessApp app{540, 960};
@@ -218,16 +220,18 @@ TEST_F(PopupSystemTest, RequestsThatDoNothingAndRequestsThatFail) {
 
 TEST_F(PopupSystemTest, ConfirmButtonsCloseFirstThenRunTheirCallbacks) {
   int yes = 0, no = 0;
-  system->Show<ConfirmPopup>().data = ConfirmPopup::Data{
-      .message = "Clear all progress?",
-      .yesString = "Clear",
-      .noString = "Keep",
-      .onYes = [&] {
-        ++yes;
-        // Opening another popup from the callback: it shows once the confirm popup has closed.
-        system->Show<NoticePopup>().data = std::string("Progress cleared");
-      },
-      .onNo = [&] { ++no; }};
+  system->Show<ConfirmPopup>().data = ConfirmPopup::Data{.message = "Clear all progress?",
+                                                         .yesString = "Clear",
+                                                         .noString = "Keep",
+                                                         .onYes =
+                                                             [&] {
+                                                               ++yes;
+                                                               // Opening another popup from the callback: it shows once
+                                                               // the confirm popup has closed.
+                                                               system->Show<NoticePopup>().data =
+                                                                   std::string("Progress cleared");
+                                                             },
+                                                         .onNo = [&] { ++no; }};
   Settle();
   Popup* confirm = system->Top();
   engine::Node* root = confirm->Node();
@@ -254,8 +258,8 @@ TEST_F(PopupSystemTest, ConfirmButtonsCloseFirstThenRunTheirCallbacks) {
 
 TEST_F(PopupSystemTest, ConfirmWithoutCancelTextShowsOnlyTheConfirmButton) {
   int no = 0;
-  system->Show<ConfirmPopup>().data = ConfirmPopup::Data{.message = "A new version is out", .noString = "",
-                                                         .onNo = [&] { ++no; }};
+  system->Show<ConfirmPopup>().data =
+      ConfirmPopup::Data{.message = "A new version is out", .noString = "", .onNo = [&] { ++no; }};
   Settle();
   engine::Node* root = system->Top()->Node();
   EXPECT_FALSE(root->Find("panel/buttons/btn_no")->ActiveSelf());

@@ -43,7 +43,8 @@ TEST_F(TipsSelectionPopupTest, ListsEveryTutorialWhateverItsConditionsOrHistory)
   EXPECT_EQ(Label(cells[0]), "Tip how_to_play");
   EXPECT_EQ(Label(cells[1]), "Tip zoom");
   EXPECT_EQ(Label(cells[2]), "Tip hints");
-  EXPECT_FALSE(popup->Node()->Find("panel/viewport/content/TipSelectionCell")->ActiveSelf()) << "the template stays hidden";
+  EXPECT_FALSE(popup->Node()->Find("panel/viewport/content/TipSelectionCell")->ActiveSelf())
+      << "the template stays hidden";
 
   // Shown again later, the same instance does not list them twice.
   TapNode(popup->Node()->Find("panel/btn_close"));

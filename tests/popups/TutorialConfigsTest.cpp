@@ -22,8 +22,8 @@ namespace {
 
 using testing::TutorialFixture;
 
-std::shared_ptr<TutorialConfig> Config(const std::string& id, std::vector<std::shared_ptr<ITutorialCondition>> conditions,
-                                       int pages = 2) {
+std::shared_ptr<TutorialConfig> Config(const std::string& id,
+                                       std::vector<std::shared_ptr<ITutorialCondition>> conditions, int pages = 2) {
   auto config = std::make_shared<TutorialConfig>();
   config->id = id;
   config->name = "Tip " + id;
@@ -134,19 +134,24 @@ TEST_F(TutorialConfigsTest, BadFilesGiveAnEmptyListAndBadEntriesAreLeftOut) {
   EXPECT_TRUE(TutorialConfigs::Load(dir.Path() / "missing.json").configs.empty());
   EXPECT_TRUE(TutorialConfigs::Load(write("garbage.json", "{not json")).configs.empty());
   EXPECT_TRUE(TutorialConfigs::Load(write("list.json", R"([{"id": "a"}])")).configs.empty());
-  EXPECT_TRUE(TutorialConfigs::Load(write("huge.json", std::string(TutorialConfigs::kMaxFileBytes + 1, ' '))).configs.empty());
+  EXPECT_TRUE(
+      TutorialConfigs::Load(write("huge.json", std::string(TutorialConfigs::kMaxFileBytes + 1, ' '))).configs.empty());
   EXPECT_EQ(log.Count("[Tutorial]"), 4);
 
   const std::string page = R"("pages": [{"image": "x.png", "title": "T", "text": "Words."}])";
   TutorialConfigs mixed = TutorialConfigs::Load(write("mixed.json", R"({"tutorials": [
-    {"id": "good", "name": "Good", "conditions": [{"type": "CompleteLevel", "completeLevel": 2}], )" + page + R"(},
-    {"id": "unknown_kind", "conditions": [{"type": "Moon", "phase": 3}], )" + page + R"(},
-    {"id": "negative", "conditions": [{"type": "LevelSize", "levelSize": -1}], )" + page + R"(},
+    {"id": "good", "name": "Good", "conditions": [{"type": "CompleteLevel", "completeLevel": 2}], )" +
+                                                                        page + R"(},
+    {"id": "unknown_kind", "conditions": [{"type": "Moon", "phase": 3}], )" +
+                                                                        page + R"(},
+    {"id": "negative", "conditions": [{"type": "LevelSize", "levelSize": -1}], )" +
+                                                                        page + R"(},
     {"id": "no_pages", "pages": []},
     {"name": "no id", )" + page + R"(},
     {"id": "good", )" + page + R"(},
     42,
-    {"id": "sized", "conditions": [{"type": "LevelSize", "levelSize": 15}], )" + page + R"(}
+    {"id": "sized", "conditions": [{"type": "LevelSize", "levelSize": 15}], )" +
+                                                                        page + R"(}
   ]})"));
   ASSERT_EQ(mixed.configs.size(), 2u);
   EXPECT_EQ(mixed.configs[0]->id, "good");

@@ -36,7 +36,8 @@ class TutorialScreensTest : public testing::TutorialFixture, public ::testing::W
     node->GetComponentsInChildren<engine::ui::Text>(texts, false);
     for (auto* text : texts) {
       if (text->GetText().empty()) continue;
-      EXPECT_FALSE(text->Layout().truncated) << where << ": " << text->Node()->Path() << " \"" << text->GetText() << "\"";
+      EXPECT_FALSE(text->Layout().truncated)
+          << where << ": " << text->Node()->Path() << " \"" << text->GetText() << "\"";
     }
   }
   void Shot(const std::string& name) {
@@ -94,8 +95,9 @@ TEST_P(TutorialScreensTest, TipsListAndDailyReward) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, TutorialScreensTest,
-                         ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 1920)),
-                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 1920)), [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
 }  // namespace game

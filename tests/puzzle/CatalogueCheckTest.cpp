@@ -121,11 +121,11 @@ TEST_F(CatalogueCheckTest, ShippedCatalogueLoadsAndEveryLevelIsUnique) {
   EXPECT_NE(configs->GetLevelConfig(GameLevelConfigs::kDefaultLevelId), nullptr);
   for (const auto& pack : configs->levelPacks) EXPECT_FALSE(pack.levelConfigs.empty()) << pack.id;
   for (const auto& pack : configs->levelEvoPacks) {
-    for (const auto& chain : pack.levelConfigs) EXPECT_EQ(chain.id.rfind(LevelEvoConfig::kChainIdPrefix, 0), 0u) << chain.id;
+    for (const auto& chain : pack.levelConfigs)
+      EXPECT_EQ(chain.id.rfind(LevelEvoConfig::kChainIdPrefix, 0), 0u) << chain.id;
   }
   for (const auto& f : CatalogueCheck::CheckLevels(*configs)) ADD_FAILURE() << f.levelId << ": " << f.reason;
 }
-
 
 // Pictures whose grades are known (see LevelGradeTest): a line-solvable 5x5, a 6x6 that needs a probe
 // and an ambiguous 2x2 no reasoning can finish.
@@ -218,8 +218,9 @@ TEST_F(CatalogueCheckTest, TeachingRunsAndEvolutionChains) {
   CatalogueCheck::DifficultyRules rules;
   rules.teachingMaxRuns = 1;
   auto configs = Packs({{{"heart", kHeart}}});
-  EXPECT_NE(Reasons(CatalogueCheck::CheckDifficulty(configs, rules))["heart"].find("at most 1 runs in a clue, this one 2"),
-            std::string::npos);
+  EXPECT_NE(
+      Reasons(CatalogueCheck::CheckDifficulty(configs, rules))["heart"].find("at most 1 runs in a clue, this one 2"),
+      std::string::npos);
   // Each evolution chain must rise on its own: a new chain starts from scratch.
   LevelEvoPack evo;
   evo.id = "evo";
@@ -258,9 +259,9 @@ LevelConfigPtr FactLevel(std::string id, const std::vector<std::string>& rows, s
 
 TEST_F(CatalogueCheckTest, ContentRulesFailTheLevelsThatBreakThem) {
   CatalogueCheck::ContentRules rules;
-  rules.name = {100, 0, 10, true};     // 20 characters
+  rules.name = {100, 0, 10, true};  // 20 characters
   rules.factTitle = {100, 0, 10, true};
-  rules.factDesc = {100, 20, 10};      // two lines of 20 characters
+  rules.factDesc = {100, 20, 10};  // two lines of 20 characters
   const std::vector<std::string> kFull = {"###", "###", "###"};
   const std::vector<std::string> kDot = {".....", ".....", "..#..", ".....", "....."};
   const std::vector<std::string> kWhite = {".www.", "wwwww", "wwwww", ".www.", "..w.."};
@@ -292,13 +293,11 @@ TEST_F(CatalogueCheckTest, ContentRulesFailTheLevelsThatBreakThem) {
   // The invention collection: "year/Name" in historical order; only the shown part must fit.
   LevelPack timeline;
   timeline.id = LevelPack::kInventionPackId;
-  timeline.levelConfigs = {FactLevel("press", kHeart, "1440/Printing Press"),
-                           FactLevel("web", kHeart, "1989/World Wide Web"),
-                           FactLevel("phone", kHeart, "1876/Telephone"),
-                           FactLevel("radio", kHeart, "Radio"),
-                           FactLevel("tv", kHeart, "19x6/Television"),
-                           FactLevel("car", kHeart, "1886/Motor Car/Benz"),
-                           FactLevel("plane", kHeart, "1903/Aeroplane")};
+  timeline.levelConfigs = {
+      FactLevel("press", kHeart, "1440/Printing Press"), FactLevel("web", kHeart, "1989/World Wide Web"),
+      FactLevel("phone", kHeart, "1876/Telephone"),      FactLevel("radio", kHeart, "Radio"),
+      FactLevel("tv", kHeart, "19x6/Television"),        FactLevel("car", kHeart, "1886/Motor Car/Benz"),
+      FactLevel("plane", kHeart, "1903/Aeroplane")};
   configs.levelPacks.push_back(timeline);
 
   HalfEmMeasure measure;
@@ -357,7 +356,8 @@ TEST_F(CatalogueCheckTest, ReadsTheDesignersRules) {
   EXPECT_EQ(rules.packTolerance, (std::map<std::string, int>{{"timeline", 40}}));
   // Missing or malformed settings keep the defaults.
   const CatalogueCheck::DifficultyRules defaults;
-  const auto fallback = CatalogueCheck::ReadDifficultyRules(nlohmann::json::parse(R"({"difficulty": {"tolerance": "x"}})"));
+  const auto fallback =
+      CatalogueCheck::ReadDifficultyRules(nlohmann::json::parse(R"({"difficulty": {"tolerance": "x"}})"));
   EXPECT_EQ(fallback.tolerance, defaults.tolerance);
   EXPECT_EQ(CatalogueCheck::ReadDifficultyRules(nullptr).teachingLevels, defaults.teachingLevels);
 }

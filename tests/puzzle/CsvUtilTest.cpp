@@ -21,20 +21,20 @@ TEST(CsvUtilTest, SplitsCellsLikeTheCellExpression) {
   const SplitCase cases[] = {
       {"a,b,c", {"a", "b", "c"}},
       {"", {}},
-      {"a,b,", {"a", "b"}},                  // a trailing comma adds no cell
-      {"a,,b", {"a", "", "b"}},              // two commas: an empty cell
-      {",a", {"", "a"}},                     // a leading comma: an empty first cell
+      {"a,b,", {"a", "b"}},      // a trailing comma adds no cell
+      {"a,,b", {"a", "", "b"}},  // two commas: an empty cell
+      {",a", {"", "a"}},         // a leading comma: an empty first cell
       {",,", {"", ""}},
-      {"\"x,y\",z", {"x,y", "z"}},           // quoted cells keep commas
-      {"\"a\"\"b\"", {"a\"\"b"}},            // doubled quotes stay until undone
-      {"\"\"", {"\"\""}},                    // two quotes alone are an unquoted cell
+      {"\"x,y\",z", {"x,y", "z"}},  // quoted cells keep commas
+      {"\"a\"\"b\"", {"a\"\"b"}},   // doubled quotes stay until undone
+      {"\"\"", {"\"\""}},           // two quotes alone are an unquoted cell
       {"\"\",a", {"\"\"", "a"}},
-      {" a , b", {" a ", " b"}},             // cells are not trimmed
-      {"ab\"c\",d", {"ab\"c\"", "d"}},       // quotes inside an unquoted cell stay
-      {"\"a\"b,c", {"a", "b", "c"}},         // text after a closing quote starts a new cell
-      {"\"open,x", {"\"open", "x"}},         // an unclosed quote is ordinary text
+      {" a , b", {" a ", " b"}},        // cells are not trimmed
+      {"ab\"c\",d", {"ab\"c\"", "d"}},  // quotes inside an unquoted cell stay
+      {"\"a\"b,c", {"a", "b", "c"}},    // text after a closing quote starts a new cell
+      {"\"open,x", {"\"open", "x"}},    // an unclosed quote is ordinary text
       {"\"a,\"\"b\"\"\",c", {"a,\"\"b\"\"", "c"}},
-      {"\"\"\"\"", {"\"\""}},                // quoted cell holding one doubled quote
+      {"\"\"\"\"", {"\"\""}},  // quoted cell holding one doubled quote
       {"#x,y", {"#x", "y"}},
   };
   for (const auto& c : cases) {
@@ -105,11 +105,11 @@ struct RowCase {
 TEST(CsvUtilTest, RowsFillFieldsByColumnPosition) {
   const RowCase cases[] = {
       {"a,pic,\"Tea, hot\",ignored,T,\"say \"\"hi\"\"\"", "a", "pic", "Tea, hot", "T", "say \"hi\""},
-      {"a,pic,Name,", "a", "pic", "Name", std::nullopt, std::nullopt},   // short row: later fields absent
-      {"a,,Name,x,T,D", "a", "", "Name", "T", "D"},                       // empty cell: empty string
-      {"a,\"\",N,x,T,D", "a", "\"", "N", "T", "D"},                       // "" alone: one quote
-      {" a,pic,N,x,T,D", " a", "pic", "N", "T", "D"},                     // leading space kept
-      {"#b,pic,N,x,T,D", "#b", "pic", "N", "T", "D"},                     // '#' row is an ordinary row
+      {"a,pic,Name,", "a", "pic", "Name", std::nullopt, std::nullopt},  // short row: later fields absent
+      {"a,,Name,x,T,D", "a", "", "Name", "T", "D"},                     // empty cell: empty string
+      {"a,\"\",N,x,T,D", "a", "\"", "N", "T", "D"},                     // "" alone: one quote
+      {" a,pic,N,x,T,D", " a", "pic", "N", "T", "D"},                   // leading space kept
+      {"#b,pic,N,x,T,D", "#b", "pic", "N", "T", "D"},                   // '#' row is an ordinary row
       {"a,p,N,x,T,D,extra", "a", "p", "N", "T", "D"},
   };
   for (const auto& c : cases) {
@@ -124,8 +124,7 @@ TEST(CsvUtilTest, RowsFillFieldsByColumnPosition) {
 }
 
 TEST(CsvUtilTest, OnlyRowsThatFillAFieldBecomeRecords) {
-  const auto rows = CsvUtil::LoadObjectsWithContent<LevelConfigCSV>(
-      "id,name\r\n\r\nfirst,One\r\n\nsecond\r\n,\r\n");
+  const auto rows = CsvUtil::LoadObjectsWithContent<LevelConfigCSV>("id,name\r\n\r\nfirst,One\r\n\nsecond\r\n,\r\n");
   ASSERT_EQ(rows.size(), 3u);  // blank lines yield nothing; "," yields an empty id
   EXPECT_EQ(rows[0].name, "One");
   EXPECT_EQ(rows[1].id, "second");

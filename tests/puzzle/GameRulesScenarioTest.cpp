@@ -52,13 +52,11 @@ TEST_F(ScenarioTest, AWholeLevelPlayedToAWin) {
   game::GameRules resumed(*disk, restartView.get(), &picks);
   ASSERT_TRUE(resumed.ResumeGame(level));
   EXPECT_EQ(resumed.UserGameData().heart, 9);
-  EXPECT_THAT(fixtures::GridText(resumed.UserGameData()),
-              ElementsAre("xx.!a", "....a", "....a", "#####", "....a"));
+  EXPECT_THAT(fixtures::GridText(resumed.UserGameData()), ElementsAre("xx.!a", "....a", "....a", "#####", "....a"));
 
   // Finishing row 3 finished column 4 too, so its open cells were marked.
   resumed.OnHint();  // (2,0) and (1,1): the first candidate left each time
-  EXPECT_THAT(fixtures::GridText(resumed.UserGameData()),
-              ElementsAre("aa#!a", ".#..a", "....a", "#####", "....a"));
+  EXPECT_THAT(fixtures::GridText(resumed.UserGameData()), ElementsAre("aa#!a", ".#..a", "....a", "#####", "....a"));
 
   // Fill every run of every row clue, as a player reading the clues would.
   const auto& model = resumed.LevelRuntimeData();

@@ -281,8 +281,8 @@ TEST_F(RulesTest, PaperModeWinsOnlyWhenTheBlindFillsAreExactlyThePicture) {
   events.clear();
   controller->HandleFill({0, 0}, {0, 0});  // starting on a blind fill erases it
 
-  EXPECT_THAT(events, ElementsAre("paper 0,0", "save game", "won", "save inventory", "save rate", "save game",
-                                  "result", "Win 3 plus"));
+  EXPECT_THAT(events, ElementsAre("paper 0,0", "save game", "won", "save inventory", "save rate", "save game", "result",
+                                  "Win 3 plus"));
   EXPECT_TRUE(controller->IsWon());
 }
 
@@ -300,10 +300,10 @@ TEST_F(RulesTest, PaperModeNeedsEveryPictureCell) {
 TEST_F(RulesTest, HintSpendsOneAndFillsRandomMissingCells) {
   game::SequenceRandomSource picks({3, 1});
   controller->SetRandomSource(&picks);
-  Start("ring", {"#####",  //
-                 "#...#",  //
-                 "#.#.#",  //
-                 "#...#",  //
+  Start("ring", {"#####",    //
+                 "#...#",    //
+                 "#.#.#",    //
+                 "#...#",    //
                  "#####"});  // 5 x 5: two cells per hint
   controller->HandleFill({0, 0}, {0, 0});
   events.clear();

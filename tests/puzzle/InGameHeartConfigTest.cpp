@@ -15,9 +15,9 @@ TEST(InGameHeartConfigTest, LooksUpTheLargerSideWithoutGuessing) {
     int reward;
   };
   const Case cases[] = {
-      {{5, 5}, 10, 10},  {{15, 15}, 5, 5}, {{25, 25}, 8, 8}, {{10, 15}, 5, 5},
-      {{20, 5}, 6, 6},   {{12, 12}, 5, 5},  // no row for 12: the fallback
-      {{0, 0}, 5, 5},    {{31, 30}, 5, 5},
+      {{5, 5}, 10, 10}, {{15, 15}, 5, 5}, {{25, 25}, 8, 8},
+      {{10, 15}, 5, 5}, {{20, 5}, 6, 6},  {{12, 12}, 5, 5},  // no row for 12: the fallback
+      {{0, 0}, 5, 5},   {{31, 30}, 5, 5},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(config.GetNewGame(c.size), c.newGame) << c.size.x << "x" << c.size.y;

@@ -19,11 +19,7 @@ struct Case {
 
 const std::vector<Case> kCases = {
     {"heart, line by line", {".#.#.", "#####", "#####", ".###.", "..#.."}, true, false, false},
-    {"one probe opens it",
-     {"#....#", "##..#.", ".##..#", ".###..", "..#...", "##...#"},
-     false,
-     true,
-     false},
+    {"one probe opens it", {"#....#", "##..#.", ".##..#", ".###..", "..#...", "##...#"}, false, true, false},
     // Two diagonal cells can swap with the other two: no reasoning decides them.
     {"ambiguous diagonal", {"#.", ".#"}, false, false, true},
 };

@@ -78,9 +78,11 @@ TEST(LevelTablesTest, ValidatorReportsMissingPicturesAndFactsInItsOwnWords) {
   const auto entries = log.Entries();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].level, base::LogLevel::Warning);
-  EXPECT_EQ(entries[0].message, "[Validator] Missing Sprites:\nMissing sprite in Refs: nope\nMissing sprite in Refs: ghost\n");
+  EXPECT_EQ(entries[0].message,
+            "[Validator] Missing Sprites:\nMissing sprite in Refs: nope\nMissing sprite in Refs: ghost\n");
   // Evolution rows are not checked for facts.
-  EXPECT_EQ(entries[1].message, "[Validator] Missing Facts:\ntwo - Missing fact title\nthree - Missing fact description\n");
+  EXPECT_EQ(entries[1].message,
+            "[Validator] Missing Facts:\ntwo - Missing fact title\nthree - Missing fact description\n");
   EXPECT_EQ(entries[2].message, "Level validator completed - 6 levels");
   EXPECT_EQ(entries[2].level, base::LogLevel::Warning);
   base::Log::SetStderr(true);

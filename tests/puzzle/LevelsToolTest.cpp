@@ -149,7 +149,8 @@ TEST_F(LevelsToolTest, TextCommandsLoadNoSdl) {
   const fs::path clues = fs::path(TESSEL_BINARY_DIR) / "levels-no-sdl-test.non";
   std::ofstream(clues) << "width 3\nheight 3\nrows\n1\n3\n1\ncolumns\n1\n3\n1\n";
   for (const std::string& command : {std::string("solve heart"), "solve --clues '" + clues.string() + "'"}) {
-    const auto loaded = Shell("LD_DEBUG=libs '" + kTool.string() + "' " + Assets("good") + command + " 2>&1 >/dev/null");
+    const auto loaded =
+        Shell("LD_DEBUG=libs '" + kTool.string() + "' " + Assets("good") + command + " 2>&1 >/dev/null");
     EXPECT_EQ(loaded.status, 0) << command << "\n" << loaded.out;
     ASSERT_NE(loaded.out.find("calling init"), std::string::npos) << loaded.out;  // the loader did report
     EXPECT_EQ(loaded.out.find("libSDL"), std::string::npos) << command << "\n" << loaded.out;

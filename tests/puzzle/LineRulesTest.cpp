@@ -52,8 +52,8 @@ TEST(LineRulesTest, NormalModeFinishedRunsAndLines) {
 
 TEST(LineRulesTest, ColumnsReadDownTheGrid) {
   GridLine::Grid grid = {{CellState::Unfilled, CellState::Filled},
-                          {CellState::Unfilled, CellState::Filled},
-                          {CellState::Filled, CellState::Unfilled}};
+                         {CellState::Unfilled, CellState::Filled},
+                         {CellState::Filled, CellState::Unfilled}};
   const GridLine column(grid, true, 1);
   EXPECT_EQ(column.Length(), 3);
   EXPECT_TRUE(LineRules::IsRunFilled(column, {0, 2}));
@@ -203,13 +203,8 @@ TEST(LineRulesTest, SettleFixesOnlyWhatEveryPlacementAgreesOn) {
     const char* line;     // '?' unknown, '#' filled, '.' empty
     const char* settled;  // expected, or nullptr when nothing fits
   } cases[] = {
-      {{3}, "????", "?##?"},
-      {{2, 1}, "????", "##.#"},
-      {{1}, "?#??", ".#.."},
-      {{2}, "#.??", nullptr},
-      {{}, "??#?", nullptr},
-      {{}, "????", "...."},
-      {{1, 1}, "?.??", "#.??"},  // the first 1 has nowhere else to go
+      {{3}, "????", "?##?"}, {{2, 1}, "????", "##.#"}, {{1}, "?#??", ".#.."},    {{2}, "#.??", nullptr},
+      {{}, "??#?", nullptr}, {{}, "????", "...."},     {{1, 1}, "?.??", "#.??"},  // the first 1 has nowhere else to go
   };
   auto code = [](char ch) { return ch == '#' ? LineFit::kFilled : ch == '.' ? LineFit::kEmpty : LineFit::kUnknown; };
   LineFit fit;
@@ -226,7 +221,6 @@ TEST(LineRulesTest, SettleFixesOnlyWhatEveryPlacementAgreesOn) {
     EXPECT_EQ(out, c.settled) << c.line;
   }
 }
-
 
 // Every placement of the runs in a line of n cells, as filled masks.
 void Placements(const std::vector<int>& runs, std::size_t j, int from, int n, std::uint32_t mask,

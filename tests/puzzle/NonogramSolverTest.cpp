@@ -66,7 +66,7 @@ TEST(NonogramSolverTest, DecidesUniquenessOfSmallPictures) {
 TEST(NonogramSolverTest, ContradictoryCluesHaveNoSolution) {
   NonogramClues clues;
   clues.width = clues.height = 3;
-  clues.rows = {{1, 1}, {}, {}};  // needs the right column
+  clues.rows = {{1, 1}, {}, {}};   // needs the right column
   clues.columns = {{1}, {1}, {}};  // which must stay empty
   ASSERT_EQ(clues.Problem(), "");
   const auto result = SolveNonogram(clues);

@@ -58,7 +58,8 @@ TEST_F(NonogramSolverToolTest, ReadsEachFormatAndPrintsTheOutcomeFirst) {
   const std::string non = "title \"plus\"\nwidth 3\nheight 3\n\nrows\n1\n3\n1\n\ncolumns\n1\n3\n1\n";
   const std::string nin = "3 3\n1\n3\n1\n1\n3\n1\n";
   const std::string exported = "3x3\nrows:\n1\n3\n1\ncolumns:\n1\n3\n1\n";
-  for (const auto& [name, text] : {std::pair{"plus.non", non}, std::pair{"plus.nin", nin}, std::pair{"plus.txt", exported}}) {
+  for (const auto& [name, text] :
+       {std::pair{"plus.non", non}, std::pair{"plus.nin", nin}, std::pair{"plus.txt", exported}}) {
     SCOPED_TRACE(name);
     const auto run = Tool("solve --clues " + File(name, text));
     EXPECT_EQ(run.status, 0);

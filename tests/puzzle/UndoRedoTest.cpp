@@ -137,10 +137,10 @@ TEST_F(RulesTest, ASavedHistoryThatDoesNotFitTheBoardIsDroppedOnResume) {
   controller->NewGame(level);
   controller->HandleFill({0, 0}, {1, 0});
   const std::vector<std::vector<std::int32_t>> bad[] = {
-      {{7, 0, 0, 1}},       // off the board
-      {{0, 0, 0, 9}},       // no such state
-      {{0, 0, 0}},          // not whole changes
-      {{}},                 // an empty step
+      {{7, 0, 0, 1}},  // off the board
+      {{0, 0, 0, 9}},  // no such state
+      {{0, 0, 0}},     // not whole changes
+      {{}},            // an empty step
   };
   for (const auto& steps : bad) {
     game().undoSteps = steps;

@@ -150,7 +150,8 @@ TEST_F(BootstrapTest, FirstLaunchWaitsForConsentThenRunsTheTreeInOrderIntoTheMen
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), "MainMenu");
   EXPECT_NE(base::Locator<PopupSystem>::Instance(), nullptr);
   EXPECT_FALSE(base::Locator<DataSystem>::Instance()->Get<UserSettingData>().playTutorial);
-  EXPECT_FALSE(base::Locator<GameLevelConfigs>::Instance()->GetLevelConfig(GameLevelConfigs::kDefaultLevelId) == nullptr);
+  EXPECT_FALSE(base::Locator<GameLevelConfigs>::Instance()->GetLevelConfig(GameLevelConfigs::kDefaultLevelId) ==
+               nullptr);
   EXPECT_TRUE(Bootstrap::HasRun);
 }
 

@@ -86,7 +86,9 @@ class MainGameTest : public ::testing::Test {
   UserGameData& Game() const { return Data().Get<UserGameData>(); }
 
   // A cell's centre in layout units (one pixel per unit on this screen).
-  engine::Vec2 Cell(int x, int y) const { return engine::HeadlessApp::ScreenCenterOf(Board()->GetCellUI({x, y})->Node()); }
+  engine::Vec2 Cell(int x, int y) const {
+    return engine::HeadlessApp::ScreenCenterOf(Board()->GetCellUI({x, y})->Node());
+  }
   engine::Vec2 CellSize() const { return {base::Locator<VisualHelper>::Instance()->CellSize, 0}; }
 
   // A drag through the controller's touch entry points: began, each move, ended.
@@ -216,7 +218,8 @@ TEST_F(MainGameTest, HoldingFillWhileTheDpadMovesFillsEachCellPassed) {
   GameController& c = *Controller();
   // Row 3 is ".gggssggg.": from (1,3) rightwards every cell is coloured up to (8,3).
   c.OnCellSelected({0, 0});
-  while (c.SelectingCellIndex() != Vector2Int{1, 3}) c.OnCellSelected(c.SelectingCellIndex().y != 3 ? Vector2Int{0, 1} : Vector2Int{1, 0});
+  while (c.SelectingCellIndex() != Vector2Int{1, 3})
+    c.OnCellSelected(c.SelectingCellIndex().y != 3 ? Vector2Int{0, 1} : Vector2Int{1, 0});
   ui.OnFillPressed();  // fills (1,3) at once
   ui.DpadAction(GameUI::Right);
   ui.DpadAction(GameUI::Right);
@@ -291,7 +294,8 @@ TEST_F(MainGameTest, TabletAndLandscapeScreensGiveTheBoardItsShare) {
         ASSERT_NE(node, nullptr) << name;
         const engine::Rect r = node->Rect().WorldRect();
         EXPECT_TRUE(screen.Contains(r.min()) && screen.Contains(r.max())) << name << " off screen";
-        const bool apart = r.xMax() <= board.xMin() || r.xMin() >= board.xMax() || r.yMax() <= board.yMin() || r.yMin() >= board.yMax();
+        const bool apart = r.xMax() <= board.xMin() || r.xMin() >= board.xMax() || r.yMax() <= board.yMin() ||
+                           r.yMin() >= board.yMax();
         EXPECT_TRUE(apart) << name << " covers the board";
         if (c.landscape && std::string(name) != "btn_back" && std::string(name) != "btn_fit") {
           EXPECT_GE(r.xMin(), board.xMax()) << name << " beside the board";
@@ -368,7 +372,8 @@ TEST_F(MainGameTest, NextLevelTakesTheNextUncompletedLevelOfTheOpenPack) {
   base::Connection nextLevel = core::SignalHub::Bind<ResultNextLevelPressedSignal>(
       &nextSignals, [&](const ResultNextLevelPressedSignal&) { ++nextSignals; });
   Ui()->OnNextLevelPressed();
-  EXPECT_EQ(core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId), std::optional<std::string>(animals[2]->id));
+  EXPECT_EQ(core::MemCache::Get<std::string>(core::MemCache::kSelectLevelId),
+            std::optional<std::string>(animals[2]->id));
   EXPECT_EQ(nextSignals, 1);
   app->StepSeconds(0.6);
   ASSERT_NE(Controller(), nullptr);

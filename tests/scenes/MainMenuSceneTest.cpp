@@ -92,7 +92,8 @@ TEST_F(MainMenuSceneTest, SettingsButtonOpensTheSettingsAndClearingReloadsTheMen
   data->Get<UserInventoryData>().hint = 8;
   data->Get<UserInventoryData>().Save();
   app.Step();
-  EXPECT_EQ(engine::SceneManager::FindNode("topic_animals/txt_info")->GetComponent<engine::ui::Text>()->GetText(), "(1/22)");
+  EXPECT_EQ(engine::SceneManager::FindNode("topic_animals/txt_info")->GetComponent<engine::ui::Text>()->GetText(),
+            "(1/22)");
 
   Click("btn_settings");
   Settle();
@@ -107,10 +108,9 @@ TEST_F(MainMenuSceneTest, SettingsButtonOpensTheSettingsAndClearingReloadsTheMen
   EXPECT_EQ(Popups().StackCount(), 0u);
   EXPECT_EQ(engine::SceneManager::ActiveSceneName(), kMainMenuSceneName);
   EXPECT_EQ(data->Get<UserInventoryData>().hint, 8);
-  EXPECT_EQ(engine::SceneManager::FindNode("topic_animals/txt_info")->GetComponent<engine::ui::Text>()->GetText(), "(0/22)");
+  EXPECT_EQ(engine::SceneManager::FindNode("topic_animals/txt_info")->GetComponent<engine::ui::Text>()->GetText(),
+            "(0/22)");
 }
-
-
 
 }  // namespace
 }  // namespace game

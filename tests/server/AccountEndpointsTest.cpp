@@ -28,8 +28,8 @@ class AccountEndpointsTest : public ::testing::Test {
   void SetUp() override { Start(); }
   void Start() {
     storage = OpenStorage(root.Path(), "");
-    tokens = std::make_unique<TokenAuthority>(KeyRing::FromKeys({SigningKey::Generate(0)}), storage.get(), TokenOptions{},
-                                              [this] { return now.load(); });
+    tokens = std::make_unique<TokenAuthority>(KeyRing::FromKeys({SigningKey::Generate(0)}), storage.get(),
+                                              TokenOptions{}, [this] { return now.load(); });
     cloud = std::make_unique<CloudService>(*storage, *tokens);
     telemetry = std::make_unique<TelemetryService>(*storage, *tokens, telemetryLimits, ServiceLimits{},
                                                    [this] { return now.load() * 1'000'000; });
@@ -75,7 +75,8 @@ class AccountEndpointsTest : public ::testing::Test {
   int Upload(const std::string& player, const std::string& token) {
     httplib::Client client("127.0.0.1", port);
     const json body = {{"userId", player}, {"override", true}, {"data", {{"completedLevelIds", {"ladybug"}}}}};
-    auto res = client.Post("/user_data/upload", {{"Authorization", "Bearer " + token}}, body.dump(), "application/json");
+    auto res =
+        client.Post("/user_data/upload", {{"Authorization", "Bearer " + token}}, body.dump(), "application/json");
     return res ? res->status : 0;
   }
 
@@ -99,8 +100,9 @@ TEST_F(AccountEndpointsTest, ADeviceAccountSignsInWithItsSecretAndLinksASecondDe
   const std::string secret = phone["deviceSecret"];
   EXPECT_GE(secret.size(), 40u);
   EXPECT_EQ(phone["expiresIn"], 900);
-  EXPECT_EQ(storage->FindDevice(secret.substr(0, secret.find('.')))->secretHash.find(secret.substr(secret.find('.') + 1)),
-            std::string::npos)
+  EXPECT_EQ(
+      storage->FindDevice(secret.substr(0, secret.find('.')))->secretHash.find(secret.substr(secret.find('.') + 1)),
+      std::string::npos)
       << "only a hash of the secret is stored";
   EXPECT_EQ(Upload(player, phone["accessToken"]), 200);
 
@@ -112,8 +114,8 @@ TEST_F(AccountEndpointsTest, ADeviceAccountSignsInWithItsSecretAndLinksASecondDe
   EXPECT_EQ(Download(player, token), 200);
   std::string wrong = secret;
   wrong.back() = wrong.back() == 'A' ? 'B' : 'A';
-  for (const json& body : {json{{"deviceSecret", wrong}}, json{{"deviceSecret", "td-nope.x"}}, json{{"deviceSecret", 7}},
-                           json::object(), json()}) {
+  for (const json& body : {json{{"deviceSecret", wrong}}, json{{"deviceSecret", "td-nope.x"}},
+                           json{{"deviceSecret", 7}}, json::object(), json()}) {
     SCOPED_TRACE(body.dump());
     r = Post("/account/token", body);
     EXPECT_TRUE(r.status == 401 || r.status == 400) << r.status;
@@ -159,10 +161,15 @@ TEST_F(AccountEndpointsTest, DeletingErasesTheRecordTheReportsAndEveryDevice) {
   const std::string player = phone["playerId"];
   ASSERT_EQ(Upload(player, phone["accessToken"]), 200);
   // Reports sent before the account (by install id) and after (by token); another player's stay.
-  ASSERT_EQ(Post("/analytics/events", {{"installId", "inst-a"}, {"items", {{{"kind", "event"}, {"name", "a"}}}}}).status, 200);
-  ASSERT_EQ(Post("/analytics/events", {{"items", {{{"kind", "event"}, {"name", "b"}}}}}, phone["accessToken"]).status, 200);
+  ASSERT_EQ(
+      Post("/analytics/events", {{"installId", "inst-a"}, {"items", {{{"kind", "event"}, {"name", "a"}}}}}).status,
+      200);
+  ASSERT_EQ(Post("/analytics/events", {{"items", {{{"kind", "event"}, {"name", "b"}}}}}, phone["accessToken"]).status,
+            200);
   ASSERT_EQ(Post("/crash_reports", {{"items", {{{"kind", "log"}, {"name", "c"}}}}}, phone["accessToken"]).status, 200);
-  ASSERT_EQ(Post("/analytics/events", {{"installId", "inst-z"}, {"items", {{{"kind", "event"}, {"name", "z"}}}}}).status, 200);
+  ASSERT_EQ(
+      Post("/analytics/events", {{"installId", "inst-z"}, {"items", {{{"kind", "event"}, {"name", "z"}}}}}).status,
+      200);
   const std::string code = Post("/account/link_code", json::object(), phone["accessToken"]).body["data"]["code"];
   const json tablet = Post("/account/link", {{"code", code}}).body["data"];
 
@@ -237,7 +244,8 @@ TEST_F(AccountEndpointsTest, AccountsCodesAndAnonymousReportsHaveBudgets) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Post("/analytics/events", batch).status, 200);
   EXPECT_EQ(Post("/analytics/events", batch).status, 429);
   json signedBatch = batch;
-  EXPECT_EQ(Post("/analytics/events", signedBatch, account["accessToken"]).status, 200) << "a signed-in player's are not counted";
+  EXPECT_EQ(Post("/analytics/events", signedBatch, account["accessToken"]).status, 200)
+      << "a signed-in player's are not counted";
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ TEST_F(HttpFrontTest, ChunkedBodiesAreHeldToTheBodyLimit) {
     EXPECT_EQ(json::parse(answers[1].body)["data"]["hint"], 6);
   }
   // 70 KB in 4 KB chunks, each within the limit, the sum over it.
-  const std::string padded = json{{"userId", Id("p")}, {"override", true},
+  const std::string padded = json{{"userId", Id("p")},
+                                  {"override", true},
                                   {"data", {{"hint", 1}, {"completedLevelIds", {std::string(70 * 1024, 'x')}}}}}
                                  .dump();
   {
@@ -217,8 +218,8 @@ TEST_F(HttpFrontTest, ChunkedBodiesAreHeldToTheBodyLimit) {
 TEST_F(HttpFrontTest, PipelinedRequestsAreAnsweredInOrder) {
   StartServer();
   RawConnection c(port);
-  const std::string download = "GET /user_data/download?userId=" + Id("p") +
-                               " HTTP/1.1\r\nHost: x\r\nAuthorization: " + Auth("p") + "\r\n\r\n";
+  const std::string download =
+      "GET /user_data/download?userId=" + Id("p") + " HTTP/1.1\r\nHost: x\r\nAuthorization: " + Auth("p") + "\r\n\r\n";
   // One packet: store, read back, a bad request, store again, read back and close.
   ASSERT_TRUE(c.Send(UploadRequest("p", 3) + download + "GET /user_data/download HTTP/1.1\r\nHost: x\r\n\r\n" +
                      UploadRequest("p", 8) + download.substr(0, download.size() - 2) + "Connection: close\r\n\r\n"));
@@ -244,12 +245,12 @@ TEST_F(HttpFrontTest, AmbiguousFramingIsRefusedAndNothingStored) {
       {"two lengths", head + "Content-Length: " + length + "\r\nContent-Length: 2\r\n\r\n" + body},
       {"a list of two lengths", head + "Content-Length: " + length + ", 2\r\n\r\n" + body},
       {"a length that is no number", head + "Content-Length: 1e3\r\n\r\n" + body},
-      {"length and chunked", head + "Content-Length: " + length + "\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                 Chunked(body, 64)},
+      {"length and chunked",
+       head + "Content-Length: " + length + "\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(body, 64)},
       {"an unknown coding", head + "Transfer-Encoding: gzip\r\n\r\n" + body},
       {"chunked, then another", head + "Transfer-Encoding: chunked, identity\r\n\r\n" + Chunked(body, 64)},
-      {"two coding fields", head + "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n\r\n" +
-                                Chunked(body, 64)},
+      {"two coding fields",
+       head + "Transfer-Encoding: identity\r\nTransfer-Encoding: chunked\r\n\r\n" + Chunked(body, 64)},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);

@@ -96,9 +96,15 @@ TEST_F(HttpServerTest, TheWireFormatOfBothRequests) {
   EXPECT_EQ(body["errorCode"], 0);
   EXPECT_TRUE(body["data"].is_null()) << "an account the service does not know";
 
-  const json data = {{"hint", 4}, {"lastReceiveDailyReward", 20000}, {"dailyRewardDay", 3},
-                     {"completedLevelIds", {"a", "b"}}, {"milestones", {10}}, {"shownTutorialIds", {"fill"}},
-                     {"UpdatedAt", 123}, {"Version", 7}, {"futureMember", "ignored"}};
+  const json data = {{"hint", 4},
+                     {"lastReceiveDailyReward", 20000},
+                     {"dailyRewardDay", 3},
+                     {"completedLevelIds", {"a", "b"}},
+                     {"milestones", {10}},
+                     {"shownTutorialIds", {"fill"}},
+                     {"UpdatedAt", 123},
+                     {"Version", 7},
+                     {"futureMember", "ignored"}};
   body = UploadOk(data, true);
   EXPECT_EQ(body["success"], true);
   EXPECT_EQ(body["errorCode"], 0);
@@ -118,8 +124,11 @@ TEST_F(HttpServerTest, TheWireFormatOfBothRequests) {
 
 TEST_F(HttpServerTest, OverrideReplacesAndOtherwiseMerges) {
   UploadOk({{"hint", 3}, {"completedLevelIds", {"a", "b"}}, {"milestones", {10}}, {"Version", 4}}, true);
-  json body = UploadOk({{"hint", 9}, {"completedLevelIds", {"c", "b"}}, {"milestones", {20, 10}},
-                        {"shownTutorialIds", {"zoom"}}, {"Version", 6}},
+  json body = UploadOk({{"hint", 9},
+                        {"completedLevelIds", {"c", "b"}},
+                        {"milestones", {20, 10}},
+                        {"shownTutorialIds", {"zoom"}},
+                        {"Version", 6}},
                        false);
   EXPECT_EQ(body["message"], "merged");
   const json merged = Stored();
@@ -154,9 +163,11 @@ TEST_F(HttpServerTest, RequestsWithoutAValidTokenOfTheirPlayerAreRefused) {
        {{"Authorization", "Bearer " + TokenFor(other, kPlayer, now, 600)}},
        static_cast<int>(ErrorCode::InvalidToken)},
       {"signature of another token",
-       {{"Authorization", "Bearer " + Token("player-8").substr(0, Token("player-8").rfind('.')) + valid.substr(valid.rfind('.'))}},
+       {{"Authorization",
+         "Bearer " + Token("player-8").substr(0, Token("player-8").rfind('.')) + valid.substr(valid.rfind('.'))}},
        static_cast<int>(ErrorCode::InvalidToken)},
-      {"expired", {{"Authorization", "Bearer " + TokenFor(key, kPlayer, now - 700, 600)}},
+      {"expired",
+       {{"Authorization", "Bearer " + TokenFor(key, kPlayer, now - 700, 600)}},
        static_cast<int>(ErrorCode::ExpiredToken)},
       {"another player's", Auth("player-8"), static_cast<int>(ErrorCode::WrongPlayer)},
   };
@@ -190,9 +201,7 @@ TEST_F(HttpServerTest, MalformedRequestsGetAClear4xxAndStoreNothing) {
     for (int i = 0; i < levels; ++i) data = "[" + data + "]";
     return std::string(R"({"userId":"player-7","override":true,"data":{"milestones":)") + data + "}}";
   };
-  auto upload = [](const std::string& member) {
-    return std::string(R"({"userId":"player-7",)") + member + "}";
-  };
+  auto upload = [](const std::string& member) { return std::string(R"({"userId":"player-7",)") + member + "}"; };
   struct Case {
     const char* name;
     std::string body;
@@ -215,8 +224,8 @@ TEST_F(HttpServerTest, MalformedRequestsGetAClear4xxAndStoreNothing) {
       {"level ids numbers", upload(R"("override":true,"data":{"completedLevelIds":[1,2]})"), 400, 1},
       {"nested deeply", deep(40), 400, 2},
       {"brackets inside strings do not count", upload(R"("override":true,"data":{"hint":"[[[[[[[[[[[[[[[["})"), 400, 1},
-      {"oversize", upload(R"("override":true,"data":{"shownTutorialIds":[")" + std::string(20000, 'x') + R"("]})"),
-       413, 7},
+      {"oversize", upload(R"("override":true,"data":{"shownTutorialIds":[")" + std::string(20000, 'x') + R"("]})"), 413,
+       7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -264,7 +273,8 @@ TEST_F(HttpServerTest, ConcurrentUploadsOfOnePlayerEndInOneConsistentRecord) {
       httplib::Client client("127.0.0.1", port);
       client.set_keep_alive(true);
       for (int i = 0; i < kEach; ++i) {
-        const json body = {{"userId", kPlayer}, {"override", false},
+        const json body = {{"userId", kPlayer},
+                           {"override", false},
                            {"data", {{"completedLevelIds", {"l" + std::to_string(c) + "-" + std::to_string(i)}}}}};
         auto res = client.Post("/user_data/upload", Auth(kPlayer), body.dump(), "application/json");
         if (!res || res->status != 200) ++failures;
@@ -298,9 +308,9 @@ TEST_F(HttpServerTest, OneLogLinePerRequestWithoutPlayerDataOrTokens) {
   std::vector<std::string> heads;
   for (const auto& line : logLines) heads.push_back(line.substr(0, line.rfind(' ', line.rfind(' ') - 1)));
   std::sort(heads.begin(), heads.end());
-  EXPECT_EQ(heads, (std::vector<std::string>{"[Server] GET /user_data/download 200",
-                                             "[Server] GET /user_data/download 401",
-                                             "[Server] POST /user_data/upload 200"}));
+  EXPECT_EQ(heads,
+            (std::vector<std::string>{"[Server] GET /user_data/download 200", "[Server] GET /user_data/download 401",
+                                      "[Server] POST /user_data/upload 200"}));
   for (const auto& line : logLines) {
     EXPECT_EQ(line.find(kPlayer), std::string::npos) << line;
     EXPECT_EQ(line.find("secret-level"), std::string::npos) << line;

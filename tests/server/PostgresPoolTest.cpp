@@ -25,7 +25,8 @@ std::string Query(const std::string& url, const std::string& sql) {
   PGconn* conn = PQconnectdb(url.c_str());
   std::string value;
   if (PQstatus(conn) == CONNECTION_OK) {
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(conn, sql.c_str());
     if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0) value = PQgetvalue(r, 0, 0);
     PQclear(r);
@@ -37,18 +38,17 @@ std::string Query(const std::string& url, const std::string& sql) {
 TEST(PostgresPoolTest, ManyClientsWaitForTheBoundedPoolAndNoneFails) {
   const char* base = std::getenv("TESSEL_TEST_DATABASE_URL");
   if (!base || !*base) {
-    if (std::getenv("TESSEL_REQUIRE_POSTGRES")) FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
+    if (std::getenv("TESSEL_REQUIRE_POSTGRES"))
+      FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
     GTEST_SKIP() << "PostgreSQL not available: set TESSEL_TEST_DATABASE_URL (scripts/with-postgres does)";
   }
   const std::string name = "pool" + std::to_string(std::random_device{}() % 1000000);
   Query(base, "CREATE SCHEMA " + name);
-  const std::string url =
-      std::string(base) + "?application_name=" + name + "&options=-csearch_path%3D" + name;
+  const std::string url = std::string(base) + "?application_name=" + name + "&options=-csearch_path%3D" + name;
 
   game::testing::TempRoot root;
   // Each client comes as its own address so that two hundred accounts fit the creation budget.
-  ServerProcess process(root.Path(),
-                        {"--database", url, "--db-pool", "3", "--threads", "64", "--trust-forwarded-for"});
+  ServerProcess process(root.Path(), {"--database", url, "--db-pool", "3", "--threads", "64", "--trust-forwarded-for"});
   const int port = process.WaitForPort();
   ASSERT_GT(port, 0) << process.Output();
 
@@ -75,8 +75,8 @@ TEST(PostgresPoolTest, ManyClientsWaitForTheBoundedPoolAndNoneFails) {
       const httplib::Headers auth = {{"Authorization", account.bearer}};
       httplib::Client client("127.0.0.1", port);
       for (int i = 0; i < 5; ++i) {
-        const json body = {{"userId", player}, {"override", false},
-                           {"data", {{"completedLevelIds", {"l" + std::to_string(i)}}}}};
+        const json body = {
+            {"userId", player}, {"override", false}, {"data", {{"completedLevelIds", {"l" + std::to_string(i)}}}}};
         auto res = client.Post("/user_data/upload", auth, body.dump(), "application/json");
         if (!res || res->status != 200) ++failures;
       }

@@ -48,7 +48,9 @@ TEST(ServerBinaryTest, BadCommandLinesAndMissingKeysExitWithoutServing) {
   std::ofstream(overflowing) << R"({"ingame_hint_configs": {"dailyRewardHints": [2147483647]}})";
   const Case cases[] = {
       {"unreadable remote config", {"--remote-config", badDocument.string()}, 1, "refused: ingame_heart_configs"},
-      {"remote value out of bounds", {"--remote-config", overflowing.string()}, 1,
+      {"remote value out of bounds",
+       {"--remote-config", overflowing.string()},
+       1,
        "refused: ingame_hint_configs: dailyRewardHints: amount 2147483647 is outside 0..999"},
       {"unknown option", {"--verbose", "yes"}, 2, "unknown option --verbose"},
       {"bad threads", {"--threads", "none"}, 2, "--threads wants a positive number"},

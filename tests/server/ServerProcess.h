@@ -40,8 +40,8 @@ class ServerProcess {
       const std::string keygen = "'" + ServerBinary().string() + "' keygen --data '" + data.string() + "' >/dev/null";
       if (std::system(keygen.c_str()) != 0) _status = 1;
     }
-    std::vector<std::string> args = {ServerBinary().string(), "--listen", "127.0.0.1:0", "--data", data.string(),
-                                     "--threads", "8"};
+    std::vector<std::string> args = {
+        ServerBinary().string(), "--listen", "127.0.0.1:0", "--data", data.string(), "--threads", "8"};
     args.insert(args.end(), extra.begin(), extra.end());
     Start(args);
   }

@@ -92,7 +92,8 @@ class FullDiskTest : public ::testing::Test {
   }
   httplib::Result Upload(int hint, std::size_t pad = 100) {
     httplib::Client client("127.0.0.1", port);
-    const json body = {{"userId", account.playerId}, {"override", true},
+    const json body = {{"userId", account.playerId},
+                       {"override", true},
                        {"data", {{"hint", hint}, {"completedLevelIds", {std::string(pad, 'l')}}}}};
     return client.Post("/user_data/upload", {{"Authorization", Auth()}}, body.dump(), "application/json");
   }

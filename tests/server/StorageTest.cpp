@@ -65,7 +65,8 @@ class Database {
   static void Exec(const std::string& url, const std::string& sql) {
     PGconn* conn = PQconnectdb(url.c_str());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-    PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     PGresult* r = PQexec(conn, sql.c_str());
     EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
         << sql << ": " << PQerrorMessage(conn);
@@ -82,7 +83,8 @@ class StorageTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "postgresql" && PostgresUrl().empty()) {
-      if (std::getenv("TESSEL_REQUIRE_POSTGRES")) FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
+      if (std::getenv("TESSEL_REQUIRE_POSTGRES"))
+        FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
       GTEST_SKIP() << "PostgreSQL not available: set TESSEL_TEST_DATABASE_URL (scripts/with-postgres does)";
     }
     db = std::make_unique<Database>(GetParam());
@@ -209,7 +211,8 @@ TEST_P(StorageTest, ASchemaFromANewerServerIsRefused) {
 TEST_P(StorageTest, TelemetryBatchesAreKeptPerStreamInArrivalOrder) {
   auto storage = db->Open();
   auto row = [](std::string player, std::int64_t received, int position, std::string name) {
-    return TelemetryRow{std::move(player), received, position, 1'800'000'000, "event", std::move(name), "level", "10_cat"};
+    return TelemetryRow{std::move(player), received,        position, 1'800'000'000,
+                        "event",           std::move(name), "level",  "10_cat"};
   };
   storage->Append(TelemetryStream::Analytics, {row("install:b", 20, 0, "b1"), row("install:b", 20, 1, "b2")});
   storage->Append(TelemetryStream::Analytics, {row("install:a", 30, 0, "a1")});
@@ -232,8 +235,9 @@ TEST_P(StorageTest, DevicesLinkCodesAndErasingAPlayer) {
   storage->AddDevice({.deviceId = "td-1", .playerId = "tp-a", .secretHash = "h1", .createdAt = 5, .revokedAt = 0});
   storage->AddDevice({.deviceId = "td-2", .playerId = "tp-a", .secretHash = "h2", .createdAt = 6, .revokedAt = 0});
   storage->AddDevice({.deviceId = "td-3", .playerId = "tp-b", .secretHash = "h3", .createdAt = 7, .revokedAt = 0});
-  EXPECT_THROW(storage->AddDevice({.deviceId = "td-1", .playerId = "tp-x", .secretHash = "h", .createdAt = 1, .revokedAt = 0}),
-               StorageError)
+  EXPECT_THROW(
+      storage->AddDevice({.deviceId = "td-1", .playerId = "tp-x", .secretHash = "h", .createdAt = 1, .revokedAt = 0}),
+      StorageError)
       << "device ids are unique";
   ASSERT_TRUE(storage->FindDevice("td-2"));
   EXPECT_EQ(storage->FindDevice("td-2")->secretHash, "h2");
@@ -253,12 +257,14 @@ TEST_P(StorageTest, DevicesLinkCodesAndErasingAPlayer) {
   storage->JoinInstall("i-a", "tp-a");
   storage->JoinInstall("i-a", "tp-b");
   storage->JoinInstall("i-b", "tp-b");
-  EXPECT_EQ(storage->JoinedInstalls(), (std::vector<std::pair<std::string, std::string>>{{"i-a", "tp-a"}, {"i-b", "tp-b"}}));
+  EXPECT_EQ(storage->JoinedInstalls(),
+            (std::vector<std::pair<std::string, std::string>>{{"i-a", "tp-a"}, {"i-b", "tp-b"}}));
 
   storage->Update("tp-a", Set(R"({"hint":1})"));
   storage->Update("tp-b", Set(R"({"hint":2})"));
   auto row = [](std::string player) { return TelemetryRow{std::move(player), 1, 0, 1, "event", "e", "", ""}; };
-  storage->Append(TelemetryStream::Analytics, {row("player:tp-a"), row("install:i-a"), row("install:i-b"), row("player:tp-b")});
+  storage->Append(TelemetryStream::Analytics,
+                  {row("player:tp-a"), row("install:i-a"), row("install:i-b"), row("player:tp-b")});
   storage->Append(TelemetryStream::CrashReports, {row("player:tp-a"), row("player:tp-b")});
 
   EXPECT_EQ(storage->ErasePlayer("tp-a", 70), std::vector<std::string>{"td-1"});

@@ -35,8 +35,8 @@ class TelemetryEndpointsTest : public ::testing::Test {
     storage = OpenStorage(root.Path() / "data", "");
     tokens = std::make_unique<TokenAuthority>(KeyRing::FromKeys({key}), nullptr, TokenOptions{}, [] { return kNow; });
     cloud = std::make_unique<CloudService>(*storage, *tokens);
-    telemetry = std::make_unique<TelemetryService>(*storage, *tokens, limits, ServiceLimits{},
-                                                   [this] { return micros++; });
+    telemetry =
+        std::make_unique<TelemetryService>(*storage, *tokens, limits, ServiceLimits{}, [this] { return micros++; });
     HttpOptions options;
     options.threads = 4;
     options.maxBodyBytes = 16 * 1024;
@@ -182,10 +182,10 @@ TEST_F(TelemetryEndpointsTest, TheReportCountsPerDay) {
   const std::int64_t nextDay = kNow + 86400;
   const json a = {{"installId", "aaa"},
                   {"items",
-                   {Event("screen_view", "ingame-animals"), Event("win_game", "10_cat"), Event("win_game_normal", "10_cat"),
-                    Event("reach_milestone_5"), Event("screen_view", "ingame-food"), Event("ad_reward_continue_ready"),
-                    Event("ad_reward_shown"), Event("lose_game", "10_pie"), Event("ad_reward_hint_ready"),
-                    Event("ad_reward_shown"), Event("win_game", "10_pie", nextDay)}}};
+                   {Event("screen_view", "ingame-animals"), Event("win_game", "10_cat"),
+                    Event("win_game_normal", "10_cat"), Event("reach_milestone_5"), Event("screen_view", "ingame-food"),
+                    Event("ad_reward_continue_ready"), Event("ad_reward_shown"), Event("lose_game", "10_pie"),
+                    Event("ad_reward_hint_ready"), Event("ad_reward_shown"), Event("win_game", "10_pie", nextDay)}}};
   const json b = {{"installId", "bbb"}, {"items", {Event("win_game", "5_x"), Event("reach_milestone_5")}}};
   ASSERT_EQ(Post("/analytics/events", a)->status, 200);
   ASSERT_EQ(Post("/analytics/events", b)->status, 200);

@@ -11,7 +11,8 @@ namespace server::testing {
 
 inline std::string TokenFor(const SigningKey& key, const std::string& player, std::int64_t issued,
                             std::int64_t lifetime = 600, const std::string& device = "td-test") {
-  return SignAccessToken(key, {.playerId = player, .deviceId = device, .issuedAt = issued, .expiresAt = issued + lifetime});
+  return SignAccessToken(key,
+                         {.playerId = player, .deviceId = device, .issuedAt = issued, .expiresAt = issued + lifetime});
 }
 
 }  // namespace server::testing

@@ -23,7 +23,8 @@ TEST(DeploymentSettings, ShippedFileNamesEveryPageAndBadFilesLeaveValuesEmpty) {
       EXPECT_FALSE(value->empty());
   }
   const auto path = std::filesystem::temp_directory_path() / "tessel_settings_test.json";
-  std::ofstream(path) << R"({"privacyUrl": 42, "website": "https://w.example", "adUnitIds": {"rewarded": "r1", "x": 3}})";
+  std::ofstream(path)
+      << R"({"privacyUrl": 42, "website": "https://w.example", "adUnitIds": {"rewarded": "r1", "x": 3}})";
   base::LogCapture log;
   auto s = DeploymentSettings::Load(path);
   EXPECT_TRUE(log.Contains("privacyUrl is not text"));

@@ -382,7 +382,8 @@ TEST_F(AnalyticsJobTest, MilestonesOncePerCountAndPlayer) {
 }
 
 TEST_F(AnalyticsJobTest, UserPropertiesPerPack) {
-  for (const char* id : {"cat", "owl", "evo-dog-2", "evo-cat-1", "evo-cat-2", "elsewhere"}) Inventory().AddCompletedLevel(id);
+  for (const char* id : {"cat", "owl", "evo-dog-2", "evo-cat-1", "evo-cat-2", "elsewhere"})
+    Inventory().AddCompletedLevel(id);
   AnalyticsJob job;
   job.Start();
   ServicesUp();

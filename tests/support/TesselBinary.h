@@ -22,9 +22,8 @@ class TesselBinaryTest : public ::testing::Test {
   using path = std::filesystem::path;
 
   void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("tessel_run_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = std::filesystem::temp_directory_path() / ("tessel_run_" + std::to_string(::getpid()) + "_" +
+                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     exe = path(TESSEL_BINARY_DIR) / "tessel";
@@ -38,7 +37,8 @@ class TesselBinaryTest : public ::testing::Test {
   // Runs a shell command in the working folder; returns its exit code, output holds what it printed.
   int Run(const std::string& command) {
     const path log = dir / "out.txt";
-    const int status = std::system(("cd '" + dir.string() + "' && " + command + " > '" + log.string() + "' 2>&1").c_str());
+    const int status =
+        std::system(("cd '" + dir.string() + "' && " + command + " > '" + log.string() + "' 2>&1").c_str());
     std::stringstream ss;
     ss << std::ifstream(log).rdbuf();
     output = ss.str();

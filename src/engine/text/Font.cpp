@@ -173,7 +173,8 @@ const GlyphRaster& FontLibrary::Raster(char32_t cp, bool bold, int px) {
       auto& rgba = tex.MutableRgba();
       SDL_LockSurface(argb);
       for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + (y0 + y) * argb->pitch);
+        const auto* row =
+            reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + (y0 + y) * argb->pitch);
         std::uint8_t* out = rgba.data() + (static_cast<size_t>(py0 + y) * kPageSize + static_cast<size_t>(px0)) * 4;
         for (int x = 0; x < w; ++x) out[x * 4 + 3] = static_cast<std::uint8_t>(row[x0 + x] >> 24);
       }

@@ -188,8 +188,7 @@ void ParseRichText(std::string_view utf8, bool rich, std::vector<RichSpan>& span
     if (used > 0) {
       RichSpan& last = spans[used - 1];
       if (last.sprite < 0 && last.bold == style.bold && last.sizeScale == style.sizeScale &&
-          last.absoluteSize == style.absoluteSize && last.hasColor == style.hasColor &&
-          last.color == style.color) {
+          last.absoluteSize == style.absoluteSize && last.hasColor == style.hasColor && last.color == style.color) {
         last.text.append(text);
         return;
       }

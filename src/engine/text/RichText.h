@@ -15,13 +15,13 @@ struct RichColor {
 };
 
 struct RichSpan {
-  std::u32string text;     // empty for a sprite span
+  std::u32string text;  // empty for a sprite span
   bool bold = false;
   float sizeScale = 1.0f;  // multiplier of the label's font size (percent sizes)
   float absoluteSize = 0;  // > 0: the size in layout units (overrides sizeScale)
   bool hasColor = false;   // false: the label's own colour
   RichColor color;
-  int sprite = -1;         // >= 0: an inline sprite from the label's sprite list
+  int sprite = -1;  // >= 0: an inline sprite from the label's sprite list
 };
 
 // Decodes UTF-8; invalid sequences become U+FFFD.

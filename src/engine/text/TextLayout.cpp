@@ -12,14 +12,11 @@ float AlignX(TextAnchor a) {
   switch (a) {
     case TextAnchor::UpperCenter:
     case TextAnchor::MiddleCenter:
-    case TextAnchor::LowerCenter:
-      return 0.5f;
+    case TextAnchor::LowerCenter: return 0.5f;
     case TextAnchor::UpperRight:
     case TextAnchor::MiddleRight:
-    case TextAnchor::LowerRight:
-      return 1.0f;
-    default:
-      return 0.0f;
+    case TextAnchor::LowerRight: return 1.0f;
+    default: return 0.0f;
   }
 }
 
@@ -27,14 +24,11 @@ float AlignY(TextAnchor a) {
   switch (a) {
     case TextAnchor::MiddleLeft:
     case TextAnchor::MiddleCenter:
-    case TextAnchor::MiddleRight:
-      return 0.5f;
+    case TextAnchor::MiddleRight: return 0.5f;
     case TextAnchor::LowerLeft:
     case TextAnchor::LowerCenter:
-    case TextAnchor::LowerRight:
-      return 1.0f;
-    default:
-      return 0.0f;
+    case TextAnchor::LowerRight: return 1.0f;
+    default: return 0.0f;
   }
 }
 }  // namespace
@@ -43,8 +37,7 @@ int PixelSizeFor(float size, float pixelsPerUnit) {
   return std::max(1, static_cast<int>(std::lround(size * pixelsPerUnit)));
 }
 
-void TextLayouter::BuildAtoms(const std::vector<RichSpan>& spans, float fontSize, float ppu,
-                              GlyphMetricsSource& font) {
+void TextLayouter::BuildAtoms(const std::vector<RichSpan>& spans, float fontSize, float ppu, GlyphMetricsSource& font) {
   _atoms.clear();
   const float inv = 1.0f / ppu;
   for (size_t si = 0; si < spans.size(); ++si) {
@@ -87,8 +80,7 @@ void TextLayouter::BuildAtoms(const std::vector<RichSpan>& spans, float fontSize
   }
 }
 
-void TextLayouter::BreakLines(float maxWidth, bool wrap, float fontSize, float ppu,
-                              GlyphMetricsSource& font) {
+void TextLayouter::BreakLines(float maxWidth, bool wrap, float fontSize, float ppu, GlyphMetricsSource& font) {
   _lines.clear();
   auto push = [&](size_t begin, size_t end) {
     Line line{begin, end, 0, 0, 0, 0};
@@ -150,8 +142,8 @@ float TextLayouter::LinesHeight(size_t count, float lineSpacing) const {
   return h;
 }
 
-void TextLayouter::Layout(const std::vector<RichSpan>& spans, const TextLayoutSettings& s,
-                          GlyphMetricsSource& font, TextLayoutResult& result) {
+void TextLayouter::Layout(const std::vector<RichSpan>& spans, const TextLayoutSettings& s, GlyphMetricsSource& font,
+                          TextLayoutResult& result) {
   const float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 1.0f;
   const bool wrap = s.horizontal == HorizontalWrap::Wrap;
   float size = s.fontSize;

@@ -12,9 +12,15 @@
 namespace engine::text {
 
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 enum class HorizontalWrap { Wrap, Overflow };
@@ -44,8 +50,8 @@ class GlyphMetricsSource {
 };
 
 struct TextLayoutSettings {
-  float fontSize = 32;       // layout units
-  float pixelsPerUnit = 1;   // raster scale: glyphs are measured at fontSize * pixelsPerUnit pixels
+  float fontSize = 32;          // layout units
+  float pixelsPerUnit = 1;      // raster scale: glyphs are measured at fontSize * pixelsPerUnit pixels
   float width = 0, height = 0;  // the rectangle, layout units
   TextAnchor alignment = TextAnchor::UpperLeft;
   HorizontalWrap horizontal = HorizontalWrap::Wrap;
@@ -58,13 +64,13 @@ struct TextLayoutSettings {
 // One placed glyph or sprite. Positions are layout units from the rectangle's top-left, y down.
 struct LaidItem {
   char32_t codepoint = 0;
-  int sprite = -1;          // >= 0: an inline sprite; box is (x, top, size, size)
+  int sprite = -1;  // >= 0: an inline sprite; box is (x, top, size, size)
   bool bold = false;
-  int pixelSize = 0;        // raster size of the glyph
-  float x = 0;              // pen position
+  int pixelSize = 0;  // raster size of the glyph
+  float x = 0;        // pen position
   float baseline = 0;
-  float size = 0;           // font size of the item, layout units
-  std::uint32_t span = 0;   // index of the span it came from (its colour)
+  float size = 0;          // font size of the item, layout units
+  std::uint32_t span = 0;  // index of the span it came from (its colour)
 };
 
 struct TextLayoutResult {
@@ -73,14 +79,14 @@ struct TextLayoutResult {
   float contentHeight = 0;  // height of the laid lines
   float fontSize = 0;       // size used (the best fit when searching)
   int lineCount = 0;
-  bool truncated = false;   // lines were dropped to fit the height
+  bool truncated = false;  // lines were dropped to fit the height
 };
 
 class TextLayouter {
  public:
   // Lays the spans out into result, reusing its storage.
-  void Layout(const std::vector<RichSpan>& spans, const TextLayoutSettings& settings,
-              GlyphMetricsSource& font, TextLayoutResult& result);
+  void Layout(const std::vector<RichSpan>& spans, const TextLayoutSettings& settings, GlyphMetricsSource& font,
+              TextLayoutResult& result);
 
   // Size of the text at fontSize without wrapping (width) and wrapped at width (height).
   float PreferredWidth(const std::vector<RichSpan>& spans, const TextLayoutSettings& settings,
@@ -95,7 +101,7 @@ class TextLayouter {
     bool bold;
     int pixelSize;
     float size;
-    float advance;   // layout units, kerning with the previous atom included
+    float advance;  // layout units, kerning with the previous atom included
     float ascent, descent, lineSkip;
     std::uint32_t span;
   };
@@ -105,8 +111,7 @@ class TextLayouter {
     float ascent, descent, lineSkip;
   };
 
-  void BuildAtoms(const std::vector<RichSpan>& spans, float fontSize, float ppu,
-                  GlyphMetricsSource& font);
+  void BuildAtoms(const std::vector<RichSpan>& spans, float fontSize, float ppu, GlyphMetricsSource& font);
   void BreakLines(float maxWidth, bool wrap, float fontSize, float ppu, GlyphMetricsSource& font);
   float LinesHeight(size_t count, float lineSpacing) const;
 

@@ -47,7 +47,11 @@ AnimationTrack AnimationTrack::Tint(engine::Color to, float duration, std::strin
 }
 
 Animator::Animator(const Animator& o)
-    : Component(o), defaultClip(o.defaultClip), onClipFinished(o.onClipFinished), _clips(o._clips), _triggers(o._triggers) {}
+    : Component(o),
+      defaultClip(o.defaultClip),
+      onClipFinished(o.onClipFinished),
+      _clips(o._clips),
+      _triggers(o._triggers) {}
 
 void Animator::AddClip(AnimationClip clip) {
   std::string name = clip.name;

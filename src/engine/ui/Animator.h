@@ -18,8 +18,8 @@ struct AnimationTrack {
   enum class Property { Scale, AnchorPos, SizeDelta, Rotation, Alpha, Color };
   std::string path;  // target below the animator's node ("A/B"); empty: the node itself
   Property property = Property::Scale;
-  bool hasFrom = false;  // set the start value when the clip starts (else the current value)
-  Vec2 fromVec, toVec;   // Scale, AnchorPos, SizeDelta
+  bool hasFrom = false;              // set the start value when the clip starts (else the current value)
+  Vec2 fromVec, toVec;               // Scale, AnchorPos, SizeDelta
   float fromValue = 0, toValue = 0;  // Rotation (degrees), Alpha (canvas group, added if missing)
   engine::Color fromColor, toColor;  // Color (of the target's graphic)
   float duration = 0.25f;
@@ -33,12 +33,34 @@ struct AnimationTrack {
   static AnimationTrack Rotation(float degrees, float duration, std::string path = {});
   static AnimationTrack Alpha(float to, float duration, std::string path = {});
   static AnimationTrack Tint(engine::Color to, float duration, std::string path = {});
-  AnimationTrack& From(Vec2 v) { hasFrom = true; fromVec = v; return *this; }
-  AnimationTrack& From(float v) { hasFrom = true; fromValue = v; return *this; }
-  AnimationTrack& From(engine::Color c) { hasFrom = true; fromColor = c; return *this; }
-  AnimationTrack& Delay(float s) { delay = s; return *this; }
-  AnimationTrack& WithEase(Ease e) { ease = e; return *this; }
-  AnimationTrack& Loops(int n, LoopType t = LoopType::Restart) { loops = n; loopType = t; return *this; }
+  AnimationTrack& From(Vec2 v) {
+    hasFrom = true;
+    fromVec = v;
+    return *this;
+  }
+  AnimationTrack& From(float v) {
+    hasFrom = true;
+    fromValue = v;
+    return *this;
+  }
+  AnimationTrack& From(engine::Color c) {
+    hasFrom = true;
+    fromColor = c;
+    return *this;
+  }
+  AnimationTrack& Delay(float s) {
+    delay = s;
+    return *this;
+  }
+  AnimationTrack& WithEase(Ease e) {
+    ease = e;
+    return *this;
+  }
+  AnimationTrack& Loops(int n, LoopType t = LoopType::Restart) {
+    loops = n;
+    loopType = t;
+    return *this;
+  }
 };
 
 struct AnimationClip {

@@ -52,8 +52,9 @@ void LayoutAxis(const std::vector<LayoutItem>& items, float size, const AxisSett
       const Sizes z = Effective(items[i], s);
       // Across the stack each child takes the inner size, bounded by its min and (unless it may
       // grow) its preferred size, and is aligned inside the rest.
-      const float childSize = s.controlSize ? std::clamp(inner, z.min, z.flexible > 0 ? std::max(inner, z.min) : z.preferred)
-                                            : items[i].current;
+      const float childSize = s.controlSize
+                                  ? std::clamp(inner, z.min, z.flexible > 0 ? std::max(inner, z.min) : z.preferred)
+                                  : items[i].current;
       const float slotSize = s.forceExpand && !s.controlSize ? std::max(inner, childSize) : childSize;
       const float slotStart = s.paddingStart + (inner - slotSize) * s.alignment;
       out[i] = {slotStart + (slotSize - childSize) * s.alignment, childSize};

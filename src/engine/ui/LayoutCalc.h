@@ -21,10 +21,10 @@ struct LayoutSlot {
 
 struct AxisSettings {
   float paddingStart = 0, paddingEnd = 0;
-  float spacing = 0;          // only along the stacking axis
-  float alignment = 0;        // 0 start, 0.5 middle, 1 end (from the group's child alignment)
-  bool controlSize = false;   // the group sets the child's size
-  bool forceExpand = false;   // children soak up spare space (flexible at least 1)
+  float spacing = 0;         // only along the stacking axis
+  float alignment = 0;       // 0 start, 0.5 middle, 1 end (from the group's child alignment)
+  bool controlSize = false;  // the group sets the child's size
+  bool forceExpand = false;  // children soak up spare space (flexible at least 1)
 };
 
 struct AxisTotals {

@@ -13,9 +13,15 @@ namespace engine::ui {
 class ILayoutSize {
  public:
   virtual ~ILayoutSize() = default;
-  virtual float LayoutMin(int axis) const { (void)axis; return -1; }
+  virtual float LayoutMin(int axis) const {
+    (void)axis;
+    return -1;
+  }
   virtual float LayoutPreferred(int axis) const = 0;
-  virtual float LayoutFlexible(int axis) const { (void)axis; return -1; }
+  virtual float LayoutFlexible(int axis) const {
+    (void)axis;
+    return -1;
+  }
 };
 
 class LayoutElement : public Component {

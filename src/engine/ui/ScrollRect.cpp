@@ -131,9 +131,9 @@ void ScrollRect::SetNormalizedPosition(float value, int axis) {
   const float delta = wantedMin - At(cb.min(), axis);
   if (std::fabs(delta) <= 0.0001f) return;
   // Deltas in view space equal anchored-position deltas while content and view share a scale.
-  const Affine2D viewToParent = c->Parent() ? (c->Parent()->Rect().LocalToWorldMatrix().Inverse() *
-                                               ViewNode()->Rect().LocalToWorldMatrix())
-                                            : ViewNode()->Rect().LocalToWorldMatrix();
+  const Affine2D viewToParent =
+      c->Parent() ? (c->Parent()->Rect().LocalToWorldMatrix().Inverse() * ViewNode()->Rect().LocalToWorldMatrix())
+                  : ViewNode()->Rect().LocalToWorldMatrix();
   const Vec2 d = viewToParent.ApplyVector(axis == 0 ? Vec2{delta, 0} : Vec2{0, delta});
   RectTransform& rt = c->Rect();
   rt.anchoredPosition += d;
@@ -161,9 +161,9 @@ void ScrollRect::OnDrag(PointerEventData& e) {
   Vec2 local;
   if (!ViewNode()->Rect().ScreenPointToLocal(e.position, &local)) return;
   // Pointer travel in view space, carried into the content's parent space.
-  const Affine2D viewToParent = c->Parent() ? (c->Parent()->Rect().LocalToWorldMatrix().Inverse() *
-                                               ViewNode()->Rect().LocalToWorldMatrix())
-                                            : ViewNode()->Rect().LocalToWorldMatrix();
+  const Affine2D viewToParent =
+      c->Parent() ? (c->Parent()->Rect().LocalToWorldMatrix().Inverse() * ViewNode()->Rect().LocalToWorldMatrix())
+                  : ViewNode()->Rect().LocalToWorldMatrix();
   Vec2 position = _contentStart + viewToParent.ApplyVector(local - _pointerStart);
   const Vec2 offset = CalculateOffset(position - c->Rect().anchoredPosition);
   position += offset;
@@ -209,7 +209,8 @@ void ScrollRect::LateUpdate() {
     for (int axis = 0; axis < 2; ++axis) {
       if (movementType == MovementType::Elastic && At(offset, axis) != 0) {
         float speed = At(_velocity, axis);
-        At(position, axis) = SmoothDamp(At(position, axis), At(position, axis) + At(offset, axis), speed, elasticity, dt);
+        At(position, axis) =
+            SmoothDamp(At(position, axis), At(position, axis) + At(offset, axis), speed, elasticity, dt);
         if (std::fabs(speed) < 1) speed = 0;
         At(_velocity, axis) = speed;
       } else if (inertia) {

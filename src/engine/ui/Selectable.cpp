@@ -30,9 +30,7 @@ void Selectable::SetInteractable(bool on) {
   ApplyState(false);
 }
 
-bool Selectable::IsInteractable() const {
-  return _interactable && CanvasGroup::GroupsAllowInteraction(Node());
-}
+bool Selectable::IsInteractable() const { return _interactable && CanvasGroup::GroupsAllowInteraction(Node()); }
 
 Selectable::State Selectable::ComputeState() const {
   if (!IsInteractable()) return State::Disabled;
@@ -103,7 +101,7 @@ void Selectable::ApplyState(bool instant) {
   if (g) {
     Color tint{1, 1, 1, 1};
     if (transition == Transition::ColorTint) {
-      const Color& c = state == State::Pressed ? colors.pressedColor
+      const Color& c = state == State::Pressed    ? colors.pressedColor
                        : state == State::Disabled ? colors.disabledColor
                                                   : colors.normalColor;
       tint = c * colors.colorMultiplier;

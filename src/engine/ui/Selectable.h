@@ -16,8 +16,11 @@ struct ColorBlock {
   float fadeDuration = 0.1f;
 };
 
-class Selectable : public Component, public IPointerDownHandler, public IPointerUpHandler,
-                   public IPointerEnterHandler, public IPointerExitHandler {
+class Selectable : public Component,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler {
  public:
   enum class Transition { None, ColorTint };
   enum class State { Normal, Pressed, Disabled };

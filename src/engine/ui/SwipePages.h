@@ -9,8 +9,11 @@
 
 namespace engine::ui {
 
-class SwipePages : public Component, public IInitializePotentialDragHandler, public IBeginDragHandler,
-                   public IDragHandler, public IEndDragHandler {
+class SwipePages : public Component,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
  public:
   NodeHandle content;
   bool horizontal = true;

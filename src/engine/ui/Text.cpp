@@ -35,11 +35,11 @@ Text::Text(const Text& o)
 bool Text::Key::operator==(const Key& o) const {
   const auto& a = settings;
   const auto& b = o.settings;
-  return a.fontSize == b.fontSize && a.pixelsPerUnit == b.pixelsPerUnit && a.width == b.width &&
-         a.height == b.height && a.alignment == b.alignment && a.horizontal == b.horizontal &&
-         a.vertical == b.vertical && a.lineSpacing == b.lineSpacing && a.bestFit == b.bestFit &&
-         a.minSize == b.minSize && a.maxSize == b.maxSize && bold == o.bold && rich == o.rich &&
-         version == o.version && spriteCount == o.spriteCount && spriteIds == o.spriteIds;
+  return a.fontSize == b.fontSize && a.pixelsPerUnit == b.pixelsPerUnit && a.width == b.width && a.height == b.height &&
+         a.alignment == b.alignment && a.horizontal == b.horizontal && a.vertical == b.vertical &&
+         a.lineSpacing == b.lineSpacing && a.bestFit == b.bestFit && a.minSize == b.minSize && a.maxSize == b.maxSize &&
+         bold == o.bold && rich == o.rich && version == o.version && spriteCount == o.spriteCount &&
+         spriteIds == o.spriteIds;
 }
 
 void Text::SetText(std::string value) {
@@ -121,7 +121,8 @@ void Text::Refresh() const {
   _spriteTextures.clear();
   for (const text::LaidItem& item : _result.items) {
     if (item.sprite >= 0) {
-      if (static_cast<std::size_t>(item.sprite) >= sprites.size() || !sprites[static_cast<std::size_t>(item.sprite)]) continue;
+      if (static_cast<std::size_t>(item.sprite) >= sprites.size() || !sprites[static_cast<std::size_t>(item.sprite)])
+        continue;
       const Sprite& sp = *sprites[static_cast<std::size_t>(item.sprite)];
       const engine::Rect uv = sp.UvRect();
       _spriteTextures.push_back(sp.GetTexture());

@@ -52,7 +52,10 @@ class Text : public Graphic, public ILayoutSize {
   float PreferredHeight() const;
   // Lays out now if anything changed (the draw pass does this too).
   void Refresh() const;
-  const text::TextLayoutResult& Layout() const { Refresh(); return _result; }
+  const text::TextLayoutResult& Layout() const {
+    Refresh();
+    return _result;
+  }
 
   // The fonts used (the shared DejaVu library unless set).
   void SetFontLibrary(text::FontLibrary* fonts);

@@ -26,8 +26,7 @@ class SilentClip final : public AudioClip {
 
 class SilentPlayer final : public IAudioPlayer {
  public:
-  explicit SilentPlayer(std::shared_ptr<std::vector<SilentAudioDevice::Played>> plays)
-      : _plays(std::move(plays)) {}
+  explicit SilentPlayer(std::shared_ptr<std::vector<SilentAudioDevice::Played>> plays) : _plays(std::move(plays)) {}
 
   void SetClip(std::shared_ptr<AudioClip> clip) override {
     _clip = std::move(clip);
@@ -111,8 +110,7 @@ int MixVolume(float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * MIX
 
 class MixerPlayer final : public IAudioPlayer {
  public:
-  MixerPlayer(std::shared_ptr<MixerSession> session, int channel)
-      : _session(std::move(session)), _channel(channel) {}
+  MixerPlayer(std::shared_ptr<MixerSession> session, int channel) : _session(std::move(session)), _channel(channel) {}
   ~MixerPlayer() override {
     if (_channel >= 0) {
       Mix_HaltChannel(_channel);
@@ -220,7 +218,6 @@ class MixerDevice final : public IAudioDevice {
  private:
   std::shared_ptr<MixerSession> _session;
 };
-
 
 }  // namespace
 

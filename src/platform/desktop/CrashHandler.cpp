@@ -153,7 +153,8 @@ void CopyName(char (&out)[kNameLength], const char* path) {
   const char* base = slash ? slash + 1 : path;
   std::size_t i = 0;
   // Only characters that need no escaping inside the JSON text.
-  for (; base[i] && i + 1 < kNameLength; ++i) out[i] = (base[i] == '"' || base[i] == '\\' || base[i] < 32) ? '_' : base[i];
+  for (; base[i] && i + 1 < kNameLength; ++i)
+    out[i] = (base[i] == '"' || base[i] == '\\' || base[i] < 32) ? '_' : base[i];
   out[i] = 0;
 }
 
@@ -262,8 +263,10 @@ std::vector<nlohmann::json> ReadCrashReports(const std::filesystem::path& file) 
     while (std::getline(lines, line)) {
       if (line.empty()) continue;
       auto value = nlohmann::json::parse(line, nullptr, false);
-      if (value.is_object() && value.value("kind", "") == "crash") reports.push_back(std::move(value));
-      else base::Log::Warning("[Crash] An unreadable crash report was dropped");
+      if (value.is_object() && value.value("kind", "") == "crash")
+        reports.push_back(std::move(value));
+      else
+        base::Log::Warning("[Crash] An unreadable crash report was dropped");
     }
   } catch (const std::exception& e) {
     base::Log::Warning("[Crash] Can not read {0}: {1}", file.string(), e.what());

@@ -179,7 +179,9 @@ void WriteAtomic(const fs::path& path, std::string_view bytes) {
   }
 #ifdef __EMSCRIPTEN__
   // The browser keeps files in memory; the page copies them to IndexedDB.
-  EM_ASM({ if (Module.tesselSyncFiles) Module.tesselSyncFiles(); });
+  EM_ASM({
+    if (Module.tesselSyncFiles) Module.tesselSyncFiles();
+  });
 #endif
 }
 

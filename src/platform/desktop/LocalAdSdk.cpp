@@ -132,7 +132,8 @@ void LocalAdSdk::StartVideo(const std::string& adUnitId) {
     if (token != _videoToken || _playingUnit.empty()) return;  // skipped meanwhile
     if (!early) {
       base::Log::Info("[Orbi] SDK: rewarded {0} watched to the end", adUnitId);
-      if (_callbacks.receivedReward) _callbacks.receivedReward(adUnitId, {_settings.rewardLabel, _settings.rewardAmount});
+      if (_callbacks.receivedReward)
+        _callbacks.receivedReward(adUnitId, {_settings.rewardLabel, _settings.rewardAmount});
     } else {
       base::Log::Info("[Orbi] SDK: rewarded {0} closed early", adUnitId);
     }

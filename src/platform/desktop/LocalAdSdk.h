@@ -26,7 +26,7 @@ struct LocalAdSdkSettings {
   double initSeconds = 0.5;
   double loadSeconds = 1.0;
   double videoSeconds = 3.0;
-  int failLoads = 0;          // this many of the next loads fail, then loads succeed again
+  int failLoads = 0;  // this many of the next loads fail, then loads succeed again
   bool failAllLoads = false;
   LocalAdShowOutcome showOutcome = LocalAdShowOutcome::Rewarded;
   bool clickDuringShow = false;

@@ -56,8 +56,8 @@ void LocalSignIn::Answer(std::function<void()> work) {
 void LocalSignIn::SignInSilently(Callback callback) {
   ++_requests;
   base::Log::Info("[SignIn] Silent sign-in requested");
-  SignInStatus status = _config.silentResult.value_or(StoredId().empty() ? SignInStatus::SignInRequired
-                                                                         : SignInStatus::Success);
+  SignInStatus status =
+      _config.silentResult.value_or(StoredId().empty() ? SignInStatus::SignInRequired : SignInStatus::Success);
   Answer([this, status, callback = std::move(callback)] {
     if (status == SignInStatus::Success) SignedIn();
     if (callback) callback(status);

@@ -82,7 +82,11 @@ void LocalVibrator::Record(Request::Kind kind, long long milliseconds, int ampli
 #ifdef __EMSCRIPTEN__
   // Browsers with a vibrator (Android's) buzz for real; haptic taps become a short pulse.
   if (valid && _config.hasVibrator)
-    EM_ASM({ if (navigator.vibrate) navigator.vibrate($0); }, static_cast<int>(milliseconds > 0 ? milliseconds : 10));
+    EM_ASM(
+        {
+          if (navigator.vibrate) navigator.vibrate($0);
+        },
+        static_cast<int>(milliseconds > 0 ? milliseconds : 10));
 #endif
 }
 

@@ -18,9 +18,9 @@ class LocalVibrator final : public IVibrator {
  public:
   struct Config {
     VibratorPlatform platform = VibratorPlatform::Android;
-    int apiLevel = 34;         // Android only: what the OS description reports
-    bool hasVibrator = true;   // false: calls are accepted and nothing is felt
-    std::string osDescription; // empty: made from platform and apiLevel
+    int apiLevel = 34;          // Android only: what the OS description reports
+    bool hasVibrator = true;    // false: calls are accepted and nothing is felt
+    std::string osDescription;  // empty: made from platform and apiLevel
   };
 
   struct Request {

@@ -90,8 +90,8 @@ bool FilePreferences::KeepUnreadable() {
     _unreadable = false;
     return true;
   }
-  const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                       std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   const std::string stem = "." + _file.filename().string() + ".unreadable-" + std::to_string(now);
   std::filesystem::path backup = _file.parent_path() / stem;
   for (int n = 1; Files::Exists(backup); ++n) backup = _file.parent_path() / (stem + "-" + std::to_string(n));

@@ -16,7 +16,9 @@ namespace platform {
 namespace {
 
 // Text from logs may hold broken UTF-8; it is replaced, not thrown over.
-std::string Dump(const nlohmann::json& value) { return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string Dump(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 #ifdef __EMSCRIPTEN__
 // The page's setTimeout.
@@ -43,8 +45,9 @@ void OutageNotice::Failed(const std::string& url, long status, const std::string
     base::Log::Warning("[Telemetry] {0} does not answer ({1}); reports stay queued and are retried less and less often",
                        url, error);
   } else {
-    base::Log::Warning("[Telemetry] {0} refused a batch ({1} {2}); reports stay queued and are retried less and less often",
-                       url, status, error);
+    base::Log::Warning(
+        "[Telemetry] {0} refused a batch ({1} {2}); reports stay queued and are retried less and less often", url,
+        status, error);
   }
 }
 
@@ -93,7 +96,8 @@ TelemetryQueue::~TelemetryQueue() {
   {
     std::unique_lock lock(_mutex);
     // Without a worker nothing could send while this waits: what is left goes at the next start.
-    if (_worker.joinable() && _options.drainOnStop.count() > 0 && _sending && _web && !_options.url.empty() && !_items.empty()) {
+    if (_worker.joinable() && _options.drainOnStop.count() > 0 && _sending && _web && !_options.url.empty() &&
+        !_items.empty()) {
       _draining = true;
       _failed = false;
       _retryAt = {};
@@ -302,8 +306,8 @@ void TelemetryQueue::Run() {
     if (_stop) break;
     const auto after = std::chrono::steady_clock::now();
     const bool due = _draining || (_sendAtSet && after >= _sendAt) || after >= until;
-    const bool canSend = _sending && !_inFlight && !_items.empty() && _web && !_options.url.empty() &&
-                         after >= _retryAt && due;
+    const bool canSend =
+        _sending && !_inFlight && !_items.empty() && _web && !_options.url.empty() && after >= _retryAt && due;
     if (canSend) {
       _sendAtSet = false;
       SendBatch(lock);

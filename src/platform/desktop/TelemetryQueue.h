@@ -1,9 +1,9 @@
 #pragma once
 // Reports on their way to tessel-server (analytics events, crash-report lines): queued in memory by
-// the caller, mirrored to a bounded file by a worker thread (or timers, without threads) so they survive a restart, and sent in
-// batches as one POST while sending is on (what arrives within `gather` of the first report goes
-// together, and one batch at a time is in flight). Past the bound the oldest reports go first. Push
-// only takes a lock and appends, so the frame never waits for a disk or the network.
+// the caller, mirrored to a bounded file by a worker thread (or timers, without threads) so they survive a restart, and
+// sent in batches as one POST while sending is on (what arrives within `gather` of the first report goes together, and
+// one batch at a time is in flight). Past the bound the oldest reports go first. Push only takes a lock and appends, so
+// the frame never waits for a disk or the network.
 //
 //   platform::TelemetryQueue queue(&web, {.url = base + "/analytics/events", .file = root / "analytics.jsonl"});
 //   queue.SetSending(true);                       // after consent, when the services have started
@@ -69,8 +69,8 @@ class SendBackoff {
 class TelemetryQueue {
  public:
   struct Options {
-    std::string url;               // empty: nothing is sent
-    std::filesystem::path file;    // empty: memory only
+    std::string url;             // empty: nothing is sent
+    std::filesystem::path file;  // empty: memory only
     std::size_t maxItems = 2000;
     std::size_t batchSize = 200;
     std::chrono::milliseconds interval{1000};  // between disk writes; the first retry waits 5x this

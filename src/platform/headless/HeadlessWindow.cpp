@@ -61,9 +61,10 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const int y0 = std::max(0, region.y), y1 = std::min(_height, region.y + region.height);
     SDL_LockSurface(_surface);
     for (int y = y0; y < y1 && x0 < x1; ++y)
-      std::memcpy(rgba.data() + (static_cast<std::size_t>(y) * _width + x0) * 4,
-                  static_cast<const std::uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch + x0 * 4,
-                  static_cast<std::size_t>(x1 - x0) * 4);
+      std::memcpy(
+          rgba.data() + (static_cast<std::size_t>(y) * _width + x0) * 4,
+          static_cast<const std::uint8_t*>(_surface->pixels) + static_cast<std::size_t>(y) * _surface->pitch + x0 * 4,
+          static_cast<std::size_t>(x1 - x0) * 4);
     SDL_UnlockSurface(_surface);
     return true;
   }
@@ -126,7 +127,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   static constexpr int kMinBaseQuads = 3;
 
   // The batches before quad `quad` (head) or from it on (tail).
-  static void SplitAt(const RenderBatch* batches, std::size_t count, int quad, std::vector<RenderBatch>& out, bool tail) {
+  static void SplitAt(const RenderBatch* batches, std::size_t count, int quad, std::vector<RenderBatch>& out,
+                      bool tail) {
     out.clear();
     int seen = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -177,7 +179,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   }
 
   // The frame inside r from the kept pixels and the quads above them (_tail).
-  void DrawOverBase(const Color& clear, const RenderVertex* vertices, const int* indices, const IntRect& r, bool whole) {
+  void DrawOverBase(const Color& clear, const RenderVertex* vertices, const int* indices, const IntRect& r,
+                    bool whole) {
     const IntRect* region = whole ? nullptr : &r;
     // An opaque quad above over all of r hides the kept pixels: drawn as ever from it.
     for (const RenderBatch& b : _tail) {
@@ -265,7 +268,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   static bool OnScreenish(const RenderVertex* c) {
     constexpr float kLimit = 1e6f;
     for (int i = 0; i < 4; ++i)
-      if (!(std::fabs(c[i].x) < kLimit && std::fabs(c[i].y) < kLimit) || !std::isfinite(c[i].u) || !std::isfinite(c[i].v))
+      if (!(std::fabs(c[i].x) < kLimit && std::fabs(c[i].y) < kLimit) || !std::isfinite(c[i].u) ||
+          !std::isfinite(c[i].v))
         return false;
     return true;
   }

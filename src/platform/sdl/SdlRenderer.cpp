@@ -43,8 +43,10 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
     Tex& tex = _textures[id];
     tex = {nullptr, width, height, linear, {}};
     const std::size_t size = static_cast<std::size_t>(width) * height * 4;
-    if (rgba) tex.pixels.assign(rgba, rgba + size);
-    else tex.pixels.assign(size, 0);
+    if (rgba)
+      tex.pixels.assign(rgba, rgba + size);
+    else
+      tex.pixels.assign(size, 0);
     return id;
   }
   SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
@@ -79,7 +81,8 @@ void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba, const In
     t.pixels.resize(pitch * t.height);
     for (int y = y0; y < y1; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x0) * 4;
-      std::copy(rgba + at, rgba + at + static_cast<std::size_t>(x1 - x0) * 4, t.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+      std::copy(rgba + at, rgba + at + static_cast<std::size_t>(x1 - x0) * 4,
+                t.pixels.begin() + static_cast<std::ptrdiff_t>(at));
     }
   }
 }
@@ -149,7 +152,8 @@ void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* i
         const RenderVertex* c = v + q * 4;
         const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
         const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-        if (x1 < region->x || y1 < region->y || x0 > region->x + region->width || y0 > region->y + region->height) continue;
+        if (x1 < region->x || y1 < region->y || x0 > region->x + region->width || y0 > region->y + region->height)
+          continue;
         _regionIndices.insert(_regionIndices.end(), indices + b.firstIndex + q * 6, indices + b.firstIndex + q * 6 + 6);
       }
       if (_regionIndices.empty()) continue;
@@ -245,7 +249,9 @@ void SdlRendererWindow::RenderRegion(const Color& clear, const RenderVertex* ver
 
 namespace {
 bool Same(float a, float b) { return std::fabs(a - b) < 1e-3f; }
-bool SameColor(const RenderVertex& a, const RenderVertex& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool SameColor(const RenderVertex& a, const RenderVertex& b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 }  // namespace
 
 bool SdlRendererWindow::Covers(const RenderVertex* c, const IntRect& area) const {  // bl, tl, tr, br
@@ -322,7 +328,8 @@ void SdlRendererWindow::DrawQuads(int textureId, const RenderVertex* v, int coun
 bool SdlRendererWindow::SavePng(const std::string& path) {
   std::vector<std::uint8_t> rgba;
   if (!ReadPixels(rgba)) return false;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), _width, _height, 32, _width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), _width, _height, 32, _width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
   const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
   if (!ok) base::Log::Error("[Renderer] Can not write {0}: {1}", path, IMG_GetError());

@@ -30,8 +30,8 @@ class SdlRendererWindow : public Window {
   void RenderRegion(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
                     std::size_t batchCount, const IntRect* region, bool keptBelow = false);
   // Draws the batches from quad firstQuad of the first one, clipped to region when given.
-  void RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches, std::size_t batchCount,
-                     int firstQuad, const IntRect* region);
+  void RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+                     std::size_t batchCount, int firstQuad, const IntRect* region);
   // Draws one batch's quads; the headless surface overrides it with its own rasteriser.
   virtual void DrawQuads(int textureId, const RenderVertex* v, int count, const IntRect* clip);
   // Whether the quad (4 vertices) paints every pixel of the area opaquely.

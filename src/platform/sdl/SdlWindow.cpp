@@ -32,7 +32,8 @@ class SdlWindow final : public SdlRendererWindow {
     int ww = _width, wh = _height;
     SDL_Rect bounds;
     if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.h > 0) {
-      const float k = std::min({1.0f, 0.9f * bounds.h / static_cast<float>(wh), 0.9f * bounds.w / static_cast<float>(ww)});
+      const float k =
+          std::min({1.0f, 0.9f * bounds.h / static_cast<float>(wh), 0.9f * bounds.w / static_cast<float>(ww)});
       ww = std::max(1, static_cast<int>(ww * k));
       wh = std::max(1, static_cast<int>(wh * k));
     }
@@ -91,9 +92,7 @@ class SdlWindow final : public SdlRendererWindow {
       if (e.type == SDL_USEREVENT) continue;  // a wake-up (WakeEventLoop), nothing to show
       _hadEvents = true;
       switch (e.type) {
-        case SDL_QUIT:
-          keepRunning = false;
-          break;
+        case SDL_QUIT: keepRunning = false; break;
         case SDL_APP_WILLENTERBACKGROUND:
           if (onPause) onPause(true);
           break;
@@ -132,20 +131,13 @@ class SdlWindow final : public SdlRendererWindow {
                                   {static_cast<float>(e.button.x), static_cast<float>(_height - e.button.y)});
           break;
         }
-        case SDL_MOUSEWHEEL:
-          Input::MouseWheel({e.wheel.preciseX, e.wheel.preciseY});
-          break;
+        case SDL_MOUSEWHEEL: Input::MouseWheel({e.wheel.preciseX, e.wheel.preciseY}); break;
         case SDL_KEYDOWN:
           if (!e.key.repeat) Input::KeyEvent(e.key.keysym.sym, true);
           break;
-        case SDL_KEYUP:
-          Input::KeyEvent(e.key.keysym.sym, false);
-          break;
-        case SDL_TEXTINPUT:
-          Input::TextEvent(e.text.text);
-          break;
-        default:
-          break;
+        case SDL_KEYUP: Input::KeyEvent(e.key.keysym.sym, false); break;
+        case SDL_TEXTINPUT: Input::TextEvent(e.text.text); break;
+        default: break;
       }
     }
     return keepRunning;
@@ -202,7 +194,8 @@ class SdlWindow final : public SdlRendererWindow {
       if (ow == _width && oh == _height)
         return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
       _readBuffer.resize(static_cast<std::size_t>(ow) * oh * 4);
-      if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _readBuffer.data(), ow * 4) != 0) return false;
+      if (SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, _readBuffer.data(), ow * 4) != 0)
+        return false;
     }
     rgba.resize(static_cast<std::size_t>(_width) * _height * 4);
     for (int y = 0; y < _height; ++y) {

@@ -89,7 +89,8 @@ class WebWindow final : public Window {
     const int x0 = std::max(0, region.x), x1 = std::min(t.width, region.x + region.width);
     for (int y = std::max(0, region.y); y < std::min(t.height, region.y + region.height) && x0 < x1; ++y) {
       const std::size_t at = static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x0) * 4;
-      std::copy(rgba + at, rgba + at + static_cast<std::size_t>(x1 - x0) * 4, t.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+      std::copy(rgba + at, rgba + at + static_cast<std::size_t>(x1 - x0) * 4,
+                t.pixels.begin() + static_cast<std::ptrdiff_t>(at));
     }
     _dirty = true;
     TextureChanged(id);
@@ -122,8 +123,8 @@ class WebWindow final : public Window {
       indexCount = std::max(indexCount, static_cast<std::size_t>(batches[i].firstIndex + batches[i].indexCount));
     }
     const bool same = !_dirty && clear.r == _clear.r && clear.g == _clear.g && clear.b == _clear.b &&
-                      clear.a == _clear.a && Same(_vertices, vertices, vertexCount) && Same(_indices, indices, indexCount) &&
-                      SameBatches(batches, batchCount);
+                      clear.a == _clear.a && Same(_vertices, vertices, vertexCount) &&
+                      Same(_indices, indices, indexCount) && SameBatches(batches, batchCount);
     if (same) return;
     _clear = clear;
     _vertices.assign(vertices, vertices + vertexCount);

@@ -39,10 +39,14 @@ bool ReadWaits(const Json& list, OrbiConfiguration& config) {
 bool ReadShowOutcome(const Json& v, OrbiConfiguration& config) {
   const std::string name = v.is_string() ? v.get<std::string>() : std::string();
   auto& out = config.localSdk.showOutcome;
-  if (name == "Rewarded") out = platform::LocalAdShowOutcome::Rewarded;
-  else if (name == "ClosedEarly") out = platform::LocalAdShowOutcome::ClosedEarly;
-  else if (name == "DisplayFailed") out = platform::LocalAdShowOutcome::DisplayFailed;
-  else return false;
+  if (name == "Rewarded")
+    out = platform::LocalAdShowOutcome::Rewarded;
+  else if (name == "ClosedEarly")
+    out = platform::LocalAdShowOutcome::ClosedEarly;
+  else if (name == "DisplayFailed")
+    out = platform::LocalAdShowOutcome::DisplayFailed;
+  else
+    return false;
   return true;
 }
 
@@ -65,10 +69,10 @@ const ConfigFields<OrbiConfiguration>& Fields() {
   static const ConfigFields<C> fields = {
       ConfigValue("autoInit", &C::autoInit, kNotBool),
       ConfigValue("logging", &C::logging, kNotBool),
-      ConfigCustom<C>("retryWaitTimes", ReadWaits,
-                      "[Orbi] {0} must be a non-empty list of seconds; kept the defaults"),
-      ConfigCustom<C>("localSdk", [](const Json& v, C&) { return v.is_object(); },
-                      "[Orbi] {0} is not an object; kept the defaults"),
+      ConfigCustom<C>("retryWaitTimes", ReadWaits, "[Orbi] {0} must be a non-empty list of seconds; kept the defaults"),
+      ConfigCustom<C>(
+          "localSdk", [](const Json& v, C&) { return v.is_object(); },
+          "[Orbi] {0} is not an object; kept the defaults"),
       LocalSdkField<double>("initSeconds", &platform::LocalAdSdkSettings::initSeconds, ReadSeconds, kNotSeconds),
       LocalSdkField<double>("loadSeconds", &platform::LocalAdSdkSettings::loadSeconds, ReadSeconds, kNotSeconds),
       LocalSdkField<double>("videoSeconds", &platform::LocalAdSdkSettings::videoSeconds, ReadSeconds, kNotSeconds),

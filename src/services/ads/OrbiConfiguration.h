@@ -22,8 +22,8 @@ struct AdConfiguration {
 
 // Per ad format; the rewarded one lives for the process.
 struct AdRuntimeData {
-  int numRetry = 0;         // failed loads since the last success
-  bool isLoading = false;   // a load is waiting or under way
+  int numRetry = 0;        // failed loads since the last success
+  bool isLoading = false;  // a load is waiting or under way
 };
 
 struct OrbiConfiguration {

@@ -44,7 +44,8 @@ std::shared_ptr<engine::Sprite> CircleSprite(const char* name) {
 std::shared_ptr<engine::Sprite> RingSprite() { return CircleSprite<50>("ad_ring"); }
 std::shared_ptr<engine::Sprite> DiscSprite() { return CircleSprite<-100>("ad_disc"); }
 
-engine::Node* Make(const char* name, engine::Node* parent, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 size) {
+engine::Node* Make(const char* name, engine::Node* parent, engine::Vec2 anchor, engine::Vec2 position,
+                   engine::Vec2 size) {
   auto* node = engine::Node::Create(name, parent);
   node->Rect().anchorMin = node->Rect().anchorMax = anchor;
   node->Rect().anchoredPosition = position;
@@ -59,8 +60,8 @@ engine::Image* Rounded(engine::Node* node, engine::Color color) {
   return img;
 }
 
-engine::ui::Text* Label(engine::Node* parent, const char* name, const std::string& text, float size, engine::Color color,
-                        engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 box) {
+engine::ui::Text* Label(engine::Node* parent, const char* name, const std::string& text, float size,
+                        engine::Color color, engine::Vec2 anchor, engine::Vec2 position, engine::Vec2 box) {
   auto* t = style::MakeText(parent, name, text, size, color);
   t->Node()->Rect().anchorMin = t->Node()->Rect().anchorMax = anchor;
   t->Node()->Rect().anchoredPosition = position;
@@ -102,8 +103,8 @@ void RewardedVideoOverlay::Build() {
   auto* badge = Make("img_ad_badge", _videoParts, {0, 1}, {110, -130}, {120, 70});
   Rounded(badge, style::kAdAccent);
   Label(badge, "txt_ad", "Ad", 42, style::kInk, {0.5f, 0.5f}, {0, 0}, {110, 64})->bold = true;
-  Label(_videoParts, "txt_reward_in", "Watch to the end to earn your reward", 40, engine::Color{1, 1, 1, 0.68f},
-        {0, 1}, {510, -130}, {620, 64})
+  Label(_videoParts, "txt_reward_in", "Watch to the end to earn your reward", 40, engine::Color{1, 1, 1, 0.68f}, {0, 1},
+        {510, -130}, {620, 64})
       ->alignment = engine::ui::TextAnchor::MiddleLeft;
 
   auto* ringBack = Make("img_ring_back", _videoParts, {1, 1}, {-120, -130}, {130, 130});
@@ -128,7 +129,8 @@ void RewardedVideoOverlay::Build() {
       .SetEase(engine::Ease::InOutSine)
       .SetLoops(-1, engine::LoopType::Yoyo)
       .SetUpdate(true);
-  Label(_screen, "txt_video", "Rewarded video", 76, engine::Color::White(), {0.5f, 0.5f}, {0, 140}, {900, 110})->bold = true;
+  Label(_screen, "txt_video", "Rewarded video", 76, engine::Color::White(), {0.5f, 0.5f}, {0, 140}, {900, 110})->bold =
+      true;
 
   auto* barBack = Make("img_progress_back", _videoParts, {0.5f, 0.5f}, {0, -250}, {1000, 16});
   auto* barBackImg = barBack->AddComponent<engine::Image>();
@@ -142,13 +144,12 @@ void RewardedVideoOverlay::Build() {
   _progress->fillMethod = engine::Image::FillMethod::Horizontal;
   _progress->fillAmount = 0;
 
-  auto* skip = style::MakeButton(_videoParts, "btn_skip", "txt_skip", "Skip", style::kAdSkip,
-                                 {300, 120});
+  auto* skip = style::MakeButton(_videoParts, "btn_skip", "txt_skip", "Skip", style::kAdSkip, {300, 120});
   skip->Node()->Rect().anchorMin = skip->Node()->Rect().anchorMax = {1, 0};
   skip->Node()->Rect().anchoredPosition = {-220, 260};
   skip->onClick.AddListener([this] { Skip(); });
-  Label(skip->Node(), "txt_skip_note", "No reward if you skip", 34, engine::Color{1, 1, 1, 0.55f}, {0.5f, 0},
-        {0, -50}, {420, 50});
+  Label(skip->Node(), "txt_skip_note", "No reward if you skip", 34, engine::Color{1, 1, 1, 0.55f}, {0.5f, 0}, {0, -50},
+        {420, 50});
   _skipButton = skip->Node();
   _skipButton->SetActive(SkipDelay(_seconds) <= 0);
 

@@ -61,15 +61,17 @@ AudioList AudioList::Parse(const std::string& text, const std::filesystem::path&
   // Each entry is a small object of its own; its problems name the list and the entry's id.
   auto idOf = [](const AudioInfo& info) { return info.id; };
   const ConfigFields<AudioInfo> fields = {
-      ConfigCustom<AudioInfo>("audioType", [](const Json& v, AudioInfo& info) { return ReadAudioType(v, info.audioType); },
-                              "[Audio] " + source + ": {1} has an unknown audioType; Single is used", idOf),
-      ConfigCustom<AudioInfo>("volume",
-                              [](const Json& v, AudioInfo& info) {
-                                if (!v.is_number()) return false;
-                                info.volume = std::clamp(v.get<float>(), 0.0f, 1.0f);
-                                return true;
-                              },
-                              "[Audio] " + source + ": {1} has a volume that is not a number; 1 is used", idOf),
+      ConfigCustom<AudioInfo>(
+          "audioType", [](const Json& v, AudioInfo& info) { return ReadAudioType(v, info.audioType); },
+          "[Audio] " + source + ": {1} has an unknown audioType; Single is used", idOf),
+      ConfigCustom<AudioInfo>(
+          "volume",
+          [](const Json& v, AudioInfo& info) {
+            if (!v.is_number()) return false;
+            info.volume = std::clamp(v.get<float>(), 0.0f, 1.0f);
+            return true;
+          },
+          "[Audio] " + source + ": {1} has a volume that is not a number; 1 is used", idOf),
       ConfigCustom<AudioInfo>("clips",
                               [&](const Json& clips, AudioInfo& info) {
                                 if (!clips.is_array()) return true;

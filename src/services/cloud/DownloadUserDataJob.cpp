@@ -44,7 +44,8 @@ engine::Routine DownloadUserDataJob::ExecuteCoroutine() {
     Response = cloud::ParseDownloadResponse(r.body);
   } catch (const std::exception& e) {
     Response.reset();
-    if (auto* crash = base::Locator<ICrashReport>::Instance()) crash->Log("[DownloadUserDataJob] Error Parse: " + ShortBody(r.body));
+    if (auto* crash = base::Locator<ICrashReport>::Instance())
+      crash->Log("[DownloadUserDataJob] Error Parse: " + ShortBody(r.body));
     base::Log::Exception(e, "[DownloadUserDataJob] Error Parse");
   }
 }

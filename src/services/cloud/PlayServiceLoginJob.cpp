@@ -37,8 +37,8 @@ engine::Routine PlayServiceLoginJob::ExecuteCoroutine() {
 
   const std::string id = answer->status == platform::SignInStatus::Success ? signIn->PlayerId() : std::string();
   if (id.empty()) {
-    const char* name = answer->status == platform::SignInStatus::Success ? "NoPlayerId"
-                                                                         : platform::SignInStatusName(answer->status);
+    const char* name =
+        answer->status == platform::SignInStatus::Success ? "NoPlayerId" : platform::SignInStatusName(answer->status);
     base::Log::Info("[PlayService] Login failed: {0}", name);
     co_return;
   }

@@ -33,7 +33,7 @@ TEST_F(ButtonTest, TapInsideClicksOnce) {
   app.Tap({540, 960});
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(events, "press release click ");
-  app.Tap({100, 100});  // outside
+  app.Tap({100, 100});   // outside
   app.Tap({689, 1019});  // just inside the top-right corner
   EXPECT_EQ(clicks, 2);
 }

@@ -36,7 +36,8 @@ TEST(FontLibrary, RastersEachGlyphOnceAndPlacesInkAgainstTheBaseline) {
   const auto& rgba = fonts.Page(a.page)->Rgba();
   int inked = 0;
   for (int y = a.y; y < a.y + a.h; ++y) {
-    for (int x = a.x; x < a.x + a.w; ++x) inked += rgba[(static_cast<size_t>(y) * FontLibrary::kPageSize + x) * 4 + 3] > 128;
+    for (int x = a.x; x < a.x + a.w; ++x)
+      inked += rgba[(static_cast<size_t>(y) * FontLibrary::kPageSize + x) * 4 + 3] > 128;
   }
   EXPECT_GT(inked, 50);
 }

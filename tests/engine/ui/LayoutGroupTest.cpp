@@ -33,11 +33,11 @@ TEST(LayoutCalc, StackingAxisSharesSpaceBetweenMinPreferredAndFlexible) {
     float offsets[3];
   };
   const Case cases[] = {
-      {80, {20, 20, 10}, {10, 35, 60}},        // at the minimum
-      {100, {30, 30, 10}, {10, 45, 80}},       // halfway to preferred
-      {120, {40, 40, 10}, {10, 55, 100}},      // preferred
-      {160, {40, 50, 40}, {10, 55, 110}},      // spare 40 over flexible 4: 10 per unit
-      {50, {20, 20, 10}, {10, 35, 60}},        // below the minimum: children overflow, never shrink
+      {80, {20, 20, 10}, {10, 35, 60}},    // at the minimum
+      {100, {30, 30, 10}, {10, 45, 80}},   // halfway to preferred
+      {120, {40, 40, 10}, {10, 55, 100}},  // preferred
+      {160, {40, 50, 40}, {10, 55, 110}},  // spare 40 over flexible 4: 10 per unit
+      {50, {20, 20, 10}, {10, 35, 60}},    // below the minimum: children overflow, never shrink
   };
   for (const Case& c : cases) {
     auto out = Lay(items, c.size, s, true);
@@ -90,7 +90,6 @@ TEST(LayoutCalc, CrossAxisClampsToPreferredUnlessFlexible) {
   s.forceExpand = true;
   EXPECT_FLOAT_EQ(Lay({{10, 30, 0}}, 100, s, false)[0].size, 80);
 }
-
 
 class LayoutGroupTest : public testing::UiTest {};
 
@@ -154,7 +153,6 @@ TEST_F(LayoutGroupTest, HorizontalGroupSizesTextsByTheirPreferredWidth) {
   EXPECT_NEAR(r1.center().y, 960, 0.01);
   EXPECT_NEAR(r1.height, texts[1]->PreferredHeight(), 0.01);
 }
-
 
 TEST_F(LayoutGroupTest, ContentSizeFitterGrowsAListToItsRows) {
   Node* content = Place("Content", 540, 960, 500, 10);

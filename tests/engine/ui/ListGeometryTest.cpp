@@ -18,14 +18,10 @@ TEST(ListGeometry, OffsetsAndVisibleRanges) {
     int first, last;
   };
   const Case cases[] = {
-      {0, 10, -1, -1},    // only the padding shows
-      {0, 21, 0, 0},
-      {0, 200, 0, 2},
-      {119, 1, 0, 0},     // last unit of cell 0
-      {120, 5, -1, -1},   // inside the gap after cell 0
-      {125, 10, 1, 1},
-      {400, 1000, 3, 3},
-      {1000, 100, -1, -1},  // scrolled past the end
+      {0, 10, -1, -1},                                           // only the padding shows
+      {0, 21, 0, 0},    {0, 200, 0, 2},    {119, 1, 0, 0},       // last unit of cell 0
+      {120, 5, -1, -1},                                          // inside the gap after cell 0
+      {125, 10, 1, 1},  {400, 1000, 3, 3}, {1000, 100, -1, -1},  // scrolled past the end
   };
   for (const Case& c : cases) {
     int first, last;

@@ -74,9 +74,7 @@ TEST(RichText, ParsesTagsAndKeepsMalformedMarkupAsText) {
   }
 }
 
-TEST(RichText, PlainModeIgnoresTags) {
-  EXPECT_EQ(Describe(ParseRichText("<b>x</b>", false)), "[]<b>x</b>");
-}
+TEST(RichText, PlainModeIgnoresTags) { EXPECT_EQ(Describe(ParseRichText("<b>x</b>", false)), "[]<b>x</b>"); }
 
 TEST(RichText, ColourValuesAndPlainText) {
   auto spans = ParseRichText("<color=#336699>a</color><sprite=0>");
@@ -92,10 +90,12 @@ TEST(RichText, Utf8DecodingReplacesBrokenSequences) {
   EXPECT_EQ(DecodeUtf8("h\xC3\xA9llo"), U"h\u00E9llo");
   EXPECT_EQ(DecodeUtf8("\xE2\x9C\x93"), U"\u2713");
   EXPECT_EQ(DecodeUtf8("\xF0\x9F\x98\x80"), U"\U0001F600");
-  EXPECT_EQ(DecodeUtf8("a\xFF" "b"), U"a\uFFFDb");
-  EXPECT_EQ(DecodeUtf8("a\xC3"), U"a\uFFFD");         // cut short at the end
-  EXPECT_EQ(DecodeUtf8("\xC0\xAF"), U"\uFFFD");       // overlong '/'
-  EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), U"\uFFFD");   // surrogate
+  EXPECT_EQ(DecodeUtf8("a\xFF"
+                       "b"),
+            U"a\uFFFDb");
+  EXPECT_EQ(DecodeUtf8("a\xC3"), U"a\uFFFD");        // cut short at the end
+  EXPECT_EQ(DecodeUtf8("\xC0\xAF"), U"\uFFFD");      // overlong '/'
+  EXPECT_EQ(DecodeUtf8("\xED\xA0\x80"), U"\uFFFD");  // surrogate
   EXPECT_EQ(EncodeUtf8(U"h\u00E9\u2713\U0001F600"), "h\xC3\xA9\xE2\x9C\x93\xF0\x9F\x98\x80");
 }
 

@@ -29,7 +29,8 @@ TEST(ScriptParse, ReadsEveryStepKind) {
       "{\"frames\": 3}\n"
       "{\"wait\": 0.5}\r\n"
       "\n"
-      "{\"touch\": [{\"id\": 0, \"phase\": \"began\", \"x\": 10, \"y\": 20}, {\"id\": 1, \"phase\": \"canceled\", \"x\": 1, \"y\": 2}]}\n"
+      "{\"touch\": [{\"id\": 0, \"phase\": \"began\", \"x\": 10, \"y\": 20}, {\"id\": 1, \"phase\": \"canceled\", "
+      "\"x\": 1, \"y\": 2}]}\n"
       "{\"tap\": [5, 6]}\n"
       "{\"drag\": {\"from\": [1, 2], \"to\": [3, 4], \"seconds\": 0.2}}\n"
       "{\"pinch\": {\"from\": [[0, 0], [10, 10]], \"to\": [[-5, -5], [15, 15]], \"seconds\": 1}}\n"
@@ -47,8 +48,8 @@ TEST(ScriptParse, ReadsEveryStepKind) {
   ASSERT_TRUE(ParseScript(script, steps, error)) << error.line << ": " << error.message;
   ASSERT_EQ(steps.size(), 15u);
   using K = ScriptStep::Kind;
-  const K kinds[] = {K::Frames, K::Wait, K::Touch, K::Tap, K::Drag, K::Pinch, K::TapNode,
-                     K::Key, K::Text, K::Mouse, K::Shot, K::Dump, K::Expect, K::Expect, K::Quit};
+  const K kinds[] = {K::Frames, K::Wait,  K::Touch, K::Tap,  K::Drag,   K::Pinch,  K::TapNode, K::Key,
+                     K::Text,   K::Mouse, K::Shot,  K::Dump, K::Expect, K::Expect, K::Quit};
   for (size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].kind, kinds[i]) << i;
   EXPECT_EQ(steps[0].frames, 3);
   EXPECT_EQ(steps[2].line, 4);  // blank line 3 skipped, numbering kept
@@ -66,8 +67,8 @@ TEST(ScriptParse, ReadsEveryStepKind) {
 
 TEST(ScriptParse, MalformedLinesReportTheirNumber) {
   const char* bad[] = {
-      "{\"frames\": 2",                                  // broken JSON
-      "[1, 2]",                                          // not an object
+      "{\"frames\": 2",  // broken JSON
+      "[1, 2]",          // not an object
       "{\"frames\": -1}",
       "{\"frames\": 1.5}",
       "{\"wait\": \"soon\"}",
@@ -98,7 +99,6 @@ TEST(ScriptParse, MalformedLinesReportTheirNumber) {
     EXPECT_FALSE(error.message.empty()) << line;
   }
 }
-
 
 // Records what the input layer reports each frame.
 class InputProbe : public Component {
@@ -164,7 +164,8 @@ TEST_F(ScriptRunnerTest, TapNodeByPathExpectationsAndTheDump) {
 
   EXPECT_EQ(RunScript("{\"tapNode\": \"Panel/btn_yes\"}\n{\"tapNode\": \"btn_yes\"}\n"
                       "{\"expect\": {\"node\": \"Canvas/btn_yes\", \"active\": false}}\n"
-                      "{\"dump\": \"" + dump + "\"}\n"),
+                      "{\"dump\": \"" +
+                      dump + "\"}\n"),
             kScriptOk)
       << message;
   EXPECT_EQ(clicks, 2);
@@ -214,11 +215,13 @@ TEST_F(ScriptRunnerTest, TextStepsTypeIntoTheFocusedField) {
   ASSERT_EQ(RunScript("{\"frames\": 1}\n{\"text\": \"ignored\"}\n{\"frames\": 1}\n"), kScriptOk) << message;
   EXPECT_EQ(field->Value(), "") << "nothing is typed into a field without the focus";
   EXPECT_EQ(label->GetText(), "code");
-  ASSERT_EQ(RunScript("{\"tapNode\": \"input_code\"}\n{\"text\": \"a b\\u00e9<\"}\n{\"frames\": 1}\n"
-                      "{\"key\": \"Backspace\", \"down\": true}\n{\"key\": \"Backspace\", \"down\": false}\n"
-                      "{\"text\": \"xyz12\"}\n{\"key\": \"Return\", \"down\": true}\n{\"key\": \"Return\", \"down\": false}\n"
-                      "{\"dump\": \"" + dump + "\"}\n"),
-            kScriptOk)
+  ASSERT_EQ(
+      RunScript("{\"tapNode\": \"input_code\"}\n{\"text\": \"a b\\u00e9<\"}\n{\"frames\": 1}\n"
+                "{\"key\": \"Backspace\", \"down\": true}\n{\"key\": \"Backspace\", \"down\": false}\n"
+                "{\"text\": \"xyz12\"}\n{\"key\": \"Return\", \"down\": true}\n{\"key\": \"Return\", \"down\": false}\n"
+                "{\"dump\": \"" +
+                dump + "\"}\n"),
+      kScriptOk)
       << message;
   EXPECT_TRUE(field->IsFocused());
   EXPECT_TRUE(platform::Input::TextInputWanted());

@@ -41,9 +41,7 @@ class ScrollRectTest : public testing::UiTest {
 
 TEST_F(ScrollRectTest, NormalizedPositionMapsTopToOneAndBottomToZero) {
   EXPECT_FLOAT_EQ(scroll->VerticalNormalizedPosition(), 1);
-  const struct {
-    float normalized, y;
-  } cases[] = {{0, 1500}, {0.5f, 750}, {1, 0}, {0.2f, 1200}};
+  const struct { float normalized, y; } cases[] = {{0, 1500}, {0.5f, 750}, {1, 0}, {0.2f, 1200}};
   for (const auto& c : cases) {
     scroll->SetVerticalNormalizedPosition(c.normalized);
     EXPECT_NEAR(Y(), c.y, 0.01) << c.normalized;

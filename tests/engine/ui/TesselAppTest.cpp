@@ -43,7 +43,8 @@ TEST_F(TesselAppTest, FailedExpectationOrMissingNodeExitsWithThree) {
 }
 
 TEST_F(TesselAppTest, StartsThroughStartSceneIntoTheSplashAndShowsIt) {
-  ASSERT_EQ(Run("{\"wait\": 0.5}\n{\"shot\": \"splash.png\"}\n{\"dump\": \"tree.json\"}\n{\"quit\": true}\n"), 0) << output;
+  ASSERT_EQ(Run("{\"wait\": 0.5}\n{\"shot\": \"splash.png\"}\n{\"dump\": \"tree.json\"}\n{\"quit\": true}\n"), 0)
+      << output;
   EXPECT_NE(output.find("StartScene > Start: "), std::string::npos) << output;
   EXPECT_NE(output.find("StartScene > Splash Loaded: "), std::string::npos) << output;
 

@@ -83,11 +83,9 @@ TEST(TextLayout, NineAlignmentsPlaceTheBlock) {
     float x, top;
   };
   const Case cases[] = {
-      {TextAnchor::UpperLeft, 0, 0},     {TextAnchor::UpperCenter, 45, 0},
-      {TextAnchor::UpperRight, 90, 0},   {TextAnchor::MiddleLeft, 0, 20},
-      {TextAnchor::MiddleCenter, 45, 20}, {TextAnchor::MiddleRight, 90, 20},
-      {TextAnchor::LowerLeft, 0, 40},    {TextAnchor::LowerCenter, 45, 40},
-      {TextAnchor::LowerRight, 90, 40},
+      {TextAnchor::UpperLeft, 0, 0},   {TextAnchor::UpperCenter, 45, 0},   {TextAnchor::UpperRight, 90, 0},
+      {TextAnchor::MiddleLeft, 0, 20}, {TextAnchor::MiddleCenter, 45, 20}, {TextAnchor::MiddleRight, 90, 20},
+      {TextAnchor::LowerLeft, 0, 40},  {TextAnchor::LowerCenter, 45, 40},  {TextAnchor::LowerRight, 90, 40},
   };
   for (const Case& c : cases) {
     TextLayoutSettings s = Box(100, 50);
@@ -145,9 +143,9 @@ TEST(TextLayout, RichSizesBoldAndSpritesShareALine) {
   ASSERT_EQ(l.result.items.size(), 4u);
   const auto& items = l.result.items;
   EXPECT_FLOAT_EQ(items[0].x, 0);
-  EXPECT_FLOAT_EQ(items[1].x, 5);     // after an ordinary 'a'
+  EXPECT_FLOAT_EQ(items[1].x, 5);  // after an ordinary 'a'
   EXPECT_EQ(items[1].pixelSize, 20);
-  EXPECT_FLOAT_EQ(items[2].x, 15);    // after a double-size 'b'
+  EXPECT_FLOAT_EQ(items[2].x, 15);  // after a double-size 'b'
   EXPECT_TRUE(items[2].bold);
   EXPECT_EQ(items[3].sprite, 2);
   EXPECT_FLOAT_EQ(items[3].x, 22.5f);  // after a bold 'c'

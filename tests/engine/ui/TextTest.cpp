@@ -69,7 +69,6 @@ TEST_F(TextTest, BestFitShrinksLongTextAndPlainTextDropsTags) {
   EXPECT_EQ(text->PlainText(), "12 x");
 }
 
-
 TEST_F(TextTest, InlineSpritesDrawFromTheLabelsSpriteList) {
   const std::uint8_t red[4] = {255, 0, 0, 255};
   auto sheet = Sprite::Create(Texture::FromRgba(1, 1, red, "heart"), {}, "heart");

@@ -157,7 +157,9 @@ class RulesTest : public ::testing::Test {
 
   std::vector<std::string> Grid() { return GridText(game()); }
 
-  int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
 
   // A second data system over the same folder: what a restart of the game would read.
   std::unique_ptr<game::DataSystem> Reload() {

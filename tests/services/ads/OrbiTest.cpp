@@ -78,7 +78,9 @@ class OrbiTest : public ::testing::Test {
     events.clear();
   }
 
-  int Count(const std::string& event) const { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+  int Count(const std::string& event) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), event));
+  }
 
   base::LogCapture log;
   MemoryPreferences prefs;
@@ -228,7 +230,8 @@ TEST_F(OrbiTest, ALongRunOfFailuresKeepsTheLastWait) {
   const auto lines = RequestLines(log);
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[1], "[Num retry - 1] [Wait time - 1s]");
-  for (std::size_t i = 2; i < lines.size(); ++i) EXPECT_NE(lines[i].find("[Wait time - 2s]"), std::string::npos) << lines[i];
+  for (std::size_t i = 2; i < lines.size(); ++i)
+    EXPECT_NE(lines[i].find("[Wait time - 2s]"), std::string::npos) << lines[i];
   EXPECT_FALSE(Orbi::IsRewardedReady());
 }
 
@@ -253,8 +256,9 @@ TEST_F(OrbiTest, WithoutAnAdUnitNothingLoadsAndNothingIsReady) {
   app.StepSeconds(2.0);
   EXPECT_EQ(Sdk().LoadRequests(), 0);
   EXPECT_FALSE(Orbi::IsRewardedReady());
-  EXPECT_GE(log.Count("[Orbi] Can not load Rewarded ad. Either configuration is null or id is empty",
-                      base::LogLevel::Error), 1);
+  EXPECT_GE(
+      log.Count("[Orbi] Can not load Rewarded ad. Either configuration is null or id is empty", base::LogLevel::Error),
+      1);
   bool called = false;
   Orbi::ShowRewarded([&](const std::string&, float) { called = true; }, [&] { called = true; });
   app.StepSeconds(5.0);
@@ -272,11 +276,19 @@ struct ShowCase {
 
 TEST_F(OrbiTest, ShowOutcomesRaiseEventsAndCallbacksInOrder) {
   const std::vector<ShowCase> cases = {
-      {"watched", platform::LocalAdShowOutcome::Rewarded, true,
-       {"shown", "clicked", "reward Reward 1", "completed Reward 1", "closed", "loaded"}, 1, 0},
+      {"watched",
+       platform::LocalAdShowOutcome::Rewarded,
+       true,
+       {"shown", "clicked", "reward Reward 1", "completed Reward 1", "closed", "loaded"},
+       1,
+       0},
       {"closed early", platform::LocalAdShowOutcome::ClosedEarly, false, {"shown", "closed", "loaded"}, 0, 0},
-      {"display failed", platform::LocalAdShowOutcome::DisplayFailed, false,
-       {"failedToPlay", "failed callback", "closed", "loaded"}, 0, 1},
+      {"display failed",
+       platform::LocalAdShowOutcome::DisplayFailed,
+       false,
+       {"failedToPlay", "failed callback", "closed", "loaded"},
+       0,
+       1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -40,7 +40,8 @@ class RewardedVideoOverlayTest : public ::testing::Test {
     Sdk().Options().loadSeconds = 0.2;
     Sdk().Options().videoSeconds = kVideo;
     Orbi::OnRewardedClosed.Add([this] { events.push_back("closed"); });
-    Orbi::OnRewardedFailedToPlay.Add(Orbi::InfoHandler([this](const std::string&) { events.push_back("failedToPlay"); }));
+    Orbi::OnRewardedFailedToPlay.Add(
+        Orbi::InfoHandler([this](const std::string&) { events.push_back("failedToPlay"); }));
     prefs.ints[Orbi::kConsentKey] = 1;
     Orbi::Initialize();
     app.StepSeconds(1.0);
@@ -91,7 +92,8 @@ TEST_F(RewardedVideoOverlayTest, CountsDownAndOffersTheSkipButtonOnlyAfterItsDel
   EXPECT_TRUE(Visible("video/btn_skip"));
   app.StepSeconds(2.0);
   EXPECT_EQ(countdown(), "2");
-  EXPECT_NEAR(RewardedVideoOverlay::Current()->Remaining(), kVideo - RewardedVideoOverlay::SkipDelay(kVideo) - 2.2, 0.1);
+  EXPECT_NEAR(RewardedVideoOverlay::Current()->Remaining(), kVideo - RewardedVideoOverlay::SkipDelay(kVideo) - 2.2,
+              0.1);
 }
 
 TEST_F(RewardedVideoOverlayTest, SkippingForfeitsTheRewardAndClosesTheVideo) {
@@ -226,8 +228,9 @@ TEST_P(RewardedVideoOverlayScreensTest, VideoBreakAndRewardCard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RewardedVideoOverlayScreensTest,
-                         ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 1920)),
-                         [](const auto& info) { return std::to_string(info.param.first) + "x" + std::to_string(info.param.second); });
+                         ::testing::Values(std::make_pair(540, 960), std::make_pair(1080, 1920)), [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
 }  // namespace game

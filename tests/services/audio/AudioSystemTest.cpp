@@ -27,7 +27,8 @@ class AudioSystemTest : public ::testing::Test {
     auto list = std::make_shared<AudioList>(AudioList::Parse(R"({"audioInfos": [
         {"id": "music_bg", "clips": ["audio/music_bg.wav"], "volume": 0.4},
         {"id": "tick", "clips": ["audio/fill_tick_1.wav"], "volume": 0.5},
-        {"id": "empty", "audioType": 1, "clips": []}]})", kAssets, *device));
+        {"id": "empty", "audioType": 1, "clips": []}]})",
+                                                             kAssets, *device));
     system = AudioSystem::Create(device);
     system->Initialize(list);
   }

@@ -177,7 +177,8 @@ TEST_F(LoginJobsTest, SettingsConfigureTheStandIn) {
 }
 
 TEST_F(LoginJobsTest, TheShippedSettingsSignInOnlyWhenAsked) {
-  const auto shipped = DeploymentSettings::Load(std::filesystem::path(TESSEL_SOURCE_DIR) / "assets/config/settings.json");
+  const auto shipped =
+      DeploymentSettings::Load(std::filesystem::path(TESSEL_SOURCE_DIR) / "assets/config/settings.json");
   const auto config = CloudPlatform::SignInConfig(&shipped);
   EXPECT_FALSE(config.silentResult.has_value());
   EXPECT_EQ(config.interactiveResult, SignInStatus::Success);

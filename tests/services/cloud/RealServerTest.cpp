@@ -42,11 +42,17 @@ class RealServerTest : public CloudTest {
     d->data->Load();
     d->prefs = std::make_unique<platform::FilePreferences>(d->root.Path() / "preferences.json");
     d->signIn = std::make_unique<platform::AccountSignIn>(
-        *d->prefs, web.get(), platform::AccountSignIn::Config{.baseUrl = process->BaseUrl(), .installId = "inst-" + std::to_string(++installs)},
-        platform::AccountSignIn::Defer{}, [this] { return std::chrono::duration_cast<std::chrono::seconds>(
-                                std::chrono::system_clock::now().time_since_epoch()).count() + clockAhead; });
+        *d->prefs, web.get(),
+        platform::AccountSignIn::Config{.baseUrl = process->BaseUrl(),
+                                        .installId = "inst-" + std::to_string(++installs)},
+        platform::AccountSignIn::Defer{}, [this] {
+          return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+                     .count() +
+                 clockAhead;
+        });
     Use(*d);
-    if (signIn) EXPECT_EQ(Await([&](auto done) { d->signIn->SignInInteractively(done); }), platform::SignInStatus::Success);
+    if (signIn)
+      EXPECT_EQ(Await([&](auto done) { d->signIn->SignInInteractively(done); }), platform::SignInStatus::Success);
     d->data->Get<UserSettingData>().userStoreId = userStoreId.empty() ? d->signIn->PlayerId() : userStoreId;
     d->data->Get<UserSettingData>().Save();
     return d;
@@ -98,7 +104,8 @@ class RealServerTest : public CloudTest {
   nlohmann::json ServerCopy(Device& d) {
     httplib::Client client(process->BaseUrl());
     const std::string player = d.data->Get<UserSettingData>().userStoreId.value_or("");
-    auto res = client.Get(("/user_data/download?userId=" + player).c_str(), {{"Authorization", "Bearer " + TokenOf(d)}});
+    auto res =
+        client.Get(("/user_data/download?userId=" + player).c_str(), {{"Authorization", "Bearer " + TokenOf(d)}});
     if (!res || res->status != 200) return nullptr;
     return nlohmann::json::parse(res->body)["data"];
   }
