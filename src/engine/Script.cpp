@@ -154,14 +154,20 @@ ScriptStep ParseStep(const json& j) {
     s.name = String(v, "dump");
   } else if (key == "expect") {
     s.kind = ScriptStep::Kind::Expect;
-    OnlyKeys(v, {"node", "text", "active"}, "expect");
+    OnlyKeys(v, {"node", "text", "textNot", "active", "within"}, "expect");
     s.name = String(Member(v, "node", "expect"), "expect node");
-    const bool hasText = v.contains("text"), hasActive = v.contains("active");
-    if (hasText == hasActive) throw Bad{"expect needs either \"text\" or \"active\""};
-    s.expectText = hasText;
-    if (hasText) {
-      if (!v.at("text").is_string()) throw Bad{"expect text must be a string"};
-      s.text = v.at("text").get<std::string>();
+    // Seconds of real time to keep looking, for what waits on another process (a server's answer).
+    if (v.contains("within")) s.seconds = NonNegative(v.at("within"), "expect within");
+    const bool hasText = v.contains("text"), hasNot = v.contains("textNot"), hasActive = v.contains("active");
+    if (int(hasText) + int(hasNot) + int(hasActive) != 1) {
+      throw Bad{"expect needs one of \"text\", \"textNot\" or \"active\""};
+    }
+    s.expectText = hasText || hasNot;
+    s.expectNot = hasNot;
+    if (s.expectText) {
+      const char* key = hasNot ? "textNot" : "text";
+      if (!v.at(key).is_string()) throw Bad{"expect text must be a string"};
+      s.text = v.at(key).get<std::string>();
     } else {
       s.flag = Bool(v.at("active"), "expect active");
     }
@@ -545,18 +551,28 @@ ScriptRunner::Status ScriptRunner::BeforeFrame() {
         continue;
       }
       case K::Expect: {
+        if (first) _expectSince = std::chrono::steady_clock::now();
         if (_frames == 0) return Status::Continue;
+        std::string failure;
         Node* n = FindNode(s.name);
-        if (!n) return Fail(s, "no node \"" + s.name + "\"");
-        if (s.expectText) {
+        if (!n) {
+          failure = "no node \"" + s.name + "\"";
+        } else if (s.expectText) {
           auto* t = n->GetComponent<ui::Text>();
           if (!t) t = n->GetComponentInChildren<ui::Text>(true);
-          if (!t) return Fail(s, "node \"" + s.name + "\" has no text");
-          if (t->GetText() != s.text && t->PlainText() != s.text) {
-            return Fail(s, "text of \"" + s.name + "\" is \"" + t->GetText() + "\", expected \"" + s.text + "\"");
+          if (!t) {
+            failure = "node \"" + s.name + "\" has no text";
+          } else if (const bool same = t->GetText() == s.text || t->PlainText() == s.text; same == s.expectNot) {
+            failure = "text of \"" + s.name + "\" is \"" + t->GetText() + "\", expected " +
+                      (s.expectNot ? "another than \"" : "\"") + s.text + "\"";
           }
         } else if (n->ActiveInHierarchy() != s.flag) {
-          return Fail(s, std::string("node \"") + s.name + "\" is " + (n->ActiveInHierarchy() ? "active" : "inactive"));
+          failure = std::string("node \"") + s.name + "\" is " + (n->ActiveInHierarchy() ? "active" : "inactive");
+        }
+        if (!failure.empty()) {
+          const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - _expectSince;
+          if (waited.count() < s.seconds) return Status::Continue;
+          return Fail(s, failure);
         }
         next();
         continue;

@@ -1,6 +1,7 @@
 #pragma once
 // Scripted runs: a JSON Lines file of timed input and actions, played one step after another on the
 // frame loop. Used by `tessel --script`, by store screenshots and by the whole-game tests.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -51,6 +52,7 @@ struct ScriptStep {
   std::string fromNode, toNode;      // Drag between the centres of two nodes instead of points
   bool flag = false;                 // key down, mouse left, expected active
   bool expectText = false;           // Expect: text (true) or active (false)
+  bool expectNot = false;            // Expect: the text differs from `text`
   std::string text;                  // expected text, console command line, typed text
   Vec2 mouse;
 };
@@ -123,6 +125,7 @@ class ScriptRunner {
   int _stepFrames = 0;  // frames it needs (touch sequences)
   double _waitUntil = 0;
   bool _stepStarted = false;
+  std::chrono::steady_clock::time_point _expectSince;  // when the running expect began looking
   std::int64_t _frames = 0;
   int _code = kScriptOk;
   std::string _message;

@@ -32,9 +32,7 @@ UserInventoryData* Inventory() {
 
 }  // namespace
 
-AnalyticsJob::~AnalyticsJob() {
-  if (IsBound()) Orbi::OnRewardedShown.Remove(base::Action(this, &AnalyticsJob::OnRewardedShown));
-}
+AnalyticsJob::~AnalyticsJob() = default;
 
 const std::vector<std::string>& AnalyticsJob::IgnoreButtonNames() {
   static const std::vector<std::string> names = {"maingame_btn_fill",        "maingame_btn_mark",
@@ -70,7 +68,7 @@ void AnalyticsJob::Bind() {
   _connections += SignalHub::Bind<ContinueAdReadySignal>(this, &AnalyticsJob::OnContinueAdReady);
   _connections += SignalHub::Bind<HintAdReadySignal>(this, &AnalyticsJob::OnHintAdReady);
   _connections += SignalHub::Bind<SceneChangedSignal>(this, &AnalyticsJob::OnSceneChanged);
-  Orbi::OnRewardedShown.Add(base::Action(this, &AnalyticsJob::OnRewardedShown));
+  _connections += Orbi::OnRewardedShown.Connect(base::Action(this, &AnalyticsJob::OnRewardedShown));
   UpdateLevelProperties();
 }
 

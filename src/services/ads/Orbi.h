@@ -6,13 +6,12 @@
 //   if (game::Orbi::IsRewardedReady())
 //     game::Orbi::ShowRewarded([](const std::string& label, float amount) { /* grant */ }, nullptr);
 //
-// Events (static multicast lists; add and remove with equal delegates, listeners are guarded):
-//   game::Orbi::OnRewardedShown.Add(base::Action(this, &Music::Silence));
-//   game::Orbi::OnRewardedClosed.Add(base::Action(this, &Music::Restore));
-//   game::Orbi::OnRewardedReceivedReward.Add(
+// Events (static multicast lists; a listener holds the connection Connect returns, and is removed
+// when it goes; listeners are guarded):
+//   _connections += game::Orbi::OnRewardedShown.Connect(base::Action(this, &Music::Silence));
+//   _connections += game::Orbi::OnRewardedClosed.Connect(base::Action(this, &Music::Restore));
+//   _connections += game::Orbi::OnRewardedReceivedReward.Connect(
 //       game::Orbi::RewardHandler(this, [this](const std::string& label, float amount) { ... }));
-//   game::Orbi::OnRewardedShown.Remove(base::Action(this, &Music::Silence));   // when done
-//   game::Orbi::OnRewardedReceivedReward.Remove(game::Orbi::RewardHandler::ForKey(this));
 //
 // Nothing loads before the SDK has finished starting and the player's consent is recorded. Failed
 // loads retry for ever after the configuration's retryWaitTimes (seconds, last one repeating). The

@@ -22,12 +22,9 @@ AudioJob::AudioJob(std::shared_ptr<platform::IAudioDevice> device, std::shared_p
                    UserSettingData* settings)
     : _device(std::move(device)), _audioList(std::move(audioList)), _settings(settings) {}
 
-AudioJob::~AudioJob() {
-  // The game keeps the job for the process; a shorter-lived one (tests) must not leave listeners behind.
-  if (_connections.Empty()) return;
-  Orbi::OnRewardedShown.Remove(base::Action(this, &AudioJob::PauseBGMusic));
-  Orbi::OnRewardedClosed.Remove(base::Action(this, &AudioJob::ResumeBGMusic));
-}
+// The game keeps the job for the process; a shorter-lived one (tests) leaves no listener behind, as
+// its connections go with it.
+AudioJob::~AudioJob() = default;
 
 std::unique_ptr<AudioJob> AudioJob::FromAssets(bool headless) {
   std::shared_ptr<platform::IAudioDevice> device = platform::CreateAudioDevice(headless);
@@ -58,8 +55,8 @@ void AudioJob::Execute() {
   _connections += SignalHub::BindIndirect<LoseGameSignal>(this, &AudioJob::OnLoseGame);
   _connections += SignalHub::Bind<InteractionModeChangedSignal>(this, &AudioJob::OnInteractionModeChanged);
   _connections += SignalHub::Bind<SettingChangedSignal>(this, &AudioJob::OnSettingChanged);
-  Orbi::OnRewardedShown.Add(base::Action(this, &AudioJob::PauseBGMusic));
-  Orbi::OnRewardedClosed.Add(base::Action(this, &AudioJob::ResumeBGMusic));
+  _connections += Orbi::OnRewardedShown.Connect(base::Action(this, &AudioJob::PauseBGMusic));
+  _connections += Orbi::OnRewardedClosed.Connect(base::Action(this, &AudioJob::ResumeBGMusic));
 }
 
 const UserSettingData* AudioJob::Settings() const {

@@ -6,11 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "UiFixture.h"
 #include "engine/CanvasGroup.h"
@@ -115,6 +118,19 @@ class InputProbe : public Component {
   }
 };
 
+// Sets the text once another thread says the answer came.
+class TextWhenAnswered : public Component {
+ public:
+  TextWhenAnswered(std::atomic<bool>* answered, ui::Text* text) : _answered(answered), _text(text) {}
+  void Update() override {
+    if (*_answered && _text->GetText() != "AB12-CD34") _text->SetText("AB12-CD34");
+  }
+
+ private:
+  std::atomic<bool>* _answered;
+  ui::Text* _text;
+};
+
 class ScriptRunnerTest : public ui::testing::UiTest {
  protected:
   int RunScript(const std::string& text) {
@@ -193,6 +209,27 @@ TEST_F(ScriptRunnerTest, TapNodeByPathExpectationsAndTheDump) {
   EXPECT_EQ(RunScript("{\"tapNode\": \"btn_yes\"}\n{\"tapNode\": \"Panel/btn_yes\"}\n"), kScriptFailed);
   EXPECT_EQ(clicks, 2);
   EXPECT_NE(message.find("line 2"), std::string::npos) << message;
+}
+
+// An expectation with "within" keeps looking while what it waits for arrives from elsewhere (here
+// another thread, as a server's answer does); without it, it fails at once.
+TEST_F(ScriptRunnerTest, AnExpectationWithinSecondsWaitsForATextToChange) {
+  Node* label = Place("txt_code", 540, 960, 600, 100);
+  auto* text = label->AddComponent<ui::Text>("Asking", 40);
+  EXPECT_EQ(RunScript("{\"expect\": {\"node\": \"txt_code\", \"textNot\": \"Asking\"}}\n"), kScriptFailed);
+  std::atomic<bool> answered{false};
+  std::thread server([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    answered = true;
+  });
+  // The answer is applied on the main thread, between frames, as the game does.
+  auto* probe = label->AddComponent<TextWhenAnswered>(&answered, text);
+  (void)probe;
+  EXPECT_EQ(RunScript("{\"expect\": {\"node\": \"txt_code\", \"textNot\": \"Asking\", \"within\": 10}}\n"
+                      "{\"expect\": {\"node\": \"txt_code\", \"text\": \"AB12-CD34\"}}\n"),
+            kScriptOk)
+      << message;
+  server.join();
 }
 
 // A tapped field takes what a text step types, filtered; Backspace and Return act on it, and one
