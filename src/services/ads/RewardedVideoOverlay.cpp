@@ -119,18 +119,30 @@ void RewardedVideoOverlay::Build() {
   _countdown = Label(_videoParts, "txt_countdown", "", 54, engine::Color::White(), {1, 1}, {-120, -130}, {110, 80});
   _countdown->bold = true;
 
-  // The "video": a screen whose colours drift and a shape that moves across it.
+  // The "video": a little puzzle solving itself on a screen whose colours drift, a heart coming out
+  // of a 7 × 6 grid cell by cell, as a trailer of the game would show it.
   _screen = Make("img_screen", _videoParts, {0.5f, 0.5f}, {0, 60}, {1000, 562});
   auto* screenImg = Rounded(_screen, style::kAdScreenA);
   engine::Tweens::ColorTo(screenImg, style::kAdScreenB, 1.6f).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true);
-  auto* ball = Make("img_ball", _screen, {0.5f, 0.5f}, {-340, -60}, {150, 150});
-  ball->AddComponent<engine::Image>(DiscSprite(), engine::Color{1, 1, 1, 0.85f})->raycastTarget = false;
-  engine::Tweens::AnchorPos(ball, {340, -60}, 1.2f)
-      .SetEase(engine::Ease::InOutSine)
-      .SetLoops(-1, engine::LoopType::Yoyo)
-      .SetUpdate(true);
-  Label(_screen, "txt_video", "Rewarded video", 76, engine::Color::White(), {0.5f, 0.5f}, {0, 140}, {900, 110})->bold =
-      true;
+  Label(_screen, "txt_video", "Every puzzle hides a picture", 56, engine::Color::White(), {0.5f, 1}, {0, -70},
+        {900, 90})
+      ->bold = true;
+  static constexpr const char* kHeart[] = {".##.##.", "#######", "#######", ".#####.", "..###..", "...#..."};
+  constexpr float kTile = 56, kGap = 8;
+  auto* grid = Make("img_video_grid", _screen, {0.5f, 0.5f}, {0, -40}, {7 * (kTile + kGap), 6 * (kTile + kGap)});
+  int order = 0;
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 7; ++x) {
+      const engine::Vec2 at{(x - 3) * (kTile + kGap), (2.5f - y) * (kTile + kGap)};
+      auto* cell = Make("img_video_cell", grid, {0.5f, 0.5f}, at, {kTile, kTile});
+      auto* img = Rounded(cell, style::kAdDim);
+      if (kHeart[y][x] != '#') continue;
+      // Filled in reading order over the first seconds; the picture then stays.
+      engine::Tweens::ColorTo(img, style::kAdAccent, 0.2f)
+          .SetDelay(0.07f * static_cast<float>(order++))
+          .SetUpdate(true);
+    }
+  }
 
   auto* barBack = Make("img_progress_back", _videoParts, {0.5f, 0.5f}, {0, -250}, {1000, 16});
   auto* barBackImg = barBack->AddComponent<engine::Image>();
