@@ -17,55 +17,14 @@
 
 #include <httplib.h>
 
-#include "support/TesselBinary.h"
+#include "support/CloudServerTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-int FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  const int port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
-}
-
-class CloudJourneyTest : public tessel_test::TesselBinaryTest {
+class CloudJourneyTest : public tessel_test::CloudServerTest {
  protected:
-  void SetUp() override {
-    TesselBinaryTest::SetUp();
-    port = FreePort();
-    // The game's copy of the content points its cloud save at this test's server.
-    assets = dir / "assets";
-    fs::copy(fs::path(TESSEL_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
-    auto settings = Json(assets / "config/settings.json");
-    settings["cloudSaveBaseUrl"] = "http://127.0.0.1:" + std::to_string(port);
-    std::ofstream(assets / "config/settings.json") << settings.dump(2);
-    const fs::path server = fs::path(TESSEL_BINARY_DIR) / "tessel-server";
-    fs::create_directories(dir / "server");
-    const std::string keygen =
-        "'" + server.string() + "' keygen --data '" + (dir / "server").string() + "' > /dev/null";
-    ASSERT_EQ(std::system(keygen.c_str()), 0);
-    const std::string cmd = "'" + server.string() + "' --listen 127.0.0.1:" + std::to_string(port) + " --data '" +
-                            (dir / "server").string() + "' > '" + (dir / "server.log").string() +
-                            "' 2>&1 & echo $! > '" + (dir / "server.pid").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    httplib::Client probe("127.0.0.1", port);
-    for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  void TearDown() override {
-    std::ifstream pid(dir / "server.pid");
-    int p = 0;
-    if (pid >> p && p > 0) ::kill(p, SIGTERM);
-    TesselBinaryTest::TearDown();
-  }
   int PlayOn(const std::string& device, const std::string& script) {
     return Run("'" + exe.string() + "' --headless --screen 540x960 --assets '" + assets.string() + "' --data-dir '" +
                (dir / device).string() + "' --script '" +
@@ -106,9 +65,6 @@ class CloudJourneyTest : public tessel_test::TesselBinaryTest {
     if (res->status == 200) token = nlohmann::json::parse(res->body)["data"]["accessToken"];
     return res->status;
   }
-
-  int port = 0;
-  fs::path assets;
 };
 
 TEST_F(CloudJourneyTest, ProgressFollowsThePlayerToASecondDevice) {

@@ -15,7 +15,7 @@
 
 #include <httplib.h>
 
-#include "support/TesselBinary.h"
+#include "support/CloudServerTest.h"
 
 namespace {
 
@@ -140,48 +140,8 @@ TEST_F(ConsoleJourneyTest, APlayersRunAndAPlayersBuildHaveNoConsole) {
 
 // --- cloud: the real server on loopback, as CloudJourneyTest starts it
 
-int FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-  const int port = ntohs(a.sin_port);
-  ::close(s);
-  return port;
-}
-
-class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
+class ConsoleCloudTest : public tessel_test::CloudServerTest {
  protected:
-  void SetUp() override {
-    TesselBinaryTest::SetUp();
-    port = FreePort();
-    assets = dir / "assets";
-    fs::copy(fs::path(TESSEL_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
-    auto settings = Json(assets / "config/settings.json");
-    settings["cloudSaveBaseUrl"] = "http://127.0.0.1:" + std::to_string(port);
-    std::ofstream(assets / "config/settings.json") << settings.dump(2);
-    const fs::path server = fs::path(TESSEL_BINARY_DIR) / "tessel-server";
-    fs::create_directories(dir / "server");
-    const std::string keygen =
-        "'" + server.string() + "' keygen --data '" + (dir / "server").string() + "' > /dev/null";
-    ASSERT_EQ(std::system(keygen.c_str()), 0);
-    const std::string cmd = "'" + server.string() + "' --listen 127.0.0.1:" + std::to_string(port) + " --data '" +
-                            (dir / "server").string() + "' > '" + (dir / "server.log").string() +
-                            "' 2>&1 & echo $! > '" + (dir / "server.pid").string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    httplib::Client probe("127.0.0.1", port);
-    for (int i = 0; i < 100 && !probe.Get("/user_data/download"); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  void TearDown() override {
-    std::ifstream pid(dir / "server.pid");
-    int p = 0;
-    if (pid >> p && p > 0) ::kill(p, SIGTERM);
-    TesselBinaryTest::TearDown();
-  }
   // A device that holds the player's Tessel account, so the boot signs in silently: the first device
   // creates it, later ones join it by a link code, as "Use a code from another device" does.
   int PlayOn(const std::string& device, const std::string& script) {
@@ -222,8 +182,6 @@ class ConsoleCloudTest : public tessel_test::TesselBinaryTest {
 
   std::string deviceSecret;
   std::string player;
-  int port = 0;
-  fs::path assets;
 };
 
 // The boot's own synchronisation has run before the console completes the level, so only the
