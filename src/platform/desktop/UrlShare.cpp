@@ -61,11 +61,10 @@ void ShareText(const std::string& text) {
   base::Log::Info("[Share] Text: {0}", text);
 #ifdef __EMSCRIPTEN__
   // The browser's share sheet where it has one (phones); elsewhere the request is only recorded.
-  EM_ASM(
-      {
-        if (navigator.share) navigator.share({text : UTF8ToString($0)}).catch(() = > {});
-      },
-      text.c_str());
+  // JavaScript inside: clang-format would split its arrow function.
+  // clang-format off
+  EM_ASM({ if (navigator.share) navigator.share({ text: UTF8ToString($0) }).catch(() => {}); }, text.c_str());
+  // clang-format on
 #endif
   std::lock_guard lock(State().mutex);
   State().shares.push_back({text, {}});
