@@ -2,8 +2,10 @@
 
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
+#include "base/JsonDepth.h"
 #include "base/Log.h"
-#include "records/JsonSchema.h"
 
 namespace platform {
 namespace {
@@ -15,17 +17,14 @@ std::int64_t SystemSeconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-// The answer's JSON object, or an empty one for anything else.
-game::Json Body(const WebResponse& response) {
-  try {
-    game::Json json = game::ParseForeignJson(response.body);
-    if (json.is_object()) return json;
-  } catch (const std::exception&) {
-  }
-  return game::Json::object();
+// The answer's JSON object, or an empty one for anything else (not JSON, nested too deeply).
+nlohmann::json Body(const WebResponse& response) {
+  if (!base::JsonDepthWithin(response.body)) return nlohmann::json::object();
+  nlohmann::json json = nlohmann::json::parse(response.body, nullptr, false);
+  return json.is_object() ? json : nlohmann::json::object();
 }
 
-std::string TextOf(const game::Json& object, const char* name) {
+std::string TextOf(const nlohmann::json& object, const char* name) {
   const auto it = object.find(name);
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
@@ -93,7 +92,7 @@ void AccountSignIn::Post(const std::string& path, std::string body, const std::s
 
 SignInStatus AccountSignIn::Accept(const WebResponse& response, bool withSecret) {
   if (response.status != 200) return Failure(response);
-  const game::Json body = Body(response);
+  const nlohmann::json body = Body(response);
   const auto data = body.find("data");
   if (data == body.end() || !data->is_object()) return SignInStatus::InternalError;
   const std::string token = TextOf(*data, "accessToken");
@@ -129,7 +128,7 @@ void AccountSignIn::Exchange(Callback callback) {
   }
   _exchanging = true;
   ++_exchanges;
-  game::Json body = {{"deviceSecret", _preferences.GetString(kSecretKey)}};
+  nlohmann::json body = {{"deviceSecret", _preferences.GetString(kSecretKey)}};
   if (!_config.installId.empty()) body["installId"] = _config.installId;
   Post("/account/token", body.dump(), {}, [this](const WebResponse& r) {
     _exchanging = false;
@@ -158,7 +157,7 @@ void AccountSignIn::SignInInteractively(Callback callback) {
     Exchange(std::move(callback));
     return;
   }
-  game::Json body = game::Json::object();
+  nlohmann::json body = nlohmann::json::object();
   if (!_config.installId.empty()) body["installId"] = _config.installId;
   Post("/account/create", body.dump(), {}, [this, callback = std::move(callback)](const WebResponse& r) {
     const SignInStatus status = Accept(r, true);
@@ -220,7 +219,7 @@ void AccountSignIn::RequestLinkCode(std::function<void(LinkCode code)> callback)
       if (r.status != 200) {
         answer.status = Failure(r);
       } else {
-        const game::Json body = Body(r);
+        const nlohmann::json body = Body(r);
         const auto data = body.find("data");
         if (data != body.end() && data->is_object()) {
           answer.code = TextOf(*data, "code");
@@ -236,7 +235,7 @@ void AccountSignIn::RequestLinkCode(std::function<void(LinkCode code)> callback)
 }
 
 void AccountSignIn::RedeemLinkCode(std::string code, Callback callback) {
-  game::Json body = {{"code", code}};
+  nlohmann::json body = {{"code", code}};
   if (HasAccount()) body["deviceSecret"] = _preferences.GetString(kSecretKey);
   if (!_config.installId.empty()) body["installId"] = _config.installId;
   Post("/account/link", body.dump(), {}, [this, callback = std::move(callback)](const WebResponse& r) {

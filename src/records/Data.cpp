@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/Failure.h"
-#include "records/RecordClock.h"
+#include "base/RecordClock.h"
 #include "records/RemoteConfigData.h"
 #include "records/UserInventoryData.h"
 
@@ -70,7 +70,7 @@ void Data::Save(bool invokeChange) {
   // Stays at the top rather than wrapping: a version that went back to small numbers would lose
   // every comparison with older copies.
   if (Version < std::numeric_limits<std::int32_t>::max()) Version += 1;
-  UpdatedAt = RecordClock::UnixSeconds();
+  UpdatedAt = base::RecordClock::UnixSeconds();
   OnSaveRequest.InvokeForward("[DataSystem] Save", *this);
   if (invokeChange) OnDataChanged.InvokeForward("[DataSystem] OnDataChanged");
 }

@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "base/Saturating.h"
-#include "records/RecordClock.h"
+#include "base/RecordClock.h"
 
 namespace game {
 namespace {
@@ -39,7 +39,7 @@ void Deduplicate(std::vector<T>& list) {
   std::erase_if(list, [&](const T& v) { return !seen.insert(v).second; });
 }
 
-std::int32_t Today() { return base::SaturatingCast<std::int32_t>(RecordClock::DaysSinceEpoch()); }
+std::int32_t Today() { return base::SaturatingCast<std::int32_t>(base::RecordClock::DaysSinceEpoch()); }
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-#include "records/RecordClock.h"
+#include "base/RecordClock.h"
 
-namespace game {
+namespace base {
 namespace {
 
 std::function<RecordClock::Clock::time_point()>& Override() {
@@ -22,4 +22,4 @@ std::int64_t RecordClock::DaysSinceEpoch() {
 
 void RecordClock::Set(std::function<Clock::time_point()> clock) { Override() = std::move(clock); }
 
-}  // namespace game
+}  // namespace base

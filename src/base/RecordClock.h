@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace game {
+namespace base {
 
 class RecordClock {
  public:
@@ -22,4 +22,4 @@ class RecordClock {
   static void Set(std::function<Clock::time_point()> clock);
 };
 
-}  // namespace game
+}  // namespace base
