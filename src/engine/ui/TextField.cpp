@@ -1,6 +1,7 @@
 #include "engine/ui/TextField.h"
 
 #include "engine/Node.h"
+#include "engine/text/RichText.h"
 #include "platform/Input.h"
 
 namespace engine::ui {
@@ -17,48 +18,6 @@ const FieldKeys& Keys() {
   static const FieldKeys keys{Input::KeyFromName("Backspace"), Input::KeyFromName("Return"),
                               Input::KeyFromName("Keypad Enter"), Input::KeyFromName("Escape")};
   return keys;
-}
-
-// The next code point of UTF-8 text at `i` (advanced past it); U+FFFD for a malformed sequence.
-char32_t NextCodePoint(std::string_view s, std::size_t& i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = byte(i++);
-  if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t c = lead & (0x3F >> extra);
-  for (; extra > 0; --extra) {
-    if (i >= s.size() || (byte(i) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (byte(i++) & 0x3F);
-  }
-  return c;
-}
-
-void Append(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-std::size_t CodePoints(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    NextCodePoint(s, i);
-    ++n;
-  }
-  return n;
 }
 
 bool Printable(char32_t c) { return c >= 0x20 && c != 0x7F && c != 0xFFFD && !(c >= 0x80 && c < 0xA0); }
@@ -81,7 +40,7 @@ TextField* TextField::Focused() { return gFocused; }
 
 void TextField::SetValue(std::string value) {
   _value = std::move(value);
-  _length = CodePoints(_value);
+  _length = text::DecodeUtf8(_value).size();
   Show();
 }
 
@@ -109,11 +68,11 @@ void TextField::OnDestroy() { Blur(); }
 bool TextField::Type(std::string_view utf8) {
   const std::size_t limit = maxLength > 0 && maxLength < kMaxLength ? maxLength : kMaxLength;
   bool changed = false;
-  for (std::size_t i = 0; i < utf8.size() && _length < limit;) {
-    char32_t c = NextCodePoint(utf8, i);
+  for (char32_t c : text::DecodeUtf8(utf8)) {
+    if (_length >= limit) break;
     if (!Printable(c) || (accept && !accept(c))) continue;
     if (transform) c = transform(c);
-    Append(_value, c);
+    _value += text::EncodeUtf8(std::u32string_view(&c, 1));
     ++_length;
     changed = true;
   }
