@@ -281,8 +281,9 @@ std::string RedactUrl(const std::string& url) {
   const auto scheme = url.find("://");
   if (scheme == std::string::npos) return url.find("password") == std::string::npos ? url : "(connection string)";
   const auto start = scheme + 3;
-  const auto end = std::min(url.find_first_of("/?", start), url.size());
-  const auto at = url.rfind('@', end - 1);
+  // The last '@' before the query ends the user part, even when the password holds an unescaped '/'.
+  const auto end = std::min(url.find('?', start), url.size());
+  const auto at = end > start ? url.rfind('@', end - 1) : std::string::npos;
   std::string redacted = url;
   if (at != std::string::npos && at >= start) {
     const auto colon = url.find(':', start);

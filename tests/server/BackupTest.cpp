@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/DataTestUtil.h"
+#include "server/Backup.h"
 #include "server/FreshDatabase.h"
 #include "server/ServerProcess.h"
 #include "server/Storage.h"
@@ -215,6 +216,19 @@ TEST(BackupCommandTest, RefusesWhatItCannotDoWithoutLeakingThePassword) {
   EXPECT_FALSE(fs::exists(notBackup + ".3")) << "a failed backup leaves nothing behind";
   EXPECT_FALSE(fs::exists(notBackup + ".3.partial"));
   EXPECT_TRUE(RunToEnd({bin, "restore", "--data", (root.Path() / "fresh").string(), "--in", sqliteBackup}).status == 0);
+}
+
+TEST(BackupCommandTest, MessagesShowTheUrlWithoutItsPassword) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"postgresql://tessel:s3cret@db:5432/tessel", "postgresql://tessel:***@db:5432/tessel"},
+      {"postgres://u:p%40ss@h/db?sslmode=require", "postgres://u:***@h/db?sslmode=require"},
+      {"postgresql://u@h/db?password=s3cret&sslmode=require", "postgresql://u@h/db?password=***&sslmode=require"},
+      {"postgresql://u:pa/ss@h/db", "postgresql://u:***@h/db"},
+      {"postgresql://u@h/db", "postgresql://u@h/db"},
+      {"postgresql://h:5432/db", "postgresql://h:5432/db"},
+      {"host=h password=s3cret", "(connection string)"},
+  };
+  for (const auto& [url, shown] : cases) EXPECT_EQ(RedactUrl(url), shown) << url;
 }
 
 }  // namespace
