@@ -4,6 +4,8 @@
 //   tessel-server --listen 127.0.0.1:8080 --data /var/lib/tessel [--database postgresql://...]
 //                 [--threads N] [--remote-config FILE]
 //   tessel-server report --data /var/lib/tessel [--database postgresql://...]
+//   tessel-server backup --data /var/lib/tessel [--database postgresql://...] --out FILE
+//   tessel-server restore --data /var/lib/tessel [--database postgresql://...] --in FILE [--force]
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +21,13 @@
 #include "base/Log.h"
 #include "server/AccessToken.h"
 #include "server/AccountService.h"
+#include "server/Backup.h"
 #include "server/CloudService.h"
 #include "server/HttpServer.h"
 #include "server/Quota.h"
 #include "server/RemoteConfigDocument.h"
 #include "server/Report.h"
+#include "server/SqliteStorage.h"
 #include "server/Storage.h"
 #include "server/SigningKeys.h"
 #include "server/TelemetryService.h"
@@ -35,6 +39,8 @@ constexpr const char* kUsage =
     R"(Usage: tessel-server --listen ADDR:PORT --data DIR [--database URL] [--remote-config FILE]
        tessel-server keygen --data DIR
        tessel-server report --data DIR [--database URL]
+       tessel-server backup --data DIR [--database URL] --out FILE
+       tessel-server restore --data DIR [--database URL] --in FILE [--force]
 
 The game's services: accounts (POST /account/create, /account/token, /account/link_code,
 /account/link, /account/sign_out, /account/delete), cloud save (GET /user_data/download,
@@ -43,6 +49,10 @@ crash reports (POST /crash_reports).
 "keygen" makes a new token signing key in DIR/keys (mode 0600) and exits: the newest key signs, the
 older ones keep verifying what they signed before it; remove a key file an hour after its successor
 came. "report" prints per day what the stored analytics say, then the crashes per build, and exits.
+"backup" writes a copy of the database to FILE (mode 0600) while the server may keep running: SQLite
+by its online backup, PostgreSQL by pg_dump from PATH. "restore" puts such a copy into a stopped
+server's database; one that holds tables already is refused unless --force. A backup holds no
+signing keys: keep DIR/keys with it, or the restored players must sign in anew.
 
   --listen ADDR:PORT   address to serve on, e.g. 127.0.0.1:8080 (port 0 picks a free one)
   --data DIR           the server's data folder (created if missing); holds the signing keys and
@@ -66,6 +76,9 @@ came. "report" prints per day what the stored analytics say, then the crashes pe
   --remote-config FILE the remote-config document served (JSON object: key -> value); checked with
                        the game's readers at start (a bad one stops the start) and whenever the file
                        changes or on SIGHUP (a bad one is refused, the last good one stays served)
+  --out FILE           (backup) where the backup goes
+  --in FILE            (restore) the backup to put back
+  --force              (restore) replace a database that holds tables already
   --help               this text
 
 Cloud-save requests need "Authorization: Bearer <access token>" issued by this server (by
@@ -83,6 +96,9 @@ struct Options {
   std::string remoteConfig;
   bool report = false;
   bool keygen = false;
+  std::string command;  // "backup" or "restore"
+  std::string file;     // --out / --in
+  bool force = false;
   server::HttpOptions http;
   server::QuotaLimits quota;
 };
@@ -120,6 +136,9 @@ int main(int argc, char** argv) {
   } else if (argc > 1 && std::string(argv[1]) == "keygen") {
     options.keygen = true;
     first = 2;
+  } else if (argc > 1 && (std::string(argv[1]) == "backup" || std::string(argv[1]) == "restore")) {
+    options.command = argv[1];
+    first = 2;
   }
   for (int i = first; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -131,6 +150,10 @@ int main(int argc, char** argv) {
       options.http.trustForwardedFor = true;
       continue;
     }
+    if (arg == "--force" && options.command == "restore") {
+      options.force = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage("missing value after " + arg);
     const std::string value = argv[++i];
     if (arg == "--listen") {
@@ -139,6 +162,8 @@ int main(int argc, char** argv) {
       options.data = value;
     } else if (arg == "--database") {
       options.database = value;
+    } else if ((arg == "--out" && options.command == "backup") || (arg == "--in" && options.command == "restore")) {
+      options.file = value;
     } else if (arg == "--remote-config") {
       options.remoteConfig = value;
     } else if (arg == "--threads") {
@@ -169,6 +194,26 @@ int main(int argc, char** argv) {
       return 0;
     } catch (const std::exception& e) {
       base::Log::Error("[Server] {0}", e.what());
+      return 1;
+    }
+  }
+  if (!options.command.empty()) {
+    const bool backup = options.command == "backup";
+    if (options.file.empty()) return Usage(options.command + (backup ? " needs --out" : " needs --in"));
+    if (options.data.empty() && options.database.empty()) return Usage(options.command + " needs --data or --database");
+    try {
+      if (backup) {
+        server::Backup(options.data, options.database, options.file);
+      } else {
+        server::Restore(options.data, options.database, options.file, options.force);
+      }
+      std::cout << (backup ? "Backed up " : "Restored ")
+                << (options.database.empty() ? options.data + "/" + server::SqliteStorage::kFileName
+                                             : server::RedactUrl(options.database))
+                << (backup ? " to " : " from ") << options.file << "\n";
+      return 0;
+    } catch (const std::exception& e) {
+      base::Log::Error("[Server] {0}: {1}", options.command, e.what());
       return 1;
     }
   }

@@ -45,6 +45,11 @@ class ServerProcess {
     args.insert(args.end(), extra.begin(), extra.end());
     Start(args);
   }
+  // Any other command line (argv[0] a path), run the same way: output collected, stopped at the end.
+  struct Command {
+    std::vector<std::string> args;
+  };
+  explicit ServerProcess(const Command& command) { Start(command.args); }
   ~ServerProcess() { Stop(); }
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -71,6 +76,13 @@ class ServerProcess {
       Reap();
     }
     return _status;
+  }
+  // kill -9: no chance to finish what it was doing.
+  void Kill() {
+    if (_pid > 0) {
+      ::kill(_pid, SIGKILL);
+      Reap();
+    }
   }
   // Waits for the process to end by itself.
   int Wait() {
@@ -125,6 +137,17 @@ class ServerProcess {
   std::string _output;
   std::atomic<bool> _done = false;
 };
+
+// Runs a command to its end; its exit status (-1 when killed) and what it wrote to stdout and stderr.
+struct ToolRun {
+  int status = -1;
+  std::string output;
+};
+inline ToolRun RunToEnd(std::vector<std::string> args) {
+  ServerProcess process(ServerProcess::Command{std::move(args)});
+  const int status = process.Wait();
+  return {status, process.Output()};
+}
 
 // A new account on the server at port, made the way a game's first start makes one. forwardedFor is
 // sent as X-Forwarded-For, for a server that trusts it (the creation budget goes by address).
