@@ -37,6 +37,22 @@ Answer OkAnswer(std::string_view message, const Json& data) {
   return {200, body.dump()};
 }
 
+// The same answer as OkAnswer for data that is already JSON text of our own making, without
+// parsing it back into a tree only to write it out again.
+Answer OkAnswerText(std::string_view message, std::string_view dataText) {
+  const std::string quoted = Json(message).dump();
+  std::string body;
+  body.reserve(dataText.size() + quoted.size() + 64);
+  body += R"({"success":true,"errorCode":)";
+  body += std::to_string(static_cast<int>(ErrorCode::Ok));
+  body += R"(,"message":)";
+  body += quoted;
+  body += R"(,"data":)";
+  body += dataText;
+  body += '}';
+  return {200, std::move(body)};
+}
+
 std::optional<std::string_view> Bearer(std::string_view authorization) {
   constexpr std::string_view kScheme = "Bearer ";
   if (authorization.size() <= kScheme.size()) return std::nullopt;
@@ -137,7 +153,7 @@ Answer CloudService::Download(const std::optional<std::string>& userId, std::str
     if (!stored) return Ok("no stored data", nullptr);
     // Stored text is our own canonical form; reading it back through the record keeps the answer to
     // the members the game knows even if an older server wrote more.
-    return Ok("stored data", ToWire(FromWire(Json::parse(stored->json))));
+    return OkAnswerText("stored data", ToWire(FromWire(Json::parse(stored->json))).dump());
   } catch (const StorageError& e) {
     base::Log::Error("[Server] Storage failed on download: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
@@ -179,10 +195,12 @@ Answer CloudService::Upload(std::string_view body, std::string_view authorizatio
 
   bool merged = false;
   try {
+    // The storage runs `change` on its one writer; what does not need the stored copy is done here.
+    const std::string replacement = replace ? ToWire(incoming).dump() : std::string();
     const StoredInventory result = _storage.Update(userId, [&](const std::optional<StoredInventory>& current) {
       if (replace || !current) {
         merged = false;
-        return ToWire(incoming).dump();
+        return replace ? replacement : ToWire(incoming).dump();
       }
       // The stored copy is the base and the upload is merged into it, as the game merges a downloaded
       // copy into its own: lists gain the new entries, the version follows the upload.
@@ -192,7 +210,7 @@ Answer CloudService::Upload(std::string_view body, std::string_view authorizatio
       merged = true;
       return ToWire(base).dump();
     });
-    return Ok(merged ? "merged" : (replace ? "replaced" : "stored"), Json::parse(result.json));
+    return OkAnswerText(merged ? "merged" : (replace ? "replaced" : "stored"), result.json);
   } catch (const StorageError& e) {
     base::Log::Error("[Server] Storage failed on upload: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");

@@ -151,7 +151,82 @@ class Workers {
   bool _stopping = false;
 };
 
+using Parser = http::request_parser<http::string_body>;
+
+void NewParser(std::optional<Parser>& parser, const HttpOptions& options) {
+  parser.emplace();
+  parser->header_limit(static_cast<std::uint32_t>(options.maxHeaderBytes));
+  parser->body_limit(options.maxBodyBytes);
+}
+
+int ParseRefusal(const boost::system::error_code& ec) {
+  return ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400;
+}
+
+// The parser takes "gzip" and other codings as no body at all; behind a proxy that reads them
+// otherwise, that is how one request hides inside another. 0: the header frames the body safely.
+int FramingRefusal(const Parser& parser) {
+  const auto& req = parser.get();
+  const auto codings = req.count(http::field::transfer_encoding);
+  if (codings > 1 || (codings == 1 && !boost::beast::iequals(req[http::field::transfer_encoding], "chunked"))) {
+    return 400;
+  }
+  return 0;
+}
+
+// What a handler sees of a parsed message; the body moves out of it.
+void FillRequest(HttpRequest& request, Parser& parser, const std::string& address, const HttpOptions& options) {
+  auto& msg = parser.get();
+  request.method = std::string(msg.method_string());
+  const std::string_view target = View(msg.target());
+  const auto question = target.find('?');
+  request.path = std::string(target.substr(0, question));
+  if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
+  request.authorization = std::string(msg[http::field::authorization]);
+  request.body = std::move(msg.body());
+  request.remoteAddress = address;
+  if (options.trustForwardedFor) {
+    const std::string_view forwarded = View(msg["X-Forwarded-For"]);
+    const auto comma = forwarded.rfind(',');
+    std::string_view last = comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    if (!last.empty() && last.size() <= 64) request.remoteAddress = std::string(last);
+  }
+}
+
 }  // namespace
+
+FramedRequests FrameRequests(std::string_view bytes, const HttpOptions& options) {
+  FramedRequests out;
+  std::optional<Parser> parser;
+  NewParser(parser, options);
+  bool headerChecked = false;
+  while (!bytes.empty()) {
+    boost::system::error_code ec;
+    const std::size_t used = parser->put(asio::buffer(bytes.data(), bytes.size()), ec);
+    bytes.remove_prefix(std::min(used, bytes.size()));
+    if (ec && ec != http::error::need_more) {
+      out.refusal = ParseRefusal(ec);
+      return out;
+    }
+    if (parser->is_header_done() && !headerChecked) {
+      headerChecked = true;
+      if ((out.refusal = FramingRefusal(*parser)) != 0) return out;
+    }
+    if (parser->is_done()) {
+      FillRequest(out.requests.emplace_back(), *parser, "-", options);
+      out.keepAlive = parser->get().keep_alive();
+      if (!out.keepAlive) return out;
+      NewParser(parser, options);
+      headerChecked = false;
+    } else if (used == 0) {
+      break;  // needs bytes that are not there
+    }
+  }
+  out.partial = parser->got_some();
+  return out;
+}
 
 std::optional<std::string> HttpRequest::Param(std::string_view name) const {
   std::string_view rest = query;
@@ -256,9 +331,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   enum class Phase { Idle, Header, Body, Handling, Writing, Draining, Closed };
 
   void NewRequest() {
-    _parser.emplace();
-    _parser->header_limit(static_cast<std::uint32_t>(_front.options.maxHeaderBytes));
-    _parser->body_limit(_front.options.maxBodyBytes);
+    NewParser(_parser, _front.options);
     _phase = Phase::Idle;
     _started = {};
   }
@@ -304,7 +377,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (_parser->is_header_done() && _phase == Phase::Header && !HeaderDone()) return;
         return Read();
       }
-      if (ec) return Refuse(ec == http::error::body_limit ? 413 : ec == http::error::header_limit ? 431 : 400);
+      if (ec) return Refuse(ParseRefusal(ec));
       if (_parser->is_header_done() && _phase == Phase::Header && !HeaderDone()) return;
       if (_parser->is_done()) break;
     }
@@ -315,14 +388,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // a 100 Continue to go out.
   bool HeaderDone() {
     _phase = Phase::Body;
-    const auto& req = _parser->get();
-    // The parser takes "gzip" and other codings as no body at all; behind a proxy that reads them
-    // otherwise, that is how one request hides inside another.
-    const auto codings = req.count(http::field::transfer_encoding);
-    if (codings > 1 || (codings == 1 && !boost::beast::iequals(req[http::field::transfer_encoding], "chunked"))) {
-      Refuse(400);
+    if (const int refusal = FramingRefusal(*_parser)) {
+      Refuse(refusal);
       return false;
     }
+    const auto& req = _parser->get();
     if (_parser->is_done()) return true;
     Arm(_front.options.bodyTimeout);
     if (boost::beast::iequals(req[http::field::expect], "100-continue")) {
@@ -352,25 +422,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Dispatch() {
     _phase = Phase::Handling;
     Disarm();
-    auto& msg = _parser->get();
     auto request = std::make_shared<HttpRequest>();
-    request->method = std::string(msg.method_string());
-    const std::string_view target = View(msg.target());
-    const auto question = target.find('?');
-    request->path = std::string(target.substr(0, question));
-    if (question != std::string_view::npos) request->query = std::string(target.substr(question + 1));
-    request->authorization = std::string(msg[http::field::authorization]);
-    request->body = std::move(msg.body());
-    request->remoteAddress = _address;
-    if (_front.options.trustForwardedFor) {
-      const std::string_view forwarded = View(msg["X-Forwarded-For"]);
-      const auto comma = forwarded.rfind(',');
-      std::string_view last = comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
-      while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
-      while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-      if (!last.empty() && last.size() <= 64) request->remoteAddress = std::string(last);
-    }
-    _keepAlive = msg.keep_alive();
+    FillRequest(*request, *_parser, _address, _front.options);
+    _keepAlive = _parser->get().keep_alive();
     _front.workers->Post([self = shared_from_this(), request] {
       HttpReply reply;
       try {
@@ -462,7 +516,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   unsigned _timerGeneration = 0;
   std::string _address;
   boost::beast::flat_buffer _buffer;
-  std::optional<http::request_parser<http::string_body>> _parser;
+  std::optional<Parser> _parser;
   Phase _phase = Phase::Idle;
   bool _keepAlive = true;
   std::size_t _drained = 0;

@@ -75,6 +75,17 @@ struct HttpReply {
   std::vector<std::string> headers;
 };
 
+// How the front reads raw bytes, without a socket (tests and fuzzing): the requests they frame, in
+// order, until a refusal (its status, 0 for none) or a request asking to close. partial: the bytes end
+// inside a request.
+struct FramedRequests {
+  std::vector<HttpRequest> requests;
+  int refusal = 0;
+  bool keepAlive = true;
+  bool partial = false;
+};
+FramedRequests FrameRequests(std::string_view bytes, const HttpOptions& options);
+
 class HttpServer {
  public:
   using Handler = std::function<HttpReply(const HttpRequest&)>;

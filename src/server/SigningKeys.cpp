@@ -87,6 +87,18 @@ std::string Base64Url(const unsigned char* bytes, std::size_t size) {
 }
 
 bool FromBase64Url(std::string_view text, std::string& out) {
+  // libsodium's decoder reads some bytes past 0x7f as letters of the alphabet, and ignores the unused
+  // low bits of the last letter: either way one token would have many spellings. Only the one
+  // spelling that encoding makes is taken.
+  constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  for (const char c : text) {
+    if (kAlphabet.find(c) == std::string_view::npos) return false;
+  }
+  if (text.size() % 4 == 1) return false;
+  if (!text.empty() && text.size() % 4 != 0) {
+    const auto last = kAlphabet.find(text.back());
+    if ((last & (text.size() % 4 == 2 ? 0x0f : 0x03)) != 0) return false;
+  }
   out.assign(text.size(), '\0');
   std::size_t length = 0;
   const char* end = nullptr;

@@ -329,15 +329,17 @@ struct SqliteStorage::Pending {
   std::optional<StoredInventory> result;
   std::exception_ptr error;
   bool done = false;
+  // Each waiter has its own, so a commit wakes the updates it stored and no others.
+  std::condition_variable written;
 };
 
 StoredInventory SqliteStorage::Update(const std::string& userId, const Change& change) {
   ThrowIfFull();
-  Pending pending{userId, change, std::nullopt, nullptr, false};
+  Pending pending{userId, change, std::nullopt, nullptr, false, {}};
   std::unique_lock lock(_queueMutex);
   _queue.push_back(&pending);
   _queued.notify_one();
-  _written.wait(lock, [&] { return pending.done; });
+  pending.written.wait(lock, [&] { return pending.done; });
   if (pending.error) std::rethrow_exception(pending.error);
   return *pending.result;
 }
@@ -405,9 +407,10 @@ void SqliteStorage::Writes() {
       // Nothing of a batch whose commit failed was stored.
       if (batchError && !p->error) p->error = batchError;
       p->done = true;
+      // Under the lock: the waiter cannot see done, return and destroy `p` before this.
+      p->written.notify_one();
     }
     batch.clear();
-    _written.notify_all();
   }
 }
 

@@ -111,7 +111,6 @@ class SqliteStorage final : public IStorage {
   std::thread _checkpointer;
   std::mutex _queueMutex;
   std::condition_variable _queued;
-  std::condition_variable _written;
   std::vector<Pending*> _queue;
   bool _writerStopping = false;
   std::thread _writer;

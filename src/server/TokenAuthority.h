@@ -10,10 +10,12 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "server/AccessToken.h"
 #include "server/SigningKeys.h"
@@ -55,12 +57,24 @@ class TokenAuthority {
   // The device still belongs to the player and may sign in.
   TokenCheck CheckDevice(const TokenClaims& claims) const;
 
+  // Looked up by the request's own text, without a copy.
+  struct TokenHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view token) const { return std::hash<std::string_view>{}(token); }
+  };
+  // The cache is split by token, so the workers checking tokens at once rarely wait for each other.
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Entry, TokenHash, std::equal_to<>> entries;
+  };
+  Shard& ShardOf(std::string_view token) const;
+
   KeyRing _keys;
   IStorage* _storage;
   TokenOptions _options;
   Clock _now;
-  mutable std::mutex _mutex;
-  mutable std::unordered_map<std::string, Entry> _cache;
+  std::size_t _perShard = 0;
+  std::vector<std::unique_ptr<Shard>> _shards;
   mutable std::atomic<std::size_t> _signatureChecks{0};
 };
 

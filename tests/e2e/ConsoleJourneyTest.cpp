@@ -138,6 +138,21 @@ TEST_F(ConsoleJourneyTest, APlayersRunAndAPlayersBuildHaveNoConsole) {
   EXPECT_TRUE(Printed("[Console] help [COMMAND] - lists the commands")) << output;
 }
 
+// The deliberate crash is for development builds: the game as a release build makes it does not know
+// the switch, so it neither crashes nor leaves a crash report.
+TEST_F(ConsoleJourneyTest, APlayersBuildRefusesTheTestCrash) {
+  const fs::path file = dir / "quit.jsonl";
+  std::ofstream(file) << "{\"wait\": 0.2}\n{\"quit\": true}\n";
+  const fs::path player = fs::path(TESSEL_BINARY_DIR) / "tessel-player";
+  ASSERT_TRUE(fs::exists(player)) << player;
+  EXPECT_EQ(PlayFile(file, "--crash-for-test segv", player), 1) << output;
+  EXPECT_TRUE(Printed("unknown option --crash-for-test")) << output;
+  EXPECT_FALSE(fs::exists(dir / "data/telemetry/crashes.jsonl")) << output;
+  // The development build knows it: a wrong value is its own complaint, not an unknown option.
+  EXPECT_EQ(PlayFile(file, "--crash-for-test nowhere"), 2) << output;
+  EXPECT_TRUE(Printed("--crash-for-test wants segv, abort or terminate")) << output;
+}
+
 // --- cloud: the real server on loopback, as CloudJourneyTest starts it
 
 class ConsoleCloudTest : public tessel_test::CloudServerTest {

@@ -37,6 +37,31 @@ TEST(AccessTokenTest, ATokenVerifiesForItsPlayerAndDeviceUntilItExpires) {
   EXPECT_TRUE(check.claims.playerId.empty());
 }
 
+// The decoder once read bytes past 0x7f as letters: a token changed in one byte still verified. A
+// token has one spelling only: any other byte anywhere after the key id, or a last letter whose
+// unused bits are set, is refused.
+TEST(AccessTokenTest, NoOtherSpellingOfATokenVerifies) {
+  const KeyRing ring = KeyRing::FromKeys({Key()});
+  const std::string token = TokenFor(Key(), "tp-7", kNow, 900, "td-7");
+  ASSERT_EQ(CheckAccessToken(token, ring, kNow, 3600).check, TokenCheck::Valid);
+  const std::size_t payload = token.find('.', 3) + 1;
+  for (std::size_t at = payload; at < token.size(); ++at) {
+    for (int byte = 1; byte < 256; ++byte) {
+      if (static_cast<char>(byte) == token[at]) continue;
+      std::string changed = token;
+      changed[at] = static_cast<char>(byte);
+      ASSERT_NE(CheckAccessToken(changed, ring, kNow, 3600).check, TokenCheck::Valid) << at << " " << byte;
+    }
+  }
+  std::string decoded;
+  EXPECT_TRUE(FromBase64Url("YQ", decoded));
+  EXPECT_EQ(decoded, "a");
+  EXPECT_TRUE(FromBase64Url("YWI", decoded));
+  EXPECT_EQ(decoded, "ab");
+  for (const char* other : {"YR", "YWJ", "Y", "YQ==", "Y Q", "YQ\n", "Y\xd1"})
+    EXPECT_FALSE(FromBase64Url(other, decoded)) << other;
+}
+
 TEST(AccessTokenTest, ForgedBrokenAndOverlongTokensAreRefused) {
   const KeyRing ring = KeyRing::FromKeys({Key()});
   const std::string token = TokenFor(Key(), "tp-7", kNow);
