@@ -28,9 +28,12 @@ engine::Routine UploadUserDataJob::ExecuteCoroutine() {
   std::string requestBody;
   std::string loggedRequest;
   const auto base = cloud::ServiceBaseUrl();
-  // A token refused as expired (or revoked meanwhile) gets one more try with a new one.
+  // A token refused as expired (or revoked meanwhile) gets one more try with a new one; an answer for a
+  // server that went away gets one more try a second later (behind our proxy, at another server).
   cloud::WebCall call;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  bool retriedToken = false;
+  bool retriedUnavailable = false;
+  for (;;) {
     call = cloud::WebCall{};
     cloud::TokenCall token;
     if (!data) {
@@ -56,7 +59,17 @@ engine::Routine UploadUserDataJob::ExecuteCoroutine() {
       call.Send(std::move(request));
     }
     if (!call.Done()) co_await call.Wait();
-    if (!cloud::TokenWasRefused(call.Response(), token.Token())) break;
+    if (!retriedToken && cloud::TokenWasRefused(call.Response(), token.Token())) {
+      retriedToken = true;
+      continue;
+    }
+    if (!retriedUnavailable && cloud::ServerWasUnavailable(call.Response())) {
+      retriedUnavailable = true;
+      base::Log::Info("[Server] Upload answered {0}; trying again", call.Response().status);
+      co_await engine::WaitRealSeconds{1.0};
+      continue;
+    }
+    break;
   }
 
   const platform::WebResponse& r = call.Response();

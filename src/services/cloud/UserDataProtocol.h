@@ -78,6 +78,12 @@ void AddIdentity(platform::WebRequest& request, const std::string& token);
 // The service refused the token as expired or revoked: the sign-in is told, so a retry gets another.
 bool TokenWasRefused(const platform::WebResponse& response, const std::string& token);
 
+// A proxy answering for a server that went away, or a server out of disk: the same request may
+// succeed a moment later (an upload replaces the whole record, so sending it twice is harmless).
+inline bool ServerWasUnavailable(const platform::WebResponse& response) {
+  return response.status == 502 || response.status == 503 || response.status == 504;
+}
+
 // The account id is the only key to a player's cloud copy, so logs show just its end.
 std::string MaskedId(std::string_view id);
 

@@ -62,6 +62,12 @@ class FakeCloudServer {
         lock.lock();
       }
       ++uploads;
+      if (failingUploads > 0) {
+        // A proxy whose server went away: nothing stored.
+        --failingUploads;
+        res.status = failingUploadStatus;
+        return;
+      }
       uploadBodies.push_back(req.body);
       uploadContentTypes.push_back(req.get_header_value("Content-Type"));
       authorizations.push_back(req.get_header_value("Authorization"));
@@ -121,6 +127,8 @@ class FakeCloudServer {
   std::chrono::milliseconds downloadDelay{0};
   std::string uploadBody;  // replaces the echo when not empty
   std::chrono::milliseconds uploadDelay{0};
+  int failingUploads = 0;  // this many uploads are answered failingUploadStatus first
+  int failingUploadStatus = 502;
 
   std::atomic<int> downloads = 0;
   std::atomic<int> uploads = 0;

@@ -58,6 +58,32 @@ TEST_F(UploadUserDataJobTest, AnUnreadableAnswerIsLoggedWithTheRequestButNotTheI
   EXPECT_EQ(log.Count("[UploadUserDataJob] Exception", base::LogLevel::Exception), 1);
 }
 
+TEST_F(UploadUserDataJobTest, AServerThatWentAwayGetsOneMoreTryAndNoMore) {
+  SignIn("player-0001");
+  Inventory().completedLevelIds = {"a"};
+  Inventory().Save();
+  struct Case {
+    int status;
+    int failures;
+    int uploads;
+    bool saved;
+  };
+  for (const Case& c : {Case{502, 1, 2, true}, Case{503, 1, 2, true}, Case{504, 2, 2, false}, Case{500, 1, 1, false},
+                        Case{400, 1, 1, false}}) {
+    SCOPED_TRACE(c.status);
+    server.uploads = 0;
+    server.Configure([&](FakeCloudServer& s) {
+      s.failingUploads = c.failures;
+      s.failingUploadStatus = c.status;
+    });
+    UploadUserDataJob job(true);
+    RunToEnd(job);
+    EXPECT_EQ(server.uploads.load(), c.uploads);
+    EXPECT_EQ(job.Response.has_value(), c.saved);
+    server.Configure([](FakeCloudServer& s) { s.failingUploads = 0; });
+  }
+}
+
 TEST_F(UploadUserDataJobTest, WithoutAnAccountTheIdIsNull) {
   // The clear-data action uploads whether or not anyone signed in.
   UploadUserDataJob job(true);
