@@ -462,12 +462,16 @@ async function open(browser, server, query = '') {
           / build web$/.test(line.parameter), `an abort leaves a crash line in localStorage (${stored.slice(0, 160)})`);
     await phone.page.reload();
     await phone.until('the game after the abort', () => phone.page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
-    await phone.page.evaluate(() => { setTimeout(() => { throw new Error('tessel test error'); }, 0); });
+    await phone.until('the abort to move into the queue', () => phone.page.evaluate(() => localStorage.getItem('tessel-crashes') === null), 20);
+    // Lines a next start can not use are dropped without costing the good one after them.
+    await phone.page.evaluate(() => localStorage.setItem('tessel-crashes', 'not json\n{"kind": 5, "name": "x"}\n' + '['.repeat(5000) + '\n'));
+    // A script of the page's own (an evaluated one's errors come without their message).
+    await phone.page.addScriptTag({ content: "setTimeout(() => { throw new Error('tessel test error'); }, 0);" });
     await sleep(500);
     await phone.page.reload();
     await phone.until('the game after the error', () => phone.page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
     const crashes = await reportShows(/crashes\s+2 \(abort 1, error 1\)/, 'the next starts send both crash reports to the server');
-    check(!/latest stack\s*$/m.test(crashes), 'the crash report carries its stack');
+    check(/latest stack .*tessel test error/.test(crashes), 'the crash report carries the error and its stack');
     check((await phone.page.evaluate(() => localStorage.getItem('tessel-crashes'))) === null, 'sent reports leave localStorage');
     await phone.page.close();
 
@@ -513,6 +517,60 @@ async function open(browser, server, query = '') {
     await phone.tap('btn_ok');
     await phone.until('the signed-in settings', async () => (await phone.node('btn_sign_out'))?.active, 10);
     check(/POST \/account\/link 200/.test(api.log()), 'the page linked itself through /api/');
+    await phone.page.close();
+
+    // And the other way: a page signs in, wins and shows a code; a fresh desktop game types it in.
+    const third = await browser.createIncognitoBrowserContext();
+    phone = await open(third, server);
+    await phone.until('the consent panel', async () => (await phone.node('ConsentPanel/btn_accept'))?.active);
+    await phone.settle();
+    await phone.tap('ConsentPanel/btn_accept');
+    await phone.until('the menu', async () => (await phone.scene()) === 'MainMenu', 40);
+    await sleep(2500);
+    await phone.tap('btn_settings');
+    await phone.settle();
+    await phone.tap('btn_signin');
+    await phone.until('the signed-in message', async () => (await phone.shown('txt_message')) === 'Tessel account: signed in, your progress is saved in the cloud.', 20);
+    await phone.tap('btn_ok');
+    await phone.settle();
+    await phone.tap('btn_close');
+    await phone.settle();
+    await phone.tap('topic_animals');
+    await phone.until('the ladybug', async () => (await phone.node('ladybug'))?.active);
+    await phone.settle();
+    await phone.tap('ladybug');
+    await phone.until('the ladybug level', async () => (await phone.scene()) === 'MainGame');
+    await phone.settle();
+    await phone.tapIf('btn_close');
+    await phone.settle();
+    await phone.tapIf('btn_claim');
+    await phone.settle();
+    for (const [from, to] of kLadybugRows) { await phone.drag(from, to); await sleep(150); }
+    await sleep(5000);  // the win's celebration; the upload goes meanwhile
+    await phone.tap('btn_list');
+    await phone.until('the menu after the win', async () => (await phone.scene()) === 'MainMenu');
+    await phone.settle();
+    await phone.tap('btn_settings');
+    await phone.settle();
+    await phone.tap('btn_link_code');
+    await phone.until('the page\'s code', async () => /^Code: /.test((await phone.shown('txt_link_code')) || ''), 20);
+    const pageShown = (await phone.shown('txt_link_code')) || '';
+    const pageCode = (/^Code: ([A-Z0-9-]+),/.exec(pageShown) || [])[1] || '';
+    check(pageCode.length === 9, `the page shows a link code (${pageShown})`);
+    check(/POST \/user_data\/upload 200/.test(api.log()), 'the page uploaded its win through /api/');
+
+    const laptopData = path.join(nativeDir, 'desktop-laptop');
+    fs.rmSync(laptopData, { recursive: true, force: true });
+    const enter = path.join(nativeDir, 'laptop_enter_code.jsonl');
+    fs.writeFileSync(enter, [
+      { wait: 1.0 }, { tapNode: 'btn_accept' }, { wait: 2.5 }, { tapNode: 'btn_settings' }, { wait: 1.0 },
+      { tapNode: 'btn_enter_code' }, { frames: 2 }, { text: pageCode }, { frames: 2 }, { tapNode: 'btn_use_code' }, { wait: 3.0 },
+      { expect: { node: 'txt_message', text: 'Your progress from the other device is here.', within: 15 } }, { quit: true },
+    ].map((step) => JSON.stringify(step)).join('\n') + '\n');
+    check(playDesktop(assets, laptopData, enter), 'a fresh desktop game takes the page\'s code');
+    const laptopInventory = path.join(laptopData, 'SharedData', 'Game.UserInventoryData');
+    const laptopWins = fs.existsSync(laptopInventory) ? JSON.parse(fs.readFileSync(laptopInventory, 'utf8')).completedLevelIds : null;
+    check(JSON.stringify(laptopWins) === '["ladybug"]', `the desktop game has the page's win (${JSON.stringify(laptopWins)})`);
   } catch (e) {
     check(false, `journey: ${e.stack || e}`);
   } finally {

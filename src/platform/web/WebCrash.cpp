@@ -65,7 +65,8 @@ std::vector<nlohmann::json> ReadCrashReports(const std::filesystem::path&) {
   while (std::getline(lines, line)) {
     if (line.empty()) continue;
     auto value = base::JsonDepthWithin(line) ? nlohmann::json::parse(line, nullptr, false) : nlohmann::json();
-    if (value.is_object() && value.value("kind", "") == "crash" && value.contains("name") &&
+    // Compared rather than read with value(): a "kind" that is not text must not throw.
+    if (value.is_object() && value.contains("kind") && value["kind"] == "crash" && value.contains("name") &&
         value["name"].is_string())
       reports.push_back(std::move(value));
     else
