@@ -31,16 +31,39 @@ target_link_libraries(tessel_web_deps INTERFACE
   "${TESSEL_WEB_PREFIX}/lib/libSDL2_image.a" "${TESSEL_WEB_PREFIX}/lib/libSDL2_mixer.a"
   "${TESSEL_WEB_PREFIX}/lib/libSDL2.a")
 
-# The desktop window and the libcurl client have browser counterparts in src/platform/web.
-set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp")
-set(TESSEL_REPLACED_SOURCES ${web_replaced})
+# The desktop window, the libcurl client and the crash handler have browser counterparts in src/platform/web.
+set(web_replaced "${CMAKE_SOURCE_DIR}/src/platform/sdl/SdlWindow.cpp" "${CMAKE_SOURCE_DIR}/src/platform/desktop/CurlWeb.cpp"
+                 "${CMAKE_SOURCE_DIR}/src/platform/desktop/CrashHandler.cpp")
+# Only the page calls the typing functions: from a library the linker would leave them out.
+set(web_page_srcs "${CMAKE_SOURCE_DIR}/src/platform/web/WebText.cpp")
+set(TESSEL_REPLACED_SOURCES ${web_replaced} ${web_page_srcs})
 # The same modules and layer check as the native build.
 include(cmake/Modules.cmake)
 
 file(GLOB web_app_srcs CONFIGURE_DEPENDS app/web/*.cpp)
-add_executable(tessel ${web_app_srcs})
+add_executable(tessel ${web_app_srcs} ${web_page_srcs})
 target_link_libraries(tessel PRIVATE tessel_scenes)
 set_target_properties(tessel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
+# The page reaches its server through its own origin (`serve.py --api /api/=URL`): the same settings
+# as the native game's, with the server's addresses as paths the game puts on the page's origin.
+file(READ "${CMAKE_SOURCE_DIR}/assets/config/settings.json" web_settings_json)
+foreach(pair "cloudSaveBaseUrl=/api" "remoteConfigUrl=/api/remote_config" "analyticsUrl=/api/analytics/events"
+             "crashReportsUrl=/api/crash_reports")
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 key)
+  list(GET pair 1 value)
+  string(JSON web_settings_json SET "${web_settings_json}" "${key}" "\"${value}\"")
+endforeach()
+set(web_settings "${CMAKE_BINARY_DIR}/web-settings.json")
+set(web_settings_old "")
+if(EXISTS "${web_settings}")
+  file(READ "${web_settings}" web_settings_old)
+endif()
+if(NOT web_settings_old STREQUAL web_settings_json)  # an unchanged file does not relink the page
+  file(WRITE "${web_settings}" "${web_settings_json}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/config/settings.json")
+
 # Options given as SHELL: so CMake keeps repeated flags. Only the two faces the game uses, not the whole font folder.
 set(web_fonts "")
 foreach(f DejaVuSans.ttf DejaVuSans-Bold.ttf)
@@ -53,10 +76,12 @@ target_link_options(tessel PRIVATE
   # SDL's audio needs these; a file keeps their "$" away from the shell.
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/icon"
+  "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/config/settings.json"
+  "SHELL:--preload-file ${web_settings}@/assets/config/settings.json"
   ${web_fonts})
 # The packed assets are made at link time: any changed asset relinks.
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_assets})
+set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_assets} "${web_settings}")
 
 # The page around the game: the HTML, its script, its manifest and the icon, copied beside tessel.js.
 foreach(f index.html tessel-page.js manifest.webmanifest)

@@ -13,6 +13,8 @@ import os
 import sys
 import urllib.parse
 
+# Requests the API proxy passes on at most (the game's largest, a cloud save upload, is far below).
+MAX_API_BODY = 4 << 20
 # Encodings in the order they are preferred.
 ENCODINGS = (("br", ".br"), ("gzip", ".gz"))
 
@@ -82,7 +84,14 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if not clean.startswith(prefix):
                 continue
             url = urllib.parse.urlsplit(target)
-            length = min(int(self.headers.get("Content-Length") or 0), 1 << 20)
+            try:
+                length = int(self.headers.get("Content-Length") or 0)
+            except ValueError:
+                length = -1
+            if length < 0 or length > MAX_API_BODY:
+                # A cut body would reach the server as a different request.
+                self.send_error(413 if length > 0 else 400, "request body too long or unreadable")
+                return True
             body = self.rfile.read(length) if length else None
             headers = {k: v for k, v in self.headers.items()
                        if k.lower() in ("content-type", "authorization", "accept", "if-none-match")}

@@ -83,12 +83,36 @@
                   ArrowDown: 'Down', Escape: 'Escape', Backspace: 'Backspace', Tab: 'Tab', Delete: 'Delete' };
   function key(e, isDown) {
     if (!started || e.ctrlKey || e.metaKey || e.altKey) return;
+    if (document.activeElement === typing && e.key.length === 1) return;  // a character: the text box's
     if (isDown && e.repeat) { e.preventDefault(); return; }
     const name = kKeys[e.key] || (e.key.length === 1 ? e.key.toLowerCase() : e.key);
     if (Module.ccall('tessel_web_key', 'number', ['string', 'number'], [name, isDown ? 1 : 0])) e.preventDefault();
   }
   window.addEventListener('keydown', (e) => key(e, true));
   window.addEventListener('keyup', (e) => key(e, false));
+
+  // ---- typing ----------------------------------------------------------------------------------
+  // A hidden text box holds the focus while a field of the game wants text: a phone shows its keyboard
+  // for it, and composed text (accents, other scripts) arrives whole. Its text goes on to the game.
+  const typing = document.createElement('input');
+  Object.assign(typing, { type: 'text', autocomplete: 'off', autocapitalize: 'off', spellcheck: false });
+  typing.setAttribute('aria-hidden', 'true');
+  // 16 px: smaller text boxes make some phones zoom the page.
+  typing.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;border:0;padding:0;font-size:16px';
+  document.body.appendChild(typing);
+  function sendTyped() {
+    if (started && typing.value) Module.ccall('tessel_web_text', null, ['string'], [typing.value]);
+    typing.value = '';
+  }
+  typing.addEventListener('input', (e) => { if (!e.isComposing) sendTyped(); });
+  typing.addEventListener('compositionend', sendTyped);
+  let typingWanted = false;
+  setInterval(() => {
+    const wanted = started && Module._tessel_web_text_wanted() === 1;
+    if (wanted && document.activeElement !== typing) typing.focus({ preventScroll: true });
+    if (!wanted && typingWanted && document.activeElement === typing) { typing.blur(); canvas.focus(); }
+    typingWanted = wanted;
+  }, 100);
 
   // The browser's back action is the phone's back key: the page stays, the game sees Escape.
   function back() {
@@ -153,6 +177,32 @@
     },
   };
   page = measure();
+
+  // ---- crash reports -------------------------------------------------------------------------------
+  // A dying page can not wait for IndexedDB: the report goes to localStorage at once, in the shape of
+  // the desktop build's crash lines, and the next start queues it for the server (WebCrash.cpp).
+  const kCrashKey = 'tessel-crashes', kMaxCrashText = 60000;
+  let crashed = false;
+  function reportCrash(name, detail) {
+    if (crashed) return;  // what follows the first failure is mostly its echo
+    crashed = true;
+    const line = JSON.stringify({ kind: 'crash', time: Math.floor(Date.now() / 1000), name,
+                                  parameter: Module.tesselCrashParameter || 'unknown build web',
+                                  value: String(detail || '').slice(0, 2000) }) + '\n';
+    try {
+      let text = localStorage.getItem(kCrashKey) || '';
+      while (text && text.length + line.length > kMaxCrashText) {  // the oldest go first
+        const cut = text.indexOf('\n');
+        text = cut < 0 ? '' : text.slice(cut + 1);
+      }
+      localStorage.setItem(kCrashKey, text + line);
+    } catch (e) {
+      console.warn('[Crash] The report could not be stored:', e && e.message);
+    }
+  }
+  window.addEventListener('error', (e) => reportCrash('error', (e.error && e.error.stack) || `${e.message} (${e.filename}:${e.lineno})`));
+  window.addEventListener('unhandledrejection', (e) => reportCrash('unhandledrejection', (e.reason && e.reason.stack) || e.reason));
+  Module.onAbort = (what) => reportCrash('abort', what);
 
   // ---- offline play --------------------------------------------------------------------------------
   // The game's script is loaded once the service worker controls the page: the worker's first visit

@@ -15,7 +15,9 @@
 #include "engine/Node.h"
 #include "engine/Scene.h"
 #include "engine/Script.h"
+#include "platform/AppInfo.h"
 #include "platform/Files.h"
+#include "platform/desktop/CrashHandler.h"
 #include "platform/web/WebPage.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
@@ -96,6 +98,10 @@ EMSCRIPTEN_KEEPALIVE int tessel_web_start(int width, int height, float dpi, floa
     o.width = std::max(1, width);
     o.height = std::max(1, height);
     platform::Files::SetDataRoot(kDataRoot);
+    // The server's addresses in the browser's settings are paths on the page's own origin.
+    if (const char* origin = emscripten_run_script_string("location.origin")) o.pageOrigin = origin;
+    platform::InstallCrashHandler(platform::Files::DataRoot() / "telemetry" / platform::kCrashFileName,
+                                  platform::AppInfo::VersionText());
     game::RegisterProcessServices(o);
     if (const std::string problem = game::CheckLaunchLevel(o); !problem.empty()) {
       base::Log::Error("[Tessel] {0}", problem);

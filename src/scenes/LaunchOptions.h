@@ -19,6 +19,8 @@ struct LaunchOptions {
   std::string sceneName;  // empty: the start-up scene
   std::string levelId;    // --level: the level a scene opened directly starts with
   int frames = -1;        // stop after this many frames; negative: no limit
+  // The browser page's origin ("https://host:port"): server addresses given as paths are on it.
+  std::string pageOrigin;
 
   static LaunchOptions& Current();
 };

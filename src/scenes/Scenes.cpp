@@ -39,7 +39,11 @@ void RegisterProcessServices(const LaunchOptions& options) {
   DataClasses::Of<UserGameData>();
   platform::SetAssetsRoot(options.assetsDir);
   platform::AppInfo::SetHeadless(options.headless);
-  static DeploymentSettings settings = DeploymentSettings::Load(platform::AssetsRoot() / "config/settings.json");
+  static DeploymentSettings settings = [&options] {
+    DeploymentSettings s = DeploymentSettings::Load(platform::AssetsRoot() / "config/settings.json");
+    s.ResolveServerPaths(options.pageOrigin);
+    return s;
+  }();
   base::Locator<DeploymentSettings>::Set(&settings);
   RateConfig::SetDefaultUrls(settings.iosStoreUrl, settings.androidStoreUrl);
   // Links only reach a real browser from a real window; headless runs record them.

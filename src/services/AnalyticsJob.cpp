@@ -108,7 +108,12 @@ void AnalyticsJob::ButtonPressedAnalytic(const std::string& buttonName) {
 
 void AnalyticsJob::WinGameEvent(int size, const std::string& levelId) {
   const std::string label = LevelLabel(size, levelId);
-  Log("win_game", "level", label);
+  // The server's report counts wins per pack; the level itself is in the event after this one.
+  const auto* levels = base::Locator<GameLevelConfigs>::Instance();
+  if (const std::string pack = levels ? levels->GetLevelPackId(levelId) : std::string(); !pack.empty())
+    Log("win_game", "pack", pack);
+  else
+    Log("win_game", "level", label);
   Log(levelId.starts_with("evo-") ? "win_game_evo" : "win_game_normal", "level", label);
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// Reports what the player does to the analytics service (Locator<platform::IAnalytics>): wins, losses,
-// replays, milestones of completed levels, ad availability, screens and button presses, and the
-// progress per topic as user properties, and "ad_reward_shown" for every rewarded video shown (the
-// server's report counts ads and continues from it). Completes once it has asked the service initialiser for a
-// ready callback; nothing is bound or reported before that callback runs.
+// Reports what the player does to the analytics service (Locator<platform::IAnalytics>): wins (their
+// pack, then their level), losses, replays, milestones of completed levels, ad availability, screens and
+// button presses, and the progress per topic as user properties, and "ad_reward_shown" for every
+// rewarded video shown (the server's report counts wins per pack, ads and continues from these). Completes once it has
+// asked the service initialiser for a ready callback; nothing is bound or reported before that callback runs.
 //
 //   services.Add(std::make_unique<AnalyticsJob>());
 #include <memory>

@@ -63,4 +63,13 @@ DeploymentSettings DeploymentSettings::Load(const std::filesystem::path& file) {
   return settings;
 }
 
+void DeploymentSettings::ResolveServerPaths(const std::string& origin) {
+  if (origin.empty()) return;
+  const std::string base = origin.back() == '/' ? origin.substr(0, origin.size() - 1) : origin;
+  for (std::string* url : {&cloudSaveBaseUrl, &remoteConfigUrl, &analyticsUrl, &crashReportsUrl}) {
+    // "//host/x" is another host, not a path on this one.
+    if (url->size() >= 1 && (*url)[0] == '/' && !url->starts_with("//")) *url = base + *url;
+  }
+}
+
 }  // namespace game

@@ -36,6 +36,11 @@ struct DeploymentSettings {
 
   // A missing or unreadable file, or a value of the wrong type, is logged; what cannot be read stays empty.
   static DeploymentSettings Load(const std::filesystem::path& file);
+
+  // The browser build names its server by path ("/api/remote_config"), so one build works from any host
+  // that proxies /api/; those addresses become absolute on `origin` ("https://host:port"). Nothing
+  // changes for an empty origin or for addresses that are absolute already.
+  void ResolveServerPaths(const std::string& origin);
 };
 
 }  // namespace game

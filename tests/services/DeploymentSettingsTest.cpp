@@ -36,5 +36,24 @@ TEST(DeploymentSettings, ShippedFileNamesEveryPageAndBadFilesLeaveValuesEmpty) {
   EXPECT_TRUE(log.Contains("unreadable deployment settings"));
 }
 
+TEST(DeploymentSettings, ServerPathsBecomeAddressesOnThePagesOrigin) {
+  DeploymentSettings s;
+  s.cloudSaveBaseUrl = "/api";
+  s.remoteConfigUrl = "/api/remote_config";
+  s.analyticsUrl = "https://elsewhere.example/events";
+  s.crashReportsUrl = "//cdn.example/crash";
+  s.website = "/about";
+  DeploymentSettings untouched = s;
+  untouched.ResolveServerPaths("");
+  EXPECT_EQ(untouched.cloudSaveBaseUrl, "/api");
+
+  s.ResolveServerPaths("http://127.0.0.1:8080/");
+  EXPECT_EQ(s.cloudSaveBaseUrl, "http://127.0.0.1:8080/api");
+  EXPECT_EQ(s.remoteConfigUrl, "http://127.0.0.1:8080/api/remote_config");
+  EXPECT_EQ(s.analyticsUrl, "https://elsewhere.example/events") << "absolute addresses stay";
+  EXPECT_EQ(s.crashReportsUrl, "//cdn.example/crash") << "another host, not a path";
+  EXPECT_EQ(s.website, "/about") << "only the server's addresses";
+}
+
 }  // namespace
 }  // namespace game

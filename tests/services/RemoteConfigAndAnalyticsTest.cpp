@@ -330,7 +330,7 @@ TEST_F(AnalyticsJobTest, EventsOfEverySignal) {
   ServicesUp();
   for (const auto& name : AnalyticsJob::IgnoreButtonNames()) SignalHub::Emit(ButtonPressedSignal{name});
   SignalHub::Emit(ButtonPressedSignal{"btn_hint"});
-  SignalHub::Emit(WinGameSignal{12, "evo-dog-3"});
+  SignalHub::Emit(WinGameSignal{12, "evo-dog-3"});  // in no pack: the win names its level
   SignalHub::Emit(WinGameSignal{15, "cat"});
   SignalHub::Emit(LoseGameSignal{10, "dog"});
   SignalHub::Emit(ReplayGameSignal{10, "dog"});
@@ -343,7 +343,7 @@ TEST_F(AnalyticsJobTest, EventsOfEverySignal) {
                                   "btn_hint",
                                   "win_game level=12_evo-dog-3",
                                   "win_game_evo level=12_evo-dog-3",
-                                  "win_game level=15_cat",
+                                  "win_game pack=animals",
                                   "win_game_normal level=15_cat",
                                   "lose_game level=10_dog",
                                   "replay_game level=10_dog",

@@ -2,14 +2,56 @@
 // compares the canvas with the native headless frames of the same journey (NATIVE_DIR, made by
 // web/test/run from journey.jsonl).
 //
-//   node play.js WEB_DIR NATIVE_DIR
+// The page reaches a real tessel-server (NATIVE_BIN/tessel-server, on a free port with a key of its own)
+// through the page server's /api/ proxy: remote configuration, analytics, crash reports, and cloud save
+// by code with the desktop game (NATIVE_BIN/tessel) playing against the same server.
+//
+//   node play.js WEB_DIR NATIVE_DIR NATIVE_BIN
 'use strict';
 const fs = require('fs');
-const { spawn } = require('child_process');
+const { spawn, execFileSync } = require('child_process');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const [webDir, nativeDir] = process.argv.slice(2);
+const [webDir, nativeDir, nativeBin] = process.argv.slice(2);
+const kSource = path.join(__dirname, '..', '..');
+
+// The remote configuration the server hands out once the frames are compared: ten-by-ten levels start
+// with 9 hearts (the table replaces the game's own, so other sizes change too).
+const kRemoteConfig = { ingame_heart_configs: { newGame: [{ size: 10, heart: 9 }], reward: [{ size: 10, heart: 4 }] } };
+
+// tessel-server on a free loopback port, with a signing key made in a fresh data folder.
+function startServer(folder) {
+  const bin = path.join(nativeBin, 'tessel-server');
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(folder, { recursive: true });
+  execFileSync(bin, ['keygen', '--data', path.join(folder, 'data')], { stdio: 'ignore' });
+  const config = path.join(folder, 'remote_config.json');
+  fs.writeFileSync(config, '{}');
+  const child = spawn(bin, ['--listen', '127.0.0.1:0', '--data', path.join(folder, 'data'), '--remote-config', config,
+                            '--threads', '8'], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let log = '';
+  return new Promise((ok, fail) => {
+    child.stderr.on('data', (d) => {
+      log += d;
+      const m = /Listening on http:\/\/127\.0\.0\.1:(\d+)/.exec(log);
+      if (m && !child.port) {
+        child.port = Number(m[1]);
+        ok({
+          url: `http://127.0.0.1:${child.port}`,
+          // The server reads its document again at each fetch.
+          setRemoteConfig: (doc) => fs.writeFileSync(config, JSON.stringify(doc)),
+          log: () => log,
+          // `tessel-server report`: what the stored analytics and crash reports say.
+          report: () => execFileSync(bin, ['report', '--data', path.join(folder, 'data')], { encoding: 'utf8' }),
+          close: () => new Promise((done) => { if (child.exitCode !== null) done(); else { child.once('exit', done); child.kill(); } }),
+        });
+      }
+    });
+    child.once('exit', (code) => { if (!child.port) fail(new Error(`tessel-server ended (${code}): ${log}`)); });
+  });
+}
+let api = null;  // the running tessel-server
 const kScale = 3;  // 360 × 640 CSS pixels at 3 device pixels each: the native 1080 × 1920 frame
 // Pixels allowed beyond one level off (wasm and x86 round a few glyph edges apart), and never by more than 3.
 const kStray = 20;
@@ -20,7 +62,7 @@ const kServe = path.join(__dirname, '..', 'serve.py');
 const bytesLog = path.join(nativeDir, 'bytes.log');
 function serve(root, port = 0) {
   const child = spawn('python3', [kServe, '--root', root, '--listen', `127.0.0.1:${port}`, '--quiet',
-                                  '--mount', `/native/=${nativeDir}`, '--bytes-log', bytesLog],
+                                  '--mount', `/native/=${nativeDir}`, '--bytes-log', bytesLog, '--api', `/api/=${api.url}/`],
                       { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((ok, fail) => {
     let text = '';
@@ -48,7 +90,7 @@ function sentSince() {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-let failures = 0;
+let failures = 0, snaps = 0;
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures++;
@@ -64,7 +106,12 @@ class Phone {
     const end = Date.now() + seconds * 1000;
     for (;;) {
       try { if (await fn()) return true; } catch (e) { /* the module may still be loading */ }
-      if (Date.now() > end) { check(false, `waited for ${what}`); return false; }
+      if (Date.now() > end) {
+        let scene = '?';
+        try { scene = await this.scene(); await this.snap(`waited-${++snaps}`); } catch (e) { /* the page is gone */ }
+        check(false, `waited for ${what} (scene ${scene}, canvas in web-waited-${snaps}.png)`);
+        return false;
+      }
       await sleep(100);
     }
   }
@@ -139,18 +186,101 @@ class Phone {
       fs.writeFileSync(path.join(nativeDir, 'web-' + png), Buffer.from(data.split(',')[1], 'base64'));
     }
   }
+  // The text a node's Text shows or its TextField holds, or null.
+  async shown(name) {
+    const widgets = JSON.parse((await this.text(name)) || 'null');
+    const t = Array.isArray(widgets) ? widgets.find((w) => w.type === 'Text' || w.type === 'TextField') : null;
+    return t ? (t.type === 'Text' ? t.text : t.value) : null;
+  }
+  // Taps a node that may or may not come up within `seconds` (a popup of the first game).
+  async tapIf(name, seconds = 3) {
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end) {
+      if ((await this.node(name))?.active) { await this.tap(name); return true; }
+      await sleep(100);
+    }
+    return false;
+  }
+  // A file of the player's data folder as the game sees it (IndexedDB's copy follows it).
+  file(name) {
+    return this.page.evaluate((n) => { try { return FS.readFile('/data/' + n, { encoding: 'utf8' }); } catch (e) { return null; } }, name);
+  }
+  // The canvas as a PNG in the test's folder, to look at when a check failed.
+  async snap(name) {
+    const data = await this.page.evaluate(() => document.getElementById('game').toDataURL('image/png'));
+    fs.writeFileSync(path.join(nativeDir, `web-${name}.png`), Buffer.from(data.split(',')[1], 'base64'));
+  }
   text(name) {
     return this.page.evaluate((n) => {
       const dump = JSON.parse(UTF8ToString(Module._tessel_web_dump()));
-      let found = null;
+      // Popups keep their hidden copies of a name: the one on screen wins.
+      let found = null, shown = null;
       const visit = (node) => {
-        if (found) return;
-        if (node.name === n) { found = node; return; }
+        if (shown) return;
+        if (node.name === n) { found = found || node; if (node.active) { shown = node; return; } }
         for (const c of node.children || []) visit(c);
       };
       for (const s of dump.scenes) for (const r of s.roots) visit(r);
+      found = shown || found;
       return found ? JSON.stringify(found.widgets || found) : null;
     }, name);
+  }
+}
+
+// The five rows of the ladybug, as tests/e2e's scripts fill them.
+const kLadybugRows = [['Cell_1_0', 'Cell_3_0'], ['Cell_0_1', 'Cell_4_1'], ['Cell_0_2', 'Cell_4_2'], ['Cell_0_3', 'Cell_4_3'],
+                      ['Cell_1_4', 'Cell_3_4']];
+
+// Polls `tessel-server report` until `re` matches it.
+async function reportShows(re, what, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  let text = '';
+  while (Date.now() < end) {
+    text = api.report();
+    if (re.test(text)) { check(true, what); return text; }
+    await sleep(500);
+  }
+  check(false, `${what}; the report:\n${text}`);
+  return text;
+}
+
+// A node's text in a script's node dump (the desktop game's), or ''.
+function dumpedText(node, name) {
+  if (!node || typeof node !== 'object') return '';
+  if (node.name === name) for (const w of node.widgets || []) if (w.type === 'Text') return w.text;
+  for (const key of ['children', 'scenes', 'roots'])
+    for (const c of node[key] || []) { const t = dumpedText(c, name); if (t) return t; }
+  return '';
+}
+
+// The desktop game's assets with settings that point at the test's server (the rest linked).
+function desktopAssets(folder) {
+  const source = path.join(kSource, 'assets');
+  fs.rmSync(folder, { recursive: true, force: true });
+  fs.mkdirSync(path.join(folder, 'config'), { recursive: true });
+  for (const f of fs.readdirSync(source)) if (f !== 'config') fs.symlinkSync(path.join(source, f), path.join(folder, f));
+  for (const f of fs.readdirSync(path.join(source, 'config')))
+    if (f !== 'settings.json') fs.symlinkSync(path.join(source, 'config', f), path.join(folder, 'config', f));
+  const settings = JSON.parse(fs.readFileSync(path.join(source, 'config', 'settings.json'), 'utf8'));
+  Object.assign(settings, { cloudSaveBaseUrl: api.url, remoteConfigUrl: `${api.url}/remote_config`,
+                            analyticsUrl: `${api.url}/analytics/events`, crashReportsUrl: `${api.url}/crash_reports` });
+  fs.writeFileSync(path.join(folder, 'config', 'settings.json'), JSON.stringify(settings, null, 2));
+  return folder;
+}
+function playDesktop(assets, data, script) {
+  const log = path.join(nativeDir, `desktop-${path.basename(data)}.log`);
+  const out = fs.openSync(log, 'w');
+  try {
+    execFileSync(path.join(nativeBin, 'tessel'), ['--headless', '--screen', '540x960', '--assets', assets, '--data-dir', data,
+                                                 '--script', script],
+                 { cwd: nativeDir, env: { ...process.env, SDL_VIDEODRIVER: 'dummy', SDL_AUDIODRIVER: 'dummy' },
+                   stdio: ['ignore', out, out], timeout: 120000 });
+    return true;
+  } catch (e) {
+    console.log(`desktop game failed (${e.status}); its log:\n${fs.readFileSync(log, 'utf8').slice(-3000)}`);
+    return false;
+  } finally {
+    fs.closeSync(out);
   }
 }
 
@@ -169,6 +299,7 @@ async function open(browser, server, query = '') {
 }
 
 (async () => {
+  api = await startServer(path.join(nativeDir, 'server'));
   let server = await serve(webDir);
   const port = server.port;
   const browser = await puppeteer.launch({
@@ -274,11 +405,179 @@ async function open(browser, server, query = '') {
     // How far a pinch zooms follows the frames the fingers moved in, which real time does not repeat,
     // so the zoomed board is checked by its cells rather than against the native frame.
     check(after && before && after.w > before.w * 1.15, `pinch zooms the board (cell ${before?.w?.toFixed(1)} -> ${after?.w?.toFixed(1)} px)`);
+    await phone.page.close();
+
+    // ---- against the server, each player in a browser profile of its own ----------------------
+    api.setRemoteConfig(kRemoteConfig);
+    const profile = await browser.createIncognitoBrowserContext();
+    phone = await open(profile, server);
+    await phone.until('the consent panel', async () => (await phone.node('ConsentPanel/btn_accept'))?.active);
+    await phone.settle();  // a panel still sliding in takes no taps
+    await phone.tap('ConsentPanel/btn_accept');
+    await phone.until('the menu', async () => (await phone.scene()) === 'MainMenu', 40);
+    await sleep(2500);  // the menu's entrance; the remote configuration arrives meanwhile
+
+    // A win in the page: its analytics reach the server, which counts it under its pack.
+    await phone.tap('topic_animals');
+    await phone.until('the ladybug', async () => (await phone.node('ladybug'))?.active);
+    await phone.settle();
+    await phone.tap('ladybug');
+    await phone.until('the ladybug level', async () => (await phone.scene()) === 'MainGame');
+    await phone.settle();
+    await phone.tapIf('btn_close');
+    await phone.settle();
+    await phone.tapIf('btn_claim');
+    await phone.settle();
+    for (const [from, to] of kLadybugRows) { await phone.drag(from, to); await sleep(150); }
+    await sleep(5000);  // the win's celebration
+    await phone.snap('win');
+    await reportShows(/wins\s+animals 1\b/, 'the page\'s win reaches the server\'s report under its pack');
+    check(/POST \/analytics\/events 200/.test(api.log()), 'the page posts analytics through /api/');
+
+    // The remote configuration: the 10×10 duck starts with the server's heart count.
+    await phone.tap('btn_list');
+    await phone.until('the menu after the win', async () => (await phone.scene()) === 'MainMenu');
+    await phone.settle();
+    if (!(await phone.node('duck'))?.active) await phone.tapIf('topic_animals');
+    await phone.until('the duck', async () => (await phone.node('duck'))?.active);
+    await phone.settle();
+    await phone.tap('duck');
+    await phone.until('the duck level', async () => (await phone.scene()) === 'MainGame');
+    await phone.settle();
+    await phone.tapIf('btn_close', 1.5);
+    await phone.settle();
+    await phone.tapIf('btn_claim', 1.5);
+    await phone.settle();
+    const hearts = await phone.shown('txt_heart');
+    check(hearts === 'X9', `the server's remote configuration sets the hearts of a 10×10 level (shows ${hearts})`);
+    if (hearts !== 'X9') await phone.snap('duck');
+    check(/GET \/remote_config 200/.test(api.log()), 'the page fetched the remote configuration through /api/');
+
+    // Crashes: an abort and an uncaught error each leave a report that the next start sends.
+    await phone.page.evaluate(() => { try { abort('tessel test abort'); } catch (e) { /* the abort's own throw */ } });
+    const stored = await phone.page.evaluate(() => localStorage.getItem('tessel-crashes') || '');
+    let line = null;
+    try { line = JSON.parse(stored.trim().split('\n').pop()); } catch (e) { /* checked below */ }
+    check(line && line.kind === 'crash' && line.name === 'abort' && /tessel test abort/.test(line.value) &&
+          / build web$/.test(line.parameter), `an abort leaves a crash line in localStorage (${stored.slice(0, 160)})`);
+    await phone.page.reload();
+    await phone.until('the game after the abort', () => phone.page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
+    await phone.until('the abort to move into the queue', () => phone.page.evaluate(() => localStorage.getItem('tessel-crashes') === null), 20);
+    // Lines a next start can not use are dropped without costing the good one after them.
+    await phone.page.evaluate(() => localStorage.setItem('tessel-crashes', 'not json\n{"kind": 5, "name": "x"}\n' + '['.repeat(5000) + '\n'));
+    // A script of the page's own (an evaluated one's errors come without their message).
+    await phone.page.addScriptTag({ content: "setTimeout(() => { throw new Error('tessel test error'); }, 0);" });
+    await sleep(500);
+    await phone.page.reload();
+    await phone.until('the game after the error', () => phone.page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
+    const crashes = await reportShows(/crashes\s+2 \(abort 1, error 1\)/, 'the next starts send both crash reports to the server');
+    check(/latest stack .*tessel test error/.test(crashes), 'the crash report carries the error and its stack');
+    check((await phone.page.evaluate(() => localStorage.getItem('tessel-crashes'))) === null, 'sent reports leave localStorage');
+    await phone.page.close();
+
+    // Cloud save by code: the desktop game signs in, wins the ladybug and shows a code; a fresh page
+    // types the code into its settings and has the win.
+    const assets = desktopAssets(path.join(nativeDir, 'desktop-assets'));
+    const phoneData = path.join(nativeDir, 'desktop-phone');
+    fs.rmSync(phoneData, { recursive: true, force: true });
+    const dumped = path.join(nativeDir, 'phone_settings.json');
+    fs.rmSync(dumped, { force: true });
+    check(playDesktop(assets, phoneData, path.join(kSource, 'tests', 'e2e', 'cloud_settings_link_code.jsonl')),
+          'the desktop game signs in, wins and shows a code');
+    const shownCode = fs.existsSync(dumped) ? dumpedText(JSON.parse(fs.readFileSync(dumped, 'utf8')), 'txt_link_code') : '';
+    const code = (/^Code: ([A-Z0-9-]+),/.exec(shownCode) || [])[1] || '';
+    check(code.length === 9, `the desktop game shows a link code (${shownCode})`);
+    await reportShows(/wins\s+animals 2\b/, 'the desktop game\'s win joins the page\'s in the report');
+
+    const tablet = await browser.createIncognitoBrowserContext();
+    phone = await open(tablet, server);
+    await phone.until('the consent panel', async () => (await phone.node('ConsentPanel/btn_accept'))?.active);
+    await phone.settle();  // a panel still sliding in takes no taps
+    await phone.tap('ConsentPanel/btn_accept');
+    await phone.until('the menu', async () => (await phone.scene()) === 'MainMenu');
+    await sleep(2500);
+    await phone.tap('btn_settings');
+    await phone.settle();
+    await phone.tap('btn_enter_code');
+    await phone.until('the code field', async () => (await phone.node('input_link_code'))?.active);
+    await phone.until('the page to take the typing', () => phone.page.evaluate(() => document.activeElement && document.activeElement.tagName === 'INPUT'), 5);
+    // Typed as a player does, key by key, in lower case; the dash and the rest by the keyboard's text.
+    const typed = code.toLowerCase();
+    await phone.page.keyboard.type(typed.slice(0, 4), { delay: 30 });
+    await phone.cdp.send('Input.insertText', { text: typed.slice(4) });
+    await sleep(300);
+    const field = await phone.shown('input_link_code');
+    check(field && field.replace(/-/g, '').toUpperCase() === code.replace(/-/g, ''), `the typed code is in the field (${field})`);
+    await phone.tap('btn_use_code');
+    const linked = await phone.until('the linked message', async () => (await phone.shown('txt_message')) === 'Your progress from the other device is here.', 20);
+    if (!linked) console.log(`  the field shows ${await phone.shown('input_link_code')}, the message ${await phone.shown('txt_message')}`);
+    await phone.until('the inventory to have the win', async () => JSON.parse((await phone.file('SharedData/Game.UserInventoryData')) || '{}').completedLevelIds?.includes('ladybug'), 10);
+    const inventory = JSON.parse((await phone.file('SharedData/Game.UserInventoryData')) || '{}');
+    check(JSON.stringify(inventory.completedLevelIds) === '["ladybug"]', `the page has the desktop game's win (${JSON.stringify(inventory.completedLevelIds)})`);
+    await phone.tap('btn_ok');
+    await phone.until('the signed-in settings', async () => (await phone.node('btn_sign_out'))?.active, 10);
+    check(/POST \/account\/link 200/.test(api.log()), 'the page linked itself through /api/');
+    await phone.page.close();
+
+    // And the other way: a page signs in, wins and shows a code; a fresh desktop game types it in.
+    const third = await browser.createIncognitoBrowserContext();
+    phone = await open(third, server);
+    await phone.until('the consent panel', async () => (await phone.node('ConsentPanel/btn_accept'))?.active);
+    await phone.settle();
+    await phone.tap('ConsentPanel/btn_accept');
+    await phone.until('the menu', async () => (await phone.scene()) === 'MainMenu', 40);
+    await sleep(2500);
+    await phone.tap('btn_settings');
+    await phone.settle();
+    await phone.tap('btn_signin');
+    await phone.until('the signed-in message', async () => (await phone.shown('txt_message')) === 'Tessel account: signed in, your progress is saved in the cloud.', 20);
+    await phone.tap('btn_ok');
+    await phone.settle();
+    await phone.tap('btn_close');
+    await phone.settle();
+    await phone.tap('topic_animals');
+    await phone.until('the ladybug', async () => (await phone.node('ladybug'))?.active);
+    await phone.settle();
+    await phone.tap('ladybug');
+    await phone.until('the ladybug level', async () => (await phone.scene()) === 'MainGame');
+    await phone.settle();
+    await phone.tapIf('btn_close');
+    await phone.settle();
+    await phone.tapIf('btn_claim');
+    await phone.settle();
+    for (const [from, to] of kLadybugRows) { await phone.drag(from, to); await sleep(150); }
+    await sleep(5000);  // the win's celebration; the upload goes meanwhile
+    await phone.tap('btn_list');
+    await phone.until('the menu after the win', async () => (await phone.scene()) === 'MainMenu');
+    await phone.settle();
+    await phone.tap('btn_settings');
+    await phone.settle();
+    await phone.tap('btn_link_code');
+    await phone.until('the page\'s code', async () => /^Code: /.test((await phone.shown('txt_link_code')) || ''), 20);
+    const pageShown = (await phone.shown('txt_link_code')) || '';
+    const pageCode = (/^Code: ([A-Z0-9-]+),/.exec(pageShown) || [])[1] || '';
+    check(pageCode.length === 9, `the page shows a link code (${pageShown})`);
+    check(/POST \/user_data\/upload 200/.test(api.log()), 'the page uploaded its win through /api/');
+
+    const laptopData = path.join(nativeDir, 'desktop-laptop');
+    fs.rmSync(laptopData, { recursive: true, force: true });
+    const enter = path.join(nativeDir, 'laptop_enter_code.jsonl');
+    fs.writeFileSync(enter, [
+      { wait: 1.0 }, { tapNode: 'btn_accept' }, { wait: 2.5 }, { tapNode: 'btn_settings' }, { wait: 1.0 },
+      { tapNode: 'btn_enter_code' }, { frames: 2 }, { text: pageCode }, { frames: 2 }, { tapNode: 'btn_use_code' }, { wait: 3.0 },
+      { expect: { node: 'txt_message', text: 'Your progress from the other device is here.', within: 15 } }, { quit: true },
+    ].map((step) => JSON.stringify(step)).join('\n') + '\n');
+    check(playDesktop(assets, laptopData, enter), 'a fresh desktop game takes the page\'s code');
+    const laptopInventory = path.join(laptopData, 'SharedData', 'Game.UserInventoryData');
+    const laptopWins = fs.existsSync(laptopInventory) ? JSON.parse(fs.readFileSync(laptopInventory, 'utf8')).completedLevelIds : null;
+    check(JSON.stringify(laptopWins) === '["ladybug"]', `the desktop game has the page's win (${JSON.stringify(laptopWins)})`);
   } catch (e) {
     check(false, `journey: ${e.stack || e}`);
   } finally {
     await browser.close();
     await server.close();
+    fs.writeFileSync(path.join(nativeDir, 'server.log'), api.log());
+    await api.close();
   }
   console.log(`browser journey: ${((Date.now() - started) / 1000).toFixed(1)} s, ${failures} failed`);
   process.exit(failures ? 1 : 0);

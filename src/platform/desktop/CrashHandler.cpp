@@ -302,16 +302,4 @@ void CrashForTest(const std::string& how) {
 
 }  // namespace platform
 
-#else  // The browser has no signals to catch; its page reports aborts and uncaught errors itself.
-
-namespace platform {
-
-bool InstallCrashHandler(const std::filesystem::path&, const std::string&) { return false; }
-std::string ExecutableBuildId() { return {}; }
-std::vector<nlohmann::json> ReadCrashReports(const std::filesystem::path&) { return {}; }
-void ClearCrashReports(const std::filesystem::path&) {}
-void CrashForTest(const std::string&) { std::abort(); }
-
-}  // namespace platform
-
-#endif
+#endif  // The browser build has its own: src/platform/web/WebCrash.cpp.
