@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "puzzle/LevelEvoConfig.h"
 #include "puzzle/LevelGrade.h"
 #include "puzzle/LevelRuntimeData.h"
 
@@ -135,6 +136,8 @@ DifficultyRules ReadDifficultyRules(const json& catalogue) {
     rules.teachingMaxSide = number(*it, "teachingMaxSide", rules.teachingMaxSide);
     rules.teachingMaxRuns = number(*it, "teachingMaxRuns", rules.teachingMaxRuns);
     rules.reasoningLevels = number(*it, "reasoningLevels", rules.reasoningLevels);
+    rules.chainMinSteps = number(*it, "chainMinSteps", rules.chainMinSteps);
+    rules.chainMaxSteps = number(*it, "chainMaxSteps", rules.chainMaxSteps);
   }
   for (const char* list : {"levelPacks", "levelEvoPacks"}) {
     const auto packs = catalogue.find(list);
@@ -209,7 +212,18 @@ std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const
   }
   checkRun(configs.inactivePack.levelConfigs, configs.inactivePack.id, false, false);
   for (const auto& pack : configs.levelEvoPacks) {
-    for (const auto& chain : pack.levelConfigs) checkRun(chain.levelConfigs, pack.id, false, false);
+    for (const auto& chain : pack.levelConfigs) {
+      checkRun(chain.levelConfigs, pack.id, false, false);
+      const int steps = static_cast<int>(chain.levelConfigs.size());
+      if (steps == 0 || !chain.levelConfigs.front()) continue;
+      if ((rules.chainMinSteps > 0 && steps < rules.chainMinSteps) ||
+          (rules.chainMaxSteps > 0 && steps > rules.chainMaxSteps)) {
+        failures.push_back({chain.levelConfigs.front()->id, "the chain " + chain.id + " has " + std::to_string(steps) +
+                                                                " steps, " + std::to_string(rules.chainMinSteps) +
+                                                                " to " + std::to_string(rules.chainMaxSteps) +
+                                                                " wanted"});
+      }
+    }
   }
   return failures;
 }
@@ -358,6 +372,30 @@ std::vector<LevelFailure> CheckContent(const GameLevelConfigs& configs, const Co
     for (const auto& r : reasons) reason += (reason.empty() ? "" : "; ") + r;
     failures.push_back({level->id, reason});
   });
+  for (const auto& pack : configs.levelEvoPacks) {
+    for (const auto& chain : pack.levelConfigs) {
+      if (chain.levelConfigs.empty() || !chain.levelConfigs.front()) continue;
+      if (chain.id.rfind(LevelEvoConfig::kChainIdPrefix, 0) != 0) {
+        failures.push_back({chain.levelConfigs.front()->id, "the chain id \"" + chain.id + "\" does not begin with \"" +
+                                                                LevelEvoConfig::kChainIdPrefix + "\""});
+      }
+      // Each step grows or at least keeps its board; a smaller one reads as a step back.
+      const LevelConfig* before = nullptr;
+      for (const auto& level : chain.levelConfigs) {
+        if (!level || !level->spr) continue;  // CheckLevels reports it
+        if (before) {
+          const LevelRuntimeData was(*before->spr);
+          const LevelRuntimeData now(*level->spr);
+          if (now.size.x * now.size.y < was.size.x * was.size.y) {
+            failures.push_back({level->id, "a smaller board than the step before it: " + std::to_string(now.size.x) +
+                                               "x" + std::to_string(now.size.y) + " after " + before->id + " at " +
+                                               std::to_string(was.size.x) + "x" + std::to_string(was.size.y)});
+          }
+        }
+        before = level.get();
+      }
+    }
+  }
   return failures;
 }
 

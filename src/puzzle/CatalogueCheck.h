@@ -34,7 +34,7 @@ std::vector<LevelFailure> CheckLevels(const GameLevelConfigs& configs, const Sol
 
 // The designer's difficulty rules, from the catalogue's "difficulty" object:
 //   "difficulty": {"tolerance": 10, "teachingLevels": 3, "teachingMaxSide": 10, "teachingMaxRuns": 2,
-//                  "reasoningLevels": 3}
+//                  "reasoningLevels": 3, "chainMinSteps": 3, "chainMaxSteps": 5}
 // A pack may carry its own "difficultyTolerance".
 struct DifficultyRules {
   int tolerance = 10;        // how far a level may fall below the hardest level before it in its pack
@@ -46,13 +46,17 @@ struct DifficultyRules {
   // An ordinary pack holds at least this many levels that need reasoning beyond single lines (a probe),
   // so its difficulty is a ramp of logic and not only of size. 0 leaves it unchecked.
   int reasoningLevels = 0;
+  // An evolution chain tells a short story in this many steps. 0 leaves a bound unchecked.
+  int chainMinSteps = 0;
+  int chainMaxSteps = 0;
 };
 DifficultyRules ReadDifficultyRules(const nlohmann::json& catalogue);
 
 // One entry per level that needs search (a player would have to guess), that is easier than the
 // hardest level before it in its pack (or evolution chain) by more than the tolerance, that is one of
-// the teaching levels and does not teach, or that ends an ordinary pack and is not its hardest level; and
-// one entry, on its final level, per ordinary pack with too few levels that need probes.
+// the teaching levels and does not teach, or that ends an ordinary pack and is not its hardest level;
+// one entry, on its final level, per ordinary pack with too few levels that need probes; and one, on
+// its first level, per evolution chain with too few or too many steps.
 std::vector<LevelFailure> CheckDifficulty(const GameLevelConfigs& configs, const DifficultyRules& rules);
 
 // How a text sets in the game's font, in layout units.
@@ -103,7 +107,8 @@ struct ContentRules {
 // One entry per level that breaks a content rule: filled share outside the bounds, an outline that
 // vanishes on the result paper, a name, fact title or fact that does not fit its box at full size, a
 // fact title used before, and in the invention collection a name that is not "year/Name" or a year
-// earlier than the one before it.
+// earlier than the one before it; in an evolution chain an id without "evo-" (on its first level) and
+// a board smaller than the step before it.
 std::vector<LevelFailure> CheckContent(const GameLevelConfigs& configs, const ContentRules& rules,
                                        TextMeasure& measure);
 

@@ -328,6 +328,57 @@ TEST_F(CatalogueCheckTest, ContentRulesFailTheLevelsThatBreakThem) {
   EXPECT_EQ(Reasons(CatalogueCheck::CheckContent(configs, rules, measure)).size(), 7u);
 }
 
+TEST_F(CatalogueCheckTest, EvolutionChainsTellAShortStoryThatGrows) {
+  struct Case {
+    const char* chain;
+    std::vector<const std::vector<std::string>*> steps;
+    const char* failing;  // the level reported, or nullptr
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"evo-grows", {&kHeart, &kProbe, &kBig}, nullptr, ""},
+      {"evo-keeps", {&kHeart, &kHeart, &kProbe, &kProbe, &kBig}, nullptr, ""},
+      {"tree", {&kHeart, &kProbe, &kBig}, "tree-1", "the chain id \"tree\" does not begin with \"evo-\""},
+      {"evo-short", {&kHeart, &kProbe}, "evo-short-1", "the chain evo-short has 2 steps, 3 to 5 wanted"},
+      {"evo-long",
+       {&kHeart, &kHeart, &kHeart, &kProbe, &kProbe, &kBig},
+       "evo-long-1",
+       "the chain evo-long has 6 steps"},
+      {"evo-shrinks",
+       {&kHeart, &kBig, &kProbe},
+       "evo-shrinks-3",
+       "a smaller board than the step before it: 6x6 after evo-shrinks-2 at 10x10"},
+  };
+  LevelEvoPack evo;
+  evo.id = "evo";
+  for (const auto& c : cases) {
+    LevelEvoConfig chain{c.chain, c.chain, {}};
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      chain.levelConfigs.push_back(test::TextLevel(std::string(c.chain) + "-" + std::to_string(i + 1), *c.steps[i]));
+    }
+    evo.levelConfigs.push_back(std::move(chain));
+  }
+  auto configs = Packs({});
+  configs.levelEvoPacks.push_back(evo);
+  HalfEmMeasure measure;
+  CatalogueCheck::DifficultyRules rules;
+  rules.chainMinSteps = 3;
+  rules.chainMaxSteps = 5;
+  auto failures = CatalogueCheck::CheckContent(configs, CatalogueCheck::ContentRules{}, measure);
+  for (auto& f : CatalogueCheck::CheckDifficulty(configs, rules)) failures.push_back(std::move(f));
+  const auto reasons = Reasons(failures);
+  std::size_t failing = 0;
+  for (const auto& c : cases) {
+    if (!c.failing) continue;
+    ++failing;
+    ASSERT_EQ(reasons.count(c.failing), 1u) << c.chain;
+    EXPECT_EQ(reasons.at(c.failing).rfind(c.reason, 0), 0u) << c.chain << ": " << reasons.at(c.failing);
+  }
+  EXPECT_EQ(reasons.size(), failing);
+  // Without bounds in the catalogue the step count goes unchecked.
+  EXPECT_TRUE(CatalogueCheck::CheckDifficulty(configs, CatalogueCheck::DifficultyRules{}).empty());
+}
+
 TEST_F(CatalogueCheckTest, EstimatedMeasureWrapsAtSpaces) {
   CatalogueCheck::EstimatedTextMeasure measure;
   EXPECT_GT(measure.Width("Steam Locomotive", 64, true), measure.Width("Steam Locomotive", 64, false));
@@ -344,7 +395,7 @@ TEST_F(CatalogueCheckTest, EstimatedMeasureWrapsAtSpaces) {
 TEST_F(CatalogueCheckTest, ReadsTheDesignersRules) {
   const auto rules = CatalogueCheck::ReadDifficultyRules(nlohmann::json::parse(R"({
     "difficulty": {"tolerance": 7, "teachingLevels": 4, "teachingMaxSide": 15, "teachingMaxRuns": 3,
-                   "reasoningLevels": 3},
+                   "reasoningLevels": 3, "chainMinSteps": 3, "chainMaxSteps": 5},
     "levelPacks": [{"id": "timeline", "difficultyTolerance": 40}, {"id": "plain"}, 5],
     "levelEvoPacks": [{"id": "evo", "difficultyTolerance": "wide"}]
   })"));
@@ -353,6 +404,8 @@ TEST_F(CatalogueCheckTest, ReadsTheDesignersRules) {
   EXPECT_EQ(rules.teachingMaxSide, 15);
   EXPECT_EQ(rules.teachingMaxRuns, 3);
   EXPECT_EQ(rules.reasoningLevels, 3);
+  EXPECT_EQ(rules.chainMinSteps, 3);
+  EXPECT_EQ(rules.chainMaxSteps, 5);
   EXPECT_EQ(rules.packTolerance, (std::map<std::string, int>{{"timeline", 40}}));
   // Missing or malformed settings keep the defaults.
   const CatalogueCheck::DifficultyRules defaults;
