@@ -312,11 +312,13 @@ int main(int argc, char** argv) {
       const double t0 = platform::Clock::MonotonicSeconds();
       engine::SceneManager::LoadImmediate("MainGame");
       const double t1 = platform::Clock::MonotonicSeconds();
+      const std::uint64_t a1 = tAllocations;
       app.Step();
       const double t2 = platform::Clock::MonotonicSeconds();
-      std::printf("%s %s: %.2f ms (scene build %.2f, first frame %.2f), %llu allocations\n", what, id.c_str(),
-                  (t2 - t0) * 1e3, (t1 - t0) * 1e3, (t2 - t1) * 1e3,
-                  static_cast<unsigned long long>(tAllocations - a0));
+      std::printf("%s %s: %.2f ms (scene build %.2f, first frame %.2f), %llu allocations (%llu + %llu)\n", what,
+                  id.c_str(), (t2 - t0) * 1e3, (t1 - t0) * 1e3, (t2 - t1) * 1e3,
+                  static_cast<unsigned long long>(tAllocations - a0), static_cast<unsigned long long>(a1 - a0),
+                  static_cast<unsigned long long>(tAllocations - a1));
       app.RunFrames(5);
     };
     open("opening the level again", level);

@@ -119,6 +119,7 @@ std::shared_ptr<Texture> Texture::Adopt(const std::string& path, Decoded pixels)
   t->_width = pixels.width;
   t->_height = pixels.height;
   t->_rgba = std::move(pixels.rgba);
+  t->_path = path;
   Cache()[path] = t;
   KeepAlive(t);
   return t;
@@ -175,7 +176,19 @@ void Texture::SetFilter(FilterMode f) {
   _filterChanged = true;
 }
 
+void Texture::EnsurePixels() const {
+  const std::size_t size = static_cast<std::size_t>(_width) * _height * 4;
+  if (_rgba.size() == size) return;
+  auto decoded = _path.empty() ? std::nullopt : Decode(_path);
+  if (decoded && decoded->width == _width && decoded->height == _height) {
+    _rgba = std::move(decoded->rgba);
+  } else {
+    _rgba.assign(size, 0);
+  }
+}
+
 Color Texture::GetPixel(int x, int y) const {
+  EnsurePixels();
   x = std::clamp(x, 0, _width - 1);
   y = std::clamp(y, 0, _height - 1);
   const std::size_t i = (static_cast<std::size_t>(_height - 1 - y) * _width + x) * 4;
@@ -184,6 +197,7 @@ Color Texture::GetPixel(int x, int y) const {
 
 void Texture::SetPixel(int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+  MutableRgba();
   const std::size_t i = (static_cast<std::size_t>(_height - 1 - y) * _width + x) * 4;
   _rgba[i] = ToByte(c.r);
   _rgba[i + 1] = ToByte(c.g);
@@ -201,15 +215,19 @@ int Texture::BackendId() {
   platform::Window* w = platform::CurrentWindow();
   if (!w) return 0;
   if (_backendId == 0 || _backendGeneration != w->Generation()) {
+    EnsurePixels();
     _backendId = w->CreateTexture(_width, _height, _rgba.data(), _filter == FilterMode::Bilinear);
     _backendGeneration = w->Generation();
     _uploadedVersion = _version;
     _changedAll = false;
     _changedX0 = _changedX1 = 0;
     _filterChanged = false;
+    // The back end has its own copy; a file's pixels can be read again should another window need them.
+    if (_backendId != 0 && !_path.empty()) std::vector<std::uint8_t>().swap(_rgba);
     return _backendId;
   }
   if (_uploadedVersion != _version) {
+    EnsurePixels();
     const platform::IntRect region =
         _changedAll ? platform::IntRect{0, 0, _width, _height}
                     : platform::IntRect{_changedX0, _changedY0, _changedX1 - _changedX0, _changedY1 - _changedY0};

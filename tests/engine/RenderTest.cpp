@@ -175,6 +175,34 @@ TEST_F(RenderTest, CaptureWritesThePngThatLoadsBack) {
   EXPECT_TRUE(capture.Contains("[Texture] Can not load /nonexistent/missing.png"));
 }
 
+// A picture from a file lets go of its CPU pixels once the window holds them, still draws, and
+// reads them back from the file when asked; one changed in memory keeps them.
+TEST_F(RenderTest, FilePicturesDropTheirPixelsOnceUploaded) {
+  Box("Green", canvas, {0, 0}, {0, 0}, {0, 0}, {100, 100})->AddComponent<engine::SolidRect>(Color(0, 1, 0));
+  app.Step();
+  const auto path = std::filesystem::path(TESSEL_BINARY_DIR) / "engine_render_dropped.png";
+  ASSERT_TRUE(platform::Screen::Capture(path.string()));
+  engine::Texture::ClearCache();
+  auto texture = engine::Texture::Load(path.string());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_TRUE(texture->HasPixels()) << "kept until uploaded";
+  auto* shown = Box("Shown", canvas, {1, 1}, {1, 1}, {0, 0}, {540, 960});
+  shown->AddComponent<engine::Image>(engine::Sprite::Create(texture));
+  app.Step();
+  EXPECT_FALSE(texture->HasPixels());
+  ExpectColor(At(540 - 270 + 5, 960 - 480 + 5), 0, 255, 0, "drawn from the window's copy");
+  EXPECT_NEAR(texture->GetPixel(10, 10).g, 1, 0.01f);
+  EXPECT_NEAR(texture->GetPixel(300, 300).r, 1, 0.01f);
+
+  // Changed in memory: the file no longer describes it, so the pixels stay after the next upload.
+  texture->MutableRgba()[0] = 7;
+  texture->Apply();
+  app.Step();
+  ASSERT_TRUE(texture->HasPixels());
+  EXPECT_EQ(texture->Rgba()[0], 7);
+  std::filesystem::remove(path);
+}
+
 // A backdrop over the whole screen stands in for the clear; once it covers less, the clear colour
 // (black) shows again where it left, not the last frame's pixels.
 TEST_F(RenderTest, TheClearIsSkippedOnlyUnderAFullScreenBackdrop) {
