@@ -8,6 +8,7 @@
 #include <map>
 
 #include "base/Log.h"
+#include "platform/Pictures.h"
 #include "platform/Window.h"
 
 namespace engine {
@@ -74,6 +75,18 @@ std::shared_ptr<Texture> Texture::Loaded(const std::string& path) {
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
   if (auto t = Loaded(path)) return t;
+  // A PNG's size is in its header: its pixels are decoded when first drawn or read, so art a scene
+  // builds but does not show yet (the result's frame, the comets' halo) costs neither time nor memory.
+  if (const auto size = platform::ReadPictureSize(path)) {
+    auto t = std::make_shared<Texture>(1, 1, std::filesystem::path(path).stem().string());
+    t->_width = size->first;
+    t->_height = size->second;
+    t->_rgba.clear();
+    t->_path = path;
+    Cache()[path] = t;
+    KeepAlive(t);
+    return t;
+  }
   auto decoded = Decode(path);
   return decoded ? Adopt(path, std::move(*decoded)) : nullptr;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Textures (RGBA8 pixels on the CPU, uploaded to the renderer when drawn) and sprites (a region of a
-// texture with 9-slice borders). A texture read from a file lets go of its CPU pixels once the
-// renderer holds them (every back end keeps its own copy) and reads the file again if they are
-// asked for.
+// texture with 9-slice borders). A PNG loaded from a file is decoded when first drawn or read, lets
+// go of its CPU pixels once the renderer holds them (every back end keeps its own copy) and reads the
+// file again if they are asked for.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,7 +22,9 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  // A PNG (or any SDL2_image format). Cached by path; null and an error in the log when unreadable.
+  // A PNG (or any SDL2_image format). Cached by path; null and an error in the log when unreadable. A
+  // PNG whose header reads is decoded at its first use; should its pixels then not decode, it is
+  // transparent (and the log says why).
   static std::shared_ptr<Texture> Load(const std::string& path);
 
   // Load in two halves, so the decoding can run on another thread: Decode touches nothing shared
@@ -52,7 +54,8 @@ class Texture {
   FilterMode Filter() const { return _filter; }
   void SetFilter(FilterMode f);
 
-  // Whether the CPU pixels are in memory (a texture from a file drops them after its upload).
+  // Whether the CPU pixels are in memory (a texture from a file has none before its first use and
+  // drops them after its upload).
   bool HasPixels() const { return !_rgba.empty(); }
 
   // Pixel access, (0, 0) at the bottom-left like the level pictures.
