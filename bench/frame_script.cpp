@@ -5,6 +5,8 @@
 //
 //   build/dev/bench_frame_script                  headless, 1/60 s frames
 //   xvfb-run -a build/dev/bench_frame_script --window [--idle-seconds 3]
+//   xvfb-run -a build/dev/bench_frame_script --window --startup   start-up to the main menu only: the
+//                                                  process's CPU and wall time until its first frame
 //
 // Not part of the test run: figures depend on the machine. Finding what allocates:
 //   BENCH_LIST_SAVES=1   lists the saving frames with their allocation counts
@@ -39,8 +41,10 @@
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/LevelRuntimeData.h"
 #include "platform/Files.h"
+#include "platform/Preferences.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
+#include "services/GDPRJob.h"
 #include "BuildInfo.h"
 
 // The replaced operator new below is malloc-based; GCC cannot see that through the library's inlined
@@ -209,19 +213,22 @@ void Report(const char* title, const std::vector<Frame>& frames) {
 
 int main(int argc, char** argv) {
   tMainThread = true;
-  bool window = false;
+  const double wallAtMain = platform::Clock::MonotonicSeconds();
+  bool window = false, startup = false;
   double idleSeconds = 3;
   std::string level = "panda";
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--window")
       window = true;
+    else if (a == "--startup")
+      startup = true;
     else if (a == "--idle-seconds" && i + 1 < argc)
       idleSeconds = std::atof(argv[++i]);
     else if (a == "--level" && i + 1 < argc)
       level = argv[++i];
     else {
-      std::fprintf(stderr, "usage: bench_frame_script [--window] [--idle-seconds S] [--level ID]\n");
+      std::fprintf(stderr, "usage: bench_frame_script [--window] [--startup] [--idle-seconds S] [--level ID]\n");
       return 1;
     }
   }
@@ -240,6 +247,50 @@ int main(int argc, char** argv) {
   game::LaunchOptions& o = game::LaunchOptions::Current();
   o.assetsDir = tessel::build::kAssetsDir;
   o.headless = !window;
+  if (startup) {
+    // As the game starts: the loading scene, then the menu once the catalogue is read. The CPU time
+    // is the process's from its start (loading the libraries included) to the menu's first frame.
+    o.sceneName = "StartScene";
+    {
+      // A returning player's start: the consent was given on an earlier run.
+      auto prefs = platform::FilePreferences::InDataRoot();
+      prefs->SetInt(game::GDPRJob::kConsentKey, 1);
+      prefs->Flush();
+    }
+    game::RegisterProcessServices(o);
+    engine::AppConfig config;
+    config.headless = !window;
+    engine::Application app(config);
+    game::RegisterScenes();
+    app.Start("StartScene");
+    // The game's own loop, paced as it paces itself, ended after the menu's first frame.
+    int frames = 0;
+    bool menu = false;
+    engine::SceneManager::AddSceneLoadedListener([&](const std::string& name) { menu = menu || name == "MainMenu"; });
+    app.SetFrameObserver([&](const engine::FrameTiming&) {
+      ++frames;
+      if (!menu && platform::Clock::MonotonicSeconds() - wallAtMain < 30) return;
+      SDL_Event e{};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+      menu = false;  // one quit is enough
+    });
+    if (window) {
+      app.Run();
+    } else {
+      while (engine::SceneManager::ActiveSceneName() != "MainMenu" && frames < 100000) app.Step();
+      app.Step();
+    }
+    const double cpu = ProcessCpuSeconds(), wall = platform::Clock::MonotonicSeconds() - wallAtMain;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("mode: %s\nstart-up to the main menu: cpu %.3f s, wall from main %.3f s, %d frames; peak RSS %.1f MB\n",
+                window ? "window" : "headless", cpu, wall, frames, usage.ru_maxrss / 1024.0);
+    game::RecordWriter::Instance().Flush();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+    return engine::SceneManager::ActiveSceneName() == "MainMenu" ? 0 : 1;
+  }
   o.levelId = level;
   o.sceneName = "MainGame";
   core::MemCache::Set(core::MemCache::kSelectLevelId, level);
@@ -312,11 +363,13 @@ int main(int argc, char** argv) {
       const double t0 = platform::Clock::MonotonicSeconds();
       engine::SceneManager::LoadImmediate("MainGame");
       const double t1 = platform::Clock::MonotonicSeconds();
+      const std::uint64_t a1 = tAllocations;
       app.Step();
       const double t2 = platform::Clock::MonotonicSeconds();
-      std::printf("%s %s: %.2f ms (scene build %.2f, first frame %.2f), %llu allocations\n", what, id.c_str(),
-                  (t2 - t0) * 1e3, (t1 - t0) * 1e3, (t2 - t1) * 1e3,
-                  static_cast<unsigned long long>(tAllocations - a0));
+      std::printf("%s %s: %.2f ms (scene build %.2f, first frame %.2f), %llu allocations (%llu + %llu)\n", what,
+                  id.c_str(), (t2 - t0) * 1e3, (t1 - t0) * 1e3, (t2 - t1) * 1e3,
+                  static_cast<unsigned long long>(tAllocations - a0), static_cast<unsigned long long>(a1 - a0),
+                  static_cast<unsigned long long>(tAllocations - a1));
       app.RunFrames(5);
     };
     open("opening the level again", level);

@@ -46,11 +46,10 @@ void HintUI::Setup(std::span<const HintData> hintData, const HintUIConfig& confi
   }
   _fontSize = f = std::max(f, 6.0f);
 
-  _texts.clear();
+  _texts.assign(hintData.size(), nullptr);
   _disableTextIndice.assign(hintData.size(), false);
   float offset = pad;
   // Laid out from the board side outwards, so the last run sits next to the board.
-  std::vector<engine::ui::Text*> reversed;
   for (int k = n - 1; k >= 0; --k) {
     const int length = hintData[k].length;
     auto* node = engine::Node::Create("Number_" + std::to_string(k), Node());
@@ -80,9 +79,8 @@ void HintUI::Setup(std::span<const HintData> hintData, const HintUIConfig& confi
       rt.anchoredPosition = {-offset, 0};
       offset += w + spacing - 2;
     }
-    reversed.push_back(text);
+    _texts[k] = text;
   }
-  _texts.assign(reversed.rbegin(), reversed.rend());
   _lastState = HintUIState::Normal;
   _isDisable = false;
 }

@@ -8,6 +8,7 @@
 #include "board/VisualConfigs.h"
 #include "engine/Component.h"
 #include "engine/Graphic.h"
+#include "engine/Recycler.h"
 #include "puzzle/HintData.h"
 
 namespace engine::ui {
@@ -52,8 +53,9 @@ class HintUI : public engine::Component {
   bool _isVertical;
   engine::Graphic* _image = nullptr;
   const VisualConfigs* _visualConfigs = nullptr;
-  std::vector<engine::ui::Text*> _texts;
-  std::vector<bool> _disableTextIndice;
+  // Sixty clues per 30 x 30 board: their lists reuse the last board's blocks.
+  std::vector<engine::ui::Text*, engine::recycle::Allocator<engine::ui::Text*>> _texts;
+  std::vector<bool, engine::recycle::Allocator<bool>> _disableTextIndice;
   HintUIState _lastState = HintUIState::Normal;
   bool _isDisable = false;
   float _fontSize = 0;

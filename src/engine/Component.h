@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Recycler.h"
 #include "engine/Routine.h"
 
 namespace engine {
@@ -20,6 +21,10 @@ class Component {
  public:
   Component() = default;
   virtual ~Component();
+  // Components are built by the thousand per board; their blocks are reused (the size is the
+  // derived type's, as the destructor is virtual).
+  static void* operator new(std::size_t bytes) { return recycle::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { recycle::Free(block, bytes); }
 
   // Inside a component, `Node` names this accessor: spell the type engine::Node.
   engine::Node* Node() const { return _node; }

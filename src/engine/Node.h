@@ -72,7 +72,7 @@ class Node {
 
   std::size_t ChildCount() const { return _children.size(); }
   Node* Child(std::size_t index) const { return index < _children.size() ? _children[index].get() : nullptr; }
-  const std::vector<std::unique_ptr<Node>>& Children() const { return _children; }
+  const NodeList& Children() const { return _children; }
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
@@ -99,13 +99,17 @@ class Node {
   void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T>
   T* GetComponentInParent() const;
-  const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+  const ComponentList& Components() const { return _components; }
 
   // Fast paths for the draw and hit-test passes (at most one of each per node).
   Graphic* GetGraphic() const { return _graphic; }
   CanvasGroup* GetCanvasGroup() const { return _canvasGroup; }
   RectMask* GetRectMask() const { return _rectMask; }
   Canvas* GetCanvas() const { return _canvas; }
+
+  // A board opened again reuses the last board's blocks.
+  static void* operator new(std::size_t bytes) { return recycle::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { recycle::Free(block, bytes); }
 
  private:
   friend class SceneManager;
@@ -129,8 +133,8 @@ class Node {
   bool _detached = false;  // template prototype: never active
   Node* _parent = nullptr;
   Scene* _scene = nullptr;  // roots only
-  std::vector<std::unique_ptr<Node>> _children;
-  std::vector<std::unique_ptr<Component>> _components;
+  NodeList _children;
+  ComponentList _components;
   RectTransform _rect;
   Graphic* _graphic = nullptr;
   CanvasGroup* _canvasGroup = nullptr;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Recycler.h"
+
 namespace engine {
 
 class Node;
@@ -15,7 +17,7 @@ class Node;
 class Scene {
  public:
   const std::string& Name() const { return _name; }
-  const std::vector<std::unique_ptr<Node>>& Roots() const { return _roots; }
+  const NodeList& Roots() const { return _roots; }
   bool IsPersistent() const { return _persistent; }
   // The first root with that name.
   Node* FindRoot(std::string_view name) const;
@@ -26,7 +28,7 @@ class Scene {
   friend struct NodeAccess;
   std::string _name;
   bool _persistent = false;
-  std::vector<std::unique_ptr<Node>> _roots;
+  NodeList _roots;
 };
 
 class SceneManager {

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "base/Log.h"
+#include "platform/Pictures.h"
 #include "platform/Window.h"
 
 namespace engine {
@@ -74,6 +75,18 @@ std::shared_ptr<Texture> Texture::Loaded(const std::string& path) {
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
   if (auto t = Loaded(path)) return t;
+  // A PNG's size is in its header: its pixels are decoded when first drawn or read, so art a scene
+  // builds but does not show yet (the result's frame, the comets' halo) costs neither time nor memory.
+  if (const auto size = platform::ReadPictureSize(path)) {
+    auto t = std::make_shared<Texture>(1, 1, std::filesystem::path(path).stem().string());
+    t->_width = size->first;
+    t->_height = size->second;
+    t->_rgba.clear();
+    t->_path = path;
+    Cache()[path] = t;
+    KeepAlive(t);
+    return t;
+  }
   auto decoded = Decode(path);
   return decoded ? Adopt(path, std::move(*decoded)) : nullptr;
 }
@@ -119,6 +132,7 @@ std::shared_ptr<Texture> Texture::Adopt(const std::string& path, Decoded pixels)
   t->_width = pixels.width;
   t->_height = pixels.height;
   t->_rgba = std::move(pixels.rgba);
+  t->_path = path;
   Cache()[path] = t;
   KeepAlive(t);
   return t;
@@ -175,7 +189,19 @@ void Texture::SetFilter(FilterMode f) {
   _filterChanged = true;
 }
 
+void Texture::EnsurePixels() const {
+  const std::size_t size = static_cast<std::size_t>(_width) * _height * 4;
+  if (_rgba.size() == size) return;
+  auto decoded = _path.empty() ? std::nullopt : Decode(_path);
+  if (decoded && decoded->width == _width && decoded->height == _height) {
+    _rgba = std::move(decoded->rgba);
+  } else {
+    _rgba.assign(size, 0);
+  }
+}
+
 Color Texture::GetPixel(int x, int y) const {
+  EnsurePixels();
   x = std::clamp(x, 0, _width - 1);
   y = std::clamp(y, 0, _height - 1);
   const std::size_t i = (static_cast<std::size_t>(_height - 1 - y) * _width + x) * 4;
@@ -184,6 +210,7 @@ Color Texture::GetPixel(int x, int y) const {
 
 void Texture::SetPixel(int x, int y, const Color& c) {
   if (x < 0 || y < 0 || x >= _width || y >= _height) return;
+  MutableRgba();
   const std::size_t i = (static_cast<std::size_t>(_height - 1 - y) * _width + x) * 4;
   _rgba[i] = ToByte(c.r);
   _rgba[i + 1] = ToByte(c.g);
@@ -201,15 +228,19 @@ int Texture::BackendId() {
   platform::Window* w = platform::CurrentWindow();
   if (!w) return 0;
   if (_backendId == 0 || _backendGeneration != w->Generation()) {
+    EnsurePixels();
     _backendId = w->CreateTexture(_width, _height, _rgba.data(), _filter == FilterMode::Bilinear);
     _backendGeneration = w->Generation();
     _uploadedVersion = _version;
     _changedAll = false;
     _changedX0 = _changedX1 = 0;
     _filterChanged = false;
+    // The back end has its own copy; a file's pixels can be read again should another window need them.
+    if (_backendId != 0 && !_path.empty()) std::vector<std::uint8_t>().swap(_rgba);
     return _backendId;
   }
   if (_uploadedVersion != _version) {
+    EnsurePixels();
     const platform::IntRect region =
         _changedAll ? platform::IntRect{0, 0, _width, _height}
                     : platform::IntRect{_changedX0, _changedY0, _changedX1 - _changedX0, _changedY1 - _changedY0};

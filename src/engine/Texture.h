@@ -1,6 +1,8 @@
 #pragma once
-// Textures (RGBA8 pixels kept on the CPU, uploaded to the renderer when drawn) and sprites (a region
-// of a texture with 9-slice borders).
+// Textures (RGBA8 pixels on the CPU, uploaded to the renderer when drawn) and sprites (a region of a
+// texture with 9-slice borders). A PNG loaded from a file is decoded when first drawn or read, lets
+// go of its CPU pixels once the renderer holds them (every back end keeps its own copy) and reads the
+// file again if they are asked for.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,7 +22,9 @@ class Texture {
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
-  // A PNG (or any SDL2_image format). Cached by path; null and an error in the log when unreadable.
+  // A PNG (or any SDL2_image format). Cached by path; null and an error in the log when unreadable. A
+  // PNG whose header reads is decoded at its first use; should its pixels then not decode, it is
+  // transparent (and the log says why).
   static std::shared_ptr<Texture> Load(const std::string& path);
 
   // Load in two halves, so the decoding can run on another thread: Decode touches nothing shared
@@ -50,6 +54,10 @@ class Texture {
   FilterMode Filter() const { return _filter; }
   void SetFilter(FilterMode f);
 
+  // Whether the CPU pixels are in memory (a texture from a file has none before its first use and
+  // drops them after its upload).
+  bool HasPixels() const { return !_rgba.empty(); }
+
   // Pixel access, (0, 0) at the bottom-left like the level pictures.
   Color GetPixel(int x, int y) const;
   void SetPixel(int x, int y, const Color& c);
@@ -57,17 +65,29 @@ class Texture {
   // Uploads changed pixels at the next draw: all of them, or only a region (from the top-left).
   void Apply();
   void ApplyRegion(int x, int y, int width, int height);
-  const std::vector<std::uint8_t>& Rgba() const { return _rgba; }  // top row first
-  std::vector<std::uint8_t>& MutableRgba() { return _rgba; }
+  const std::vector<std::uint8_t>& Rgba() const {  // top row first
+    EnsurePixels();
+    return _rgba;
+  }
+  // Changing pixels keeps them: the texture is no longer the file's.
+  std::vector<std::uint8_t>& MutableRgba() {
+    EnsurePixels();
+    _path.clear();
+    return _rgba;
+  }
 
   // Renderer side (the application's renderer).
   int BackendId();  // uploads if needed; 0 when there is no renderer
 
  private:
+  // Reads the file again when the pixels were dropped (transparent when it is gone).
+  void EnsurePixels() const;
+
   int _width, _height;
   std::string _name;
   FilterMode _filter = FilterMode::Bilinear;
-  std::vector<std::uint8_t> _rgba;
+  mutable std::vector<std::uint8_t> _rgba;  // empty once dropped
+  std::string _path;                        // the file the pixels came from and can be read again from
   std::uint64_t _version = 1;
   std::uint64_t _uploadedVersion = 0;
   // What changed since the last upload: everything, or the rectangle x0..x1, y0..y1 (empty: x0 >= x1).

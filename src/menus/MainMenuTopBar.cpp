@@ -6,12 +6,12 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
-#include "engine/PictureSprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "menus/MenuArt.h"
 #include "menus/MenuLayout.h"
 #include "menus/MenuProgress.h"
+#include "menus/TopicUI.h"
 #include "style/Style.h"
 
 namespace game {
@@ -196,7 +196,7 @@ void MainMenuTopBar::ShowNormalHeader(const LevelPack& pack) {
   // The topic's colour, darkened until the white text on it reads at 4.5:1.
   imgNormalBanner->color = style::BannerColor(pack.titleColor);
   // The topic's header picture is kept but not shown: stretched across the bar it only blurred.
-  imgNormalFx->sprite = engine::SpriteFromPicture(pack.titleFx);
+  imgNormalFx->sprite = PackArtSprite(pack.titleFx, engine::FilterMode::Point);
   imgNormalFx->Node()->SetActive(false);
 }
 
@@ -216,9 +216,9 @@ void MainMenuTopBar::ShowEvo() {
   evoGroup->SetActive(true);
 }
 
-void MainMenuTopBar::SetEvoTitle(const PicturePtr& picture) {
+void MainMenuTopBar::SetEvoTitle(const PackArt& picture) {
   // Kept like the ordinary topic's picture, and for the same reason not drawn: the banner carries the name.
-  imgEvoTitle->sprite = engine::SpriteFromPicture(picture);
+  imgEvoTitle->sprite = PackArtSprite(picture, engine::FilterMode::Point);
   imgEvoTitle->Node()->SetActive(false);
 }
 

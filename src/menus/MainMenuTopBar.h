@@ -27,7 +27,7 @@ class MainMenuTopBar : public engine::Component {
   void ShowNormalHeader(const LevelPack& pack);
   void ShowEvo();
   void ShowInvention();
-  void SetEvoTitle(const PicturePtr& picture);
+  void SetEvoTitle(const PackArt& picture);
   // The page tabs follow the pages.
   void SelectTab(int page);
 

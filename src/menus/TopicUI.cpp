@@ -6,7 +6,6 @@
 #include "base/Log.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
-#include "engine/PictureSprite.h"
 #include "engine/Tween.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -32,13 +31,6 @@ engine::Image* Picture(engine::Node* parent, const char* name, engine::Vec2 size
   img->raycastTarget = false;
   img->preserveAspect = true;
   return img;
-}
-
-// Pack art is painted art, not pixel art: smooth it when scaled.
-std::shared_ptr<engine::Sprite> Smooth(const PicturePtr& picture) {
-  auto sprite = engine::SpriteFromPicture(picture);
-  if (sprite && sprite->GetTexture()) sprite->GetTexture()->SetFilter(engine::FilterMode::Bilinear);
-  return sprite;
 }
 
 // Shared skeleton of both tiles: framed, clickable root with decoration, icon, title and info.
@@ -90,6 +82,13 @@ Tile BuildTile(engine::Node* parent, const char* name, engine::Vec2 size, engine
 
 }  // namespace
 
+std::shared_ptr<engine::Sprite> PackArtSprite(const PackArt& art, engine::FilterMode filter) {
+  if (!art) return nullptr;
+  auto sprite = engine::Sprite::Load(art.Path().string());
+  if (sprite) sprite->GetTexture()->SetFilter(filter);
+  return sprite;
+}
+
 void TurnAndPulse(engine::Image* image) {
   if (!image) return;
   static std::mt19937 random{std::random_device{}()};
@@ -116,10 +115,12 @@ TopicUI* TopicUI::Create(engine::Node* parent, engine::Vec2 size) {
   return ui;
 }
 
-void TopicUI::Setup(PicturePtr spriteIcon, PicturePtr spriteRotate, const std::string& name, const std::string& info) {
-  imageTopic->sprite = engine::SpriteFromPicture(spriteIcon);
+void TopicUI::Setup(const PackArt& spriteIcon, const PackArt& spriteRotate, const std::string& name,
+                    const std::string& info) {
+  imageTopic->sprite = PackArtSprite(spriteIcon, engine::FilterMode::Point);
   imageTopic->Node()->SetActive(imageTopic->sprite != nullptr);
-  imageRotate->sprite = Smooth(spriteRotate);
+  // The backdrop is painted art, not pixel art: smooth it when scaled.
+  imageRotate->sprite = PackArtSprite(spriteRotate, engine::FilterMode::Bilinear);
   imageRotate->Node()->SetActive(imageRotate->sprite != nullptr);
   textTitle->SetText(name);
   textInfo->SetText(info);

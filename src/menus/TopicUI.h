@@ -4,12 +4,14 @@
 //
 //   auto* tile = game::TopicUI::Create(content, {960, 250});
 //   tile->Setup(pack.spriteIcon, pack.spriteRotate, pack.name, "(3/12)");
+#include <memory>
 #include <string>
 
 #include "records/CrossPromoConfig.h"
 #include "engine/Component.h"
 #include "engine/Math.h"
-#include "puzzle/LevelConfig.h"
+#include "engine/Texture.h"
+#include "puzzle/PackArt.h"
 
 namespace engine {
 class Image;
@@ -26,12 +28,16 @@ namespace game {
 // opacity pulse 1 -> 0.5 -> 1 every 4 s. Both die with the image's node.
 void TurnAndPulse(engine::Image* image);
 
+// A pack's art as a sprite, read from its file into a texture the first time it shows and shared by
+// every tile that shows it while any holds it; null when the pack has none or it can not be read.
+std::shared_ptr<engine::Sprite> PackArtSprite(const PackArt& art, engine::FilterMode filter);
+
 class TopicUI : public engine::Component {
  public:
   static constexpr engine::Vec2 kSize{960, 250};
   static TopicUI* Create(engine::Node* parent, engine::Vec2 size = kSize);
 
-  void Setup(PicturePtr spriteIcon, PicturePtr spriteRotate, const std::string& name, const std::string& info);
+  void Setup(const PackArt& spriteIcon, const PackArt& spriteRotate, const std::string& name, const std::string& info);
 
   engine::ui::Button* button = nullptr;
   engine::Image* imageTopic = nullptr;

@@ -238,6 +238,24 @@ std::optional<Picture> LoadPicture(const std::filesystem::path& path) {
   return pic;
 }
 
+std::optional<std::pair<int, int>> ReadPictureSize(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::uint8_t head[24] = {};
+  if (!in || !in.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+  static constexpr std::uint8_t kSignatureAndHeader[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                                           0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+  if (std::memcmp(head, kSignatureAndHeader, sizeof kSignatureAndHeader) != 0) return std::nullopt;
+  auto word = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) | (std::uint32_t{head[at + 2]} << 8) |
+           head[at + 3];
+  };
+  const std::uint32_t w = word(16), h = word(20);
+  if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide ||
+      static_cast<std::uint64_t>(w) * h > kMaxPicturePixels)
+    return std::nullopt;
+  return std::pair<int, int>{static_cast<int>(w), static_cast<int>(h)};
+}
+
 bool SavePicture(const Picture& picture, const std::filesystem::path& path) {
   if (picture.width <= 0 || picture.height <= 0 ||
       picture.pixels.size() != static_cast<std::size_t>(picture.width) * picture.height) {

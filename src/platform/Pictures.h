@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -40,6 +41,9 @@ inline constexpr std::size_t kMaxPictureChunkBytes = 1u << 20;  // one ancillary
 // Decodes a PNG file; other formats are refused. A missing, unreadable or oversized file is logged and
 // gives nothing.
 std::optional<Picture> LoadPicture(const std::filesystem::path& path);
+// The width and height a PNG file's header declares, read without decoding it; nothing when the file is
+// missing, not a PNG, or larger than a picture may be. Cheap enough to check many files at start-up.
+std::optional<std::pair<int, int>> ReadPictureSize(const std::filesystem::path& path);
 // Decodes PNG bytes held in memory; `name` is used for the log line and the picture's name.
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes, const std::string& name);
 // Encodes a picture as an 8-bit RGBA PNG (channels rounded to the nearest step).

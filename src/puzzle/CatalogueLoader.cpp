@@ -29,16 +29,16 @@ class Reader {
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
   }
 
-  // An image of a pack; an empty path means the pack has none.
-  PicturePtr Image(const json& pack, const char* key, const std::string& packId) {
+  // An image of a pack; an empty path means the pack has none. Only its header is read here: the
+  // pixels are decoded when a menu shows them.
+  PackArt Image(const json& pack, const char* key, const std::string& packId) {
     const std::string path = Text(pack, key);
-    if (path.empty()) return nullptr;
-    auto picture = platform::LoadPicture(_dir / path);
-    if (!picture) {
+    if (path.empty()) return {};
+    if (!platform::ReadPictureSize(_dir / path)) {
       Problem("pack " + packId + ": can not read " + key + " '" + path + "'");
-      return nullptr;
+      return {};
     }
-    return std::make_shared<const platform::Picture>(std::move(*picture));
+    return PackArt(_dir / path);
   }
 
   std::string Table(const json& pack, const std::string& packId) {

@@ -4,6 +4,7 @@
 
 #include "puzzle/LevelConfig.h"
 #include "puzzle/LevelEvoConfig.h"
+#include "puzzle/PackArt.h"
 
 namespace game {
 
@@ -11,9 +12,9 @@ namespace game {
 struct LevelEvoPack {
   std::string id;
   std::string name;
-  PicturePtr spriteIcon;
-  PicturePtr spriteRotate;
-  PicturePtr title;
+  PackArt spriteIcon;
+  PackArt spriteRotate;
+  PackArt title;
   std::vector<LevelEvoConfig> levelConfigs;  // chains in order of their first table row
   std::string levelCSV;
 };

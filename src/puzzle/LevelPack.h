@@ -4,6 +4,7 @@
 
 #include "engine/Math.h"
 #include "puzzle/LevelConfig.h"
+#include "puzzle/PackArt.h"
 
 namespace game {
 
@@ -13,12 +14,12 @@ struct LevelPack {
 
   std::string id;
   std::string name;
-  PicturePtr spriteIcon;
-  PicturePtr spriteRotate;
+  PackArt spriteIcon;
+  PackArt spriteRotate;
   std::vector<LevelConfigPtr> levelConfigs;  // filled from levelCSV at load
   std::string levelCSV;                      // the level table's text
   engine::Color titleColor{1.f, 1.f, 1.f, 1.f};
-  PicturePtr titleFx;
+  PackArt titleFx;
 };
 
 }  // namespace game

@@ -32,6 +32,9 @@ void LevelRuntimeData::Build(const platform::Picture& picture) {
   horizontalHintData.assign(h, {});
   for (int y = 0; y < h; ++y) {
     auto& runs = horizontalHintData[y];
+    int count = 0;
+    for (int x = 0; x < w; ++x) count += IsColor(x, y) && (x == 0 || !IsColor(x - 1, y));
+    runs.reserve(count);  // one block per line, not one per doubling
     bool open = false;
     for (int x = 0; x < w; ++x) {
       if (IsColor(x, y)) {
@@ -46,6 +49,9 @@ void LevelRuntimeData::Build(const platform::Picture& picture) {
   verticalHintData.assign(w, {});
   for (int x = 0; x < w; ++x) {
     auto& runs = verticalHintData[x];
+    int count = 0;
+    for (int y = 0; y < h; ++y) count += IsColor(x, y) && (y == 0 || !IsColor(x, y - 1));
+    runs.reserve(count);
     bool open = false;
     for (int y = 0; y < h; ++y) {
       if (IsColor(x, y)) {

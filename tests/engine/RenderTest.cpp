@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +175,48 @@ TEST_F(RenderTest, CaptureWritesThePngThatLoadsBack) {
   base::LogCapture capture;
   EXPECT_EQ(engine::Texture::Load("/nonexistent/missing.png"), nullptr);
   EXPECT_TRUE(capture.Contains("[Texture] Can not load /nonexistent/missing.png"));
+}
+
+// A picture from a file is decoded when first drawn, lets go of its CPU pixels once the window holds
+// them, still draws, and reads them back from the file when asked; one changed in memory keeps them.
+TEST_F(RenderTest, FilePicturesDropTheirPixelsOnceUploaded) {
+  Box("Green", canvas, {0, 0}, {0, 0}, {0, 0}, {100, 100})->AddComponent<engine::SolidRect>(Color(0, 1, 0));
+  app.Step();
+  const auto path = std::filesystem::path(TESSEL_BINARY_DIR) / "engine_render_dropped.png";
+  ASSERT_TRUE(platform::Screen::Capture(path.string()));
+  engine::Texture::ClearCache();
+  auto texture = engine::Texture::Load(path.string());
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->Width(), 540);  // from the file's header
+  EXPECT_FALSE(texture->HasPixels()) << "not decoded before it is drawn";
+  auto* shown = Box("Shown", canvas, {1, 1}, {1, 1}, {0, 0}, {540, 960});
+  shown->AddComponent<engine::Image>(engine::Sprite::Create(texture));
+  app.Step();
+  EXPECT_FALSE(texture->HasPixels());
+  ExpectColor(At(540 - 270 + 5, 960 - 480 + 5), 0, 255, 0, "drawn from the window's copy");
+  EXPECT_NEAR(texture->GetPixel(10, 10).g, 1, 0.01f);
+  EXPECT_NEAR(texture->GetPixel(300, 300).r, 1, 0.01f);
+
+  // Changed in memory: the file no longer describes it, so the pixels stay after the next upload.
+  texture->MutableRgba()[0] = 7;
+  texture->Apply();
+  app.Step();
+  ASSERT_TRUE(texture->HasPixels());
+  EXPECT_EQ(texture->Rgba()[0], 7);
+
+  // A file whose header reads but whose pixels do not: transparent where drawn, and the log says why.
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  bytes.resize(200);
+  const auto broken = std::filesystem::path(TESSEL_BINARY_DIR) / "engine_render_broken.png";
+  std::ofstream(broken, std::ios::binary) << bytes;
+  base::LogCapture capture;
+  auto cut = engine::Texture::Load(broken.string());
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->GetPixel(10, 10).a, 0);
+  EXPECT_TRUE(capture.Contains("[Texture] Can not load"));
+  std::filesystem::remove(path);
+  std::filesystem::remove(broken);
 }
 
 // A backdrop over the whole screen stands in for the clear; once it covers less, the clear colour

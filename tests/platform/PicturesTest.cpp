@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <unistd.h>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "base/Log.h"
 
@@ -42,6 +44,43 @@ TEST_F(PicturesTest, PngRoundTripKeepsBottomRowFirstAndEightBitAlpha) {
   EXPECT_EQ(loaded->height, 2);
   EXPECT_EQ(loaded->pixels, pic.pixels);
   EXPECT_EQ(loaded->PixelFromBottom(0, 1), (Rgba{0, 1, 0, 1}));  // top left
+}
+
+// The size probe reads the header alone: a real PNG's size, nothing for what the decoder would refuse
+// by its header.
+TEST_F(PicturesTest, SizeProbeReadsTheHeaderAndRefusesWhatIsNoPicture) {
+  Picture pic;
+  pic.width = 3;
+  pic.height = 2;
+  pic.pixels.assign(6, Rgba{1, 0, 0, 1});
+  ASSERT_TRUE(SavePicture(pic, dir / "good.png"));
+  EXPECT_EQ(ReadPictureSize(dir / "good.png"), (std::pair<int, int>{3, 2}));
+
+  std::ifstream in(dir / "good.png", std::ios::binary);
+  const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto write = [&](const char* name, std::string bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return dir / name;
+  };
+  auto withSides = [&](unsigned width, unsigned height) {
+    std::string bytes = good;
+    for (int i = 0; i < 4; ++i) {
+      bytes[16 + i] = static_cast<char>((width >> (24 - 8 * i)) & 0xFF);
+      bytes[20 + i] = static_cast<char>((height >> (24 - 8 * i)) & 0xFF);
+    }
+    return bytes;
+  };
+  EXPECT_EQ(ReadPictureSize(write("tall.png", withSides(3, 4000))), (std::pair<int, int>{3, 4000}));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } refused[] = {
+      {"short.png", good.substr(0, 20)},   {"text.png", "not a picture at all, only words"},
+      {"zero.png", withSides(0, 2)},       {"wide.png", withSides(kMaxPictureSide + 1, 2)},
+      {"many.png", withSides(2048, 4000)},  // each side fits, the pixel count does not
+  };
+  for (const auto& c : refused) EXPECT_FALSE(ReadPictureSize(write(c.name, c.bytes))) << c.name;
+  EXPECT_FALSE(ReadPictureSize(dir / "missing.png"));
 }
 
 TEST_F(PicturesTest, FixturePngIsReadWithItsTopRowLast) {

@@ -33,7 +33,7 @@ TEST_F(CatalogueLoaderTest, ReadsPacksImagesTablesAndTheRegistry) {
   EXPECT_EQ(basics.id, "basics");
   EXPECT_EQ(basics.name, "Basics");
   ASSERT_TRUE(basics.spriteIcon && basics.spriteRotate && basics.titleFx);
-  EXPECT_EQ(basics.spriteIcon->width, 2);
+  EXPECT_EQ(basics.spriteIcon.Decode()->width, 2);  // read when asked for
   EXPECT_FLOAT_EQ(basics.titleColor.r, 1.f);
   EXPECT_FLOAT_EQ(basics.titleColor.g, 128 / 255.f);
   EXPECT_FLOAT_EQ(basics.titleColor.a, 204 / 255.f);
@@ -41,7 +41,7 @@ TEST_F(CatalogueLoaderTest, ReadsPacksImagesTablesAndTheRegistry) {
   EXPECT_TRUE(basics.levelConfigs.empty());  // the tables are read by the loading job
   EXPECT_EQ(configs->levelPacks[1].id, "invention");
   EXPECT_EQ(configs->inactivePack.id, "inactive");
-  EXPECT_EQ(configs->inactivePack.spriteIcon, nullptr);  // no path, no image, no problem
+  EXPECT_FALSE(configs->inactivePack.spriteIcon);  // no path, no image, no problem
   ASSERT_EQ(configs->levelEvoPacks.size(), 1u);
   EXPECT_TRUE(configs->levelEvoPacks[0].title);
 

@@ -287,7 +287,7 @@ void ParseRichText(std::string_view utf8, bool rich, std::vector<RichSpan>& span
   spans.resize(used);
 }
 
-std::u32string PlainText(const std::vector<RichSpan>& spans) {
+std::u32string PlainText(std::span<const RichSpan> spans) {
   std::u32string out;
   for (const RichSpan& span : spans) {
     if (span.sprite >= 0) {

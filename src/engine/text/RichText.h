@@ -3,6 +3,7 @@
 // <color=#RRGGBB[AA]>…</color> and <sprite=N>. Anything that is not a well-formed tag is shown as
 // written, so a typo in a designer's string stays visible instead of eating text.
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,6 @@ std::vector<RichSpan> ParseRichText(std::string_view utf8, bool rich = true);
 void ParseRichText(std::string_view utf8, bool rich, std::vector<RichSpan>& out);
 
 // The visible characters without markup (sprites become U+FFFC).
-std::u32string PlainText(const std::vector<RichSpan>& spans);
+std::u32string PlainText(std::span<const RichSpan> spans);
 
 }  // namespace engine::text

@@ -37,7 +37,7 @@ int PixelSizeFor(float size, float pixelsPerUnit) {
   return std::max(1, static_cast<int>(std::lround(size * pixelsPerUnit)));
 }
 
-void TextLayouter::BuildAtoms(const std::vector<RichSpan>& spans, float fontSize, float ppu, GlyphMetricsSource& font) {
+void TextLayouter::BuildAtoms(std::span<const RichSpan> spans, float fontSize, float ppu, GlyphMetricsSource& font) {
   _atoms.clear();
   const float inv = 1.0f / ppu;
   for (size_t si = 0; si < spans.size(); ++si) {
@@ -142,7 +142,7 @@ float TextLayouter::LinesHeight(size_t count, float lineSpacing) const {
   return h;
 }
 
-void TextLayouter::Layout(const std::vector<RichSpan>& spans, const TextLayoutSettings& s, GlyphMetricsSource& font,
+void TextLayouter::Layout(std::span<const RichSpan> spans, const TextLayoutSettings& s, GlyphMetricsSource& font,
                           TextLayoutResult& result) {
   const float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 1.0f;
   const bool wrap = s.horizontal == HorizontalWrap::Wrap;
@@ -209,7 +209,7 @@ void TextLayouter::Layout(const std::vector<RichSpan>& spans, const TextLayoutSe
   }
 }
 
-float TextLayouter::PreferredWidth(const std::vector<RichSpan>& spans, const TextLayoutSettings& s,
+float TextLayouter::PreferredWidth(std::span<const RichSpan> spans, const TextLayoutSettings& s,
                                    GlyphMetricsSource& font) {
   const float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 1.0f;
   BuildAtoms(spans, s.fontSize, ppu, font);
@@ -219,7 +219,7 @@ float TextLayouter::PreferredWidth(const std::vector<RichSpan>& spans, const Tex
   return w;
 }
 
-float TextLayouter::PreferredHeight(const std::vector<RichSpan>& spans, const TextLayoutSettings& s,
+float TextLayouter::PreferredHeight(std::span<const RichSpan> spans, const TextLayoutSettings& s,
                                     GlyphMetricsSource& font) {
   const float ppu = s.pixelsPerUnit > 0 ? s.pixelsPerUnit : 1.0f;
   BuildAtoms(spans, s.fontSize, ppu, font);

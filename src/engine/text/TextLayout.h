@@ -5,6 +5,7 @@
 // buffers have grown.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/text/RichText.h"
@@ -85,14 +86,12 @@ struct TextLayoutResult {
 class TextLayouter {
  public:
   // Lays the spans out into result, reusing its storage.
-  void Layout(const std::vector<RichSpan>& spans, const TextLayoutSettings& settings, GlyphMetricsSource& font,
+  void Layout(std::span<const RichSpan> spans, const TextLayoutSettings& settings, GlyphMetricsSource& font,
               TextLayoutResult& result);
 
   // Size of the text at fontSize without wrapping (width) and wrapped at width (height).
-  float PreferredWidth(const std::vector<RichSpan>& spans, const TextLayoutSettings& settings,
-                       GlyphMetricsSource& font);
-  float PreferredHeight(const std::vector<RichSpan>& spans, const TextLayoutSettings& settings,
-                        GlyphMetricsSource& font);
+  float PreferredWidth(std::span<const RichSpan> spans, const TextLayoutSettings& settings, GlyphMetricsSource& font);
+  float PreferredHeight(std::span<const RichSpan> spans, const TextLayoutSettings& settings, GlyphMetricsSource& font);
 
  private:
   struct Atom {
@@ -111,7 +110,7 @@ class TextLayouter {
     float ascent, descent, lineSkip;
   };
 
-  void BuildAtoms(const std::vector<RichSpan>& spans, float fontSize, float ppu, GlyphMetricsSource& font);
+  void BuildAtoms(std::span<const RichSpan> spans, float fontSize, float ppu, GlyphMetricsSource& font);
   void BreakLines(float maxWidth, bool wrap, float fontSize, float ppu, GlyphMetricsSource& font);
   float LinesHeight(size_t count, float lineSpacing) const;
 

@@ -95,9 +95,23 @@ Text::Key Text::CurrentKey() const {
   return Key{CurrentSettings(), bold, richText, _version, sprites.size(), ids};
 }
 
+namespace {
+// The layout's working lists are needed only while one label is laid out; every label shares them.
+text::TextLayouter& Layouter() {
+  thread_local text::TextLayouter layouter;
+  return layouter;
+}
+text::TextLayoutResult& LayoutScratch() {
+  thread_local text::TextLayoutResult result;
+  return result;
+}
+}  // namespace
+
 void Text::Parse() const {
   if (_parsedVersion == _version && _parsedBold == bold && _parsedRich == richText) return;
-  text::ParseRichText(_text, richText, _spans);
+  thread_local std::vector<text::RichSpan> parsed;
+  text::ParseRichText(_text, richText, parsed);
+  _spans.assign(parsed.begin(), parsed.end());
   if (bold) {
     for (auto& span : _spans) span.bold = true;
   }
@@ -113,13 +127,16 @@ void Text::Refresh() const {
   _key = key;
   _laidOut = true;
   text::FontLibrary& fonts = Fonts();
-  _layouter.Layout(_spans, key.settings, fonts, _result);
+  text::TextLayoutResult& laid = LayoutScratch();
+  Layouter().Layout(_spans, key.settings, fonts, laid);
+  _usedFontSize = laid.fontSize;
 
   // Resolve every glyph to its atlas region once, so drawing is a copy of quads.
   const float inv = 1.0f / key.settings.pixelsPerUnit;
   _quads.clear();
+  _quads.reserve(laid.items.size());
   _spriteTextures.clear();
-  for (const text::LaidItem& item : _result.items) {
+  for (const text::LaidItem& item : laid.items) {
     if (item.sprite >= 0) {
       if (static_cast<std::size_t>(item.sprite) >= sprites.size() || !sprites[static_cast<std::size_t>(item.sprite)])
         continue;
@@ -145,9 +162,16 @@ void Text::Refresh() const {
   }
 }
 
+const text::TextLayoutResult& Text::Layout() const {
+  Refresh();
+  text::TextLayoutResult& laid = LayoutScratch();
+  Layouter().Layout(_spans, _key.settings, Fonts(), laid);
+  return laid;
+}
+
 float Text::UsedFontSize() const {
   Refresh();
-  return _result.fontSize;
+  return _usedFontSize;
 }
 
 float Text::PreferredWidth() const { return LayoutPreferred(0); }
@@ -158,9 +182,9 @@ float Text::LayoutPreferred(int axis) const {
   if (!_prefValid || !(key == _prefKey)) {
     Refresh();
     text::TextLayoutSettings s = key.settings;
-    if (s.bestFit) s.fontSize = _result.fontSize;
-    _prefWidth = _layouter.PreferredWidth(_spans, s, Fonts());
-    _prefHeight = _layouter.PreferredHeight(_spans, s, Fonts());
+    if (s.bestFit) s.fontSize = _usedFontSize;
+    _prefWidth = Layouter().PreferredWidth(_spans, s, Fonts());
+    _prefHeight = Layouter().PreferredHeight(_spans, s, Fonts());
     _prefKey = key;
     _prefValid = true;
   }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Graphic.h"
+#include "engine/Recycler.h"
 #include "engine/Texture.h"
 #include "engine/text/RichText.h"
 #include "engine/text/TextLayout.h"
@@ -52,10 +53,9 @@ class Text : public Graphic, public ILayoutSize {
   float PreferredHeight() const;
   // Lays out now if anything changed (the draw pass does this too).
   void Refresh() const;
-  const text::TextLayoutResult& Layout() const {
-    Refresh();
-    return _result;
-  }
+  // The layout as the label draws it, laid out again into storage every label shares: valid until
+  // another label lays out.
+  const text::TextLayoutResult& Layout() const;
 
   // The fonts used (the shared DejaVu library unless set).
   void SetFontLibrary(text::FontLibrary* fonts);
@@ -91,10 +91,11 @@ class Text : public Graphic, public ILayoutSize {
 
   mutable std::uint64_t _parsedVersion = 0;
   mutable bool _parsedBold = false, _parsedRich = true;
-  mutable std::vector<text::RichSpan> _spans;
-  mutable text::TextLayouter _layouter;
-  mutable text::TextLayoutResult _result;
-  mutable std::vector<Quad> _quads;
+  mutable std::vector<text::RichSpan, recycle::Allocator<text::RichSpan>> _spans;
+  mutable float _usedFontSize = 0;
+  // Drawn every frame, rebuilt when the text changes: a board's clue labels reuse the blocks of the
+  // last board's.
+  mutable std::vector<Quad, recycle::Allocator<Quad>> _quads;
   mutable std::vector<std::shared_ptr<Texture>> _spriteTextures;  // keeps the quads' sprite textures alive
   mutable Key _key{};
   mutable bool _laidOut = false;

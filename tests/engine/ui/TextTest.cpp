@@ -23,6 +23,30 @@ class TextTest : public testing::UiTest {
   }
 };
 
+// Labels share the layout's working storage: one laid out after another still draws and reports its
+// own text, and a label changed back draws as before.
+TEST_F(TextTest, LabelsLaidOutInTurnKeepTheirOwnLayouts) {
+  Node* bg = Node::Create("Background", canvas);
+  bg->Rect().Stretch();
+  bg->AddComponent<SolidRect>(Color(0, 0, 0, 1));
+  auto* longer = Place("Long", 540, 1300, 1000, 200)->AddComponent<Text>("Tessel puzzles", 80, Color(1, 1, 1, 1));
+  auto* shorter = Place("Short", 540, 600, 1000, 200)->AddComponent<Text>("ab", 80, Color(1, 1, 1, 1));
+  longer->alignment = shorter->alignment = TextAnchor::MiddleLeft;
+  app.Step();
+  const int longInk = Bright(40, 1200, 1040, 1400), shortInk = Bright(40, 500, 1040, 700);
+  EXPECT_GT(longInk, 2 * shortInk);
+  EXPECT_EQ(longer->Layout().items.size(), 13u);  // the space is no item
+  EXPECT_EQ(shorter->Layout().items.size(), 2u);
+  EXPECT_EQ(longer->Layout().items.size(), 13u) << "the other label's layout in between";
+
+  shorter->SetText("abc");
+  app.Step();
+  shorter->SetText("ab");
+  app.Step();
+  EXPECT_EQ(Bright(40, 1200, 1040, 1400), longInk);
+  EXPECT_EQ(Bright(40, 500, 1040, 700), shortInk);
+}
+
 TEST_F(TextTest, DrawsWhereItsAlignmentPutsItAndReusesItsLayout) {
   Node* bg = Node::Create("Background", canvas);
   bg->Rect().Stretch();
