@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -58,6 +59,14 @@ TEST_F(BootJourneyTest, TheInstalledGameFindsItsContentBesideItself) {
        {"bin/tessel", "bin/tessel-levels", "bin/tessel-levels-render", "share/tessel/assets/catalogue.json",
         "share/applications/tessel.desktop", "share/icons/hicolor/256x256/apps/tessel.png"})
     EXPECT_TRUE(fs::exists(prefix / file)) << file;
+  // The server alone signs: nothing installed holds a signing seed or a private key.
+  for (const auto& entry : fs::recursive_directory_iterator(prefix / "share/tessel")) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* word : {"TokenSeed", "tokenSeed", "signingSeed", "PRIVATE KEY"})
+      EXPECT_EQ(text.find(word), std::string::npos) << entry.path() << " holds " << word;
+  }
   ASSERT_EQ(Play("boot_consent.jsonl", "", prefix / "bin/tessel"), 0) << output;
   EXPECT_TRUE(Printed("[Tessel] Assets: " + (prefix / "share/tessel/assets").string())) << output;
   ExpectMenu();

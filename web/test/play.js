@@ -298,6 +298,18 @@ async function open(browser, server, query = '') {
   return phone;
 }
 
+// No signing key or seed may ship in the page: the server alone signs.
+function secretsIn(dir) {
+  const found = [];
+  for (const name of fs.readdirSync(dir)) {
+    const file = path.join(dir, name);
+    if (!fs.statSync(file).isFile() || /\.(br|gz)$/.test(name)) continue;
+    const text = fs.readFileSync(file).toString('latin1');
+    for (const word of [/TokenSeed/i, /signingSeed/i, /PRIVATE KEY/]) if (word.test(text)) found.push(`${name}: ${word}`);
+  }
+  return found;
+}
+
 (async () => {
   api = await startServer(path.join(nativeDir, 'server'));
   let server = await serve(webDir);
@@ -318,6 +330,8 @@ async function open(browser, server, query = '') {
                 big.map((f) => `${f.slice(1)} ${(first.files[f] / 1e6).toFixed(2)} MB ${first.files[f + ' enc']}`).join(', ') + ')');
     check(first.total > 0 && first.total <= 3e6, 'the first visit downloads at most 3 MB');
     check(big.every((f) => first.files[f + ' enc'] !== 'identity'), 'the big files come compressed');
+    const secrets = secretsIn(webDir);
+    check(secrets.length === 0, `no signing seed or private key in the page's files (${secrets.join(', ')})`);
     const inst = await phone.cdp.send('Page.getInstallabilityErrors');
     check(inst.installabilityErrors.length === 0,
           `installable (errors: ${JSON.stringify(inst.installabilityErrors.map((e) => e.errorId))})`);
