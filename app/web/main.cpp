@@ -13,6 +13,7 @@
 #include "core/MemCache.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
+#include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Script.h"
 #include "platform/Files.h"
@@ -26,9 +27,32 @@ namespace {
 // The IDBFS mount of the player's records and preferences (see tessel-page.js).
 constexpr const char* kDataRoot = "/data";
 
+// As the desktop loop: an idle screen sleeps until input or the first routine due (at most this
+// long, for clocks), and one where only decoration turns runs at 20 frames a second.
+constexpr double kIdleWakeSeconds = 0.25;
+constexpr double kIdlePollSeconds = 0.05;
+constexpr double kAmbientFrameSeconds = 1.0 / 20.0;
+
 std::unique_ptr<engine::Application>& App() {
   static std::unique_ptr<engine::Application> app;
   return app;
+}
+
+bool gSleeping = false;  // the browser's frame callbacks are off until Wake
+
+void Wake() {
+  if (!gSleeping) return;
+  gSleeping = false;
+  emscripten_resume_main_loop();
+}
+
+// No frame callbacks until `seconds` pass or the page passes input (tessel_web_wake).
+void Sleep(double seconds) {
+  gSleeping = true;
+  emscripten_pause_main_loop();
+  // clang-format off
+  EM_ASM({ if (Module.tesselSleep) Module.tesselSleep($0); }, seconds * 1000.0);
+  // clang-format on
 }
 
 void Frame() {
@@ -48,10 +72,17 @@ void Frame() {
           if (Module.tesselQuit) Module.tesselQuit($0);
         },
         app->ExitCode());
+    return;
+  }
+  if (app->Idle()) {
+    const double due = engine::RoutineScheduler::SecondsUntilDue(kIdleWakeSeconds, kIdlePollSeconds);
+    if (due > 0.001) Sleep(due);
+  } else if (app->AmbientOnly()) {
+    Sleep(kAmbientFrameSeconds);
   }
 }
 
-// The page's query (?scene=MainGame&level=four-leaf) becomes the options app/tessel takes.
+// The page's query (?scene=MainGame&level=four-leaf&draw=software) becomes the options app/tessel takes.
 void ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view a = argv[i], v = argv[i + 1];
@@ -60,6 +91,8 @@ void ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
     } else if (a == "--level") {
       o.levelId = v;
       core::MemCache::Set(core::MemCache::kSelectLevelId, std::string(v));
+    } else if (a == "--draw") {
+      platform::web::SetSoftwareDrawing(v == "software");
     } else if (a == "--authoring") {
       o.authoring = v == "1";
     } else {
@@ -142,6 +175,9 @@ EMSCRIPTEN_KEEPALIVE const char* tessel_web_node(const char* name) {
   Scratch() = buffer;
   return Scratch().c_str();
 }
+
+// The page passed input, a resize or a wake-up timer: frames run again.
+EMSCRIPTEN_KEEPALIVE void tessel_web_wake() { Wake(); }
 
 EMSCRIPTEN_KEEPALIVE const char* tessel_web_scene() {
   Scratch() = engine::SceneManager::ActiveSceneName();
