@@ -26,7 +26,8 @@
   }
   let page = null;
 
-  // An idle game stops its frame callbacks (tesselSleep); input, a resize or its timer starts them again.
+  // An idle game stops its frame callbacks (tesselSleep) and runs a frame on a timer; input or a resize
+  // starts the callbacks again.
   let sleepTimer = 0;
   function wake() {
     if (sleepTimer) { clearTimeout(sleepTimer); sleepTimer = 0; }
@@ -153,7 +154,7 @@
     tesselSyncFiles: syncFiles,
     tesselSleep(ms) {
       if (sleepTimer) clearTimeout(sleepTimer);
-      sleepTimer = setTimeout(() => { sleepTimer = 0; Module._tessel_web_wake(); }, ms);
+      sleepTimer = setTimeout(() => { sleepTimer = 0; Module._tessel_web_tick(); }, ms);
     },
     tesselQuit(code) { status.textContent = 'The game ended (' + code + '). Reload the page to play again.'; status.style.display = ''; },
     tesselMain() {

@@ -38,7 +38,7 @@ std::unique_ptr<engine::Application>& App() {
   return app;
 }
 
-bool gSleeping = false;  // the browser's frame callbacks are off until Wake
+bool gSleeping = false;  // the browser's frame callbacks are off; a timer or input runs the next frame
 
 void Wake() {
   if (!gSleeping) return;
@@ -46,15 +46,17 @@ void Wake() {
   emscripten_resume_main_loop();
 }
 
-// No frame callbacks until `seconds` pass or the page passes input (tessel_web_wake).
+// No frame callbacks for `seconds`: the page's timer runs one frame then (tessel_web_tick), and input
+// starts the callbacks again (tessel_web_wake).
 void Sleep(double seconds) {
+  if (!gSleeping) emscripten_pause_main_loop();
   gSleeping = true;
-  emscripten_pause_main_loop();
   // clang-format off
   EM_ASM({ if (Module.tesselSleep) Module.tesselSleep($0); }, seconds * 1000.0);
   // clang-format on
 }
 
+// From the browser's frame callback, or from the page's timer while asleep.
 void Frame() {
   auto& app = App();
   if (!app) return;
@@ -66,6 +68,7 @@ void Frame() {
   }
   if (app->QuitRequested()) {
     // A page cannot close itself; it stops drawing and says so.
+    gSleeping = false;
     emscripten_cancel_main_loop();
     EM_ASM(
         {
@@ -76,10 +79,15 @@ void Frame() {
   }
   if (app->Idle()) {
     const double due = engine::RoutineScheduler::SecondsUntilDue(kIdleWakeSeconds, kIdlePollSeconds);
-    if (due > 0.001) Sleep(due);
+    if (due > 0.001) {
+      Sleep(due);
+      return;
+    }
   } else if (app->AmbientOnly()) {
     Sleep(kAmbientFrameSeconds);
+    return;
   }
+  Wake();
 }
 
 // The page's query (?scene=MainGame&level=four-leaf&draw=software) becomes the options app/tessel takes.
@@ -176,8 +184,13 @@ EMSCRIPTEN_KEEPALIVE const char* tessel_web_node(const char* name) {
   return Scratch().c_str();
 }
 
-// The page passed input, a resize or a wake-up timer: frames run again.
+// The page passed input or a resize: frame callbacks run again.
 EMSCRIPTEN_KEEPALIVE void tessel_web_wake() { Wake(); }
+
+// The page's timer while the game sleeps: one frame, which sleeps again or wakes the callbacks.
+EMSCRIPTEN_KEEPALIVE void tessel_web_tick() {
+  if (gSleeping) Frame();
+}
 
 EMSCRIPTEN_KEEPALIVE const char* tessel_web_scene() {
   Scratch() = engine::SceneManager::ActiveSceneName();

@@ -77,7 +77,9 @@ class Phone {
   }
   scene() { return this.page.evaluate(() => UTF8ToString(Module._tessel_web_scene())); }
   blits() { return this.page.evaluate(() => Module._tessel_web_blits()); }
-  callbacks() { return this.page.evaluate(() => window.tesselFrames.length); }
+  callbacks() { return this.page.evaluate(() => window.tesselFrames.filter((f) => !f[3]).length); }
+  // Frames run either way: by frame callbacks, or by the timer of a sleeping game.
+  ran() { return this.page.evaluate(() => window.tesselFrames.length); }
   async until(fn, seconds) {
     const end = Date.now() + seconds * 1000;
     for (;;) {
@@ -103,8 +105,8 @@ class Phone {
     await this.touch('touchEnd', []);
   }
   async frames(n) {
-    const want = (await this.callbacks()) + n;
-    await this.until(async () => (await this.callbacks()) >= want, 5);
+    const want = (await this.ran()) + n;
+    await this.until(async () => (await this.ran()) >= want, 2);
   }
   // Until nothing was put on the canvas for quietMs.
   async settle(quietMs = 1000, seconds = 30) {
@@ -189,6 +191,20 @@ function slowest(frames, marks, n = 8) {
     });
     console.log(`browser: ${await browser.version()}, ${drawer}; CPU slowed ${rate}x`);
     const height = await page.evaluate(() => document.getElementById('game').height);
+    // A sleeping game's timer frames (for clocks, routines' waits, decoration at 20 a second) are
+    // timed too, and marked.
+    await page.evaluate(() => {
+      window.tesselTicks = 0;
+      if (!Module._tessel_web_tick) return;
+      Module._tessel_web_tick();  // an export's first call puts the wasm function in its place: wrap that
+      const tick = Module._tessel_web_tick;
+      Module._tessel_web_tick = () => {
+        window.tesselTicks++;
+        const start = performance.now();
+        tick();
+        window.tesselFrames.push([start, performance.now() - start, Module._tessel_web_blits(), 1]);
+      };
+    });
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
     if (traceFile) await page.tracing.start({ path: traceFile, categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink', 'gpu', 'v8'] });
     const first = await page.evaluate(() => window.tesselFrames.length);
@@ -200,17 +216,18 @@ function slowest(frames, marks, n = 8) {
     console.log(`played ${steps.length} steps in ${((Date.now() - started) / 1000).toFixed(1)} s` +
                 (missing ? ` (${missing} steps found no node)` : '') +
                 `, ${(await phone.blits()) - drawnBefore} frames drawn`);
-    summary('every frame callback', played);
+    summary('every frame (callbacks and timer frames)', played);
     const drawn = played.filter((f, i) => i > 0 && f[2] !== played[i - 1][2]);
     summary('frames that drew', drawn);
     if (args.includes('--slowest')) slowest(played, marks);
 
     // Idle: once the board is still, does the page still ask for frame callbacks, and draw?
     await phone.settle();
-    const c0 = await phone.callbacks(), b0 = await phone.blits();
+    const c0 = await phone.callbacks(), b0 = await phone.blits(), t0 = await page.evaluate(() => window.tesselTicks);
     await sleep(3000);
     const c1 = await phone.callbacks(), b1 = await phone.blits();
-    console.log(`idle 3 s: ${c1 - c0} frame callbacks, ${b1 - b0} frames drawn -> ` +
+    const ticks = (await page.evaluate(() => window.tesselTicks)) - t0;
+    console.log(`idle 3 s: ${c1 - c0} frame callbacks, ${ticks} timer frames, ${b1 - b0} frames drawn -> ` +
                 `${c1 - c0 > 0 ? 'the idle screen requests frames' : 'the idle screen requests no frames'}`);
   } catch (e) {
     console.log(`frames: ${e.stack || e}`);
