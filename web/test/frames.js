@@ -3,7 +3,10 @@
 // prints the main-thread time of each frame callback (p50, p99, max, how many over 16.7 ms) and
 // whether an idle screen still asks for frames.
 //
-//   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--rate N] [--slowest]
+//   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest]
+//
+// --cpu-profile also prints the functions with the most time of their own (a build linked with
+// --profiling-funcs names the wasm ones).
 //
 // scripts/web --frames builds the page and the script and runs this. Figures depend on the machine;
 // nothing here fails on them.
@@ -21,6 +24,7 @@ if (!webDir || !scriptFile) {
 }
 const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : fallback; };
 const traceFile = option('--trace', null);
+const profileFile = option('--cpu-profile', null);
 const rate = Number(option('--rate', 4));
 const kScale = 3;  // 360 x 640 CSS pixels at 3 device pixels: the native 1080 x 1920 frame
 const kBudgetMs = 16.7;
@@ -151,6 +155,22 @@ async function play(phone, steps, height) {
   return { missing, marks };
 }
 
+function topFunctions(profile, n = 20) {
+  const self = new Map(), byId = new Map(profile.nodes.map((x) => [x.id, x]));
+  const dt = profile.timeDeltas;
+  let total = 0;
+  for (let i = 0; i < profile.samples.length; i++) {
+    const f = byId.get(profile.samples[i]).callFrame;
+    if (f.functionName === '(idle)' || f.functionName === '(program)') continue;
+    const key = `${f.functionName || '(anonymous)'} ${f.url ? path.basename(f.url) : ''}`;
+    self.set(key, (self.get(key) || 0) + (dt[i] || 0) / 1000);
+    total += (dt[i] || 0) / 1000;
+  }
+  console.log(`busy ${total.toFixed(0)} ms of samples; most time of their own:`);
+  for (const [k, ms] of [...self].sort((a, b) => b[1] - a[1]).slice(0, n))
+    console.log(`  ${ms.toFixed(1).padStart(8)} ms ${(100 * ms / total).toFixed(1).padStart(5)}%  ${k}`);
+}
+
 // The slowest frames and the step each fell in: where to look first.
 function slowest(frames, marks, n = 8) {
   const stepAt = (t) => { let s = '(before the script)'; for (const [at, what] of marks) if (at <= t) s = what; return s; };
@@ -206,6 +226,11 @@ function slowest(frames, marks, n = 8) {
       };
     });
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    if (profileFile) {
+      await cdp.send('Profiler.enable');
+      await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+      await cdp.send('Profiler.start');
+    }
     if (traceFile) await page.tracing.start({ path: traceFile, categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink', 'gpu', 'v8'] });
     const first = await page.evaluate(() => window.tesselFrames.length);
     const drawnBefore = await phone.blits();
@@ -213,6 +238,11 @@ function slowest(frames, marks, n = 8) {
     const { missing, marks } = await play(phone, steps, height);
     const played = await page.evaluate((n) => window.tesselFrames.slice(n), first);
     if (traceFile) await page.tracing.stop();
+    if (profileFile) {
+      const { profile } = await cdp.send('Profiler.stop');
+      fs.writeFileSync(profileFile, JSON.stringify(profile));
+      topFunctions(profile);
+    }
     console.log(`played ${steps.length} steps in ${((Date.now() - started) / 1000).toFixed(1)} s` +
                 (missing ? ` (${missing} steps found no node)` : '') +
                 `, ${(await phone.blits()) - drawnBefore} frames drawn`);
