@@ -7,6 +7,8 @@
 //   xvfb-run -a build/dev/bench_frame_script --window [--idle-seconds 3]
 //   xvfb-run -a build/dev/bench_frame_script --window --startup   start-up to the main menu only: the
 //                                                  process's CPU and wall time until its first frame
+//   build/dev/bench_frame_script --print-script   the played game's script only (the browser's
+//                                                  benchmark, web/test/frames.js, plays the same one)
 //
 // Not part of the test run: figures depend on the machine. Finding what allocates:
 //   BENCH_LIST_SAVES=1   lists the saving frames with their allocation counts
@@ -214,7 +216,7 @@ void Report(const char* title, const std::vector<Frame>& frames) {
 int main(int argc, char** argv) {
   tMainThread = true;
   const double wallAtMain = platform::Clock::MonotonicSeconds();
-  bool window = false, startup = false;
+  bool window = false, startup = false, printScript = false;
   double idleSeconds = 3;
   std::string level = "panda";
   for (int i = 1; i < argc; ++i) {
@@ -227,8 +229,11 @@ int main(int argc, char** argv) {
       idleSeconds = std::atof(argv[++i]);
     else if (a == "--level" && i + 1 < argc)
       level = argv[++i];
+    else if (a == "--print-script")
+      printScript = true;
     else {
-      std::fprintf(stderr, "usage: bench_frame_script [--window] [--startup] [--idle-seconds S] [--level ID]\n");
+      std::fprintf(stderr,
+                   "usage: bench_frame_script [--window] [--startup] [--idle-seconds S] [--level ID] [--print-script]\n");
       return 1;
     }
   }
@@ -329,6 +334,12 @@ int main(int argc, char** argv) {
   if (!levelConfig) {
     std::fprintf(stderr, "bench_frame_script: no level with id \"%s\"\n", level.c_str());
     return 1;
+  }
+  if (printScript) {
+    std::fputs(Script(game::LevelRuntimeData(levelConfig)).c_str(), stdout);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    return 0;
   }
   std::ofstream(scriptPath) << Script(game::LevelRuntimeData(levelConfig));
 

@@ -1,4 +1,4 @@
-// The page around the game: puts frames on the canvas, turns pointer, key, size and history events
+// The page around the game: holds the canvas the game draws on with WebGL, turns pointer, key, size and history events
 // into calls of the game's tessel_web_* functions, and keeps the player's files in IndexedDB.
 'use strict';
 (function () {
@@ -7,7 +7,7 @@
   const kDataRoot = '/data';
   const canvas = document.getElementById('game');
   const status = document.getElementById('status');
-  const ctx = canvas.getContext('2d', { alpha: false });
+  let ctx = null;  // only without WebGL: the game then hands over its frames (tesselBlit)
   let started = false;
   let image = null;  // ImageData over the wasm memory, rebuilt when the memory or frame moves
 
@@ -26,15 +26,24 @@
   }
   let page = null;
 
+  // An idle game stops its frame callbacks (tesselSleep) and runs a frame on a timer; input or a resize
+  // starts the callbacks again.
+  let sleepTimer = 0;
+  function wake() {
+    if (sleepTimer) { clearTimeout(sleepTimer); sleepTimer = 0; }
+    if (started) Module._tessel_web_wake();
+  }
+
   function resize() {
     page = measure();
     if (started) Module._tessel_web_resize(page.w, page.h, page.dpi, page.left, page.top, page.right, page.bottom);
+    wake();
   }
 
   function query() {
     const args = [];
     const q = new URLSearchParams(location.search);
-    for (const k of ['scene', 'level', 'authoring']) if (q.has(k)) args.push('--' + k, q.get(k));
+    for (const k of ['scene', 'level', 'authoring', 'draw']) if (q.has(k)) args.push('--' + k, q.get(k));
     return args;
   }
 
@@ -69,12 +78,14 @@
     const r = canvas.getBoundingClientRect();
     const x = (e.clientX - r.left) * (page.w / r.width), y = (e.clientY - r.top) * (page.h / r.height);
     Module._tessel_web_pointer(phase, e.pointerId, x, y);
+    wake();
     e.preventDefault();
   }
   for (const t of Object.keys(kPhase)) canvas.addEventListener(t, pointer, { passive: false });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   canvas.addEventListener('wheel', (e) => {
     if (started) Module._tessel_web_wheel(-e.deltaX / 100, -e.deltaY / 100);
+    wake();
     e.preventDefault();
   }, { passive: false });
 
@@ -87,6 +98,7 @@
     if (isDown && e.repeat) { e.preventDefault(); return; }
     const name = kKeys[e.key] || (e.key.length === 1 ? e.key.toLowerCase() : e.key);
     if (Module.ccall('tessel_web_key', 'number', ['string', 'number'], [name, isDown ? 1 : 0])) e.preventDefault();
+    wake();
   }
   window.addEventListener('keydown', (e) => key(e, true));
   window.addEventListener('keyup', (e) => key(e, false));
@@ -119,7 +131,8 @@
     if (!started) return;
     history.pushState({ tessel: true }, '');
     Module.ccall('tessel_web_key', 'number', ['string', 'number'], ['Escape', 1]);
-    setTimeout(() => Module.ccall('tessel_web_key', 'number', ['string', 'number'], ['Escape', 0]), 50);
+    wake();
+    setTimeout(() => { Module.ccall('tessel_web_key', 'number', ['string', 'number'], ['Escape', 0]); wake(); }, 50);
   }
   window.addEventListener('popstate', back);
 
@@ -127,6 +140,7 @@
   if (window.screen && screen.orientation) screen.orientation.addEventListener('change', resize);
   document.addEventListener('visibilitychange', () => {
     if (started) Module._tessel_web_pause(document.hidden ? 1 : 0);
+    wake();
   });
 
   // SDL opens the audio context suspended; a touch is what lets it play.
@@ -143,8 +157,10 @@
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
     setStatus: (t) => { status.textContent = t; status.style.display = t ? '' : 'none'; },
-    // x, y, rw, rh: the part of the frame that changed (all of it when absent).
+    // Without WebGL, a frame drawn in memory: x, y, rw, rh the part that changed (all of it when absent).
     tesselBlit(ptr, w, h, x, y, rw, rh) {
+      if (!ctx) ctx = canvas.getContext('2d', { alpha: false });
+      if (!ctx) return;
       let whole = rw === undefined || rw <= 0 || rh <= 0;
       if (canvas.width !== w || canvas.height !== h) {
         canvas.width = w;
@@ -160,6 +176,10 @@
       else ctx.putImageData(image, 0, 0, x, y, rw, rh);
     },
     tesselSyncFiles: syncFiles,
+    tesselSleep(ms) {
+      if (sleepTimer) clearTimeout(sleepTimer);
+      sleepTimer = setTimeout(() => { sleepTimer = 0; Module._tessel_web_tick(); }, ms);
+    },
     tesselQuit(code) { status.textContent = 'The game ended (' + code + '). Reload the page to play again.'; status.style.display = ''; },
     tesselMain() {
       FS.mkdir(kDataRoot);

@@ -13,6 +13,7 @@
 #include "core/MemCache.h"
 #include "engine/Application.h"
 #include "engine/Node.h"
+#include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Script.h"
 #include "platform/AppInfo.h"
@@ -28,11 +29,36 @@ namespace {
 // The IDBFS mount of the player's records and preferences (see tessel-page.js).
 constexpr const char* kDataRoot = "/data";
 
+// As the desktop loop: an idle screen sleeps until input or the first routine due (at most this
+// long, for clocks), and one where only decoration turns runs at 20 frames a second.
+constexpr double kIdleWakeSeconds = 0.25;
+constexpr double kIdlePollSeconds = 0.05;
+constexpr double kAmbientFrameSeconds = 1.0 / 20.0;
+
 std::unique_ptr<engine::Application>& App() {
   static std::unique_ptr<engine::Application> app;
   return app;
 }
 
+bool gSleeping = false;  // the browser's frame callbacks are off; a timer or input runs the next frame
+
+void Wake() {
+  if (!gSleeping) return;
+  gSleeping = false;
+  emscripten_resume_main_loop();
+}
+
+// No frame callbacks for `seconds`: the page's timer runs one frame then (tessel_web_tick), and input
+// starts the callbacks again (tessel_web_wake).
+void Sleep(double seconds) {
+  if (!gSleeping) emscripten_pause_main_loop();
+  gSleeping = true;
+  // clang-format off
+  EM_ASM({ if (Module.tesselSleep) Module.tesselSleep($0); }, seconds * 1000.0);
+  // clang-format on
+}
+
+// From the browser's frame callback, or from the page's timer while asleep.
 void Frame() {
   auto& app = App();
   if (!app) return;
@@ -44,16 +70,29 @@ void Frame() {
   }
   if (app->QuitRequested()) {
     // A page cannot close itself; it stops drawing and says so.
+    gSleeping = false;
     emscripten_cancel_main_loop();
     EM_ASM(
         {
           if (Module.tesselQuit) Module.tesselQuit($0);
         },
         app->ExitCode());
+    return;
   }
+  if (app->Idle()) {
+    const double due = engine::RoutineScheduler::SecondsUntilDue(kIdleWakeSeconds, kIdlePollSeconds);
+    if (due > 0.001) {
+      Sleep(due);
+      return;
+    }
+  } else if (app->AmbientOnly()) {
+    Sleep(kAmbientFrameSeconds);
+    return;
+  }
+  Wake();
 }
 
-// The page's query (?scene=MainGame&level=four-leaf) becomes the options app/tessel takes.
+// The page's query (?scene=MainGame&level=four-leaf&draw=software) becomes the options app/tessel takes.
 void ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string_view a = argv[i], v = argv[i + 1];
@@ -62,6 +101,8 @@ void ParseArgs(int argc, char** argv, game::LaunchOptions& o) {
     } else if (a == "--level") {
       o.levelId = v;
       core::MemCache::Set(core::MemCache::kSelectLevelId, std::string(v));
+    } else if (a == "--draw") {
+      platform::web::SetSoftwareDrawing(v == "software");
     } else if (a == "--authoring") {
       o.authoring = v == "1";
     } else {
@@ -147,6 +188,14 @@ EMSCRIPTEN_KEEPALIVE const char* tessel_web_node(const char* name) {
                 n->ActiveInHierarchy() ? "true" : "false");
   Scratch() = buffer;
   return Scratch().c_str();
+}
+
+// The page passed input or a resize: frame callbacks run again.
+EMSCRIPTEN_KEEPALIVE void tessel_web_wake() { Wake(); }
+
+// The page's timer while the game sleeps: one frame, which sleeps again or wakes the callbacks.
+EMSCRIPTEN_KEEPALIVE void tessel_web_tick() {
+  if (gSleeping) Frame();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* tessel_web_scene() {

@@ -369,7 +369,8 @@ void GameUI::LayOut() {
   // Never wider than the screen: the block is laid out for the full design width.
   const float scale = std::clamp(room / _activeControlUI->height, 0.55f, 1.0f);
   auto& group = _controlGroup->Node()->Rect();
-  group.sizeDelta = {0, _activeControlUI->height};
+  // The block keeps the design width, centred: a wider panel (a tablet) would leave it to the left.
+  group.sizeDelta = {std::min(0.0f, VisualHelper::kDesignResolution.x - rt.sizeDelta.x), _activeControlUI->height};
   group.localScale = {scale, scale};
   const float used = _activeControlUI->height * scale;
   group.anchoredPosition = {0, -kStatusHeight - std::max(0.0f, (room - used) * 0.5f)};

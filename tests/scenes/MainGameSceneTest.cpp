@@ -301,6 +301,14 @@ TEST_F(MainGameTest, TabletAndLandscapeScreensGiveTheBoardItsShare) {
           EXPECT_GE(r.xMin(), board.xMax()) << name << " beside the board";
         }
       }
+      // The d-pad and the action buttons stand centred in the controls' panel, however wide it is.
+      const GameControlUI& controls = Ui()->ActiveControlUI();
+      engine::Node* panel = engine::SceneManager::FindNode("GameControls");
+      ASSERT_NE(panel, nullptr);
+      const engine::Rect p = panel->Rect().WorldRect();
+      const float left = controls.dPad->Rect().WorldRect().xMin();
+      const float right = controls.imgButtonMark->Node()->Rect().WorldRect().xMax();
+      EXPECT_NEAR((left + right) * 0.5f, (p.xMin() + p.xMax()) * 0.5f, p.width * 0.03f);
       if (std::string(id) == "panda") {
         // Row 0 of the panda is filled in columns 1 and 2.
         app->Drag(Cell(1, 0), Cell(2, 0), 8);

@@ -292,7 +292,8 @@ async function open(browser, server, query = '') {
     viewport: { width: 1080 / kScale, height: 1920 / kScale, deviceScaleFactor: kScale, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
   });
-  await page.goto(`http://127.0.0.1:${server.port}/${query}`);
+  // Drawn by the rasteriser the native frames come from: WebGL rounds and filters edges its own way.
+  await page.goto(`http://127.0.0.1:${server.port}/${query}${query ? '&' : '?'}draw=software`);
   const phone = new Phone(page, await page.target().createCDPSession());
   await phone.until('the game to start', () => page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
   return phone;

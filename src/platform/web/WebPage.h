@@ -7,6 +7,10 @@ namespace platform::web {
 // to the window and the screen at the next frame.
 void SetInitialPage(int width, int height, float dpi, const float insets[4]);
 
+// Draw with the headless rasteriser instead of WebGL (?draw=software): the same pixels as the native
+// headless frames, for tests that compare the two. Before the window opens.
+void SetSoftwareDrawing(bool on);
+
 // Frames put on the canvas so far (unchanged frames are not).
 int BlitCount();
 

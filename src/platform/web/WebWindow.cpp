@@ -1,9 +1,13 @@
-// The browser's window: frames are drawn by the headless rasteriser (SDL's WebGL renderer is far slower
-// where WebGL is software) and put on the page's <canvas> by web/tessel-page.js. The page reports
-// pointers, keys, size, pixel ratio and safe area through the tessel_web_* functions below.
+// The browser's window: frames are drawn by WebGL through SDL's GLES2 renderer, with the desktop
+// window's batching and dirty-rectangle redraw (the canvas keeps its pixels between frames). Where the
+// browser gives no WebGL the headless rasteriser draws instead and web/tessel-page.js copies its frame
+// onto the <canvas>. The page reports pointers, keys, size, pixel ratio and safe area through the
+// tessel_web_* functions below; SDL's own event handlers are taken off the page.
 // The native build globs this folder too; only emscripten compiles it.
 #ifdef __EMSCRIPTEN__
+#include <SDL.h>
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +18,7 @@
 #include "platform/Input.h"
 #include "platform/Screen.h"
 #include "platform/headless/HeadlessWindow.h"
+#include "platform/sdl/SdlRenderer.h"
 #include "platform/web/WebPage.h"
 
 namespace platform {
@@ -42,9 +47,151 @@ void ApplySafeArea(int w, int h, const float* in) {
   Screen::SetSafeArea(Rect(in[0], in[3], sw, sh));  // y from the bottom
 }
 
-class WebWindow final : public Window {
+int& Frames() {
+  static int n = 0;
+  return n;
+}
+
+// A resize the page reported: true when the canvas took a new size (w, h).
+bool TakeResize(int& w, int& h) {
+  PageState& page = Page();
+  if (!page.resized) return false;
+  page.resized = false;
+  const bool changed = page.width != w || page.height != h;
+  if (changed) {
+    w = std::max(1, page.width);
+    h = std::max(1, page.height);
+  }
+  Screen::SetSize(w, h);
+  if (page.dpi > 0) Screen::SetDpi(page.dpi);
+  ApplySafeArea(w, h, page.insets);
+  return changed;
+}
+
+class GlWindow final : public sdl::SdlRendererWindow {
  public:
-  WebWindow(int width, int height) { Open(width, height); }
+  GlWindow(int width, int height) {
+    _batchGeometry = true;
+    _width = std::max(1, width);
+    _height = std::max(1, height);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      base::Log::Error("[Window] SDL video init failed: {0}", SDL_GetError());
+      return;
+    }
+    _videoInit = true;
+    // The canvas keeps the last frame: a frame redraws only its changed rectangles, an idle page
+    // draws nothing, and the canvas can be read back at any time.
+    // SDL names the canvas "#canvas"; the page's has its own id.
+    // clang-format off
+    EM_ASM({
+      if (typeof EGL !== 'undefined') EGL.contextAttributes.preserveDrawingBuffer = true;
+      if (typeof specialHTMLTargets !== 'undefined') specialHTMLTargets['#canvas'] = Module.canvas;
+    });
+    // clang-format on
+    _window = SDL_CreateWindow("Tessel", 0, 0, _width, _height, SDL_WINDOW_OPENGL);
+    if (!_window) {
+      base::Log::Error("[Window] No canvas window: {0}", SDL_GetError());
+      return;
+    }
+    LeaveEventsToPage();
+    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    if (!_renderer) {
+      base::Log::Warning("[Window] No WebGL renderer: {0}", SDL_GetError());
+      return;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(_renderer, &info) == 0)
+      base::Log::Info("[Window] Drawing with {0} on a {1}x{2} canvas", info.name ? info.name : "?", _width, _height);
+  }
+  ~GlWindow() override {
+    DestroyAllTextures();
+    if (_renderer) SDL_DestroyRenderer(_renderer);
+    if (_window) SDL_DestroyWindow(_window);
+    if (_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  bool Valid() const { return _renderer != nullptr; }
+
+  int Width() const override { return _width; }
+  int Height() const override { return _height; }
+  bool Headless() const override { return false; }
+
+  bool PollEvents() override {
+    // The page's handlers feed Input; SDL's queue only holds its own window notices.
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    int w = _width, h = _height;
+    if (TakeResize(w, h)) {
+      base::Log::Info("[Window] Canvas {0}x{1}", w, h);
+      _width = w;
+      _height = h;
+      SDL_SetWindowSize(_window, w, h);
+      _fresh = true;
+    }
+    return !Page().quit;
+  }
+
+  void Render(const Color& clear, const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
+              std::size_t batchCount, const FrameDamage& damage) override {
+    SdlRendererWindow::Render(clear, vertices, indices, batches, batchCount, damage);
+    _drawn = true;
+  }
+
+  void Present() override {
+    if (!_drawn || !_renderer) return;
+    _drawn = false;
+    SDL_RenderPresent(_renderer);
+    ++Frames();
+  }
+
+  bool ReadPixels(std::vector<std::uint8_t>& rgba) override {
+    if (!_renderer) return false;
+    rgba.resize(static_cast<std::size_t>(_width) * _height * 4);
+    return SDL_RenderReadPixels(_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), _width * 4) == 0;
+  }
+
+ private:
+  // A new canvas size holds nothing defined: the next frame is drawn whole.
+  bool BeginRender() override {
+    const bool fresh = _fresh;
+    _fresh = false;
+    return fresh;
+  }
+
+  // SDL listens for the page's input, keys and focus too; the page's own handlers (tessel-page.js)
+  // already pass them on, and SDL's would cancel the browser's default actions for keys and touches.
+  static void LeaveEventsToPage() {
+    const char* canvas = "#canvas";
+    emscripten_set_mousemove_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_mousedown_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, 0, nullptr);
+    emscripten_set_mouseenter_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_mouseleave_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_wheel_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, nullptr);
+    emscripten_set_touchstart_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_touchend_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_touchmove_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_touchcancel_callback(canvas, nullptr, 0, nullptr);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, nullptr);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, nullptr);
+    emscripten_set_keypress_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, nullptr);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, 0, nullptr);
+    emscripten_set_visibilitychange_callback(nullptr, 0, nullptr);
+    emscripten_set_beforeunload_callback(nullptr, nullptr);
+  }
+
+  SDL_Window* _window = nullptr;
+  bool _videoInit = false;
+  bool _fresh = true;
+  bool _drawn = false;
+};
+
+// Without WebGL: the headless rasteriser draws and the page copies the changed part of its frame.
+class SoftwareWindow final : public Window {
+ public:
+  SoftwareWindow(int width, int height) { Open(width, height); }
 
   int Width() const override { return _width; }
   int Height() const override { return _height; }
@@ -53,11 +200,8 @@ class WebWindow final : public Window {
   bool PollEvents() override {
     PageState& page = Page();
     if (page.resized) {
-      page.resized = false;
-      if (page.width != _width || page.height != _height) Reopen(page.width, page.height);
-      Screen::SetSize(_width, _height);
-      if (page.dpi > 0) Screen::SetDpi(page.dpi);
-      ApplySafeArea(_width, _height, page.insets);
+      int w = _width, h = _height;
+      if (TakeResize(w, h)) Reopen(w, h);
       _dirty = true;
       _whole = true;
     }
@@ -157,15 +301,13 @@ class WebWindow final : public Window {
     _changed = false;
     const bool whole = _frame.size() != static_cast<std::size_t>(_width) * _height * 4;
     if (whole ? !_inner->ReadPixels(_frame) : !_inner->ReadPixelsRegion(_frame, _pending)) return;
-    ++_blits;
+    ++Frames();
     if (whole) _pending = {0, 0, _width, _height};
     Blit(_frame.data(), _width, _height, _pending);
   }
 
   bool ReadPixels(std::vector<std::uint8_t>& rgba) override { return _inner->ReadPixels(rgba); }
   bool SavePng(const std::string& path) override { return _inner->SavePng(path); }
-
-  static int Blits() { return _blits; }
 
  private:
   struct Tex {
@@ -240,7 +382,6 @@ class WebWindow final : public Window {
   std::vector<int> _indices;
   std::vector<RenderBatch> _batches;
   std::vector<std::uint8_t> _frame;
-  static inline int _blits = 0;
 };
 
 // Browser pointer ids are arbitrary; the game sees 0, 1, 2... in order of arrival.
@@ -274,12 +415,23 @@ void SetInitialPage(int width, int height, float dpi, const float insets[4]) {
   p.resized = true;
 }
 
-int BlitCount() { return WebWindow::Blits(); }
+int BlitCount() { return Frames(); }
+
+namespace {
+bool gSoftware = false;
+}  // namespace
+
+void SetSoftwareDrawing(bool on) { gSoftware = on; }
 
 }  // namespace web
 
 std::unique_ptr<Window> CreateWindow(const WindowConfig& config) {
-  return std::make_unique<web::WebWindow>(config.width, config.height);
+  if (web::gSoftware) return std::make_unique<web::SoftwareWindow>(config.width, config.height);
+  auto gl = std::make_unique<web::GlWindow>(config.width, config.height);
+  if (gl->Valid()) return gl;
+  gl.reset();
+  base::Log::Warning("[Window] Drawing without WebGL");
+  return std::make_unique<web::SoftwareWindow>(config.width, config.height);
 }
 
 }  // namespace platform
