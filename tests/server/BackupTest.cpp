@@ -50,17 +50,9 @@ json Download(httplib::Client& client, const std::string& playerId, const std::s
   return json::parse(res->body)["data"];
 }
 
-class BackupTest : public ::testing::TestWithParam<std::string> {
+class BackupTest : public EngineTest {
  protected:
-  void SetUp() override {
-    if (GetParam() != "postgresql") return;
-    if (TestPostgresUrl().empty()) {
-      if (PostgresRequired()) FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
-      GTEST_SKIP() << "PostgreSQL not available: set TESSEL_TEST_DATABASE_URL (scripts/with-postgres does)";
-    }
-    _source = std::make_unique<FreshDatabase>(TestPostgresUrl());
-    _target = std::make_unique<FreshDatabase>(TestPostgresUrl());
-  }
+  void SetUp() override { MakeDatabases({&_source, &_target}); }
   // The --database arguments of the source or the target database (none on SQLite).
   std::vector<std::string> Database(bool source) const {
     const auto& db = source ? _source : _target;

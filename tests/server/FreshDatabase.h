@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace server::testing {
 
@@ -51,6 +53,22 @@ class FreshDatabase {
   std::string _base;
   std::string _name;
   std::string _url;
+};
+
+// A test run once per storage engine ("sqlite", "postgresql"): on PostgreSQL it skips without a cluster,
+// or fails when CI requires one, and otherwise gets as many fresh databases as it asks for.
+class EngineTest : public ::testing::TestWithParam<std::string> {
+ protected:
+  bool OnPostgres() const { return GetParam() == "postgresql"; }
+  // Call from SetUp: a skip or a fatal failure here keeps the test body from running.
+  void MakeDatabases(const std::vector<std::unique_ptr<FreshDatabase>*>& databases) {
+    if (!OnPostgres()) return;
+    if (TestPostgresUrl().empty()) {
+      if (PostgresRequired()) FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
+      GTEST_SKIP() << "PostgreSQL not available: set TESSEL_TEST_DATABASE_URL (scripts/with-postgres does)";
+    }
+    for (auto* db : databases) *db = std::make_unique<FreshDatabase>(TestPostgresUrl());
+  }
 };
 
 }  // namespace server::testing

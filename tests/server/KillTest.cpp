@@ -76,16 +76,9 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
   return true;
 }
 
-class SingleServerKillTest : public ::testing::TestWithParam<std::string> {
+class SingleServerKillTest : public EngineTest {
  protected:
-  void SetUp() override {
-    if (GetParam() != "postgresql") return;
-    if (TestPostgresUrl().empty()) {
-      if (PostgresRequired()) FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
-      GTEST_SKIP() << "PostgreSQL not available: set TESSEL_TEST_DATABASE_URL (scripts/with-postgres does)";
-    }
-    _db = std::make_unique<FreshDatabase>(TestPostgresUrl());
-  }
+  void SetUp() override { MakeDatabases({&_db}); }
   std::vector<std::string> Database() const {
     if (!_db) return {};
     return {"--database", _db->Url()};
