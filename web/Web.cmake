@@ -64,10 +64,33 @@ if(NOT web_settings_old STREQUAL web_settings_json)  # an unchanged file does no
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/config/settings.json")
 
-# Options given as SHELL: so CMake keeps repeated flags. Only the two faces the game uses, not the whole font folder.
+# Options given as SHELL: so CMake keeps repeated flags. Only the two faces the game uses, not the whole font
+# folder, and of them only the scripts our texts are written in (Latin, punctuation, arrows, symbols):
+# a third of the faces, about 0.4 MB less for a first visit. Outlines, hinting and kerning stay, so the
+# page draws text as the desktop game does.
+find_program(TESSEL_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(web_font_unicodes "U+0020-007E,U+00A0-024F,U+0300-036F,U+2000-206F,U+20A0-20CF,U+2100-215F,U+2190-21FF,U+2200-22FF,U+25A0-25FF,U+2600-26FF,U+FFFD")
 set(web_fonts "")
 foreach(f DejaVuSans.ttf DejaVuSans-Bold.ttf)
-  list(APPEND web_fonts "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/${f}@/fonts/${f}")
+  set(font_in "/usr/share/fonts/truetype/dejavu/${f}")
+  set(font_out "${CMAKE_BINARY_DIR}/fonts/${f}")
+  set(font_stamp "${CMAKE_BINARY_DIR}/fonts/${f}.unicodes")
+  set(font_stamp_old "")
+  if(EXISTS "${font_stamp}")
+    file(READ "${font_stamp}" font_stamp_old)
+  endif()
+  if(NOT EXISTS "${font_out}" OR "${font_in}" IS_NEWER_THAN "${font_out}" OR NOT font_stamp_old STREQUAL web_font_unicodes)
+    file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/fonts")
+    execute_process(COMMAND "${TESSEL_SYSTEM_PYTHON}" -m fontTools.subset "${font_in}" "--unicodes=${web_font_unicodes}"
+                            "--output-file=${font_out}" "--layout-features=*" --legacy-kern --notdef-outline
+                            "--name-IDs=*" "--name-languages=*" --glyph-names --hinting
+                    RESULT_VARIABLE subset_rc ERROR_VARIABLE subset_errors)
+    if(NOT subset_rc EQUAL 0)
+      message(FATAL_ERROR "Could not subset ${font_in} (Debian's python3-fonttools):\n${subset_errors}")
+    endif()
+    file(WRITE "${font_stamp}" "${web_font_unicodes}")
+  endif()
+  list(APPEND web_fonts "SHELL:--preload-file ${font_out}@/fonts/${f}")
 endforeach()
 target_link_options(tessel PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sFETCH=1 -lidbfs.js -sFORCE_FILESYSTEM=1
@@ -81,7 +104,8 @@ target_link_options(tessel PRIVATE
   ${web_fonts})
 # The packed assets are made at link time: any changed asset relinks.
 file(GLOB_RECURSE web_assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_assets} "${web_settings}")
+set_property(TARGET tessel APPEND PROPERTY LINK_DEPENDS ${web_assets} "${web_settings}" "${CMAKE_BINARY_DIR}/fonts/DejaVuSans.ttf"
+                                                  "${CMAKE_BINARY_DIR}/fonts/DejaVuSans-Bold.ttf")
 
 # The page around the game: the HTML, its script, its manifest and the icon, copied beside tessel.js.
 foreach(f index.html tessel-page.js manifest.webmanifest)
