@@ -232,8 +232,9 @@ int main(int argc, char** argv) {
     else if (a == "--print-script")
       printScript = true;
     else {
-      std::fprintf(stderr,
-                   "usage: bench_frame_script [--window] [--startup] [--idle-seconds S] [--level ID] [--print-script]\n");
+      std::fprintf(
+          stderr,
+          "usage: bench_frame_script [--window] [--startup] [--idle-seconds S] [--level ID] [--print-script]\n");
       return 1;
     }
   }

@@ -231,6 +231,21 @@ class Phone {
 const kLadybugRows = [['Cell_1_0', 'Cell_3_0'], ['Cell_0_1', 'Cell_4_1'], ['Cell_0_2', 'Cell_4_2'], ['Cell_0_3', 'Cell_4_3'],
                       ['Cell_1_4', 'Cell_3_4']];
 
+// From the menu: opens the ladybug, past its first popups, and fills it.
+async function winLadybug(phone) {
+  await phone.tap('topic_animals');
+  await phone.until('the ladybug', async () => (await phone.node('ladybug'))?.active);
+  await phone.settle();
+  await phone.tap('ladybug');
+  await phone.until('the ladybug level', async () => (await phone.scene()) === 'MainGame');
+  await phone.settle();
+  await phone.tapIf('btn_close');
+  await phone.settle();
+  await phone.tapIf('btn_claim');
+  await phone.settle();
+  for (const [from, to] of kLadybugRows) { await phone.drag(from, to); await sleep(150); }
+}
+
 // Polls `tessel-server report` until `re` matches it.
 async function reportShows(re, what, seconds = 30) {
   const end = Date.now() + seconds * 1000;
@@ -433,17 +448,7 @@ function secretsIn(dir) {
     await sleep(2500);  // the menu's entrance; the remote configuration arrives meanwhile
 
     // A win in the page: its analytics reach the server, which counts it under its pack.
-    await phone.tap('topic_animals');
-    await phone.until('the ladybug', async () => (await phone.node('ladybug'))?.active);
-    await phone.settle();
-    await phone.tap('ladybug');
-    await phone.until('the ladybug level', async () => (await phone.scene()) === 'MainGame');
-    await phone.settle();
-    await phone.tapIf('btn_close');
-    await phone.settle();
-    await phone.tapIf('btn_claim');
-    await phone.settle();
-    for (const [from, to] of kLadybugRows) { await phone.drag(from, to); await sleep(150); }
+    await winLadybug(phone);
     await sleep(5000);  // the win's celebration
     await phone.snap('win');
     await reportShows(/wins\s+animals 1\b/, 'the page\'s win reaches the server\'s report under its pack');
@@ -550,17 +555,7 @@ function secretsIn(dir) {
     await phone.settle();
     await phone.tap('btn_close');
     await phone.settle();
-    await phone.tap('topic_animals');
-    await phone.until('the ladybug', async () => (await phone.node('ladybug'))?.active);
-    await phone.settle();
-    await phone.tap('ladybug');
-    await phone.until('the ladybug level', async () => (await phone.scene()) === 'MainGame');
-    await phone.settle();
-    await phone.tapIf('btn_close');
-    await phone.settle();
-    await phone.tapIf('btn_claim');
-    await phone.settle();
-    for (const [from, to] of kLadybugRows) { await phone.drag(from, to); await sleep(150); }
+    await winLadybug(phone);
     await sleep(5000);  // the win's celebration; the upload goes meanwhile
     await phone.tap('btn_list');
     await phone.until('the menu after the win', async () => (await phone.scene()) === 'MainMenu');
