@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/Log.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -120,12 +121,22 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       const bool aligned = Aligned(c);
       if (!aligned) {
         // SDL's triangle blitter loses one-texel regions (9-slice borders); rasterise here instead.
-        Triangle(c[0], c[1], c[2], texels, tw, th, clip);
-        Triangle(c[0], c[2], c[3], texels, tw, th, clip);
+        const std::uint32_t* tiles = texels ? Tiles(textureId, *texels, tw, th) : nullptr;
+        Triangle(c[0], c[1], c[2], texels, tiles, tw, th, clip);
+        Triangle(c[0], c[2], c[3], texels, tiles, tw, th, clip);
         continue;
       }
       Fill(c, texels, tw, th, linear, clip);
     }
+  }
+
+  void UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) override {
+    _tiles.erase(id);
+    sdl::SdlRendererWindow::UpdateTexture(id, rgba, region);
+  }
+  void DestroyTexture(int id) override {
+    _tiles.erase(id);
+    sdl::SdlRendererWindow::DestroyTexture(id);
   }
 
  private:
@@ -310,8 +321,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
 
   // A triangle with interpolated colour and texture coordinates (nearest texel), pixel centres
   // sampled with the top-left rule so the two halves of a quad never both cover a pixel.
-  void Triangle(RenderVertex a, RenderVertex b, RenderVertex c, const std::vector<std::uint8_t>* texels, int tw, int th,
-                const IntRect* clip) {
+  void Triangle(RenderVertex a, RenderVertex b, RenderVertex c, const std::vector<std::uint8_t>* texels,
+                const std::uint32_t* tiles, int tw, int th, const IntRect* clip) {
     auto edge = [](const RenderVertex& p, const RenderVertex& q, float x, float y) {
       return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
     };
@@ -398,7 +409,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
           // Truncation clamped is the floor clamped: below zero both give the first texel.
           const int ix = std::clamp(static_cast<int>(mu * px + ku), 0, tw - 1);
           const int iy = std::clamp(static_cast<int>(mv * px + kv), 0, th - 1);
-          const std::uint32_t t = Texel(tex + (static_cast<std::size_t>(iy) * tw + ix) * 4);
+          const std::uint32_t t =
+              tiles ? tiles[TileIndex(ix, iy, tw)] : Texel(tex + (static_cast<std::size_t>(iy) * tw + ix) * 4);
           if ((t >> 24) == 0) continue;
           s = s == 0xFFFFFFFFu ? t : Tint(t, s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24);
         }
@@ -582,6 +594,26 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   std::vector<int> _colIndex0, _colIndex1, _colWeight;
   // The pixels of the first _baseQuads quads of the frame (0: none kept), and batch lists cut from it.
   std::vector<std::uint8_t> _base;
+  // Large textures drawn turned, in 8x8 tiles: a turned row of pixels walks the texture across its
+  // rows, and in tiles it stays on a few pages and cache lines instead of one per texel.
+  static constexpr int kTileMinTexels = 256 * 256;
+  std::unordered_map<int, std::vector<std::uint32_t>> _tiles;
+  static std::size_t TileIndex(int x, int y, int tw) {
+    const std::size_t across = static_cast<std::size_t>(tw + 7) >> 3;
+    return ((static_cast<std::size_t>(y >> 3) * across + static_cast<std::size_t>(x >> 3)) << 6) |
+           static_cast<std::size_t>(((y & 7) << 3) | (x & 7));
+  }
+  const std::uint32_t* Tiles(int id, const std::vector<std::uint8_t>& texels, int tw, int th) {
+    if (static_cast<long long>(tw) * th < kTileMinTexels) return nullptr;
+    auto it = _tiles.find(id);
+    if (it != _tiles.end()) return it->second.data();
+    std::vector<std::uint32_t>& tiles = _tiles[id];
+    tiles.assign(static_cast<std::size_t>((tw + 7) >> 3) * ((th + 7) >> 3) * 64, 0);
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x)
+        tiles[TileIndex(x, y, tw)] = Texel(texels.data() + (static_cast<std::size_t>(y) * tw + x) * 4);
+    return tiles.data();
+  }
   int _baseQuads = 0;
   std::vector<RenderBatch> _head, _tail, _cut;
   SDL_Surface* _surface = nullptr;
