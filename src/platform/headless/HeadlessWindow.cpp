@@ -373,29 +373,38 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       const float py = y + 0.5f;
       float k[3];
       float lo = static_cast<float>(x0), hi = static_cast<float>(x1);
-      bool empty = false;
+      // Pixels 1.5 px or more inside every edge are covered whatever the rounding: no tests there.
+      // Like the span, this is the row's alone, never the clip's.
+      float inLo = lo, inHi = hi;
+      bool empty = false, tests = false;  // tests: some edge too flat to trust a margin along the row
       for (int e = 0; e < 3; ++e) {
         const RenderVertex &p = *from[e], &q = *to[e];
         k[e] = (q.x - p.x) * (py - p.y) - m[e] * p.x;
         // The row's pixels inside lie between where the edges cross zero; widened by a pixel, as
         // each pixel is still tested and rounding here must never decide.
-        if (m[e] > 0)
+        const bool steep = std::fabs(m[e]) > 1e-5f * (std::fabs(k[e]) + std::fabs(m[e]) * (_width + 1.0f)) + 1e-4f;
+        if (m[e] > 0) {
           lo = std::max(lo, -k[e] / m[e] - 0.5f);
-        else if (m[e] < 0)
+          inLo = std::max(inLo, -k[e] / m[e] + 1.0f);
+          tests |= !steep;
+        } else if (m[e] < 0) {
           hi = std::min(hi, -k[e] / m[e] + 0.5f);
-        else if (k[e] < 0)
+          inHi = std::min(inHi, -k[e] / m[e] - 2.0f);
+          tests |= !steep;
+        } else if (k[e] < 0) {
           empty = true;
+        } else if (k[e] == 0) {
+          tests = true;  // on the edge all along: the top-left rule decides
+        }
       }
       if (empty || !(lo <= hi)) continue;
       const int sx0 = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
       const int sx1 = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
+      const int ix0 = tests ? sx1 : std::clamp(static_cast<int>(std::ceil(inLo)), sx0, sx1);
+      const int ix1 = tests ? sx1 : std::clamp(static_cast<int>(std::floor(inHi)) + 1, ix0, sx1);
       const float ku = (a.u * k[0] + b.u * k[1] + c.u * k[2]) * inv * tw;
       const float kv = (a.v * k[0] + b.v * k[1] + c.v * k[2]) * inv * th;
-      for (int x = sx0; x < sx1; ++x) {
-        const float px = x + 0.5f;
-        const float w0 = m[0] * px + k[0], w1 = m[1] * px + k[1], w2 = m[2] * px + k[2];
-        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-        if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
+      auto shade = [&](int x, float px, float w0, float w1, float w2) {
         std::uint32_t s = tint;
         if (!flat) {
           const float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
@@ -411,11 +420,29 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
           const int iy = std::clamp(static_cast<int>(mv * px + kv), 0, th - 1);
           const std::uint32_t t =
               tiles ? tiles[TileIndex(ix, iy, tw)] : Texel(tex + (static_cast<std::size_t>(iy) * tw + ix) * 4);
-          if ((t >> 24) == 0) continue;
+          if ((t >> 24) == 0) return;
           s = s == 0xFFFFFFFFu ? t : Tint(t, s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24);
         }
         row[x] = Over(s, row[x]);
+      };
+      auto tested = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+          const float px = x + 0.5f;
+          const float w0 = m[0] * px + k[0], w1 = m[1] * px + k[1], w2 = m[2] * px + k[2];
+          if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+          if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
+          shade(x, px, w0, w1, w2);
+        }
+      };
+      tested(sx0, ix0);
+      for (int x = ix0; x < ix1; ++x) {
+        const float px = x + 0.5f;
+        if (flat)
+          shade(x, px, 0, 0, 0);
+        else
+          shade(x, px, m[0] * px + k[0], m[1] * px + k[1], m[2] * px + k[2]);
       }
+      tested(ix1, sx1);
     }
   }
 
