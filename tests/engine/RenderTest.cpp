@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -278,6 +279,52 @@ TEST_F(RenderTest, ChangedRegionsOfATextureReachTheScreen) {
   app.Step();
   ExpectColor(At(75, 960 - 75), 0, 0, 255, "after a full apply");
   ExpectColor(At(175, 960 - 25), 255, 0, 0, "kept");
+}
+
+// A large picture turned (the result view's halo) samples, at every pixel, the texel under that
+// pixel's centre, and shows changes made to it afterwards.
+TEST_F(RenderTest, ATurnedLargePictureSamplesTheTexelUnderEachPixel) {
+  constexpr int kSide = 512;
+  std::vector<Color> black(static_cast<std::size_t>(kSide) * kSide, Color(0, 0, 0));
+  auto tex = engine::Texture::FromColors(kSide, kSide, black.data(), "coordinates");
+  tex->SetFilter(engine::FilterMode::Point);
+  // Each texel names its column and row: low bytes in red and green, high bits in blue.
+  std::uint8_t* rgba = tex->MutableRgba().data();
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * kSide + x) * 4;
+      p[0] = static_cast<std::uint8_t>(x & 255);
+      p[1] = static_cast<std::uint8_t>(y & 255);
+      p[2] = static_cast<std::uint8_t>(((x >> 8) << 7) | ((y >> 8) << 6));
+    }
+  tex->Apply();
+  constexpr float kTurn = 30;
+  auto* turned = Box("Turned", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});  // 200 px square
+  turned->Rect().localRotation = kTurn;
+  turned->AddComponent<engine::Image>(engine::Sprite::Create(tex));
+  app.Step();
+  const float c = std::cos(kTurn * 3.14159265f / 180), s = std::sin(kTurn * 3.14159265f / 180);
+  for (int dy = -70; dy <= 70; dy += 35)
+    for (int dx = -70; dx <= 70; dx += 35) {
+      const int x = 270 + dx, y = 480 + dy;
+      // The pixel centre back in the picture's own frame, from its bottom-left, then in texels.
+      const float px = x + 0.5f - 270, py = y + 0.5f - 480;
+      const float lx = c * px + s * py + 100, ly = -s * px + c * py + 100;
+      const float tx = lx / 200 * kSide, ty = (200 - ly) / 200 * kSide;
+      const Pixel p = At(x, y);
+      const int gotX = p.r | ((p.b >> 7) << 8), gotY = p.g | (((p.b >> 6) & 1) << 8);
+      EXPECT_NEAR(gotX, tx, 1.5) << "column at " << dx << "," << dy;
+      EXPECT_NEAR(gotY, ty, 1.5) << "row at " << dx << "," << dy;
+    }
+  for (int i = 0; i < kSide * kSide; ++i) {
+    rgba[i * 4] = 0;
+    rgba[i * 4 + 1] = 255;
+    rgba[i * 4 + 2] = 0;
+  }
+  tex->Apply();
+  app.Step();
+  ExpectColor(At(270, 480), 0, 255, 0, "after the picture changed");
+  ExpectColor(At(300, 450), 0, 255, 0, "after the picture changed, off centre");
 }
 
 // A picture loaded from a file outlives its last user, so a scene opened again finds it decoded;

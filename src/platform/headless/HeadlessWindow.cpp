@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "base/Log.h"
 #include "platform/headless/HeadlessWindow.h"
@@ -39,6 +40,12 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   void Present() override {
     if (_renderer) SDL_RenderPresent(_renderer);
   }
+  FrameRows Rows() {
+    if (!_surface) return {};
+    if (_renderer) SDL_RenderFlush(_renderer);
+    return {static_cast<const std::uint8_t*>(_surface->pixels), _surface->pitch, _width, _height};
+  }
+
   bool ReadPixels(std::vector<std::uint8_t>& rgba) override {
     if (!_surface) return false;
     if (_renderer) SDL_RenderFlush(_renderer);  // a queued clear of a changed rectangle
@@ -114,12 +121,22 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       const bool aligned = Aligned(c);
       if (!aligned) {
         // SDL's triangle blitter loses one-texel regions (9-slice borders); rasterise here instead.
-        Triangle(c[0], c[1], c[2], texels, tw, th, clip);
-        Triangle(c[0], c[2], c[3], texels, tw, th, clip);
+        const std::uint32_t* tiles = texels ? Tiles(textureId, *texels, tw, th) : nullptr;
+        Triangle(c[0], c[1], c[2], texels, tiles, tw, th, clip);
+        Triangle(c[0], c[2], c[3], texels, tiles, tw, th, clip);
         continue;
       }
       Fill(c, texels, tw, th, linear, clip);
     }
+  }
+
+  void UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) override {
+    _tiles.erase(id);
+    sdl::SdlRendererWindow::UpdateTexture(id, rgba, region);
+  }
+  void DestroyTexture(int id) override {
+    _tiles.erase(id);
+    sdl::SdlRendererWindow::DestroyTexture(id);
   }
 
  private:
@@ -304,8 +321,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
 
   // A triangle with interpolated colour and texture coordinates (nearest texel), pixel centres
   // sampled with the top-left rule so the two halves of a quad never both cover a pixel.
-  void Triangle(RenderVertex a, RenderVertex b, RenderVertex c, const std::vector<std::uint8_t>* texels, int tw, int th,
-                const IntRect* clip) {
+  void Triangle(RenderVertex a, RenderVertex b, RenderVertex c, const std::vector<std::uint8_t>* texels,
+                const std::uint32_t* tiles, int tw, int th, const IntRect* clip) {
     auto edge = [](const RenderVertex& p, const RenderVertex& q, float x, float y) {
       return (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
     };
@@ -334,31 +351,98 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const int y1 = std::min(cy1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
     auto* pixels = static_cast<std::uint8_t*>(_surface->pixels);
     const int pitch = _surface->pitch;
+    const float inv = 1.0f / area;
+    const bool flat =
+        a.r == b.r && a.r == c.r && a.g == b.g && a.g == c.g && a.b == b.b && a.b == c.b && a.a == b.a && a.a == c.a;
+    // Along a row each edge function is linear in x: the pixels inside lie between where the three
+    // cross zero. The span is widened by a pixel and each pixel still tested, so rounding here never
+    // decides coverage and a clipped redraw gives the same pixels as a whole one.
+    // Edge functions, barycentric weights and texture coordinates are affine in the pixel centre:
+    // each is m px + k with k set per row, computed from the pixel's own position so that a clipped
+    // redraw gives the same pixels as a whole one.
+    const RenderVertex* from[3] = {&b, &c, &a};
+    const RenderVertex* to[3] = {&c, &a, &b};
+    float m[3];
+    for (int e = 0; e < 3; ++e) m[e] = -(to[e]->y - from[e]->y);
+    const float mu = (a.u * m[0] + b.u * m[1] + c.u * m[2]) * inv * tw;
+    const float mv = (a.v * m[0] + b.v * m[1] + c.v * m[2]) * inv * th;
+    const std::uint32_t tint = a.r | (a.g << 8) | (a.b << 16) | (static_cast<std::uint32_t>(a.a) << 24);
+    const std::uint8_t* tex = texels ? texels->data() : nullptr;
     for (int y = y0; y < y1; ++y) {
-      std::uint8_t* row = pixels + static_cast<std::size_t>(y) * pitch;
+      auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
       const float py = y + 0.5f;
-      for (int x = x0; x < x1; ++x) {
-        const float px = x + 0.5f;
-        const float w0 = edge(b, c, px, py), w1 = edge(c, a, px, py), w2 = edge(a, b, px, py);
-        if (w0 < 0 || w1 < 0 || w2 < 0) continue;
-        if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
-        const float l0 = w0 / area, l1 = w1 / area, l2 = w2 / area;
-        auto lerp = [&](float va, float vb, float vc) { return va * l0 + vb * l1 + vc * l2; };
-        std::uint32_t r = static_cast<std::uint32_t>(lerp(a.r, b.r, c.r) + 0.5f);
-        std::uint32_t g = static_cast<std::uint32_t>(lerp(a.g, b.g, c.g) + 0.5f);
-        std::uint32_t bl = static_cast<std::uint32_t>(lerp(a.b, b.b, c.b) + 0.5f);
-        std::uint32_t al = static_cast<std::uint32_t>(lerp(a.a, b.a, c.a) + 0.5f);
-        if (texels) {
-          const int ix = std::clamp(static_cast<int>(std::floor(lerp(a.u, b.u, c.u) * tw)), 0, tw - 1);
-          const int iy = std::clamp(static_cast<int>(std::floor(lerp(a.v, b.v, c.v) * th)), 0, th - 1);
-          const std::uint8_t* t = texels->data() + (static_cast<std::size_t>(iy) * tw + ix) * 4;
-          r = Div255(r * t[0]);
-          g = Div255(g * t[1]);
-          bl = Div255(bl * t[2]);
-          al = Div255(al * t[3]);
+      float k[3];
+      float lo = static_cast<float>(x0), hi = static_cast<float>(x1);
+      // Pixels 1.5 px or more inside every edge are covered whatever the rounding: no tests there.
+      // Like the span, this is the row's alone, never the clip's.
+      float inLo = lo, inHi = hi;
+      bool empty = false, tests = false;  // tests: some edge too flat to trust a margin along the row
+      for (int e = 0; e < 3; ++e) {
+        const RenderVertex &p = *from[e], &q = *to[e];
+        k[e] = (q.x - p.x) * (py - p.y) - m[e] * p.x;
+        // The row's pixels inside lie between where the edges cross zero; widened by a pixel, as
+        // each pixel is still tested and rounding here must never decide.
+        const bool steep = std::fabs(m[e]) > 1e-5f * (std::fabs(k[e]) + std::fabs(m[e]) * (_width + 1.0f)) + 1e-4f;
+        if (m[e] > 0) {
+          lo = std::max(lo, -k[e] / m[e] - 0.5f);
+          inLo = std::max(inLo, -k[e] / m[e] + 1.0f);
+          tests |= !steep;
+        } else if (m[e] < 0) {
+          hi = std::min(hi, -k[e] / m[e] + 0.5f);
+          inHi = std::min(inHi, -k[e] / m[e] - 2.0f);
+          tests |= !steep;
+        } else if (k[e] < 0) {
+          empty = true;
+        } else if (k[e] == 0) {
+          tests = true;  // on the edge all along: the top-left rule decides
         }
-        Blend(row + x * 4, r, g, bl, al);
       }
+      if (empty || !(lo <= hi)) continue;
+      const int sx0 = std::max(x0, static_cast<int>(std::floor(lo)) - 1);
+      const int sx1 = std::min(x1, static_cast<int>(std::ceil(hi)) + 1);
+      const int ix0 = tests ? sx1 : std::clamp(static_cast<int>(std::ceil(inLo)), sx0, sx1);
+      const int ix1 = tests ? sx1 : std::clamp(static_cast<int>(std::floor(inHi)) + 1, ix0, sx1);
+      const float ku = (a.u * k[0] + b.u * k[1] + c.u * k[2]) * inv * tw;
+      const float kv = (a.v * k[0] + b.v * k[1] + c.v * k[2]) * inv * th;
+      auto shade = [&](int x, float px, float w0, float w1, float w2) {
+        std::uint32_t s = tint;
+        if (!flat) {
+          const float l0 = w0 * inv, l1 = w1 * inv, l2 = w2 * inv;
+          auto lerp = [&](float va, float vb, float vc) { return va * l0 + vb * l1 + vc * l2; };
+          s = static_cast<std::uint32_t>(lerp(a.r, b.r, c.r) + 0.5f) |
+              static_cast<std::uint32_t>(lerp(a.g, b.g, c.g) + 0.5f) << 8 |
+              static_cast<std::uint32_t>(lerp(a.b, b.b, c.b) + 0.5f) << 16 |
+              static_cast<std::uint32_t>(lerp(a.a, b.a, c.a) + 0.5f) << 24;
+        }
+        if (tex) {
+          // Truncation clamped is the floor clamped: below zero both give the first texel.
+          const int ix = std::clamp(static_cast<int>(mu * px + ku), 0, tw - 1);
+          const int iy = std::clamp(static_cast<int>(mv * px + kv), 0, th - 1);
+          const std::uint32_t t =
+              tiles ? tiles[TileIndex(ix, iy, tw)] : Texel(tex + (static_cast<std::size_t>(iy) * tw + ix) * 4);
+          if ((t >> 24) == 0) return;
+          s = s == 0xFFFFFFFFu ? t : Tint(t, s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF, s >> 24);
+        }
+        row[x] = Over(s, row[x]);
+      };
+      auto tested = [&](int from, int to) {
+        for (int x = from; x < to; ++x) {
+          const float px = x + 0.5f;
+          const float w0 = m[0] * px + k[0], w1 = m[1] * px + k[1], w2 = m[2] * px + k[2];
+          if (w0 < 0 || w1 < 0 || w2 < 0) continue;
+          if ((w0 == 0 && !tl0) || (w1 == 0 && !tl1) || (w2 == 0 && !tl2)) continue;
+          shade(x, px, w0, w1, w2);
+        }
+      };
+      tested(sx0, ix0);
+      for (int x = ix0; x < ix1; ++x) {
+        const float px = x + 0.5f;
+        if (flat)
+          shade(x, px, 0, 0, 0);
+        else
+          shade(x, px, m[0] * px + k[0], m[1] * px + k[1], m[2] * px + k[2]);
+      }
+      tested(ix1, sx1);
     }
   }
 
@@ -537,6 +621,26 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   std::vector<int> _colIndex0, _colIndex1, _colWeight;
   // The pixels of the first _baseQuads quads of the frame (0: none kept), and batch lists cut from it.
   std::vector<std::uint8_t> _base;
+  // Large textures drawn turned, in 8x8 tiles: a turned row of pixels walks the texture across its
+  // rows, and in tiles it stays on a few pages and cache lines instead of one per texel.
+  static constexpr int kTileMinTexels = 256 * 256;
+  std::unordered_map<int, std::vector<std::uint32_t>> _tiles;
+  static std::size_t TileIndex(int x, int y, int tw) {
+    const std::size_t across = static_cast<std::size_t>(tw + 7) >> 3;
+    return ((static_cast<std::size_t>(y >> 3) * across + static_cast<std::size_t>(x >> 3)) << 6) |
+           static_cast<std::size_t>(((y & 7) << 3) | (x & 7));
+  }
+  const std::uint32_t* Tiles(int id, const std::vector<std::uint8_t>& texels, int tw, int th) {
+    if (static_cast<long long>(tw) * th < kTileMinTexels) return nullptr;
+    auto it = _tiles.find(id);
+    if (it != _tiles.end()) return it->second.data();
+    std::vector<std::uint32_t>& tiles = _tiles[id];
+    tiles.assign(static_cast<std::size_t>((tw + 7) >> 3) * ((th + 7) >> 3) * 64, 0);
+    for (int y = 0; y < th; ++y)
+      for (int x = 0; x < tw; ++x)
+        tiles[TileIndex(x, y, tw)] = Texel(texels.data() + (static_cast<std::size_t>(y) * tw + x) * 4);
+    return tiles.data();
+  }
   int _baseQuads = 0;
   std::vector<RenderBatch> _head, _tail, _cut;
   SDL_Surface* _surface = nullptr;
@@ -546,6 +650,11 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
 
 std::unique_ptr<Window> CreateHeadlessWindow(int width, int height) {
   return std::make_unique<HeadlessWindow>(width, height);
+}
+
+FrameRows HeadlessFrameRows(Window& window) {
+  auto* headless = dynamic_cast<HeadlessWindow*>(&window);
+  return headless ? headless->Rows() : FrameRows{};
 }
 
 }  // namespace platform::headless
