@@ -34,6 +34,38 @@ TEST(ServerBinaryTest, ServesUntilTerminatedAndLogsItsAddress) {
   EXPECT_TRUE(std::filesystem::exists(root.Path() / "data" / "tessel.sqlite3"));
 }
 
+TEST(ServerBinaryTest, TheSigningKeyIsPrivateAndAppearsInNoOutput) {
+  game::testing::TempRoot root;
+  const auto data = root.Path() / "data";
+  const ToolRun keygen = RunToEnd({ServerBinary().string(), "keygen", "--data", data.string()});
+  ASSERT_EQ(keygen.status, 0) << keygen.output;
+  std::filesystem::path file;
+  for (const auto& entry : std::filesystem::directory_iterator(data / "keys")) file = entry.path();
+  ASSERT_FALSE(file.empty());
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::ifstream in(file);
+  const auto key = nlohmann::json::parse(in, nullptr, false);
+  const std::string seed = key.value("seed", "");
+  ASSERT_EQ(seed.size(), 64u);
+
+  // A serving run that signs and checks tokens.
+  ServerProcess process(root.Path(), {}, false);
+  const int port = process.WaitForPort();
+  ASSERT_GT(port, 0) << process.Output();
+  const ServerAccount account = CreateAccount(port);
+  ASSERT_FALSE(account.playerId.empty());
+  httplib::Client client("127.0.0.1", port);
+  ASSERT_TRUE(client.Get("/user_data/download?userId=" + account.playerId, {{"Authorization", account.bearer}}));
+  EXPECT_EQ(process.Stop(), 0);
+  for (const std::string& out : {keygen.output, process.Output()}) {
+    // Any 16 hex digits of the seed in a row would be a leak.
+    for (std::size_t at = 0; at + 16 <= seed.size(); at += 8) {
+      EXPECT_EQ(out.find(seed.substr(at, 16)), std::string::npos) << out;
+    }
+  }
+}
+
 TEST(ServerBinaryTest, BadCommandLinesAndMissingKeysExitWithoutServing) {
   game::testing::TempRoot root;
   struct Case {
