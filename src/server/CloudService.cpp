@@ -1,6 +1,9 @@
 #include "server/CloudService.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <unordered_map>
 
 #include "base/Log.h"
 #include "records/JsonDataSerializer.h"
@@ -71,6 +74,56 @@ std::optional<std::string_view> Bearer(std::string_view authorization) {
 
 }  // namespace
 
+// Download answers by player. An entry serves only while the stored text is byte for byte the one it
+// was made from, so a write by another server process, or an erase, is never answered stale; what it
+// saves is parsing the record and writing it out again. Bounded by bytes; past the bound an arbitrary
+// entry of the shard goes.
+class CloudService::AnswerCache {
+ public:
+  static constexpr std::size_t kShards = 16;
+  static constexpr std::size_t kBytesPerShard = 4 * 1024 * 1024;
+
+  std::optional<std::string> Find(const std::string& userId, std::string_view stored) {
+    Shard& shard = ShardOf(userId);
+    std::lock_guard lock(shard.mutex);
+    const auto it = shard.entries.find(userId);
+    if (it == shard.entries.end() || it->second.stored != stored) return std::nullopt;
+    return it->second.answer;
+  }
+
+  void Put(const std::string& userId, std::string stored, std::string answer) {
+    const std::size_t size = userId.size() + stored.size() + answer.size();
+    if (size > kBytesPerShard / 4) return;
+    Shard& shard = ShardOf(userId);
+    std::lock_guard lock(shard.mutex);
+    auto [it, added] = shard.entries.try_emplace(userId);
+    if (!added) shard.bytes -= userId.size() + it->second.stored.size() + it->second.answer.size();
+    it->second.stored = std::move(stored);
+    it->second.answer = std::move(answer);
+    shard.bytes += size;
+    while (shard.bytes > kBytesPerShard) {
+      auto victim = shard.entries.begin();
+      if (victim == it) ++victim;
+      shard.bytes -= victim->first.size() + victim->second.stored.size() + victim->second.answer.size();
+      shard.entries.erase(victim);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string stored;
+    std::string answer;
+  };
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Entry> entries;
+    std::size_t bytes = 0;
+  };
+  Shard& ShardOf(const std::string& userId) { return _shards[std::hash<std::string>{}(userId) % kShards]; }
+
+  std::array<Shard, kShards> _shards;
+};
+
 Answer CloudService::Ok(std::string_view message, const Json& data) { return OkAnswer(message, data); }
 
 std::optional<std::string_view> CloudService::BearerToken(std::string_view authorization) {
@@ -78,7 +131,9 @@ std::optional<std::string_view> CloudService::BearerToken(std::string_view autho
 }
 
 CloudService::CloudService(IStorage& storage, const TokenAuthority& tokens, ServiceLimits limits)
-    : _storage(storage), _tokens(tokens), _limits(limits) {}
+    : _storage(storage), _tokens(tokens), _limits(limits), _answers(std::make_unique<AnswerCache>()) {}
+
+CloudService::~CloudService() = default;
 
 Answer CloudService::TooMany(int retryAfterSeconds) {
   Answer answer = Error(429, ErrorCode::RateLimited, "too many requests, try again later");
@@ -149,11 +204,14 @@ Answer CloudService::Download(const std::optional<std::string>& userId, std::str
   if (userId->size() > _limits.maxUserIdLength) return Error(400, ErrorCode::MalformedRequest, "userId is too long");
   if (auto refused = Authorize(*userId, authorization)) return *refused;
   try {
-    const auto stored = _storage.Load(*userId);
+    auto stored = _storage.Load(*userId);
     if (!stored) return Ok("no stored data", nullptr);
-    // Stored text is our own canonical form; reading it back through the record keeps the answer to
-    // the members the game knows even if an older server wrote more.
-    return OkAnswerText("stored data", ToWire(FromWire(Json::parse(stored->json))).dump());
+    if (auto known = _answers->Find(*userId, stored->json)) return {200, std::move(*known)};
+    // Reading the text back through the record keeps the answer to the members the game knows even if
+    // an older server wrote more.
+    Answer answer = OkAnswerText("stored data", ToWire(FromWire(Json::parse(stored->json))).dump());
+    _answers->Put(*userId, std::move(stored->json), answer.body);
+    return answer;
   } catch (const StorageError& e) {
     base::Log::Error("[Server] Storage failed on download: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
@@ -210,6 +268,8 @@ Answer CloudService::Upload(std::string_view body, std::string_view authorizatio
       merged = true;
       return ToWire(base).dump();
     });
+    // What was written is our own canonical form, so the next download's answer is that text as it is.
+    _answers->Put(userId, result.json, OkAnswerText("stored data", result.json).body);
     return OkAnswerText(merged ? "merged" : (replace ? "replaced" : "stored"), result.json);
   } catch (const StorageError& e) {
     base::Log::Error("[Server] Storage failed on upload: {0}", e.what());

@@ -7,6 +7,7 @@
 //   auto answer = service.Upload(body, authorizationHeader);   // answer.status, answer.body
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +52,12 @@ struct ServiceLimits {
 class CloudService {
  public:
   CloudService(IStorage& storage, const TokenAuthority& tokens, ServiceLimits limits = {});
+  ~CloudService();
+  CloudService(const CloudService&) = delete;
+  CloudService& operator=(const CloudService&) = delete;
+
+  // The storage answers reads without waiting on a network (a caller may run them on an I/O thread).
+  bool QuickReads() const { return _storage.QuickReads(); }
 
   // GET ?userId=...; userId is none when the query has no such key.
   Answer Download(const std::optional<std::string>& userId, std::string_view authorization) const;
@@ -74,6 +81,9 @@ class CloudService {
   IStorage& _storage;
   const TokenAuthority& _tokens;
   ServiceLimits _limits;
+  // Each player's last download answer, kept with the stored text it was made from (AnswerCache).
+  class AnswerCache;
+  std::unique_ptr<AnswerCache> _answers;
 };
 
 }  // namespace server

@@ -52,6 +52,7 @@ class SqliteStorage final : public IStorage {
   SqliteStorage& operator=(const SqliteStorage&) = delete;
 
   std::string EngineName() const override { return "sqlite"; }
+  bool QuickReads() const override { return true; }
   int SchemaVersion() override;
   std::optional<StoredInventory> Load(const std::string& userId) override;
   StoredInventory Update(const std::string& userId, const Change& change) override;

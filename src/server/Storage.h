@@ -63,6 +63,8 @@ class IStorage {
 
   virtual std::string EngineName() const = 0;
   virtual int SchemaVersion() = 0;
+  // Load answers without a network round trip (a local file), so it may run on a thread that owns sockets.
+  virtual bool QuickReads() const { return false; }
 
   virtual std::optional<StoredInventory> Load(const std::string& userId) = 0;
   // Reads the player's record, asks `change` for the new text and writes it, all in one transaction
