@@ -221,7 +221,17 @@ Answer CloudService::Download(const std::optional<std::string>& userId, std::str
   }
 }
 
-Answer CloudService::Upload(std::string_view body, std::string_view authorization) const {
+// An upload that passed every check, on its way to the storage.
+struct CloudService::PreparedUpload {
+  std::string userId;
+  bool replace = false;
+  game::UserInventoryData incoming;
+  std::string replacement;  // the stored text when replacing
+  bool merged = false;      // set by the change, on the storage's writer
+};
+
+std::variant<std::shared_ptr<CloudService::PreparedUpload>, Answer> CloudService::PrepareUpload(
+    std::string_view body, std::string_view authorization) const {
   if (NestingDepth(body) > _limits.maxNesting) return Error(400, ErrorCode::NestingTooDeep, "JSON nested too deeply");
   Json request = Json::parse(body, nullptr, false);
   if (request.is_discarded() || !request.is_object()) {
@@ -231,46 +241,56 @@ Answer CloudService::Upload(std::string_view body, std::string_view authorizatio
   if (userIt == request.end() || !userIt->is_string() || userIt->get_ref<const std::string&>().empty()) {
     return Error(400, ErrorCode::MalformedRequest, "userId must be a non-empty string");
   }
-  const std::string userId = userIt->get<std::string>();
-  if (userId.size() > _limits.maxUserIdLength) return Error(400, ErrorCode::MalformedRequest, "userId is too long");
-  if (auto refused = Authorize(userId, authorization)) return *refused;
+  auto prepared = std::make_shared<PreparedUpload>();
+  prepared->userId = userIt->get<std::string>();
+  if (prepared->userId.size() > _limits.maxUserIdLength) {
+    return Error(400, ErrorCode::MalformedRequest, "userId is too long");
+  }
+  if (auto refused = Authorize(prepared->userId, authorization)) return *refused;
 
   const auto overrideIt = request.find("override");
   if (overrideIt == request.end() || !overrideIt->is_boolean()) {
     return Error(400, ErrorCode::MalformedRequest, "override must be true or false");
   }
-  const bool replace = overrideIt->get<bool>();
+  prepared->replace = overrideIt->get<bool>();
   const auto dataIt = request.find("data");
   if (dataIt == request.end() || !dataIt->is_object()) {
     return Error(400, ErrorCode::MalformedRequest, "data must be an inventory object");
   }
-  game::UserInventoryData incoming;
   try {
-    incoming = FromWire(*dataIt);
+    prepared->incoming = FromWire(*dataIt);
   } catch (const std::exception& e) {
     return Error(400, ErrorCode::MalformedRequest, std::string("data is not a valid inventory: ") + e.what());
   }
+  // The storage runs the change on its one writer; what does not need the stored copy is done here.
+  if (prepared->replace) prepared->replacement = ToWire(prepared->incoming).dump();
+  return prepared;
+}
 
-  bool merged = false;
+IStorage::Change CloudService::UploadChange(const std::shared_ptr<PreparedUpload>& prepared) {
+  return [&up = *prepared](const std::optional<StoredInventory>& current) {
+    if (up.replace || !current) {
+      up.merged = false;
+      return up.replace ? up.replacement : ToWire(up.incoming).dump();
+    }
+    // The stored copy is the base and the upload is merged into it, as the game merges a downloaded
+    // copy into its own: lists gain the new entries, the version follows the upload.
+    game::UserInventoryData base = FromWire(Json::parse(current->json));
+    base.Merge(up.incoming);
+    base.UpdatedAt = std::max(base.UpdatedAt, up.incoming.UpdatedAt);
+    up.merged = true;
+    return ToWire(base).dump();
+  };
+}
+
+Answer CloudService::UploadAnswer(const PreparedUpload& prepared, const std::optional<StoredInventory>& stored,
+                                  const std::exception_ptr& error) const {
   try {
-    // The storage runs `change` on its one writer; what does not need the stored copy is done here.
-    const std::string replacement = replace ? ToWire(incoming).dump() : std::string();
-    const StoredInventory result = _storage.Update(userId, [&](const std::optional<StoredInventory>& current) {
-      if (replace || !current) {
-        merged = false;
-        return replace ? replacement : ToWire(incoming).dump();
-      }
-      // The stored copy is the base and the upload is merged into it, as the game merges a downloaded
-      // copy into its own: lists gain the new entries, the version follows the upload.
-      game::UserInventoryData base = FromWire(Json::parse(current->json));
-      base.Merge(incoming);
-      base.UpdatedAt = std::max(base.UpdatedAt, incoming.UpdatedAt);
-      merged = true;
-      return ToWire(base).dump();
-    });
+    if (error) std::rethrow_exception(error);
+    if (!stored) throw StorageError("nothing was written");
     // What was written is our own canonical form, so the next download's answer is that text as it is.
-    _answers->Put(userId, result.json, OkAnswerText("stored data", result.json).body);
-    return OkAnswerText(merged ? "merged" : (replace ? "replaced" : "stored"), result.json);
+    _answers->Put(prepared.userId, stored->json, OkAnswerText("stored data", stored->json).body);
+    return OkAnswerText(prepared.merged ? "merged" : (prepared.replace ? "replaced" : "stored"), stored->json);
   } catch (const StorageError& e) {
     base::Log::Error("[Server] Storage failed on upload: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
@@ -278,6 +298,33 @@ Answer CloudService::Upload(std::string_view body, std::string_view authorizatio
     base::Log::Error("[Server] Upload not stored: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "stored record unreadable");
   }
+}
+
+Answer CloudService::Upload(std::string_view body, std::string_view authorization) const {
+  auto checked = PrepareUpload(body, authorization);
+  if (auto* refused = std::get_if<Answer>(&checked)) return std::move(*refused);
+  const auto& prepared = std::get<std::shared_ptr<PreparedUpload>>(checked);
+  std::optional<StoredInventory> stored;
+  std::exception_ptr error;
+  try {
+    stored = _storage.Update(prepared->userId, UploadChange(prepared));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  return UploadAnswer(*prepared, stored, error);
+}
+
+void CloudService::UploadQueued(std::string_view body, std::string_view authorization, Answered answered) const {
+  auto checked = PrepareUpload(body, authorization);
+  if (auto* refused = std::get_if<Answer>(&checked)) return answered(std::move(*refused));
+  auto prepared = std::get<std::shared_ptr<PreparedUpload>>(std::move(checked));
+  std::string userId = prepared->userId;
+  IStorage::Change change = UploadChange(prepared);
+  _storage.UpdateQueued(std::move(userId), std::move(change),
+                        [this, prepared, answered = std::move(answered)](std::optional<StoredInventory> stored,
+                                                                         std::exception_ptr error) {
+                          answered(UploadAnswer(*prepared, stored, error));
+                        });
 }
 
 }  // namespace server

@@ -63,6 +63,11 @@ class CloudService {
   Answer Download(const std::optional<std::string>& userId, std::string_view authorization) const;
   // POST {"userId", "override", "data"}.
   Answer Upload(std::string_view body, std::string_view authorization) const;
+  // The same without waiting for the write: `answered` gets the answer, on this thread when the upload
+  // is refused, otherwise wherever the storage finishes (its writer, where it QueuesUpdates).
+  using Answered = std::function<void(Answer)>;
+  void UploadQueued(std::string_view body, std::string_view authorization, Answered answered) const;
+  bool QueuesUpdates() const { return _storage.QueuesUpdates(); }
 
   static Answer Error(int status, ErrorCode code, std::string_view message);
   static Answer TooMany(int retryAfterSeconds);
@@ -77,6 +82,12 @@ class CloudService {
 
  private:
   std::optional<Answer> Authorize(const std::string& userId, std::string_view authorization) const;
+  struct PreparedUpload;
+  std::variant<std::shared_ptr<PreparedUpload>, Answer> PrepareUpload(std::string_view body,
+                                                                      std::string_view authorization) const;
+  static IStorage::Change UploadChange(const std::shared_ptr<PreparedUpload>& prepared);
+  Answer UploadAnswer(const PreparedUpload& prepared, const std::optional<StoredInventory>& stored,
+                      const std::exception_ptr& error) const;
 
   IStorage& _storage;
   const TokenAuthority& _tokens;

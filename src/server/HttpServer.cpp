@@ -69,7 +69,7 @@ std::string Decode(std::string_view text) {
 
 std::string_view View(boost::beast::string_view text) { return {text.data(), text.size()}; }
 
-HttpReply Reply(const Answer& answer) { return HttpReply{answer, {}}; }
+HttpReply Reply(Answer answer) { return HttpReply{std::move(answer), {}}; }
 
 HttpReply ErrorReply(int status) {
   switch (status) {
@@ -270,6 +270,7 @@ class HttpServer::Front {
   struct Route {
     Handler handler;
     Runs runs = Runs::OnWorker;
+    QueuedHandler queued;  // instead of handler
   };
   // Looked up by the request's own strings, without building a key.
   struct RouteOrder {
@@ -325,6 +326,8 @@ class HttpServer::Front {
   std::atomic<bool> running = false;
   std::atomic<bool> stopping = false;
   std::unique_ptr<Workers> workers;
+  // Queued requests not answered yet: their answers post to io, so it outlives them.
+  std::atomic<std::size_t> queuedInFlight = 0;
 };
 
 // One client connection. Everything it does runs on its strand; a handler's answer comes back there
@@ -448,6 +451,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     FillRequest(_request, *_parser, _address, _front.options);
     _keepAlive = _parser->get().keep_alive();
     _route = _front.Find(_request.method, _request.path);
+    if (_route && _route->queued) return Queue();
     if (!_route || _route->runs == HttpServer::Runs::OnIoThread) {
       Run();
       return Answer();
@@ -458,6 +462,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
       self->Run();
       asio::post(self->_socket.get_executor(), [self] { self->Answer(); });
     });
+  }
+
+  void Queue() {
+    ++_front.queuedInFlight;
+    auto respond = [self = shared_from_this()](HttpReply reply) {
+      HttpServer::Front& front = self->_front;
+      asio::post(self->_socket.get_executor(), [self, reply = std::move(reply)]() mutable {
+        self->_reply = std::move(reply);
+        self->Answer();
+      });
+      --front.queuedInFlight;
+    };
+    try {
+      _route->queued(_request, std::move(respond));
+    } catch (const std::exception&) {
+      // It threw before it queued anything, so nothing else will answer.
+      --_front.queuedInFlight;
+      _reply = Reply(CloudService::Error(500, ErrorCode::StorageUnavailable, "internal error"));
+      Answer();
+    }
   }
 
   void Run() {
@@ -657,8 +681,16 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
       "GET", "/user_data/download",
       [this](const HttpRequest& req) { return Reply(_service.Download(req.Param("userId"), req.authorization)); },
       _service.QuickReads() ? Runs::OnIoThread : Runs::OnWorker);
-  Handle("POST", "/user_data/upload",
-         [this](const HttpRequest& req) { return Reply(_service.Upload(req.body, req.authorization)); });
+  if (_service.QueuesUpdates()) {
+    // The checks and the JSON work run here; the write waits in the storage's queue, not on a worker.
+    HandleQueued("POST", "/user_data/upload", [this](const HttpRequest& req, const Respond& respond) {
+      _service.UploadQueued(req.body, req.authorization,
+                            [respond](Answer answer) { respond(Reply(std::move(answer))); });
+    });
+  } else {
+    Handle("POST", "/user_data/upload",
+           [this](const HttpRequest& req) { return Reply(_service.Upload(req.body, req.authorization)); });
+  }
   if (_remoteConfig) {
     Handle(
         "GET", "/remote_config",
@@ -700,6 +732,10 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
 
 HttpServer::~HttpServer() { Stop(); }
 
+void HttpServer::HandleQueued(std::string method, std::string path, QueuedHandler handler) {
+  _front->routes[{std::move(method), std::move(path)}] = Front::Route{{}, Runs::OnIoThread, std::move(handler)};
+}
+
 void HttpServer::Handle(std::string method, std::string path, Handler handler, Runs runs) {
   _front->routes[{std::move(method), std::move(path)}] = Front::Route{std::move(handler), runs};
 }
@@ -738,8 +774,10 @@ bool HttpServer::Listen() {
   for (std::size_t i = 1; i < f.IoThreads(); ++i) threads.emplace_back([&f] { f.io.run(); });
   f.io.run();
   for (auto& t : threads) t.join();
-  // Jobs still with the workers finish; their answers have nowhere to go and are dropped.
+  // Jobs still with the workers finish, and queued writes are answered; those answers have nowhere
+  // to go and are dropped.
   f.workers.reset();
+  while (f.queuedInFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   f.running = false;
   return true;
 }

@@ -102,6 +102,11 @@ class HttpServer {
 
   // Adds a route before Listen; a later one for the same method and path replaces the earlier.
   void Handle(std::string method, std::string path, Handler handler, Runs runs = Runs::OnWorker);
+  // A route that starts its work on the I/O thread and answers later from any thread, once, through
+  // `respond` (a write queued with the storage: no worker waits for it).
+  using Respond = std::function<void(HttpReply)>;
+  using QueuedHandler = std::function<void(const HttpRequest&, Respond respond)>;
+  void HandleQueued(std::string method, std::string path, QueuedHandler handler);
 
   int Bind(const std::string& host, int port);
   bool Listen();

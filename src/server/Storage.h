@@ -8,6 +8,7 @@
 //   auto storage = server::OpenStorage(dataDir, databaseUrl);   // empty url: SQLite in dataDir
 //   storage->Update("player-7", [](const std::optional<server::StoredInventory>& now) { return text; });
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -71,6 +72,12 @@ class IStorage {
   // that holds the player's row: concurrent updates of one player run one after the other, each seeing
   // the last one's result. If `change` throws, nothing is written and the exception goes on.
   virtual StoredInventory Update(const std::string& userId, const Change& change) = 0;
+  // Update without waiting for it: `written` gets the stored record, or the error instead, once the
+  // transaction is committed or failed. Where QueuesUpdates, it runs on the storage's own writer
+  // (so it must be quick); otherwise this is Update on the caller's thread.
+  using Written = std::function<void(std::optional<StoredInventory> stored, std::exception_ptr error)>;
+  virtual bool QueuesUpdates() const { return false; }
+  virtual void UpdateQueued(std::string userId, Change change, Written written);
 
   // A batch is stored whole or not at all.
   virtual void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) = 0;
