@@ -33,7 +33,8 @@ namespace server {
 class RequestQuota;
 
 struct HttpOptions {
-  // Workers that run the handlers (they wait on the storage); a request waits for a free one.
+  // Workers that run the handlers that wait (a networked storage, accounts, telemetry); a request
+  // waits for a free one. Downloads and uploads on SQLite need none.
   std::size_t threads = 64;
   // Threads that read and write sockets; 0: one per core, at most 4.
   std::size_t ioThreads = 0;
