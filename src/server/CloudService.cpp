@@ -1,6 +1,9 @@
 #include "server/CloudService.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <unordered_map>
 
 #include "base/Log.h"
 #include "records/JsonDataSerializer.h"
@@ -71,6 +74,56 @@ std::optional<std::string_view> Bearer(std::string_view authorization) {
 
 }  // namespace
 
+// Download answers by player. An entry serves only while the stored text is byte for byte the one it
+// was made from, so a write by another server process, or an erase, is never answered stale; what it
+// saves is parsing the record and writing it out again. Bounded by bytes; past the bound an arbitrary
+// entry of the shard goes.
+class CloudService::AnswerCache {
+ public:
+  static constexpr std::size_t kShards = 16;
+  static constexpr std::size_t kBytesPerShard = 4 * 1024 * 1024;
+
+  std::optional<std::string> Find(const std::string& userId, std::string_view stored) {
+    Shard& shard = ShardOf(userId);
+    std::lock_guard lock(shard.mutex);
+    const auto it = shard.entries.find(userId);
+    if (it == shard.entries.end() || it->second.stored != stored) return std::nullopt;
+    return it->second.answer;
+  }
+
+  void Put(const std::string& userId, std::string stored, std::string answer) {
+    const std::size_t size = userId.size() + stored.size() + answer.size();
+    if (size > kBytesPerShard / 4) return;
+    Shard& shard = ShardOf(userId);
+    std::lock_guard lock(shard.mutex);
+    auto [it, added] = shard.entries.try_emplace(userId);
+    if (!added) shard.bytes -= userId.size() + it->second.stored.size() + it->second.answer.size();
+    it->second.stored = std::move(stored);
+    it->second.answer = std::move(answer);
+    shard.bytes += size;
+    while (shard.bytes > kBytesPerShard) {
+      auto victim = shard.entries.begin();
+      if (victim == it) ++victim;
+      shard.bytes -= victim->first.size() + victim->second.stored.size() + victim->second.answer.size();
+      shard.entries.erase(victim);
+    }
+  }
+
+ private:
+  struct Entry {
+    std::string stored;
+    std::string answer;
+  };
+  struct Shard {
+    std::mutex mutex;
+    std::unordered_map<std::string, Entry> entries;
+    std::size_t bytes = 0;
+  };
+  Shard& ShardOf(const std::string& userId) { return _shards[std::hash<std::string>{}(userId) % kShards]; }
+
+  std::array<Shard, kShards> _shards;
+};
+
 Answer CloudService::Ok(std::string_view message, const Json& data) { return OkAnswer(message, data); }
 
 std::optional<std::string_view> CloudService::BearerToken(std::string_view authorization) {
@@ -78,7 +131,9 @@ std::optional<std::string_view> CloudService::BearerToken(std::string_view autho
 }
 
 CloudService::CloudService(IStorage& storage, const TokenAuthority& tokens, ServiceLimits limits)
-    : _storage(storage), _tokens(tokens), _limits(limits) {}
+    : _storage(storage), _tokens(tokens), _limits(limits), _answers(std::make_unique<AnswerCache>()) {}
+
+CloudService::~CloudService() = default;
 
 Answer CloudService::TooMany(int retryAfterSeconds) {
   Answer answer = Error(429, ErrorCode::RateLimited, "too many requests, try again later");
@@ -149,11 +204,14 @@ Answer CloudService::Download(const std::optional<std::string>& userId, std::str
   if (userId->size() > _limits.maxUserIdLength) return Error(400, ErrorCode::MalformedRequest, "userId is too long");
   if (auto refused = Authorize(*userId, authorization)) return *refused;
   try {
-    const auto stored = _storage.Load(*userId);
+    auto stored = _storage.Load(*userId);
     if (!stored) return Ok("no stored data", nullptr);
-    // Stored text is our own canonical form; reading it back through the record keeps the answer to
-    // the members the game knows even if an older server wrote more.
-    return OkAnswerText("stored data", ToWire(FromWire(Json::parse(stored->json))).dump());
+    if (auto known = _answers->Find(*userId, stored->json)) return {200, std::move(*known)};
+    // Reading the text back through the record keeps the answer to the members the game knows even if
+    // an older server wrote more.
+    Answer answer = OkAnswerText("stored data", ToWire(FromWire(Json::parse(stored->json))).dump());
+    _answers->Put(*userId, std::move(stored->json), answer.body);
+    return answer;
   } catch (const StorageError& e) {
     base::Log::Error("[Server] Storage failed on download: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
@@ -163,7 +221,17 @@ Answer CloudService::Download(const std::optional<std::string>& userId, std::str
   }
 }
 
-Answer CloudService::Upload(std::string_view body, std::string_view authorization) const {
+// An upload that passed every check, on its way to the storage.
+struct CloudService::PreparedUpload {
+  std::string userId;
+  bool replace = false;
+  game::UserInventoryData incoming;
+  std::string replacement;  // the stored text when replacing
+  bool merged = false;      // set by the change, on the storage's writer
+};
+
+std::variant<std::shared_ptr<CloudService::PreparedUpload>, Answer> CloudService::PrepareUpload(
+    std::string_view body, std::string_view authorization) const {
   if (NestingDepth(body) > _limits.maxNesting) return Error(400, ErrorCode::NestingTooDeep, "JSON nested too deeply");
   Json request = Json::parse(body, nullptr, false);
   if (request.is_discarded() || !request.is_object()) {
@@ -173,44 +241,56 @@ Answer CloudService::Upload(std::string_view body, std::string_view authorizatio
   if (userIt == request.end() || !userIt->is_string() || userIt->get_ref<const std::string&>().empty()) {
     return Error(400, ErrorCode::MalformedRequest, "userId must be a non-empty string");
   }
-  const std::string userId = userIt->get<std::string>();
-  if (userId.size() > _limits.maxUserIdLength) return Error(400, ErrorCode::MalformedRequest, "userId is too long");
-  if (auto refused = Authorize(userId, authorization)) return *refused;
+  auto prepared = std::make_shared<PreparedUpload>();
+  prepared->userId = userIt->get<std::string>();
+  if (prepared->userId.size() > _limits.maxUserIdLength) {
+    return Error(400, ErrorCode::MalformedRequest, "userId is too long");
+  }
+  if (auto refused = Authorize(prepared->userId, authorization)) return *refused;
 
   const auto overrideIt = request.find("override");
   if (overrideIt == request.end() || !overrideIt->is_boolean()) {
     return Error(400, ErrorCode::MalformedRequest, "override must be true or false");
   }
-  const bool replace = overrideIt->get<bool>();
+  prepared->replace = overrideIt->get<bool>();
   const auto dataIt = request.find("data");
   if (dataIt == request.end() || !dataIt->is_object()) {
     return Error(400, ErrorCode::MalformedRequest, "data must be an inventory object");
   }
-  game::UserInventoryData incoming;
   try {
-    incoming = FromWire(*dataIt);
+    prepared->incoming = FromWire(*dataIt);
   } catch (const std::exception& e) {
     return Error(400, ErrorCode::MalformedRequest, std::string("data is not a valid inventory: ") + e.what());
   }
+  // The storage runs the change on its one writer; what does not need the stored copy is done here.
+  if (prepared->replace) prepared->replacement = ToWire(prepared->incoming).dump();
+  return prepared;
+}
 
-  bool merged = false;
+IStorage::Change CloudService::UploadChange(const std::shared_ptr<PreparedUpload>& prepared) {
+  return [&up = *prepared](const std::optional<StoredInventory>& current) {
+    if (up.replace || !current) {
+      up.merged = false;
+      return up.replace ? up.replacement : ToWire(up.incoming).dump();
+    }
+    // The stored copy is the base and the upload is merged into it, as the game merges a downloaded
+    // copy into its own: lists gain the new entries, the version follows the upload.
+    game::UserInventoryData base = FromWire(Json::parse(current->json));
+    base.Merge(up.incoming);
+    base.UpdatedAt = std::max(base.UpdatedAt, up.incoming.UpdatedAt);
+    up.merged = true;
+    return ToWire(base).dump();
+  };
+}
+
+Answer CloudService::UploadAnswer(const PreparedUpload& prepared, const std::optional<StoredInventory>& stored,
+                                  const std::exception_ptr& error) const {
   try {
-    // The storage runs `change` on its one writer; what does not need the stored copy is done here.
-    const std::string replacement = replace ? ToWire(incoming).dump() : std::string();
-    const StoredInventory result = _storage.Update(userId, [&](const std::optional<StoredInventory>& current) {
-      if (replace || !current) {
-        merged = false;
-        return replace ? replacement : ToWire(incoming).dump();
-      }
-      // The stored copy is the base and the upload is merged into it, as the game merges a downloaded
-      // copy into its own: lists gain the new entries, the version follows the upload.
-      game::UserInventoryData base = FromWire(Json::parse(current->json));
-      base.Merge(incoming);
-      base.UpdatedAt = std::max(base.UpdatedAt, incoming.UpdatedAt);
-      merged = true;
-      return ToWire(base).dump();
-    });
-    return OkAnswerText(merged ? "merged" : (replace ? "replaced" : "stored"), result.json);
+    if (error) std::rethrow_exception(error);
+    if (!stored) throw StorageError("nothing was written");
+    // What was written is our own canonical form, so the next download's answer is that text as it is.
+    _answers->Put(prepared.userId, stored->json, OkAnswerText("stored data", stored->json).body);
+    return OkAnswerText(prepared.merged ? "merged" : (prepared.replace ? "replaced" : "stored"), stored->json);
   } catch (const StorageError& e) {
     base::Log::Error("[Server] Storage failed on upload: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "storage unavailable, try again later");
@@ -218,6 +298,33 @@ Answer CloudService::Upload(std::string_view body, std::string_view authorizatio
     base::Log::Error("[Server] Upload not stored: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "stored record unreadable");
   }
+}
+
+Answer CloudService::Upload(std::string_view body, std::string_view authorization) const {
+  auto checked = PrepareUpload(body, authorization);
+  if (auto* refused = std::get_if<Answer>(&checked)) return std::move(*refused);
+  const auto& prepared = std::get<std::shared_ptr<PreparedUpload>>(checked);
+  std::optional<StoredInventory> stored;
+  std::exception_ptr error;
+  try {
+    stored = _storage.Update(prepared->userId, UploadChange(prepared));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  return UploadAnswer(*prepared, stored, error);
+}
+
+void CloudService::UploadQueued(std::string_view body, std::string_view authorization, Answered answered) const {
+  auto checked = PrepareUpload(body, authorization);
+  if (auto* refused = std::get_if<Answer>(&checked)) return answered(std::move(*refused));
+  auto prepared = std::get<std::shared_ptr<PreparedUpload>>(std::move(checked));
+  std::string userId = prepared->userId;
+  IStorage::Change change = UploadChange(prepared);
+  _storage.UpdateQueued(std::move(userId), std::move(change),
+                        [this, prepared, answered = std::move(answered)](std::optional<StoredInventory> stored,
+                                                                         std::exception_ptr error) {
+                          answered(UploadAnswer(*prepared, stored, error));
+                        });
 }
 
 }  // namespace server

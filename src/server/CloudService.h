@@ -7,6 +7,7 @@
 //   auto answer = service.Upload(body, authorizationHeader);   // answer.status, answer.body
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,11 +52,22 @@ struct ServiceLimits {
 class CloudService {
  public:
   CloudService(IStorage& storage, const TokenAuthority& tokens, ServiceLimits limits = {});
+  ~CloudService();
+  CloudService(const CloudService&) = delete;
+  CloudService& operator=(const CloudService&) = delete;
+
+  // The storage answers reads without waiting on a network (a caller may run them on an I/O thread).
+  bool QuickReads() const { return _storage.QuickReads(); }
 
   // GET ?userId=...; userId is none when the query has no such key.
   Answer Download(const std::optional<std::string>& userId, std::string_view authorization) const;
   // POST {"userId", "override", "data"}.
   Answer Upload(std::string_view body, std::string_view authorization) const;
+  // The same without waiting for the write: `answered` gets the answer, on this thread when the upload
+  // is refused, otherwise wherever the storage finishes (its writer, where it QueuesUpdates).
+  using Answered = std::function<void(Answer)>;
+  void UploadQueued(std::string_view body, std::string_view authorization, Answered answered) const;
+  bool QueuesUpdates() const { return _storage.QueuesUpdates(); }
 
   static Answer Error(int status, ErrorCode code, std::string_view message);
   static Answer TooMany(int retryAfterSeconds);
@@ -70,10 +82,19 @@ class CloudService {
 
  private:
   std::optional<Answer> Authorize(const std::string& userId, std::string_view authorization) const;
+  struct PreparedUpload;
+  std::variant<std::shared_ptr<PreparedUpload>, Answer> PrepareUpload(std::string_view body,
+                                                                      std::string_view authorization) const;
+  static IStorage::Change UploadChange(const std::shared_ptr<PreparedUpload>& prepared);
+  Answer UploadAnswer(const PreparedUpload& prepared, const std::optional<StoredInventory>& stored,
+                      const std::exception_ptr& error) const;
 
   IStorage& _storage;
   const TokenAuthority& _tokens;
   ServiceLimits _limits;
+  // Each player's last download answer, kept with the stored text it was made from (AnswerCache).
+  class AnswerCache;
+  std::unique_ptr<AnswerCache> _answers;
 };
 
 }  // namespace server

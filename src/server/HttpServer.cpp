@@ -5,6 +5,7 @@
 #include <boost/beast/http.hpp>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -68,7 +69,7 @@ std::string Decode(std::string_view text) {
 
 std::string_view View(boost::beast::string_view text) { return {text.data(), text.size()}; }
 
-HttpReply Reply(const Answer& answer) { return HttpReply{answer, {}}; }
+HttpReply Reply(Answer answer) { return HttpReply{std::move(answer), {}}; }
 
 HttpReply ErrorReply(int status) {
   switch (status) {
@@ -80,10 +81,11 @@ HttpReply ErrorReply(int status) {
   }
 }
 
-std::string Serialize(const HttpReply& reply, bool close) {
+// The status line and header of an answer, into `out` (its capacity is kept from answer to answer);
+// the body goes out after it as it is.
+void SerializeHead(const HttpReply& reply, bool close, std::string& out) {
   const Answer& a = reply.answer;
-  std::string out;
-  out.reserve(a.body.size() + 160);
+  out.clear();
   out += "HTTP/1.1 ";
   out += std::to_string(a.status);
   out += ' ';
@@ -103,8 +105,6 @@ std::string Serialize(const HttpReply& reply, bool close) {
   }
   if (close) out += "Connection: close\r\n";
   out += "\r\n";
-  out += a.body;
-  return out;
 }
 
 // Handlers wait on the storage; they run here, never on a thread that owns sockets.
@@ -175,23 +175,28 @@ int FramingRefusal(const Parser& parser) {
 }
 
 // What a handler sees of a parsed message; the body moves out of it.
+// The request's strings are assigned, not made anew, so a connection's request keeps its capacity.
 void FillRequest(HttpRequest& request, Parser& parser, const std::string& address, const HttpOptions& options) {
   auto& msg = parser.get();
-  request.method = std::string(msg.method_string());
+  request.method.assign(View(msg.method_string()));
   const std::string_view target = View(msg.target());
   const auto question = target.find('?');
-  request.path = std::string(target.substr(0, question));
-  if (question != std::string_view::npos) request.query = std::string(target.substr(question + 1));
-  request.authorization = std::string(msg[http::field::authorization]);
+  request.path.assign(target.substr(0, question));
+  if (question != std::string_view::npos) {
+    request.query.assign(target.substr(question + 1));
+  } else {
+    request.query.clear();
+  }
+  request.authorization.assign(View(msg[http::field::authorization]));
   request.body = std::move(msg.body());
-  request.remoteAddress = address;
+  request.remoteAddress.assign(address);
   if (options.trustForwardedFor) {
     const std::string_view forwarded = View(msg["X-Forwarded-For"]);
     const auto comma = forwarded.rfind(',');
     std::string_view last = comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
     while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
     while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-    if (!last.empty() && last.size() <= 64) request.remoteAddress = std::string(last);
+    if (!last.empty() && last.size() <= 64) request.remoteAddress.assign(last);
   }
 }
 
@@ -260,7 +265,26 @@ class HttpServer::Front {
   void Admit(tcp::socket socket);
   void Shutdown();
   void WaitForAnswers(Clock::time_point deadline);
-  void Log(const HttpRequest& req, int status, Clock::time_point start) const;
+  void Log(std::string_view method, std::string_view path, int status, Clock::time_point start) const;
+
+  struct Route {
+    Handler handler;
+    Runs runs = Runs::OnWorker;
+    QueuedHandler queued;  // instead of handler
+  };
+  // Looked up by the request's own strings, without building a key.
+  struct RouteOrder {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+      const int method = std::string_view(a.first).compare(std::string_view(b.first));
+      return method != 0 ? method < 0 : std::string_view(a.second) < std::string_view(b.second);
+    }
+  };
+  const Route* Find(std::string_view method, std::string_view path) const {
+    const auto it = routes.find(std::pair<std::string_view, std::string_view>(method, path));
+    return it == routes.end() ? nullptr : &it->second;
+  }
 
   // Counted per address while a connection lives.
   bool Enter(const std::string& address) {
@@ -286,7 +310,7 @@ class HttpServer::Front {
   }
 
   HttpOptions options;
-  std::map<std::pair<std::string, std::string>, Handler> routes;
+  std::map<std::pair<std::string, std::string>, Route, RouteOrder> routes;
 
   // Members go in reverse order: sockets before their io_context, the workers (whose jobs post to it)
   // first of all.
@@ -302,6 +326,8 @@ class HttpServer::Front {
   std::atomic<bool> running = false;
   std::atomic<bool> stopping = false;
   std::unique_ptr<Workers> workers;
+  // Queued requests not answered yet: their answers post to io, so it outlives them.
+  std::atomic<std::size_t> queuedInFlight = 0;
 };
 
 // One client connection. Everything it does runs on its strand; a handler's answer comes back there
@@ -422,32 +448,53 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void Dispatch() {
     _phase = Phase::Handling;
     Disarm();
-    auto request = std::make_shared<HttpRequest>();
-    FillRequest(*request, *_parser, _address, _front.options);
+    FillRequest(_request, *_parser, _address, _front.options);
     _keepAlive = _parser->get().keep_alive();
-    _front.workers->Post([self = shared_from_this(), request] {
-      HttpReply reply;
-      try {
-        const auto& routes = self->_front.routes;
-        const auto route = routes.find({request->method, request->path});
-        reply = route == routes.end() ? ErrorReply(404) : route->second(*request);
-      } catch (const std::exception&) {
-        reply = Reply(CloudService::Error(500, ErrorCode::StorageUnavailable, "internal error"));
-      }
-      asio::post(self->_socket.get_executor(),
-                 [self, request, reply = std::move(reply)] { self->Answer(*request, reply); });
+    _route = _front.Find(_request.method, _request.path);
+    if (_route && _route->queued) return Queue();
+    if (!_route || _route->runs == HttpServer::Runs::OnIoThread) {
+      Run();
+      return Answer();
+    }
+    // Nothing else touches the request or the reply while a worker has them: the connection reads
+    // nothing more until the answer is back here.
+    _front.workers->Post([self = shared_from_this()] {
+      self->Run();
+      asio::post(self->_socket.get_executor(), [self] { self->Answer(); });
     });
   }
 
-  void Answer(const HttpRequest& request, const HttpReply& reply) {
+  void Queue() {
+    ++_front.queuedInFlight;
+    auto respond = [self = shared_from_this()](HttpReply reply) {
+      HttpServer::Front& front = self->_front;
+      asio::post(self->_socket.get_executor(), [self, reply = std::move(reply)]() mutable {
+        self->_reply = std::move(reply);
+        self->Answer();
+      });
+      --front.queuedInFlight;
+    };
+    try {
+      _route->queued(_request, std::move(respond));
+    } catch (const std::exception&) {
+      // It threw before it queued anything, so nothing else will answer.
+      --_front.queuedInFlight;
+      _reply = Reply(CloudService::Error(500, ErrorCode::StorageUnavailable, "internal error"));
+      Answer();
+    }
+  }
+
+  void Run() {
+    try {
+      _reply = _route ? _route->handler(_request) : ErrorReply(404);
+    } catch (const std::exception&) {
+      _reply = Reply(CloudService::Error(500, ErrorCode::StorageUnavailable, "internal error"));
+    }
+  }
+
+  void Answer() {
     const bool close = !_keepAlive || _front.stopping;
-    Write(Serialize(reply, close), close,
-          [this, method = request.method, path = request.path, status = reply.answer.status, start = _started] {
-            HttpRequest logged;
-            logged.method = method;
-            logged.path = path;
-            _front.Log(logged, status, start);
-          });
+    Write(close);
   }
 
   // The refusals the front makes itself: the answer, then the connection closes.
@@ -456,30 +503,34 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // A read may be waiting (a deadline came first); its bytes no longer matter.
     boost::system::error_code ignored;
     _socket.cancel(ignored);
-    HttpRequest logged;
+    _request.method.clear();
+    _request.path.clear();
     if (_parser && _parser->is_header_done()) {
-      logged.method = std::string(_parser->get().method_string());
+      _request.method.assign(View(_parser->get().method_string()));
       const std::string_view target = View(_parser->get().target());
-      logged.path = std::string(target.substr(0, target.find('?')));
+      _request.path.assign(target.substr(0, target.find('?')));
     }
-    Write(Serialize(ErrorReply(status), true), true, [this, logged, status] { _front.Log(logged, status, {}); });
+    // Refused before it was read whole: no time in the log.
+    _started = {};
+    _reply = ErrorReply(status);
+    Write(true);
   }
 
-  void Write(std::string text, bool close, std::function<void()> written) {
+  // Sends _reply, logs it, then reads the next request or closes.
+  void Write(bool close) {
     _phase = Phase::Writing;
-    _out = std::move(text);
+    SerializeHead(_reply, close, _head);
     Arm(_front.options.writeTimeout);
-    asio::async_write(
-        _socket, asio::buffer(_out),
-        [self = shared_from_this(), close, written = std::move(written)](boost::system::error_code ec, std::size_t) {
-          if (self->_phase == Phase::Closed) return;
-          if (written) written();
-          if (ec) return self->Drop();
-          if (close) return self->Linger();
-          self->NewRequest();
-          self->Arm(self->_front.options.keepAliveTimeout);
-          self->Parse();
-        });
+    const std::array<asio::const_buffer, 2> buffers{asio::buffer(_head), asio::buffer(_reply.answer.body)};
+    asio::async_write(_socket, buffers, [self = shared_from_this(), close](boost::system::error_code ec, std::size_t) {
+      if (self->_phase == Phase::Closed) return;
+      self->_front.Log(self->_request.method, self->_request.path, self->_reply.answer.status, self->_started);
+      if (ec) return self->Drop();
+      if (close) return self->Linger();
+      self->NewRequest();
+      self->Arm(self->_front.options.keepAliveTimeout);
+      self->Parse();
+    });
   }
 
   // Closing with unread bytes from the client resets the connection, which can destroy the answer
@@ -521,10 +572,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   bool _keepAlive = true;
   std::size_t _drained = 0;
   Clock::time_point _started;
-  std::string _out;
+  // Kept from request to request, so their strings keep their capacity.
+  HttpRequest _request;
+  const HttpServer::Front::Route* _route = nullptr;
+  HttpReply _reply;
+  std::string _head;
 };
 
-void HttpServer::Front::Log(const HttpRequest& req, int status, Clock::time_point start) const {
+void HttpServer::Front::Log(std::string_view method, std::string_view path, int status, Clock::time_point start) const {
   if (!options.requestLog) return;
   // Requests refused before they were read whole have no time.
   char ms[32] = "-";
@@ -533,9 +588,18 @@ void HttpServer::Front::Log(const HttpRequest& req, int status, Clock::time_poin
     std::snprintf(ms, sizeof ms, "%.2f", static_cast<double>(micros) / 1000.0);
   }
   // The path only: the query carries the player id, the headers the token.
-  options.requestLog("[Server] " + (req.method.empty() ? std::string("-") : req.method) + " " +
-                     (req.path.empty() ? std::string("-") : req.path) + " " + std::to_string(status) + " " + ms +
-                     " ms");
+  std::string line;
+  line.reserve(32 + method.size() + path.size());
+  line += "[Server] ";
+  line += method.empty() ? std::string_view("-") : method;
+  line += ' ';
+  line += path.empty() ? std::string_view("-") : path;
+  line += ' ';
+  line += std::to_string(status);
+  line += ' ';
+  line += ms;
+  line += " ms";
+  options.requestLog(line);
 }
 
 void HttpServer::Front::Accept() {
@@ -612,15 +676,29 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
       _accounts(accounts),
       _quota(quota),
       _front(std::make_unique<Front>(options)) {
-  Handle("GET", "/user_data/download",
-         [this](const HttpRequest& req) { return Reply(_service.Download(req.Param("userId"), req.authorization)); });
-  Handle("POST", "/user_data/upload",
-         [this](const HttpRequest& req) { return Reply(_service.Upload(req.body, req.authorization)); });
-  if (_remoteConfig) {
-    Handle("GET", "/remote_config", [this](const HttpRequest&) {
-      _remoteConfig->ReloadIfChanged();
-      return HttpReply{Answer{200, _remoteConfig->Body()}, {"Cache-Control: no-store"}};
+  // A download from a local file answers quicker than a hand-off to a worker and back.
+  Handle(
+      "GET", "/user_data/download",
+      [this](const HttpRequest& req) { return Reply(_service.Download(req.Param("userId"), req.authorization)); },
+      _service.QuickReads() ? Runs::OnIoThread : Runs::OnWorker);
+  if (_service.QueuesUpdates()) {
+    // The checks and the JSON work run here; the write waits in the storage's queue, not on a worker.
+    HandleQueued("POST", "/user_data/upload", [this](const HttpRequest& req, const Respond& respond) {
+      _service.UploadQueued(req.body, req.authorization,
+                            [respond](Answer answer) { respond(Reply(std::move(answer))); });
     });
+  } else {
+    Handle("POST", "/user_data/upload",
+           [this](const HttpRequest& req) { return Reply(_service.Upload(req.body, req.authorization)); });
+  }
+  if (_remoteConfig) {
+    Handle(
+        "GET", "/remote_config",
+        [this](const HttpRequest&) {
+          _remoteConfig->ReloadIfChanged();
+          return HttpReply{Answer{200, _remoteConfig->Body()}, {"Cache-Control: no-store"}};
+        },
+        Runs::OnIoThread);
   }
   if (_telemetry) {
     // The address is counted before anything is read of the body; the sender's identity inside.
@@ -654,8 +732,12 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
 
 HttpServer::~HttpServer() { Stop(); }
 
-void HttpServer::Handle(std::string method, std::string path, Handler handler) {
-  _front->routes[{std::move(method), std::move(path)}] = std::move(handler);
+void HttpServer::HandleQueued(std::string method, std::string path, QueuedHandler handler) {
+  _front->routes[{std::move(method), std::move(path)}] = Front::Route{{}, Runs::OnIoThread, std::move(handler)};
+}
+
+void HttpServer::Handle(std::string method, std::string path, Handler handler, Runs runs) {
+  _front->routes[{std::move(method), std::move(path)}] = Front::Route{std::move(handler), runs};
 }
 
 int HttpServer::Bind(const std::string& host, int port) {
@@ -692,8 +774,10 @@ bool HttpServer::Listen() {
   for (std::size_t i = 1; i < f.IoThreads(); ++i) threads.emplace_back([&f] { f.io.run(); });
   f.io.run();
   for (auto& t : threads) t.join();
-  // Jobs still with the workers finish; their answers have nowhere to go and are dropped.
+  // Jobs still with the workers finish, and queued writes are answered; those answers have nowhere
+  // to go and are dropped.
   f.workers.reset();
+  while (f.queuedInFlight > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   f.running = false;
   return true;
 }

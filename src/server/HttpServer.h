@@ -4,9 +4,9 @@
 // endpoints POST /account/... (AccountService.h); one log line per request (method, path, status,
 // time; never the query, the body or the Authorization header).
 //
-// The front is event-driven (a few I/O threads own every connection; handlers run on a fixed pool of
-// workers), so a connection that sends slowly costs a socket and a timer, never a thread. Each request
-// has whole deadlines, not per-byte ones: its header must be complete within headerTimeout of its
+// The front is event-driven (a few I/O threads own every connection; handlers that wait run on a fixed
+// pool of workers, quick ones on the I/O thread), so a connection that sends slowly costs a socket and a timer, never a
+// thread. Each request has whole deadlines, not per-byte ones: its header must be complete within headerTimeout of its
 // first byte, its body within bodyTimeout of the header's end. Framing is strict: a body is at most
 // maxBodyBytes however it is sent (413), conflicting Content-Length or a Transfer-Encoding other
 // than "chunked" is refused (400), pipelined requests are answered in order.
@@ -33,7 +33,8 @@ namespace server {
 class RequestQuota;
 
 struct HttpOptions {
-  // Workers that run the handlers (they wait on the storage); a request waits for a free one.
+  // Workers that run the handlers that wait (a networked storage, accounts, telemetry); a request
+  // waits for a free one. Downloads and uploads on SQLite need none.
   std::size_t threads = 64;
   // Threads that read and write sockets; 0: one per core, at most 4.
   std::size_t ioThreads = 0;
@@ -89,6 +90,9 @@ FramedRequests FrameRequests(std::string_view bytes, const HttpOptions& options)
 class HttpServer {
  public:
   using Handler = std::function<HttpReply(const HttpRequest&)>;
+  // Where a route's handler runs: on a worker (it may wait on the storage or the network), or on the
+  // I/O thread that read the request (it answers at once: no waiting, no hand-off between threads).
+  enum class Runs { OnWorker, OnIoThread };
 
   HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry = nullptr,
              RemoteConfigDocument* remoteConfig = nullptr, const AccountService* accounts = nullptr,
@@ -98,7 +102,12 @@ class HttpServer {
   HttpServer& operator=(const HttpServer&) = delete;
 
   // Adds a route before Listen; a later one for the same method and path replaces the earlier.
-  void Handle(std::string method, std::string path, Handler handler);
+  void Handle(std::string method, std::string path, Handler handler, Runs runs = Runs::OnWorker);
+  // A route that starts its work on the I/O thread and answers later from any thread, once, through
+  // `respond` (a write queued with the storage: no worker waits for it).
+  using Respond = std::function<void(HttpReply)>;
+  using QueuedHandler = std::function<void(const HttpRequest&, Respond respond)>;
+  void HandleQueued(std::string method, std::string path, QueuedHandler handler);
 
   int Bind(const std::string& host, int port);
   bool Listen();

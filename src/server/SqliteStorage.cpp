@@ -331,17 +331,46 @@ struct SqliteStorage::Pending {
   bool done = false;
   // Each waiter has its own, so a commit wakes the updates it stored and no others.
   std::condition_variable written;
+  // A queued update has no waiter: it owns what it writes and is answered by a call.
+  Written then;
 };
+
+namespace {
+// A queued update's inputs, which its Pending refers to.
+struct Queued {
+  std::string userId;
+  IStorage::Change change;
+};
+}  // namespace
 
 StoredInventory SqliteStorage::Update(const std::string& userId, const Change& change) {
   ThrowIfFull();
-  Pending pending{userId, change, std::nullopt, nullptr, false, {}};
+  Pending pending{userId, change, std::nullopt, nullptr, false, {}, {}};
   std::unique_lock lock(_queueMutex);
   _queue.push_back(&pending);
   _queued.notify_one();
   pending.written.wait(lock, [&] { return pending.done; });
   if (pending.error) std::rethrow_exception(pending.error);
   return *pending.result;
+}
+
+void SqliteStorage::UpdateQueued(std::string userId, Change change, Written written) {
+  try {
+    ThrowIfFull();
+  } catch (...) {
+    written(std::nullopt, std::current_exception());
+    return;
+  }
+  auto inputs = std::make_shared<Queued>(Queued{std::move(userId), std::move(change)});
+  auto* pending = new Pending{inputs->userId, inputs->change, std::nullopt, nullptr, false, {}, {}};
+  // The inputs live as long as the call that answers them.
+  pending->then = [inputs, written = std::move(written)](std::optional<StoredInventory> stored,
+                                                         std::exception_ptr error) {
+    written(std::move(stored), error);
+  };
+  std::lock_guard lock(_queueMutex);
+  _queue.push_back(pending);
+  _queued.notify_one();
 }
 
 StoredInventory SqliteStorage::Apply(const Pending& pending) {
@@ -371,6 +400,7 @@ StoredInventory SqliteStorage::Apply(const Pending& pending) {
 
 void SqliteStorage::Writes() {
   std::vector<Pending*> batch;
+  std::vector<Pending*> answers;
   for (;;) {
     {
       std::unique_lock lock(_queueMutex);
@@ -402,15 +432,32 @@ void SqliteStorage::Writes() {
     if (_resetJournal.exchange(false)) {
       sqlite3_wal_checkpoint_v2(_db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
-    std::lock_guard lock(_queueMutex);
-    for (Pending* p : batch) {
-      // Nothing of a batch whose commit failed was stored.
-      if (batchError && !p->error) p->error = batchError;
-      p->done = true;
-      // Under the lock: the waiter cannot see done, return and destroy `p` before this.
-      p->written.notify_one();
+    {
+      std::lock_guard lock(_queueMutex);
+      for (Pending* p : batch) {
+        // Nothing of a batch whose commit failed was stored.
+        if (batchError && !p->error) p->error = batchError;
+        if (p->then) {
+          answers.push_back(p);
+          continue;
+        }
+        p->done = true;
+        // Under the lock: the waiter cannot see done, return and destroy `p` before this.
+        p->written.notify_one();
+      }
     }
     batch.clear();
+    // Queued ones are answered outside the lock (their callers may queue more from there); a waited
+    // one may be gone already, so only these are touched now.
+    for (Pending* p : answers) {
+      std::unique_ptr<Pending> owned(p);
+      try {
+        owned->then(std::move(owned->result), owned->error);
+      } catch (const std::exception& e) {
+        base::Log::Error("[Server] A stored update's answer failed: {0}", e.what());
+      }
+    }
+    answers.clear();
   }
 }
 

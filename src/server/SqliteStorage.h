@@ -52,9 +52,12 @@ class SqliteStorage final : public IStorage {
   SqliteStorage& operator=(const SqliteStorage&) = delete;
 
   std::string EngineName() const override { return "sqlite"; }
+  bool QuickReads() const override { return true; }
   int SchemaVersion() override;
   std::optional<StoredInventory> Load(const std::string& userId) override;
   StoredInventory Update(const std::string& userId, const Change& change) override;
+  bool QueuesUpdates() const override { return true; }
+  void UpdateQueued(std::string userId, Change change, Written written) override;
   void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) override;
   std::vector<TelemetryRow> ReadAll(TelemetryStream stream) override;
   void AddDevice(const DeviceRecord& device) override;

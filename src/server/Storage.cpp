@@ -7,6 +7,17 @@
 
 namespace server {
 
+void IStorage::UpdateQueued(std::string userId, Change change, Written written) {
+  std::optional<StoredInventory> stored;
+  std::exception_ptr error;
+  try {
+    stored = Update(userId, change);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  written(std::move(stored), error);
+}
+
 const char* TelemetryTable(TelemetryStream stream) {
   return stream == TelemetryStream::Analytics ? "analytics_events" : "crash_reports";
 }

@@ -8,6 +8,7 @@
 //   auto storage = server::OpenStorage(dataDir, databaseUrl);   // empty url: SQLite in dataDir
 //   storage->Update("player-7", [](const std::optional<server::StoredInventory>& now) { return text; });
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,12 +64,20 @@ class IStorage {
 
   virtual std::string EngineName() const = 0;
   virtual int SchemaVersion() = 0;
+  // Load answers without a network round trip (a local file), so it may run on a thread that owns sockets.
+  virtual bool QuickReads() const { return false; }
 
   virtual std::optional<StoredInventory> Load(const std::string& userId) = 0;
   // Reads the player's record, asks `change` for the new text and writes it, all in one transaction
   // that holds the player's row: concurrent updates of one player run one after the other, each seeing
   // the last one's result. If `change` throws, nothing is written and the exception goes on.
   virtual StoredInventory Update(const std::string& userId, const Change& change) = 0;
+  // Update without waiting for it: `written` gets the stored record, or the error instead, once the
+  // transaction is committed or failed. Where QueuesUpdates, it runs on the storage's own writer
+  // (so it must be quick); otherwise this is Update on the caller's thread.
+  using Written = std::function<void(std::optional<StoredInventory> stored, std::exception_ptr error)>;
+  virtual bool QueuesUpdates() const { return false; }
+  virtual void UpdateQueued(std::string userId, Change change, Written written);
 
   // A batch is stored whole or not at all.
   virtual void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) = 0;

@@ -15,6 +15,7 @@
 #include "server/HttpServer.h"
 #include "server/Storage.h"
 #include "server/TokenAuthority.h"
+#include "RawHttp.h"
 #include "TestTokens.h"
 
 namespace server::testing {
@@ -316,6 +317,86 @@ TEST_F(HttpServerTest, OneLogLinePerRequestWithoutPlayerDataOrTokens) {
     EXPECT_EQ(line.find("secret-level"), std::string::npos) << line;
     EXPECT_EQ(line.find("v1."), std::string::npos) << line;
   }
+}
+
+// Downloads are answered from a remembered answer while the stored text is unchanged; a write that
+// did not pass through this service (another server process) must still show at once.
+TEST_F(HttpServerTest, DownloadAnswersFollowTheStoredTextWhoeverWroteIt) {
+  const std::string bearer = "Bearer " + Token(kPlayer);
+  UploadOk({{"hint", 4}, {"completedLevelIds", {"a"}}}, true);
+  UploadOk({{"completedLevelIds", {"b"}}, {"UpdatedAt", 50}}, false);
+  const Answer warm = service->Download(std::string(kPlayer), bearer);
+  ASSERT_EQ(warm.status, 200) << warm.body;
+  EXPECT_EQ(json::parse(warm.body)["data"]["completedLevelIds"], json({"a", "b"}));
+  // A service that remembers nothing reads the record itself: the same bytes.
+  CloudService cold(*storage, tokens);
+  EXPECT_EQ(cold.Download(std::string(kPlayer), bearer).body, warm.body);
+
+  storage->Update(kPlayer, [](const std::optional<StoredInventory>&) {
+    return json{{"hint", 9}, {"olderServerMember", 1}}.dump();
+  });
+  const json after = json::parse(service->Download(std::string(kPlayer), bearer).body)["data"];
+  EXPECT_EQ(after["hint"], 9);
+  EXPECT_FALSE(after.contains("olderServerMember"));
+  EXPECT_EQ(after, json::parse(cold.Download(std::string(kPlayer), bearer).body)["data"]);
+
+  storage->ErasePlayer(kPlayer, now);
+  EXPECT_TRUE(json::parse(service->Download(std::string(kPlayer), bearer).body)["data"].is_null());
+}
+
+// A kept-alive connection reuses its request between requests: nothing of one may show in the next,
+// and each route runs where it asked to.
+TEST(HttpServerRoutes, RequestsOnOneConnectionShareNothingAndRunWhereTheyAsked) {
+  game::testing::TempRoot root;
+  auto storage = OpenStorage(root.Path(), "");
+  TokenAuthority tokens{KeyRing::FromKeys({SigningKey::Generate(0)}), nullptr};
+  CloudService service(*storage, tokens);
+  HttpOptions options;
+  options.threads = 2;
+  options.ioThreads = 1;
+  HttpServer http(service, options);
+  std::thread::id listener;
+  std::mutex mutex;
+  std::vector<std::thread::id> ranOn;
+  auto echo = [&](const HttpRequest& req) {
+    {
+      std::lock_guard lock(mutex);
+      ranOn.push_back(std::this_thread::get_id());
+    }
+    return HttpReply{Answer{200, json{{"query", req.query}, {"auth", req.authorization}, {"body", req.body}}.dump()},
+                     {}};
+  };
+  http.Handle("GET", "/echo", echo, HttpServer::Runs::OnIoThread);
+  http.Handle("POST", "/echo", echo, HttpServer::Runs::OnWorker);
+  const int port = http.Bind("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  std::thread thread([&] {
+    {
+      std::lock_guard lock(mutex);
+      listener = std::this_thread::get_id();
+    }
+    http.Listen();
+  });
+  while (!http.IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  RawConnection c(port);
+  ASSERT_TRUE(
+      c.Send("GET /echo?a=1 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer one\r\n\r\n"
+             "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nbody"
+             "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n"
+             "GET /nowhere?b=2 HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  const auto answers = ParseResponses(c.ReadToEnd());
+  http.Stop();
+  thread.join();
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(json::parse(answers[0].body), (json{{"query", "a=1"}, {"auth", "Bearer one"}, {"body", ""}}));
+  EXPECT_EQ(json::parse(answers[1].body), (json{{"query", ""}, {"auth", ""}, {"body", "body"}}));
+  EXPECT_EQ(json::parse(answers[2].body), (json{{"query", ""}, {"auth", ""}, {"body", ""}}));
+  EXPECT_EQ(answers[3].status, 404);
+  ASSERT_EQ(ranOn.size(), 3u);
+  EXPECT_EQ(ranOn[0], listener);
+  EXPECT_NE(ranOn[1], listener);
+  EXPECT_EQ(ranOn[2], listener);
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <future>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -173,6 +176,66 @@ TEST_P(StorageTest, ConcurrentUpdatesOfOnePlayerSerialise) {
   for (int t = 0; t < kThreads; ++t) {
     EXPECT_EQ(std::count(result->json.begin(), result->json.end(), static_cast<char>('a' + t)), kEach);
   }
+}
+
+// Queued and waited updates of one player mix in one queue: each is answered once, after its commit,
+// none is lost, and a failed change answers its error with nothing stored.
+TEST_P(StorageTest, QueuedUpdatesAreEachAnsweredOnceAfterTheirCommit) {
+  auto storage = db->Open(4);
+  constexpr int kThreads = 8;
+  constexpr int kEach = 20;
+  std::mutex mutex;
+  std::condition_variable answeredAll;
+  int answered = 0;
+  int errors = 0;
+  std::vector<std::int64_t> revisions;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        auto append = [t](const std::optional<StoredInventory>& current) {
+          return (current ? current->json : std::string()) + static_cast<char>('a' + t);
+        };
+        if (i % 2 == 0) {
+          storage->Update("shared", append);
+          continue;
+        }
+        storage->UpdateQueued("shared", append, [&](std::optional<StoredInventory> stored, std::exception_ptr error) {
+          std::lock_guard lock(mutex);
+          if (error || !stored) {
+            ++errors;
+          } else {
+            revisions.push_back(stored->revision);
+          }
+          ++answered;
+          answeredAll.notify_all();
+        });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(answeredAll.wait_for(lock, std::chrono::seconds(30), [&] { return answered == kThreads * kEach / 2; }));
+  EXPECT_EQ(errors, 0);
+  std::sort(revisions.begin(), revisions.end());
+  EXPECT_EQ(std::adjacent_find(revisions.begin(), revisions.end()), revisions.end()) << "two answers, one revision";
+  lock.unlock();
+  const auto result = storage->Load("shared");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->revision, kThreads * kEach);
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(std::count(result->json.begin(), result->json.end(), static_cast<char>('a' + t)), kEach);
+  }
+
+  std::promise<std::exception_ptr> failed;
+  storage->UpdateQueued(
+      "shared", [](const std::optional<StoredInventory>&) -> std::string { throw std::runtime_error("no"); },
+      [&](std::optional<StoredInventory> stored, std::exception_ptr error) {
+        EXPECT_FALSE(stored);
+        failed.set_value(error);
+      });
+  EXPECT_TRUE(failed.get_future().get());
+  EXPECT_EQ(storage->Load("shared")->revision, kThreads * kEach);
 }
 
 TEST_P(StorageTest, ReopeningKeepsRecordsAndMigratesOnce) {
