@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "platform/desktop/CrashHandler.h"
 #include "platform/web/WebPage.h"
+#include "popups/TutorialUI.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
 #include "scenes/StartScene.h"
@@ -67,6 +68,11 @@ void Frame() {
   } catch (...) {
     // One bad frame must not stop the page; the next frame tries again.
     base::Log::CurrentException("[Tessel] Frame failed");
+  }
+  if (game::TutorialUI::DecodeWaiting()) {
+    // clang-format off
+    EM_ASM({ if (Module.tesselIdleWork) Module.tesselIdleWork(); });
+    // clang-format on
   }
   if (app->QuitRequested()) {
     // A page cannot close itself; it stops drawing and says so.
@@ -192,6 +198,16 @@ EMSCRIPTEN_KEEPALIVE const char* tessel_web_node(const char* name) {
 
 // The page passed input or a resize: frame callbacks run again.
 EMSCRIPTEN_KEEPALIVE void tessel_web_wake() { Wake(); }
+
+// The browser's idle time: one piece of work put off from the frames; 1 while more is waiting.
+EMSCRIPTEN_KEEPALIVE int tessel_web_idle() {
+  try {
+    return game::TutorialUI::DecodeOnePrefetched() ? 1 : 0;
+  } catch (...) {
+    base::Log::CurrentException("[Tessel] Idle work failed");
+    return 0;
+  }
+}
 
 // The page's timer while the game sleeps: one frame, which sleeps again or wakes the callbacks.
 EMSCRIPTEN_KEEPALIVE void tessel_web_tick() {
