@@ -16,6 +16,7 @@
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Script.h"
+#include "engine/text/Font.h"
 #include "platform/AppInfo.h"
 #include "platform/Files.h"
 #include "platform/desktop/CrashHandler.h"
@@ -69,7 +70,7 @@ void Frame() {
     // One bad frame must not stop the page; the next frame tries again.
     base::Log::CurrentException("[Tessel] Frame failed");
   }
-  if (game::TutorialUI::DecodeWaiting()) {
+  if (game::TutorialUI::DecodeWaiting() || engine::text::FontLibrary::Default().NeedsSparePage()) {
     // clang-format off
     EM_ASM({ if (Module.tesselIdleWork) Module.tesselIdleWork(); });
     // clang-format on
@@ -202,7 +203,12 @@ EMSCRIPTEN_KEEPALIVE void tessel_web_wake() { Wake(); }
 // The browser's idle time: one piece of work put off from the frames; 1 while more is waiting.
 EMSCRIPTEN_KEEPALIVE int tessel_web_idle() {
   try {
-    return game::TutorialUI::DecodeOnePrefetched() ? 1 : 0;
+    if (game::TutorialUI::DecodeWaiting()) {
+      game::TutorialUI::DecodeOnePrefetched();
+    } else {
+      engine::text::FontLibrary::Default().PrepareSparePage();
+    }
+    return game::TutorialUI::DecodeWaiting() || engine::text::FontLibrary::Default().NeedsSparePage() ? 1 : 0;
   } catch (...) {
     base::Log::CurrentException("[Tessel] Idle work failed");
     return 0;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "BuildInfo.h"
 
 namespace engine::text {
@@ -40,6 +43,26 @@ TEST(FontLibrary, RastersEachGlyphOnceAndPlacesInkAgainstTheBaseline) {
       inked += rgba[(static_cast<size_t>(y) * FontLibrary::kPageSize + x) * 4 + 3] > 128;
   }
   EXPECT_GT(inked, 50);
+}
+
+// A page made ahead of need takes the glyphs exactly where a page made when the last one fills would:
+// same places, same pixels.
+TEST(FontLibrary, ASparePageMadeAheadChangesNoPlacement) {
+  const std::string dir = tessel::build::kFontDir;
+  FontLibrary plain(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  FontLibrary ahead(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  ASSERT_TRUE(plain.Ok());
+  EXPECT_FALSE(ahead.NeedsSparePage());  // nothing to be ahead of before the first page
+  const std::u32string big = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (char32_t cp : big) {
+    if (ahead.NeedsSparePage()) ahead.PrepareSparePage();
+    EXPECT_FALSE(ahead.NeedsSparePage());
+    const GlyphRaster a = plain.Raster(cp, true, 300), b = ahead.Raster(cp, true, 300);
+    EXPECT_EQ(std::tie(a.page, a.x, a.y, a.w, a.h), std::tie(b.page, b.x, b.y, b.w, b.h)) << static_cast<char>(cp);
+  }
+  ASSERT_GE(plain.PageCount(), 2);  // a page filled: the next came from the spare
+  ASSERT_EQ(ahead.PageCount(), plain.PageCount());
+  for (int i = 0; i < plain.PageCount(); ++i) EXPECT_EQ(ahead.Page(i)->Rgba(), plain.Page(i)->Rgba()) << i;
 }
 
 TEST(FontLibrary, MissingFontFilesStillMeasure) {
