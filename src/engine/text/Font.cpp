@@ -148,6 +148,11 @@ FontLibrary::PageSlot FontLibrary::FreshPage(int index) {
   return fresh;
 }
 
+void FontLibrary::WarmFace(bool bold, int pixelSize) {
+  Entry(U'e', bold, pixelSize);
+  Kerning(U'A', U'V', bold, pixelSize);
+}
+
 void FontLibrary::PrepareSparePage() {
   if (!NeedsSparePage()) return;
   _spare = FreshPage(static_cast<int>(_pages.size()));

@@ -53,6 +53,9 @@ class FontLibrary : public GlyphMetricsSource {
   int PageCount() const { return static_cast<int>(_pages.size()); }
   // Atlas pages: white ink, coverage in alpha. New glyphs re-upload their page at the next draw.
   Texture* Page(int index) const { return _pages[static_cast<size_t>(index)].texture.get(); }
+  // Opens the face of a size and sets up its hinter (a glyph's metrics and a kerning pair), so a text
+  // fitting itself into a popup later finds its sizes ready. Nothing is put in the atlas.
+  void WarmFace(bool bold, int pixelSize);
   // The next atlas page made and handed to the renderer ahead of need (the browser's idle time), so the
   // glyph that fills a page does not make and upload 4 MB in its frame. Glyphs land where they would
   // without it.

@@ -65,6 +65,22 @@ TEST(FontLibrary, ASparePageMadeAheadChangesNoPlacement) {
   for (int i = 0; i < plain.PageCount(); ++i) EXPECT_EQ(ahead.Page(i)->Rgba(), plain.Page(i)->Rgba()) << i;
 }
 
+// A face warmed ahead measures as one opened when first asked for, and nothing is rasterised.
+TEST(FontLibrary, AWarmedFaceMeasuresTheSameAndLeavesTheAtlasAlone) {
+  const std::string dir = tessel::build::kFontDir;
+  FontLibrary plain(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  FontLibrary warmed(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  const auto generation = warmed.Generation();
+  for (int px : {31, 57}) warmed.WarmFace(true, px);
+  EXPECT_EQ(warmed.Generation(), generation);
+  EXPECT_EQ(warmed.PageCount(), 0);
+  for (int px : {31, 57}) {
+    const GlyphMetrics a = plain.Glyph(U'W', true, px), b = warmed.Glyph(U'W', true, px);
+    EXPECT_EQ(std::tie(a.advance, a.minX, a.maxX), std::tie(b.advance, b.minX, b.maxX)) << px;
+    EXPECT_EQ(plain.Kerning(U'A', U'V', true, px), warmed.Kerning(U'A', U'V', true, px)) << px;
+  }
+}
+
 TEST(FontLibrary, MissingFontFilesStillMeasure) {
   FontLibrary broken("/nonexistent/a.ttf", "/nonexistent/b.ttf");
   EXPECT_FALSE(broken.Ok());
