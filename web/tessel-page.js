@@ -29,6 +29,7 @@
   // An idle game stops its frame callbacks (tesselSleep) and runs a frame on a timer; input or a resize
   // starts the callbacks again.
   let sleepTimer = 0;
+  let idleWork = 0;
   function wake() {
     if (sleepTimer) { clearTimeout(sleepTimer); sleepTimer = 0; }
     if (started) Module._tessel_web_wake();
@@ -48,17 +49,31 @@
   }
 
   // ---- the player's files ----------------------------------------------------------------------
-  let syncing = false, syncAgain = false;
+  // A save asks for a copy to IndexedDB; the copy starts in idle time (walking the files costs a frame's
+  // budget on a slow phone), within 300 ms, and at once when the page goes away. Saves in between share it.
+  let syncing = false, syncAgain = false, syncQueued = 0;
+  const idle = window.requestIdleCallback ? (f) => requestIdleCallback(f, { timeout: 300 }) : (f) => setTimeout(f, 0);
+  const cancelIdle = window.cancelIdleCallback ? (id) => cancelIdleCallback(id) : (id) => clearTimeout(id);
   function syncFiles() {
+    if (!syncQueued) syncQueued = idle(startSync);
+  }
+  function syncNow() {
+    if (!syncQueued) return;
+    cancelIdle(syncQueued);
+    startSync();
+  }
+  function startSync() {
+    syncQueued = 0;
     if (syncing) { syncAgain = true; return; }
     syncing = true;
     FS.syncfs(false, (err) => {
       syncing = false;
       if (err) console.warn('[Files] Saving to the browser failed', err);
-      if (syncAgain) { syncAgain = false; syncFiles(); }
+      if (syncAgain) { syncAgain = false; startSync(); }
       else if (Module.onFilesSynced) Module.onFilesSynced();
     });
   }
+  window.addEventListener('pagehide', syncNow);
 
   // ---- input -----------------------------------------------------------------------------------
   const kPhase = { pointerdown: 0, pointermove: 1, pointerup: 2, pointercancel: 3 };
@@ -140,6 +155,7 @@
   if (window.screen && screen.orientation) screen.orientation.addEventListener('change', resize);
   document.addEventListener('visibilitychange', () => {
     if (started) Module._tessel_web_pause(document.hidden ? 1 : 0);
+    if (document.hidden) syncNow();  // after the pause's own saves
     wake();
   });
 
@@ -150,12 +166,28 @@
     if (ac && ac.state !== 'running') ac.resume();
   }
 
+  // The game's log lines reach the console once the browser is idle: writing to the console costs
+  // milliseconds a line on a slow phone (more with the developer tools open), and a move that saves
+  // the records logs during its frame.
+  const logged = [];
+  let logFlush = null;
+  function flushLog() {
+    logFlush = null;
+    for (const [write, text] of logged.splice(0)) write(text);
+  }
+  function log(write, text) {
+    logged.push([write, text]);
+    if (logFlush) return;
+    logFlush = window.requestIdleCallback ? requestIdleCallback(flushLog, { timeout: 500 }) : setTimeout(flushLog, 50);
+  }
+  window.addEventListener('pagehide', flushLog);
+
   // ---- the game module ---------------------------------------------------------------------------
   window.Module = {
     canvas,
     arguments: query(),
-    print: (t) => console.log(t),
-    printErr: (t) => console.warn(t),
+    print: (t) => log(console.log, t),
+    printErr: (t) => log(console.warn, t),
     setStatus: (t) => { status.textContent = t; status.style.display = t ? '' : 'none'; },
     // Without WebGL, a frame drawn in memory: x, y, rw, rh the part that changed (all of it when absent).
     tesselBlit(ptr, w, h, x, y, rw, rh) {
@@ -176,6 +208,20 @@
       else ctx.putImageData(image, 0, 0, x, y, rw, rh);
     },
     tesselSyncFiles: syncFiles,
+    // The game has work for idle time (pictures to decode before they show): a piece at a time while
+    // the browser has a few milliseconds to spare before its next frame.
+    tesselIdleWork() {
+      if (idleWork || !window.requestIdleCallback) return;
+      idleWork = requestIdleCallback(function idle(deadline) {
+        idleWork = 0;
+        let more = true;
+        while (more && (deadline.timeRemaining() > 10 || deadline.didTimeout)) {
+          more = Module._tessel_web_idle() === 1;
+          if (deadline.didTimeout) break;
+        }
+        if (more) idleWork = requestIdleCallback(idle, { timeout: 1000 });
+      }, { timeout: 1000 });
+    },
     tesselSleep(ms) {
       if (sleepTimer) clearTimeout(sleepTimer);
       sleepTimer = setTimeout(() => { sleepTimer = 0; Module._tessel_web_tick(); }, ms);

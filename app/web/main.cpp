@@ -4,6 +4,9 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -12,14 +15,18 @@
 #include "base/Log.h"
 #include "core/MemCache.h"
 #include "engine/Application.h"
+#include "engine/Canvas.h"
 #include "engine/Node.h"
 #include "engine/Routine.h"
 #include "engine/Scene.h"
 #include "engine/Script.h"
+#include "engine/text/Font.h"
 #include "platform/AppInfo.h"
 #include "platform/Files.h"
+#include "platform/Screen.h"
 #include "platform/desktop/CrashHandler.h"
 #include "platform/web/WebPage.h"
+#include "popups/TutorialUI.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
 #include "scenes/StartScene.h"
@@ -58,6 +65,40 @@ void Sleep(double seconds) {
   // clang-format on
 }
 
+// Font faces opened in idle time, largest first: the sizes popup texts take, at this screen's scale,
+// and those a text shrinking to fit passes on its way down.
+struct FaceWarmUp {
+  bool built = false;
+  std::size_t next = 0;
+  std::vector<std::pair<bool, int>> faces;  // bold, pixels
+};
+FaceWarmUp& Faces() {
+  static FaceWarmUp w;
+  return w;
+}
+constexpr int kWarmSizeMin = 28, kWarmSizeMax = 84;  // canvas units
+
+bool FacesWaiting() {
+  FaceWarmUp& w = Faces();
+  if (!w.built) {
+    w.built = true;
+    const float scale = engine::Canvas::ScaleFactorFor(platform::Screen::Width(), platform::Screen::Height());
+    int last = -1;
+    for (int size = kWarmSizeMax; size >= kWarmSizeMin; --size) {
+      const int px = static_cast<int>(std::lround(static_cast<float>(size) * scale));
+      if (px == last || px <= 0) continue;
+      last = px;
+      w.faces.emplace_back(false, px);
+      w.faces.emplace_back(true, px);
+    }
+  }
+  return w.next < w.faces.size();
+}
+
+bool IdleWorkWaiting() {
+  return game::TutorialUI::DecodeWaiting() || engine::text::FontLibrary::Default().NeedsSparePage() || FacesWaiting();
+}
+
 // From the browser's frame callback, or from the page's timer while asleep.
 void Frame() {
   auto& app = App();
@@ -67,6 +108,11 @@ void Frame() {
   } catch (...) {
     // One bad frame must not stop the page; the next frame tries again.
     base::Log::CurrentException("[Tessel] Frame failed");
+  }
+  if (IdleWorkWaiting()) {
+    // clang-format off
+    EM_ASM({ if (Module.tesselIdleWork) Module.tesselIdleWork(); });
+    // clang-format on
   }
   if (app->QuitRequested()) {
     // A page cannot close itself; it stops drawing and says so.
@@ -192,6 +238,25 @@ EMSCRIPTEN_KEEPALIVE const char* tessel_web_node(const char* name) {
 
 // The page passed input or a resize: frame callbacks run again.
 EMSCRIPTEN_KEEPALIVE void tessel_web_wake() { Wake(); }
+
+// The browser's idle time: one piece of work put off from the frames; 1 while more is waiting.
+EMSCRIPTEN_KEEPALIVE int tessel_web_idle() {
+  try {
+    auto& fonts = engine::text::FontLibrary::Default();
+    if (game::TutorialUI::DecodeWaiting()) {
+      game::TutorialUI::DecodeOnePrefetched();
+    } else if (fonts.NeedsSparePage()) {
+      fonts.PrepareSparePage();
+    } else if (FacesWaiting()) {
+      const auto [bold, px] = Faces().faces[Faces().next++];
+      fonts.WarmFace(bold, px);
+    }
+    return IdleWorkWaiting() ? 1 : 0;
+  } catch (...) {
+    base::Log::CurrentException("[Tessel] Idle work failed");
+    return 0;
+  }
+}
 
 // The page's timer while the game sleeps: one frame, which sleeps again or wakes the callbacks.
 EMSCRIPTEN_KEEPALIVE void tessel_web_tick() {

@@ -1,5 +1,6 @@
 #include "popups/TutorialUI.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -214,6 +215,28 @@ void TutorialUI::Prefetch(const TutorialConfig& config) {
     StartDecoding(p);
     if (p.decoding.valid()) prefetched.push_back(std::move(p));
   }
+}
+
+namespace {
+bool Deferred(const TutorialUI::PendingPicture& p) {
+  return p.decoding.valid() && p.decoding.wait_for(std::chrono::seconds(0)) == std::future_status::deferred;
+}
+}  // namespace
+
+bool TutorialUI::DecodeOnePrefetched() {
+  for (PendingPicture& p : PrefetchedPictures()) {
+    if (!Deferred(p)) continue;
+    // A deferred decoding runs at its first wait; its result then waits for the overlay.
+    p.decoding.wait();
+    break;
+  }
+  return DecodeWaiting();
+}
+
+bool TutorialUI::DecodeWaiting() {
+  for (const PendingPicture& p : PrefetchedPictures())
+    if (Deferred(p)) return true;
+  return false;
 }
 
 void TutorialUI::StartDecoding(PendingPicture& p) {

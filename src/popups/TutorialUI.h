@@ -73,6 +73,11 @@ class TutorialUI : public engine::Component {
   // Starts decoding the pictures of a tutorial about to be shown, so its overlay finds them ready.
   // Only the last tutorial prefetched is kept.
   static void Prefetch(const TutorialConfig& config);
+  // Without threads the prefetched pictures decode when they are shown; the browser's idle time can
+  // decode them sooner, one a call. False when none is left waiting.
+  static bool DecodeOnePrefetched();
+  // Whether a prefetched picture is still waiting to decode (cheap: for every frame).
+  static bool DecodeWaiting();
   // The clip name of page `index` ("page_0", ...).
   static std::string PageClip(int index);
 

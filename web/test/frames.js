@@ -6,7 +6,8 @@
 //   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest]
 //
 // --cpu-profile also prints the functions with the most time of their own (a build linked with
-// --profiling-funcs names the wasm ones).
+// --profiling-funcs names the wasm ones: emcmake cmake ... -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs);
+// with --slowest as well, what each of the slowest frames spent its time in.
 //
 // scripts/web --frames builds the page and the script and runs this. Figures depend on the machine;
 // nothing here fails on them.
@@ -19,7 +20,7 @@ const puppeteer = require('puppeteer-core');
 const args = process.argv.slice(2);
 const [webDir, scriptFile] = args;
 if (!webDir || !scriptFile) {
-  console.error('usage: node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--rate N]');
+  console.error('usage: node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest]');
   process.exit(2);
 }
 const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0 ? args[i + 1] : fallback; };
@@ -171,11 +172,44 @@ function topFunctions(profile, n = 20) {
     console.log(`  ${ms.toFixed(1).padStart(8)} ms ${(100 * ms / total).toFixed(1).padStart(5)}%  ${k}`);
 }
 
+// What a CPU profile's samples inside [from, to) (page milliseconds) spent their time in: the functions
+// on the stack (with their callees) and on top (their own), most first.
+function insideFrame(profile, profileStart, from, to, n = 10) {
+  const byId = new Map(profile.nodes.map((x) => [x.id, x]));
+  const parent = new Map();
+  for (const node of profile.nodes) for (const c of node.children || []) parent.set(c, node.id);
+  const name = (node) => node.callFrame.functionName || '(anonymous)';
+  const total = new Map(), own = new Map();
+  // Page time of the first sample: the mark's first sample is at profileStart.
+  let t = 0, mark = null;
+  for (let i = 0; i < profile.samples.length && mark === null; i++) {
+    t += (profile.timeDeltas[i] || 0) / 1000;
+    if (name(byId.get(profile.samples[i])) === 'tesselProfileMark') mark = t;
+  }
+  t = profileStart - (mark ?? 0);
+  for (let i = 0; i < profile.samples.length; i++) {
+    t += (profile.timeDeltas[i] || 0) / 1000;
+    if (t < from || t >= to) continue;
+    const dt = (profile.timeDeltas[i + 1] || 0) / 1000;
+    let node = byId.get(profile.samples[i]);
+    if (name(node) === '(idle)' || name(node) === '(program)') continue;
+    own.set(name(node), (own.get(name(node)) || 0) + dt);
+    const seen = new Set();
+    for (; node; node = byId.get(parent.get(node.id))) seen.add(name(node));
+    for (const f of seen) total.set(f, (total.get(f) || 0) + dt);
+  }
+  const top = (m) => [...m].sort((a, b) => b[1] - a[1]).slice(0, n).map(([f, ms]) => `${ms.toFixed(1)} ${f}`).join(', ');
+  console.log(`      with callees: ${top(total)}`);
+  console.log(`      own: ${top(own)}`);
+}
+
 // The slowest frames and the step each fell in: where to look first.
-function slowest(frames, marks, n = 8) {
+function slowest(frames, marks, profile, profileStart, n = 8) {
   const stepAt = (t) => { let s = '(before the script)'; for (const [at, what] of marks) if (at <= t) s = what; return s; };
-  for (const f of [...frames].sort((a, b) => b[1] - a[1]).slice(0, n))
+  for (const f of [...frames].sort((a, b) => b[1] - a[1]).slice(0, n)) {
     console.log(`  ${f[1].toFixed(1)} ms at ${((f[0] - marks[0][0]) / 1000).toFixed(2)} s, during ${stepAt(f[0]).slice(0, 90)}`);
+    if (profile) insideFrame(profile, profileStart, f[0], f[0] + f[1]);
+  }
 }
 
 (async () => {
@@ -226,11 +260,19 @@ function slowest(frames, marks, n = 8) {
       };
     });
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
+    let profileStart = 0;
     if (profileFile) {
       await cdp.send('Profiler.enable');
       await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
       await cdp.send('Profiler.start');
+      // A marked busy spell at a known page time ties the profile's clock to the page's.
+      profileStart = await page.evaluate(() => {
+        const at = performance.now();
+        (function tesselProfileMark() { const end = performance.now() + 30; while (performance.now() < end); })();
+        return at;
+      });
     }
+    let profile = null;
     if (traceFile) await page.tracing.start({ path: traceFile, categories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'blink', 'gpu', 'v8'] });
     const first = await page.evaluate(() => window.tesselFrames.length);
     const drawnBefore = await phone.blits();
@@ -239,7 +281,7 @@ function slowest(frames, marks, n = 8) {
     const played = await page.evaluate((n) => window.tesselFrames.slice(n), first);
     if (traceFile) await page.tracing.stop();
     if (profileFile) {
-      const { profile } = await cdp.send('Profiler.stop');
+      ({ profile } = await cdp.send('Profiler.stop'));
       fs.writeFileSync(profileFile, JSON.stringify(profile));
       topFunctions(profile);
     }
@@ -249,7 +291,7 @@ function slowest(frames, marks, n = 8) {
     summary('every frame (callbacks and timer frames)', played);
     const drawn = played.filter((f, i) => i > 0 && f[2] !== played[i - 1][2]);
     summary('frames that drew', drawn);
-    if (args.includes('--slowest')) slowest(played, marks);
+    if (args.includes('--slowest')) slowest(played, marks, profile, profileStart);
 
     // Idle: once the board is still, does the page still ask for frame callbacks, and draw?
     await phone.settle();

@@ -12,6 +12,7 @@ const fs = require('fs');
 const { spawn, execFileSync } = require('child_process');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { near } = require('./near');
 
 const [webDir, nativeDir, nativeBin] = process.argv.slice(2);
 const kSource = path.join(__dirname, '..', '..');
@@ -55,6 +56,11 @@ let api = null;  // the running tessel-server
 const kScale = 3;  // 360 × 640 CSS pixels at 3 device pixels each: the native 1080 × 1920 frame
 // Pixels allowed beyond one level off (wasm and x86 round a few glyph edges apart), and never by more than 3.
 const kStray = 20;
+// WebGL frames: at most this share of 4 x 4 blocks off, and no 16 x 16 patch off by this much on average
+// (near.js). WebGL's own text edges stay under half of each (the consent panel's page of text: 0.32%,
+// 24); the level's frame one row lower is twice the share (1.7%), a missing button twice the patch (164).
+const kNearSpread = 0.008;
+const kNearPatch = 64;
 
 // The page's own server (web/serve.py, what `scripts/web --serve` runs): pre-compressed files, the
 // native frames under /native/. `port` 0 picks one; a restart on the same port keeps the origin.
@@ -186,6 +192,15 @@ class Phone {
       fs.writeFileSync(path.join(nativeDir, 'web-' + png), Buffer.from(data.split(',')[1], 'base64'));
     }
   }
+  // A WebGL canvas against the native frame, within near.js's tolerance.
+  async near(png, what) {
+    await this.settle();
+    const r = await near(this.page, `/native/${png}`);
+    const ok = r.spread !== undefined && r.spread <= kNearSpread && r.patch <= kNearPatch;
+    check(ok, `WebGL ${what}: the canvas is near the native ${png} (${r.size ? 'canvas ' + r.size : `${(100 * r.spread).toFixed(3)}% of blocks off, worst patch ${r.patch.toFixed(1)} at ${r.at && r.at.x},${r.at && r.at.y}`})`);
+    await this.snap(`webgl-${png.replace(/\.png$/, '')}`);  // to look at beside the native one
+    return r;
+  }
   // The text a node's Text shows or its TextField holds, or null.
   async shown(name) {
     const widgets = JSON.parse((await this.text(name)) || 'null');
@@ -299,7 +314,7 @@ function playDesktop(assets, data, script) {
   }
 }
 
-async function open(browser, server, query = '') {
+async function open(browser, server, query = '', draw = 'software') {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.log('page error:', e.message));
   page.on('console', (m) => { if (/Error|Exception|failed/.test(m.text())) console.log('page:', m.text()); });
@@ -307,8 +322,10 @@ async function open(browser, server, query = '') {
     viewport: { width: 1080 / kScale, height: 1920 / kScale, deviceScaleFactor: kScale, isMobile: true, hasTouch: true },
     userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
   });
-  // Drawn by the rasteriser the native frames come from: WebGL rounds and filters edges its own way.
-  await page.goto(`http://127.0.0.1:${server.port}/${query}${query ? '&' : '?'}draw=software`);
+  // Drawn by the rasteriser the native frames come from (WebGL rounds and filters edges its own way),
+  // unless the pass is the WebGL one.
+  const drawn = draw === 'software' ? `${query}${query ? '&' : '?'}draw=software` : query;
+  await page.goto(`http://127.0.0.1:${server.port}/${drawn}`);
   const phone = new Phone(page, await page.target().createCDPSession());
   await phone.until('the game to start', () => page.evaluate(() => typeof Module !== 'undefined' && Module._tessel_web_blits && Module._tessel_web_blits() > 0), 60);
   return phone;
@@ -436,6 +453,48 @@ function secretsIn(dir) {
     // so the zoomed board is checked by its cells rather than against the native frame.
     check(after && before && after.w > before.w * 1.15, `pinch zooms the board (cell ${before?.w?.toFixed(1)} -> ${after?.w?.toFixed(1)} px)`);
     await phone.page.close();
+
+    // ---- the same journey drawn by WebGL, near the native frames ---------------------------------
+    // A browser of its own: chromium's software GL stands in for a phone's GPU.
+    const glBrowser = await puppeteer.launch({
+      executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: 'new',
+      args: ['--no-sandbox', '--disable-dev-shm-usage', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+             '--autoplay-policy=no-user-gesture-required'],
+    });
+    try {
+      phone = await open(glBrowser, server, '', 'webgl');
+      const gl = await phone.page.evaluate(() => !!document.getElementById('game').getContext('webgl') ||
+                                                 !!document.getElementById('game').getContext('webgl2'));
+      check(gl, 'the WebGL pass draws with WebGL');
+      await phone.until('the consent panel (WebGL)', async () => (await phone.node('ConsentPanel/btn_accept'))?.active);
+      await phone.near('consent.png', 'consent panel');
+      await phone.tap('ConsentPanel/btn_accept');
+      await phone.until('the menu (WebGL)', async () => (await phone.scene()) === 'MainMenu');
+      await sleep(2000);
+      await phone.tap('topic_animals');
+      await phone.until('the animals pack (WebGL)', async () => (await phone.node('ladybug'))?.active);
+      await phone.settle();
+      await phone.tap('ladybug');
+      await phone.until('the game (WebGL)', async () => (await phone.scene()) === 'MainGame');
+      await phone.near('game.png', 'level opened from the menu');
+      await phone.tap('btn_close');
+      await phone.settle();
+      await phone.tap('btn_claim');
+      await phone.near('board.png', 'the board after the first popups');
+      await phone.drag('Cell_0_2', 'Cell_4_2');
+      await phone.near('row.png', 'a row dragged');
+      // The tolerance still sees a wrong layout: the native frame one row lower, or without a button.
+      const shifted = await near(phone.page, '/native/row.png', { shift: 1 });
+      check(shifted.spread > kNearSpread || shifted.patch > kNearPatch,
+            `a frame one row out of place is not near (${(100 * shifted.spread).toFixed(3)}% of blocks off, worst patch ${shifted.patch.toFixed(1)})`);
+      const undo = await phone.node('btn_undo');
+      const hidden = undo ? await near(phone.page, '/native/row.png', { hide: undo }) : null;
+      check(hidden && (hidden.spread > kNearSpread || hidden.patch > kNearPatch),
+            `a frame without its undo button is not near (${hidden ? `${(100 * hidden.spread).toFixed(3)}% of blocks off, worst patch ${hidden.patch.toFixed(1)}` : 'no btn_undo'})`);
+      await phone.page.close();
+    } finally {
+      await glBrowser.close();
+    }
 
     // ---- against the server, each player in a browser profile of its own ----------------------
     api.setRemoteConfig(kRemoteConfig);

@@ -124,19 +124,39 @@ bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
         return true;
       }
     }
-    PageSlot fresh;
-    fresh.texture = std::make_shared<Texture>(kPageSize, kPageSize, "glyphs" + std::to_string(_pages.size()));
-    // White everywhere so filtering at glyph edges never pulls in dark fringes.
-    auto& rgba = fresh.texture->MutableRgba();
-    for (size_t i = 0; i < rgba.size(); i += 4) {
-      rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
-      rgba[i + 3] = 0;
+    if (_spare.texture) {
+      _pages.push_back(std::move(_spare));
+      _spare = {};
+    } else {
+      _pages.push_back(FreshPage(static_cast<int>(_pages.size())));
     }
-    fresh.texture->Apply();
-    _pages.push_back(std::move(fresh));
     ++_generation;
   }
   return false;
+}
+
+FontLibrary::PageSlot FontLibrary::FreshPage(int index) {
+  PageSlot fresh;
+  fresh.texture = std::make_shared<Texture>(kPageSize, kPageSize, "glyphs" + std::to_string(index));
+  // White everywhere so filtering at glyph edges never pulls in dark fringes.
+  auto& rgba = fresh.texture->MutableRgba();
+  for (size_t i = 0; i < rgba.size(); i += 4) {
+    rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
+    rgba[i + 3] = 0;
+  }
+  fresh.texture->Apply();
+  return fresh;
+}
+
+void FontLibrary::WarmFace(bool bold, int pixelSize) {
+  Entry(U'e', bold, pixelSize);
+  Kerning(U'A', U'V', bold, pixelSize);
+}
+
+void FontLibrary::PrepareSparePage() {
+  if (!NeedsSparePage()) return;
+  _spare = FreshPage(static_cast<int>(_pages.size()));
+  _spare.texture->BackendId();  // uploaded now, while nothing waits for it
 }
 
 const GlyphRaster& FontLibrary::Raster(char32_t cp, bool bold, int px) {

@@ -53,6 +53,14 @@ class FontLibrary : public GlyphMetricsSource {
   int PageCount() const { return static_cast<int>(_pages.size()); }
   // Atlas pages: white ink, coverage in alpha. New glyphs re-upload their page at the next draw.
   Texture* Page(int index) const { return _pages[static_cast<size_t>(index)].texture.get(); }
+  // Opens the face of a size and sets up its hinter (a glyph's metrics and a kerning pair), so a text
+  // fitting itself into a popup later finds its sizes ready. Nothing is put in the atlas.
+  void WarmFace(bool bold, int pixelSize);
+  // The next atlas page made and handed to the renderer ahead of need (the browser's idle time), so the
+  // glyph that fills a page does not make and upload 4 MB in its frame. Glyphs land where they would
+  // without it.
+  bool NeedsSparePage() const { return !_pages.empty() && !_spare.texture; }
+  void PrepareSparePage();
   // Bumped on every new page or glyph: lets views skip re-resolving when nothing changed.
   std::uint64_t Generation() const { return _generation; }
 
@@ -78,11 +86,13 @@ class FontLibrary : public GlyphMetricsSource {
   FaceSlot* FaceFor(bool bold, int px);
   GlyphEntry& Entry(char32_t cp, bool bold, int px);
   bool Place(int w, int h, int& page, int& x, int& y);
+  static PageSlot FreshPage(int index);
 
   std::vector<unsigned char> _data[2];
   std::unordered_map<int, FaceSlot> _faces;  // key: px * 2 + bold
   std::unordered_map<std::uint64_t, GlyphEntry> _glyphs;
   std::vector<PageSlot> _pages;
+  PageSlot _spare;  // the next page, when made ahead
   std::uint64_t _generation = 1;
 };
 

@@ -103,6 +103,7 @@ class GlWindow final : public sdl::SdlRendererWindow {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(_renderer, &info) == 0)
       base::Log::Info("[Window] Drawing with {0} on a {1}x{2} canvas", info.name ? info.name : "?", _width, _height);
+    WarmUp();
   }
   ~GlWindow() override {
     DestroyAllTextures();
@@ -151,6 +152,33 @@ class GlWindow final : public sdl::SdlRendererWindow {
   }
 
  private:
+  // The GL's first-time costs, paid at start instead of in a popup's or a drag's frame: the shader
+  // programs of solid and textured triangles are compiled at their first draw, and SDL streams each
+  // frame's vertices through a ring of buffers that each grow (a reallocation) whenever a frame is
+  // bigger than any before it in that buffer. Degenerate triangles off the canvas draw nothing.
+  void WarmUp() {
+    // A whole 30 x 30 board redrawn with its clues sends about 600 quads (SDL expands them to a vertex
+    // per index): room for three times that.
+    constexpr int kQuads = 2048;
+    constexpr int kRing = 8;  // SDL's ring of vertex buffers
+    std::vector<SDL_Vertex> vertices(4, SDL_Vertex{{-16.0f, -16.0f}, {0, 0, 0, 0}, {0.0f, 0.0f}});
+    std::vector<int> indices(static_cast<std::size_t>(kQuads) * 6, 0);
+    const Uint32 pixel = 0;
+    SDL_Texture* texture = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (texture) {
+      SDL_UpdateTexture(texture, nullptr, &pixel, 4);
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+    for (int i = 0; i < kRing; ++i) {
+      // Textured vertices are the larger kind: the buffers grow once to what either needs.
+      SDL_RenderGeometry(_renderer, texture, vertices.data(), 4, indices.data(), static_cast<int>(indices.size()));
+      SDL_RenderGeometry(_renderer, nullptr, vertices.data(), 4, indices.data(), 6);
+      SDL_RenderFlush(_renderer);
+    }
+    if (texture) SDL_DestroyTexture(texture);
+  }
+
   // A new canvas size holds nothing defined: the next frame is drawn whole.
   bool BeginRender() override {
     const bool fresh = _fresh;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "BuildInfo.h"
 
 namespace engine::text {
@@ -40,6 +43,42 @@ TEST(FontLibrary, RastersEachGlyphOnceAndPlacesInkAgainstTheBaseline) {
       inked += rgba[(static_cast<size_t>(y) * FontLibrary::kPageSize + x) * 4 + 3] > 128;
   }
   EXPECT_GT(inked, 50);
+}
+
+// A page made ahead of need takes the glyphs exactly where a page made when the last one fills would:
+// same places, same pixels.
+TEST(FontLibrary, ASparePageMadeAheadChangesNoPlacement) {
+  const std::string dir = tessel::build::kFontDir;
+  FontLibrary plain(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  FontLibrary ahead(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  ASSERT_TRUE(plain.Ok());
+  EXPECT_FALSE(ahead.NeedsSparePage());  // nothing to be ahead of before the first page
+  const std::u32string big = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (char32_t cp : big) {
+    if (ahead.NeedsSparePage()) ahead.PrepareSparePage();
+    EXPECT_FALSE(ahead.NeedsSparePage());
+    const GlyphRaster a = plain.Raster(cp, true, 300), b = ahead.Raster(cp, true, 300);
+    EXPECT_EQ(std::tie(a.page, a.x, a.y, a.w, a.h), std::tie(b.page, b.x, b.y, b.w, b.h)) << static_cast<char>(cp);
+  }
+  ASSERT_GE(plain.PageCount(), 2);  // a page filled: the next came from the spare
+  ASSERT_EQ(ahead.PageCount(), plain.PageCount());
+  for (int i = 0; i < plain.PageCount(); ++i) EXPECT_EQ(ahead.Page(i)->Rgba(), plain.Page(i)->Rgba()) << i;
+}
+
+// A face warmed ahead measures as one opened when first asked for, and nothing is rasterised.
+TEST(FontLibrary, AWarmedFaceMeasuresTheSameAndLeavesTheAtlasAlone) {
+  const std::string dir = tessel::build::kFontDir;
+  FontLibrary plain(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  FontLibrary warmed(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  const auto generation = warmed.Generation();
+  for (int px : {31, 57}) warmed.WarmFace(true, px);
+  EXPECT_EQ(warmed.Generation(), generation);
+  EXPECT_EQ(warmed.PageCount(), 0);
+  for (int px : {31, 57}) {
+    const GlyphMetrics a = plain.Glyph(U'W', true, px), b = warmed.Glyph(U'W', true, px);
+    EXPECT_EQ(std::tie(a.advance, a.minX, a.maxX), std::tie(b.advance, b.minX, b.maxX)) << px;
+    EXPECT_EQ(plain.Kerning(U'A', U'V', true, px), warmed.Kerning(U'A', U'V', true, px)) << px;
+  }
 }
 
 TEST(FontLibrary, MissingFontFilesStillMeasure) {
