@@ -269,7 +269,7 @@ void PostgresStorage::Writes(Writer& writer) {
       } catch (const StorageError& e) {
         // A statement failed (a record the database refuses, a deadlock with another process): nothing
         // of the batch is stored, so each update is tried again on its own.
-        Result(PQexec(*conn, "ROLLBACK"));
+        const Result rollback(PQexec(*conn, "ROLLBACK"));
         if (PQstatus(*conn) != CONNECTION_OK) throw;
         base::Log::Warning("[Server] A batch of uploads failed, storing them one by one: {0}", e.what());
         for (auto& p : batch) {
