@@ -99,7 +99,7 @@ struct PostgresStorage::Pending {
   std::exception_ptr error;
 };
 
-struct PostgresStorage::Writer {
+struct PostgresStorage::Lane {
   std::mutex mutex;
   std::condition_variable queued;
   std::vector<std::unique_ptr<Pending>> queue;
@@ -111,22 +111,29 @@ PostgresStorage::PostgresStorage(std::string url, std::size_t connections)
     : _url(std::move(url)), _capacity(connections ? connections : 1) {
   Migrate();
   for (std::size_t i = 0; i < kWriters; ++i) {
-    _writers.push_back(std::make_unique<Writer>());
-    Writer& writer = *_writers.back();
-    writer.thread = std::thread([this, &writer] { Writes(writer); });
+    Lane& lane = *_writers.emplace_back(std::make_unique<Lane>());
+    lane.thread = std::thread([this, &lane] { Writes(lane); });
+  }
+  for (std::size_t i = 0; i < kReaders; ++i) {
+    Lane& lane = *_readers.emplace_back(std::make_unique<Lane>());
+    lane.thread = std::thread([this, &lane] { Reads(lane); });
   }
 }
 
 PostgresStorage::~PostgresStorage() {
-  // What is queued is still written and answered.
-  for (auto& writer : _writers) {
-    {
-      std::lock_guard lock(writer->mutex);
-      writer->stopping = true;
+  // What is queued is still done and answered.
+  for (auto* lanes : {&_writers, &_readers}) {
+    for (auto& lane : *lanes) {
+      {
+        std::lock_guard lock(lane->mutex);
+        lane->stopping = true;
+      }
+      lane->queued.notify_one();
     }
-    writer->queued.notify_one();
   }
-  for (auto& writer : _writers) writer->thread.join();
+  for (auto* lanes : {&_writers, &_readers}) {
+    for (auto& lane : *lanes) lane->thread.join();
+  }
 }
 
 PgConnection PostgresStorage::Connect() {
@@ -236,32 +243,96 @@ StoredInventory PostgresStorage::Update(const std::string& userId, const Change&
   return next;
 }
 
-void PostgresStorage::UpdateQueued(std::string userId, Change change, Written written) {
-  if (userId.find('\0') != std::string::npos) {
-    // The database's text cannot hold it; refused here, it cannot fail a batch.
-    written(std::nullopt, std::make_exception_ptr(StorageError("a player id with a NUL byte")));
-    return;
-  }
-  Writer& writer = *_writers[std::hash<std::string>{}(userId) % _writers.size()];
-  auto pending = std::make_unique<Pending>(
-      Pending{std::move(userId), std::move(change), std::move(written), std::nullopt, nullptr});
-  std::lock_guard lock(writer.mutex);
-  writer.queue.push_back(std::move(pending));
-  writer.queued.notify_one();
+namespace {
+bool HasNul(const std::string& id) { return id.find('\0') != std::string::npos; }
+// The database's text cannot hold it; refused before it is queued, it cannot fail a batch.
+std::exception_ptr NulError() { return std::make_exception_ptr(StorageError("a player id with a NUL byte")); }
+}  // namespace
+
+void PostgresStorage::Queue(Lane& lane, std::unique_ptr<Pending> pending) {
+  std::lock_guard lock(lane.mutex);
+  lane.queue.push_back(std::move(pending));
+  lane.queued.notify_one();
 }
 
-void PostgresStorage::Writes(Writer& writer) {
-  std::vector<std::unique_ptr<Pending>> batch;
-  for (;;) {
-    {
-      std::unique_lock lock(writer.mutex);
-      writer.queued.wait(lock, [&] { return !writer.queue.empty() || writer.stopping; });
-      if (writer.queue.empty()) return;
-      const std::size_t take = std::min(writer.queue.size(), kMaxBatch);
-      std::move(writer.queue.begin(), writer.queue.begin() + static_cast<std::ptrdiff_t>(take),
-                std::back_inserter(batch));
-      writer.queue.erase(writer.queue.begin(), writer.queue.begin() + static_cast<std::ptrdiff_t>(take));
+bool PostgresStorage::TakeBatch(Lane& lane, std::vector<std::unique_ptr<Pending>>& batch) {
+  std::unique_lock lock(lane.mutex);
+  lane.queued.wait(lock, [&] { return !lane.queue.empty() || lane.stopping; });
+  if (lane.queue.empty()) return false;
+  const auto take = static_cast<std::ptrdiff_t>(std::min(lane.queue.size(), kMaxBatch));
+  std::move(lane.queue.begin(), lane.queue.begin() + take, std::back_inserter(batch));
+  lane.queue.erase(lane.queue.begin(), lane.queue.begin() + take);
+  return true;
+}
+
+void PostgresStorage::AnswerAll(std::vector<std::unique_ptr<Pending>>& batch) {
+  for (auto& p : batch) {
+    try {
+      p->written(std::move(p->result), p->error);
+    } catch (const std::exception& e) {
+      base::Log::Error("[Server] A queued storage answer failed: {0}", e.what());
     }
+  }
+  batch.clear();
+}
+
+void PostgresStorage::UpdateQueued(std::string userId, Change change, Written written) {
+  if (HasNul(userId)) {
+    written(std::nullopt, NulError());
+    return;
+  }
+  Lane& lane = *_writers[std::hash<std::string>{}(userId) % _writers.size()];
+  Queue(lane, std::make_unique<Pending>(
+                  Pending{std::move(userId), std::move(change), std::move(written), std::nullopt, nullptr}));
+}
+
+void PostgresStorage::LoadQueued(std::string userId, Loaded loaded) {
+  if (HasNul(userId)) {
+    loaded(std::nullopt, NulError());
+    return;
+  }
+  Lane& lane = *_readers[std::hash<std::string>{}(userId) % _readers.size()];
+  Queue(lane, std::make_unique<Pending>(Pending{std::move(userId), {}, std::move(loaded), std::nullopt, nullptr}));
+}
+
+void PostgresStorage::Reads(Lane& lane) {
+  std::vector<std::unique_ptr<Pending>> batch;
+  while (TakeBatch(lane, batch)) {
+    try {
+      std::map<std::string, std::optional<StoredInventory>> found;
+      for (const auto& p : batch) found.try_emplace(p->userId);
+      std::vector<const std::string*> ids;
+      std::string list;
+      for (const auto& [id, record] : found) {
+        ids.push_back(&id);
+        list += (list.empty() ? "$" : ", $") + std::to_string(ids.size());
+      }
+      const Result r = Run(*Lease(*this),
+                           "SELECT user_id, " + ColumnList(kInventoryColumns) + " FROM inventories WHERE user_id IN (" +
+                               list + ") AND data IS NOT NULL",
+                           ids);
+      for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const auto it = found.find(PQgetvalue(r.get(), i, 0));
+        if (it == found.end()) continue;
+        it->second = StoredInventory{.json = PQgetvalue(r.get(), i, 1 + kInvData),
+                                     .revision = Int(r, i, 1 + kInvRevision),
+                                     .updatedAt = Int(r, i, 1 + kInvUpdatedAt)};
+      }
+      for (auto& p : batch) p->result = found.at(p->userId);
+    } catch (...) {
+      const std::exception_ptr error = std::current_exception();
+      for (auto& p : batch) {
+        p->result.reset();
+        p->error = error;
+      }
+    }
+    AnswerAll(batch);
+  }
+}
+
+void PostgresStorage::Writes(Lane& lane) {
+  std::vector<std::unique_ptr<Pending>> batch;
+  while (TakeBatch(lane, batch)) {
     try {
       Lease conn(*this);
       try {
@@ -287,14 +358,7 @@ void PostgresStorage::Writes(Writer& writer) {
         p->error = error;
       }
     }
-    for (auto& p : batch) {
-      try {
-        p->written(std::move(p->result), p->error);
-      } catch (const std::exception& e) {
-        base::Log::Error("[Server] A stored update's answer failed: {0}", e.what());
-      }
-    }
-    batch.clear();
+    AnswerAll(batch);
   }
 }
 

@@ -307,6 +307,45 @@ TEST_P(StorageTest, QueuedUpdatesOfManyPlayersBatchWithoutLossOrReordering) {
   }
 }
 
+// Queued loads of several players from several threads, some of one that has no record, each get
+// that player's record (or none), also while queued writes of the same players go on.
+TEST_P(StorageTest, QueuedLoadsAnswerEachTheirOwnPlayersRecord) {
+  auto storage = db->Open(4);
+  constexpr int kPlayers = 4;
+  for (int p = 0; p < kPlayers; ++p) storage->Update("p" + std::to_string(p), Set(std::string(p + 1, 'x')));
+  std::mutex mutex;
+  std::condition_variable done;
+  int answered = 0;
+  int wrong = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        const int player = (i + t) % (kPlayers + 1);  // kPlayers: never written
+        if (i % 5 == 0 && player < kPlayers) {
+          storage->UpdateQueued("p" + std::to_string(player), Set(std::string(player + 1, 'x')),
+                                [](std::optional<StoredInventory>, std::exception_ptr) {});
+        }
+        storage->LoadQueued(
+            "p" + std::to_string(player), [&, player](std::optional<StoredInventory> stored, std::exception_ptr error) {
+              std::lock_guard lock(mutex);
+              if (player == kPlayers) {
+                wrong += error || stored;
+              } else {
+                wrong += error || !stored || stored->json != std::string(player + 1, 'x') || stored->revision < 1;
+              }
+              ++answered;
+              done.notify_all();
+            });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(30), [&] { return answered == 160; }));
+  EXPECT_EQ(wrong, 0);
+}
+
 // A write the database itself refuses (PostgreSQL takes no invalid UTF-8) fails alone: the updates
 // queued around it, some of them likely in the same batch, are stored.
 TEST_P(StorageTest, AQueuedWriteTheDatabaseRefusesFailsAlone) {
