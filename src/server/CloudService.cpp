@@ -199,18 +199,23 @@ std::optional<Answer> CloudService::Authorize(const std::string& userId, std::st
   return std::nullopt;
 }
 
-Answer CloudService::Download(const std::optional<std::string>& userId, std::string_view authorization) const {
+std::optional<Answer> CloudService::CheckDownload(const std::optional<std::string>& userId,
+                                                  std::string_view authorization) const {
   if (!userId || userId->empty()) return Error(400, ErrorCode::MalformedRequest, "userId is missing");
   if (userId->size() > _limits.maxUserIdLength) return Error(400, ErrorCode::MalformedRequest, "userId is too long");
-  if (auto refused = Authorize(*userId, authorization)) return *refused;
+  return Authorize(*userId, authorization);
+}
+
+Answer CloudService::DownloadAnswer(const std::string& userId, std::optional<StoredInventory> stored,
+                                    const std::exception_ptr& error) const {
   try {
-    auto stored = _storage.Load(*userId);
+    if (error) std::rethrow_exception(error);
     if (!stored) return Ok("no stored data", nullptr);
-    if (auto known = _answers->Find(*userId, stored->json)) return {200, std::move(*known)};
+    if (auto known = _answers->Find(userId, stored->json)) return {200, std::move(*known)};
     // Reading the text back through the record keeps the answer to the members the game knows even if
     // an older server wrote more.
     Answer answer = OkAnswerText("stored data", ToWire(FromWire(Json::parse(stored->json))).dump());
-    _answers->Put(*userId, std::move(stored->json), answer.body);
+    _answers->Put(userId, std::move(stored->json), answer.body);
     return answer;
   } catch (const StorageError& e) {
     base::Log::Error("[Server] Storage failed on download: {0}", e.what());
@@ -219,6 +224,27 @@ Answer CloudService::Download(const std::optional<std::string>& userId, std::str
     base::Log::Error("[Server] Unreadable stored record: {0}", e.what());
     return Error(503, ErrorCode::StorageUnavailable, "stored record unreadable");
   }
+}
+
+Answer CloudService::Download(const std::optional<std::string>& userId, std::string_view authorization) const {
+  if (auto refused = CheckDownload(userId, authorization)) return std::move(*refused);
+  std::optional<StoredInventory> stored;
+  std::exception_ptr error;
+  try {
+    stored = _storage.Load(*userId);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  return DownloadAnswer(*userId, std::move(stored), error);
+}
+
+void CloudService::DownloadQueued(const std::optional<std::string>& userId, std::string_view authorization,
+                                  Answered answered) const {
+  if (auto refused = CheckDownload(userId, authorization)) return answered(std::move(*refused));
+  _storage.LoadQueued(*userId, [this, userId = *userId, answered = std::move(answered)](
+                                   std::optional<StoredInventory> stored, std::exception_ptr error) {
+    answered(DownloadAnswer(userId, std::move(stored), error));
+  });
 }
 
 // An upload that passed every check, on its way to the storage.

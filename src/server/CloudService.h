@@ -61,11 +61,16 @@ class CloudService {
 
   // GET ?userId=...; userId is none when the query has no such key.
   Answer Download(const std::optional<std::string>& userId, std::string_view authorization) const;
+  // The same without waiting for the read: `answered` gets the answer, here when it is refused, otherwise
+  // on the storage's reader (where it QueuesReads).
+  using Answered = std::function<void(Answer)>;
+  void DownloadQueued(const std::optional<std::string>& userId, std::string_view authorization,
+                      Answered answered) const;
+  bool QueuesReads() const { return _storage.QueuesReads(); }
   // POST {"userId", "override", "data"}.
   Answer Upload(std::string_view body, std::string_view authorization) const;
   // The same without waiting for the write: `answered` gets the answer, on this thread when the upload
   // is refused, otherwise wherever the storage finishes (its writer, where it QueuesUpdates).
-  using Answered = std::function<void(Answer)>;
   void UploadQueued(std::string_view body, std::string_view authorization, Answered answered) const;
   bool QueuesUpdates() const { return _storage.QueuesUpdates(); }
 
@@ -82,6 +87,10 @@ class CloudService {
 
  private:
   std::optional<Answer> Authorize(const std::string& userId, std::string_view authorization) const;
+  // The refusal of a download before anything is read, if any; then its answer from what was read.
+  std::optional<Answer> CheckDownload(const std::optional<std::string>& userId, std::string_view authorization) const;
+  Answer DownloadAnswer(const std::string& userId, std::optional<StoredInventory> stored,
+                        const std::exception_ptr& error) const;
   struct PreparedUpload;
   std::variant<std::shared_ptr<PreparedUpload>, Answer> PrepareUpload(std::string_view body,
                                                                       std::string_view authorization) const;

@@ -677,10 +677,18 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
       _quota(quota),
       _front(std::make_unique<Front>(options)) {
   // A download from a local file answers quicker than a hand-off to a worker and back.
-  Handle(
-      "GET", "/user_data/download",
-      [this](const HttpRequest& req) { return Reply(_service.Download(req.Param("userId"), req.authorization)); },
-      _service.QuickReads() ? Runs::OnIoThread : Runs::OnWorker);
+  if (_service.QueuesReads()) {
+    // The checks run here; the read waits in the storage's queue, batched with others, not on a worker.
+    HandleQueued("GET", "/user_data/download", [this](const HttpRequest& req, const Respond& respond) {
+      _service.DownloadQueued(req.Param("userId"), req.authorization,
+                              [respond](Answer answer) { respond(Reply(std::move(answer))); });
+    });
+  } else {
+    Handle(
+        "GET", "/user_data/download",
+        [this](const HttpRequest& req) { return Reply(_service.Download(req.Param("userId"), req.authorization)); },
+        _service.QuickReads() ? Runs::OnIoThread : Runs::OnWorker);
+  }
   if (_service.QueuesUpdates()) {
     // The checks and the JSON work run here; the write waits in the storage's queue, not on a worker.
     HandleQueued("POST", "/user_data/upload", [this](const HttpRequest& req, const Respond& respond) {

@@ -2,10 +2,13 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "base/Log.h"
 #include "server/AccessToken.h"
 #include "server/Migrations.h"
 #include "server/Tables.h"
@@ -88,12 +91,50 @@ class PostgresStorage::Lease {
   int _exceptions;
 };
 
+struct PostgresStorage::Pending {
+  std::string userId;
+  Change change;
+  Written written;
+  std::optional<StoredInventory> result;
+  std::exception_ptr error;
+};
+
+struct PostgresStorage::Lane {
+  std::mutex mutex;
+  std::condition_variable queued;
+  std::vector<std::unique_ptr<Pending>> queue;
+  bool stopping = false;
+  std::thread thread;
+};
+
 PostgresStorage::PostgresStorage(std::string url, std::size_t connections)
     : _url(std::move(url)), _capacity(connections ? connections : 1) {
   Migrate();
+  for (std::size_t i = 0; i < kWriters; ++i) {
+    Lane& lane = *_writers.emplace_back(std::make_unique<Lane>());
+    lane.thread = std::thread([this, &lane] { Writes(lane); });
+  }
+  for (std::size_t i = 0; i < kReaders; ++i) {
+    Lane& lane = *_readers.emplace_back(std::make_unique<Lane>());
+    lane.thread = std::thread([this, &lane] { Reads(lane); });
+  }
 }
 
-PostgresStorage::~PostgresStorage() = default;
+PostgresStorage::~PostgresStorage() {
+  // What is queued is still done and answered.
+  for (auto* lanes : {&_writers, &_readers}) {
+    for (auto& lane : *lanes) {
+      {
+        std::lock_guard lock(lane->mutex);
+        lane->stopping = true;
+      }
+      lane->queued.notify_one();
+    }
+  }
+  for (auto* lanes : {&_writers, &_readers}) {
+    for (auto& lane : *lanes) lane->thread.join();
+  }
+}
 
 PgConnection PostgresStorage::Connect() {
   PgConnection conn(PQconnectdb(_url.c_str()));
@@ -200,6 +241,239 @@ StoredInventory PostgresStorage::Update(const std::string& userId, const Change&
   next.revision = Int(r, 0, 0);
   Run(*conn, "COMMIT");
   return next;
+}
+
+namespace {
+bool HasNul(const std::string& id) { return id.find('\0') != std::string::npos; }
+// The database's text cannot hold it; refused before it is queued, it cannot fail a batch.
+std::exception_ptr NulError() { return std::make_exception_ptr(StorageError("a player id with a NUL byte")); }
+}  // namespace
+
+void PostgresStorage::Queue(Lane& lane, std::unique_ptr<Pending> pending) {
+  std::lock_guard lock(lane.mutex);
+  lane.queue.push_back(std::move(pending));
+  lane.queued.notify_one();
+}
+
+bool PostgresStorage::TakeBatch(Lane& lane, std::vector<std::unique_ptr<Pending>>& batch) {
+  std::unique_lock lock(lane.mutex);
+  lane.queued.wait(lock, [&] { return !lane.queue.empty() || lane.stopping; });
+  if (lane.queue.empty()) return false;
+  const auto take = static_cast<std::ptrdiff_t>(std::min(lane.queue.size(), kMaxBatch));
+  std::move(lane.queue.begin(), lane.queue.begin() + take, std::back_inserter(batch));
+  lane.queue.erase(lane.queue.begin(), lane.queue.begin() + take);
+  return true;
+}
+
+void PostgresStorage::AnswerAll(std::vector<std::unique_ptr<Pending>>& batch) {
+  for (auto& p : batch) {
+    try {
+      p->written(std::move(p->result), p->error);
+    } catch (const std::exception& e) {
+      base::Log::Error("[Server] A queued storage answer failed: {0}", e.what());
+    }
+  }
+  batch.clear();
+}
+
+void PostgresStorage::UpdateQueued(std::string userId, Change change, Written written) {
+  if (HasNul(userId)) {
+    written(std::nullopt, NulError());
+    return;
+  }
+  Lane& lane = *_writers[std::hash<std::string>{}(userId) % _writers.size()];
+  Queue(lane, std::make_unique<Pending>(
+                  Pending{std::move(userId), std::move(change), std::move(written), std::nullopt, nullptr}));
+}
+
+void PostgresStorage::LoadQueued(std::string userId, Loaded loaded) {
+  if (HasNul(userId)) {
+    loaded(std::nullopt, NulError());
+    return;
+  }
+  Lane& lane = *_readers[std::hash<std::string>{}(userId) % _readers.size()];
+  Queue(lane, std::make_unique<Pending>(Pending{std::move(userId), {}, std::move(loaded), std::nullopt, nullptr}));
+}
+
+void PostgresStorage::Reads(Lane& lane) {
+  std::vector<std::unique_ptr<Pending>> batch;
+  while (TakeBatch(lane, batch)) {
+    try {
+      std::map<std::string, std::optional<StoredInventory>> found;
+      for (const auto& p : batch) found.try_emplace(p->userId);
+      std::vector<const std::string*> ids;
+      std::string list;
+      for (const auto& [id, record] : found) {
+        ids.push_back(&id);
+        list += (list.empty() ? "$" : ", $") + std::to_string(ids.size());
+      }
+      const Result r = Run(*Lease(*this),
+                           "SELECT user_id, " + ColumnList(kInventoryColumns) + " FROM inventories WHERE user_id IN (" +
+                               list + ") AND data IS NOT NULL",
+                           ids);
+      for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const auto it = found.find(PQgetvalue(r.get(), i, 0));
+        if (it == found.end()) continue;
+        it->second = StoredInventory{.json = PQgetvalue(r.get(), i, 1 + kInvData),
+                                     .revision = Int(r, i, 1 + kInvRevision),
+                                     .updatedAt = Int(r, i, 1 + kInvUpdatedAt)};
+      }
+      for (auto& p : batch) p->result = found.at(p->userId);
+    } catch (...) {
+      const std::exception_ptr error = std::current_exception();
+      for (auto& p : batch) {
+        p->result.reset();
+        p->error = error;
+      }
+    }
+    AnswerAll(batch);
+  }
+}
+
+void PostgresStorage::Writes(Lane& lane) {
+  std::vector<std::unique_ptr<Pending>> batch;
+  while (TakeBatch(lane, batch)) {
+    try {
+      Lease conn(*this);
+      try {
+        CommitBatch(*conn, batch);
+      } catch (const StorageError& e) {
+        // A statement failed (a record the database refuses, a deadlock with another process): nothing
+        // of the batch is stored, so each update is tried again on its own.
+        const Result rollback(PQexec(*conn, "ROLLBACK"));
+        if (PQstatus(*conn) != CONNECTION_OK) throw;
+        base::Log::Warning("[Server] A batch of uploads failed, storing them one by one: {0}", e.what());
+        for (auto& p : batch) {
+          p->result.reset();
+          p->error = nullptr;
+        }
+        CommitEach(*conn, batch);
+      }
+    } catch (...) {
+      // Nothing without its own answer was committed (or it is unknown whether the commit arrived).
+      const std::exception_ptr error = std::current_exception();
+      for (auto& p : batch) {
+        if (p->error) continue;
+        p->result.reset();
+        p->error = error;
+      }
+    }
+    AnswerAll(batch);
+  }
+}
+
+void PostgresStorage::CommitBatch(pg_conn* conn, std::vector<std::unique_ptr<Pending>>& batch) {
+  struct Row {
+    std::optional<StoredInventory> current;
+    std::int64_t revision = 0;
+    bool changed = false;
+  };
+  // Byte order of ids, the order every batch locks its rows in.
+  std::map<std::string, Row> rows;
+  for (const auto& p : batch) rows.try_emplace(p->userId);
+  std::vector<const std::string*> ids;
+  std::string list;
+  for (const auto& [id, row] : rows) {
+    ids.push_back(&id);
+    list += (list.empty() ? "$" : ", $") + std::to_string(ids.size());
+  }
+  Run(conn, "BEGIN");
+  std::string values;
+  for (std::size_t i = 1; i <= ids.size(); ++i) values += (i > 1 ? ", ($" : "($") + std::to_string(i) + ", NULL, 0)";
+  Run(conn,
+      "INSERT INTO inventories (user_id, data, updated_at) VALUES " + values + " ON CONFLICT (user_id) DO NOTHING",
+      ids);
+  {
+    const Result r = Run(conn,
+                         "SELECT user_id, " + ColumnList(kInventoryColumns) + " FROM inventories WHERE user_id IN (" +
+                             list + ") ORDER BY user_id COLLATE \"C\" FOR UPDATE",
+                         ids);
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+      Row& row = rows.at(PQgetvalue(r.get(), i, 0));
+      row.revision = Int(r, i, 1 + kInvRevision);
+      if (!PQgetisnull(r.get(), i, 1 + kInvData)) {
+        row.current = StoredInventory{.json = PQgetvalue(r.get(), i, 1 + kInvData),
+                                      .revision = row.revision,
+                                      .updatedAt = Int(r, i, 1 + kInvUpdatedAt)};
+      }
+    }
+  }
+  // Each change sees what the one before it left, as if they ran one after the other.
+  for (auto& p : batch) {
+    Row& row = rows.at(p->userId);
+    try {
+      std::string json = p->change(row.current);
+      row.current = StoredInventory{.json = std::move(json), .revision = ++row.revision, .updatedAt = UnixNow()};
+      row.changed = true;
+      p->result = row.current;
+    } catch (...) {
+      p->error = std::current_exception();
+    }
+  }
+  std::vector<std::string> texts;
+  std::vector<const std::string*> params;
+  std::vector<const std::string*> untouched;
+  texts.reserve(rows.size() * 2);
+  std::string set;
+  for (const auto& [id, row] : rows) {
+    if (!row.changed) {
+      untouched.push_back(&id);
+      continue;
+    }
+    const std::size_t n = params.size();
+    set += (set.empty() ? "($" : ", ($") + std::to_string(n + 1) + ", $" + std::to_string(n + 2) + ", $" +
+           std::to_string(n + 3) + "::bigint, $" + std::to_string(n + 4) + "::bigint)";
+    texts.push_back(std::to_string(row.current->updatedAt));
+    texts.push_back(std::to_string(row.current->revision));
+    params.insert(params.end(), {&id, &row.current->json, &texts[texts.size() - 2], &texts.back()});
+  }
+  if (!params.empty()) {
+    Run(conn,
+        "UPDATE inventories AS i SET data = v.data, updated_at = v.updated_at, revision = v.revision FROM (VALUES " +
+            set + ") AS v (user_id, data, updated_at, revision) WHERE i.user_id = v.user_id",
+        params);
+  }
+  if (!untouched.empty()) {
+    // A first write that failed leaves no empty row behind.
+    std::string these;
+    for (std::size_t i = 1; i <= untouched.size(); ++i) these += (i > 1 ? ", $" : "$") + std::to_string(i);
+    Run(conn, "DELETE FROM inventories WHERE user_id IN (" + these + ") AND data IS NULL", untouched);
+  }
+  Run(conn, "COMMIT");
+}
+
+void PostgresStorage::CommitEach(pg_conn* conn, std::vector<std::unique_ptr<Pending>>& batch) {
+  Run(conn, "BEGIN");
+  for (auto& p : batch) {
+    Run(conn, "SAVEPOINT one");
+    try {
+      Run(conn,
+          "INSERT INTO inventories (user_id, data, updated_at) VALUES ($1, NULL, 0) ON CONFLICT (user_id) DO NOTHING",
+          {&p->userId});
+      std::optional<StoredInventory> current;
+      {
+        static const std::string sql =
+            "SELECT " + ColumnList(kInventoryColumns) + " FROM inventories WHERE user_id = $1 FOR UPDATE";
+        const Result r = Run(conn, sql, {&p->userId});
+        if (PQntuples(r.get()) == 1 && !PQgetisnull(r.get(), 0, kInvData)) current = InventoryFrom(Cursor{r, 0});
+      }
+      StoredInventory next{.json = p->change(current), .revision = 0, .updatedAt = UnixNow()};
+      const std::string updatedAt = std::to_string(next.updatedAt);
+      const Result r = Run(conn,
+                           "UPDATE inventories SET data = $2, updated_at = $3::bigint, revision = revision + 1 "
+                           "WHERE user_id = $1 RETURNING revision",
+                           {&p->userId, &next.json, &updatedAt});
+      next.revision = Int(r, 0, 0);
+      Run(conn, "RELEASE one");
+      p->result = std::move(next);
+    } catch (...) {
+      p->error = std::current_exception();
+      // Takes back only this update; a connection that broke fails the rest below.
+      Run(conn, "ROLLBACK TO one");
+      Run(conn, "RELEASE one");
+    }
+  }
+  Run(conn, "COMMIT");
 }
 
 void PostgresStorage::Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) {

@@ -4,10 +4,21 @@
 // UPDATE after an INSERT ... ON CONFLICT DO NOTHING that makes sure the row exists), so uploads of one
 // player from any process run one after the other. Migrations run under an advisory lock, so
 // processes starting together migrate once.
+//
+// Queued updates go to a few writer threads (a player always to the same one, so its updates apply in
+// queue order). A writer takes every update waiting at that moment into one transaction: it locks the
+// batch's rows in byte order of their ids (so batches of several processes never deadlock), runs each
+// change on what the previous one left, writes each player's last result in one statement and answers
+// every update after the commit. If a statement of the batch fails, the batch is rolled back and run
+// again one update per savepoint, so a bad one answers its own error alone; changes therefore must
+// depend only on the record they are given. Queued loads go to reader threads the same way: every
+// load waiting for one is read in one statement, so a download costs no worker and no round trip of
+// its own.
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/Storage.h"
@@ -25,6 +36,10 @@ using PgConnection = std::unique_ptr<pg_conn, PgFinish>;
 class PostgresStorage final : public IStorage {
  public:
   static constexpr std::chrono::seconds kAcquireWait{10};
+  static constexpr std::size_t kWriters = 2;
+  static constexpr std::size_t kReaders = 2;
+  // Bounds one transaction's statement size and how long its rows stay locked.
+  static constexpr std::size_t kMaxBatch = 256;
 
   PostgresStorage(std::string url, std::size_t connections);
   ~PostgresStorage() override;
@@ -35,6 +50,10 @@ class PostgresStorage final : public IStorage {
   int SchemaVersion() override;
   std::optional<StoredInventory> Load(const std::string& userId) override;
   StoredInventory Update(const std::string& userId, const Change& change) override;
+  bool QueuesUpdates() const override { return true; }
+  void UpdateQueued(std::string userId, Change change, Written written) override;
+  bool QueuesReads() const override { return true; }
+  void LoadQueued(std::string userId, Loaded loaded) override;
   void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) override;
   std::vector<TelemetryRow> ReadAll(TelemetryStream stream) override;
   void AddDevice(const DeviceRecord& device) override;
@@ -52,6 +71,15 @@ class PostgresStorage final : public IStorage {
   PgConnection Acquire();
   void Release(PgConnection conn, bool healthy);
   void Migrate();
+  struct Pending;
+  struct Lane;
+  static void Queue(Lane& lane, std::unique_ptr<Pending> pending);
+  static bool TakeBatch(Lane& lane, std::vector<std::unique_ptr<Pending>>& batch);
+  static void AnswerAll(std::vector<std::unique_ptr<Pending>>& batch);
+  void Writes(Lane& lane);
+  void Reads(Lane& lane);
+  void CommitBatch(pg_conn* conn, std::vector<std::unique_ptr<Pending>>& batch);
+  void CommitEach(pg_conn* conn, std::vector<std::unique_ptr<Pending>>& batch);
 
   std::string _url;
   std::size_t _capacity;
@@ -59,6 +87,9 @@ class PostgresStorage final : public IStorage {
   std::mutex _mutex;
   std::condition_variable _freed;
   std::vector<PgConnection> _idle;
+  // Last: writers and readers stop before the pool goes.
+  std::vector<std::unique_ptr<Lane>> _writers;
+  std::vector<std::unique_ptr<Lane>> _readers;
 };
 
 }  // namespace server

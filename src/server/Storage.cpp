@@ -18,6 +18,17 @@ void IStorage::UpdateQueued(std::string userId, Change change, Written written) 
   written(std::move(stored), error);
 }
 
+void IStorage::LoadQueued(std::string userId, Loaded loaded) {
+  std::optional<StoredInventory> stored;
+  std::exception_ptr error;
+  try {
+    stored = Load(userId);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  loaded(std::move(stored), error);
+}
+
 const char* TelemetryTable(TelemetryStream stream) {
   return stream == TelemetryStream::Analytics ? "analytics_events" : "crash_reports";
 }

@@ -78,6 +78,11 @@ class IStorage {
   using Written = std::function<void(std::optional<StoredInventory> stored, std::exception_ptr error)>;
   virtual bool QueuesUpdates() const { return false; }
   virtual void UpdateQueued(std::string userId, Change change, Written written);
+  // Load without waiting for it: `loaded` gets the record (none when there is none) or the error. Where
+  // QueuesReads, it runs on the storage's own reader (so it must be quick); otherwise this is Load.
+  using Loaded = Written;
+  virtual bool QueuesReads() const { return false; }
+  virtual void LoadQueued(std::string userId, Loaded loaded);
 
   // A batch is stored whole or not at all.
   virtual void Append(TelemetryStream stream, const std::vector<TelemetryRow>& rows) = 0;

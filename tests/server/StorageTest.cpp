@@ -238,6 +238,147 @@ TEST_P(StorageTest, QueuedUpdatesAreEachAnsweredOnceAfterTheirCommit) {
   EXPECT_EQ(storage->Load("shared")->revision, kThreads * kEach);
 }
 
+// Many players' queued updates interleaved, so the writer batches them: each answer's revision is
+// the length of the text it stored (nothing lost or applied twice), each thread's marks keep their
+// queue order, and changes that throw answer their error without touching anyone else's write.
+TEST_P(StorageTest, QueuedUpdatesOfManyPlayersBatchWithoutLossOrReordering) {
+  auto storage = db->Open(4);
+  constexpr int kThreads = 6;
+  constexpr int kEach = 60;
+  constexpr int kPlayers = 5;
+  std::mutex mutex;
+  std::condition_variable answeredAll;
+  int answered = 0;
+  int wrong = 0;
+  std::vector<int> stored(kPlayers, 0);
+  std::vector<int> refused(kPlayers, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        const int player = (i + t) % kPlayers;
+        const bool fails = i % 7 == 3;
+        // A mark is the thread's letter and its sequence number's last digit, so order shows.
+        const std::string mark = {static_cast<char>('a' + t), static_cast<char>('0' + i % 10)};
+        auto change = [mark, fails](const std::optional<StoredInventory>& current) {
+          if (fails) throw std::runtime_error("refused");
+          return (current ? current->json : std::string()) + mark;
+        };
+        storage->UpdateQueued("p" + std::to_string(player), change,
+                              [&, player, fails](std::optional<StoredInventory> result, std::exception_ptr error) {
+                                std::lock_guard lock(mutex);
+                                if (fails) {
+                                  wrong += !error || result;
+                                  ++refused[player];
+                                } else {
+                                  wrong += error || !result ||
+                                           result->json.size() != 2 * static_cast<std::size_t>(result->revision);
+                                  ++stored[player];
+                                }
+                                ++answered;
+                                answeredAll.notify_all();
+                              });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(answeredAll.wait_for(lock, std::chrono::seconds(30), [&] { return answered == kThreads * kEach; }));
+    EXPECT_EQ(wrong, 0);
+  }
+  for (int player = 0; player < kPlayers; ++player) {
+    const auto result = storage->Load("p" + std::to_string(player));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->revision, stored[player]);
+    ASSERT_EQ(result->json.size(), 2 * static_cast<std::size_t>(stored[player]));
+    for (int t = 0; t < kThreads; ++t) {
+      std::string digits;
+      for (std::size_t k = 0; k < result->json.size(); k += 2) {
+        if (result->json[k] == 'a' + t) digits += result->json[k + 1];
+      }
+      // Thread t reaches this player every kPlayers steps, skipping the refused ones.
+      std::string expected;
+      for (int i = 0; i < kEach; ++i) {
+        if ((i + t) % kPlayers == player && i % 7 != 3) expected += static_cast<char>('0' + i % 10);
+      }
+      EXPECT_EQ(digits, expected) << "player " << player << ", thread " << t;
+    }
+  }
+}
+
+// Queued loads of several players from several threads, some of one that has no record, each get
+// that player's record (or none), also while queued writes of the same players go on.
+TEST_P(StorageTest, QueuedLoadsAnswerEachTheirOwnPlayersRecord) {
+  auto storage = db->Open(4);
+  constexpr int kPlayers = 4;
+  for (int p = 0; p < kPlayers; ++p) storage->Update("p" + std::to_string(p), Set(std::string(p + 1, 'x')));
+  std::mutex mutex;
+  std::condition_variable done;
+  int answered = 0;
+  int wrong = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 40; ++i) {
+        const int player = (i + t) % (kPlayers + 1);  // kPlayers: never written
+        if (i % 5 == 0 && player < kPlayers) {
+          storage->UpdateQueued("p" + std::to_string(player), Set(std::string(player + 1, 'x')),
+                                [](std::optional<StoredInventory>, std::exception_ptr) {});
+        }
+        storage->LoadQueued(
+            "p" + std::to_string(player), [&, player](std::optional<StoredInventory> stored, std::exception_ptr error) {
+              std::lock_guard lock(mutex);
+              if (player == kPlayers) {
+                wrong += error || stored;
+              } else {
+                wrong += error || !stored || stored->json != std::string(player + 1, 'x') || stored->revision < 1;
+              }
+              ++answered;
+              done.notify_all();
+            });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(30), [&] { return answered == 160; }));
+  EXPECT_EQ(wrong, 0);
+}
+
+// A write the database itself refuses (PostgreSQL takes no invalid UTF-8) fails alone: the updates
+// queued around it, some of them likely in the same batch, are stored.
+TEST_P(StorageTest, AQueuedWriteTheDatabaseRefusesFailsAlone) {
+  auto storage = db->Open(4);
+  storage->Update("p1", Set("x"));
+  std::mutex mutex;
+  std::condition_variable done;
+  std::vector<std::pair<std::string, bool>> answers;
+  const auto queue = [&](const std::string& player, std::string text) {
+    storage->UpdateQueued(player, Set(std::move(text)),
+                          [&, player](std::optional<StoredInventory> result, std::exception_ptr error) {
+                            std::lock_guard lock(mutex);
+                            answers.emplace_back(player, result && !error);
+                            done.notify_all();
+                          });
+  };
+  for (int round = 0; round < 20; ++round) {
+    queue("p1", "one" + std::to_string(round));
+    queue("bad", "\xff\xfe");
+    queue("p2", "two" + std::to_string(round));
+  }
+  std::unique_lock lock(mutex);
+  ASSERT_TRUE(done.wait_for(lock, std::chrono::seconds(30), [&] { return answers.size() == 60; }));
+  for (const auto& [player, ok] : answers) {
+    EXPECT_EQ(ok, player != "bad" || GetParam() == "sqlite") << player;
+  }
+  lock.unlock();
+  EXPECT_EQ(storage->Load("p1")->json, "one19");
+  EXPECT_EQ(storage->Load("p1")->revision, 21);
+  EXPECT_EQ(storage->Load("p2")->json, "two19");
+  EXPECT_EQ(storage->Load("bad").has_value(), GetParam() == "sqlite");
+}
+
 TEST_P(StorageTest, ReopeningKeepsRecordsAndMigratesOnce) {
   {
     auto storage = db->Open();
