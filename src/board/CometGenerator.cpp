@@ -1,5 +1,7 @@
 #include "board/CometGenerator.h"
 
+#include <cmath>
+
 #include "base/Locator.h"
 #include "board/ResultArt.h"
 #include "style/Style.h"
@@ -50,9 +52,16 @@ CometGenerator* CometGenerator::Create(engine::Node* parent, IRandomSource* rand
 void CometGenerator::Start() {
   if (_tfHalo) {
     // Incremental loops keep adding whole turns, so the halo never jumps back.
-    engine::Tweens::Rotate(_tfHalo, _tfHalo->Rect().localRotation - 360, kHaloTurnSeconds)
+    _haloTurn = _tfHalo->Rect().localRotation;
+    engine::Tweens::To([this] { return _haloTurn; },
+                       [this](float turn) {
+                         _haloTurn = turn;
+                         _tfHalo->Rect().localRotation = std::round(turn / kHaloStepDegrees) * kHaloStepDegrees;
+                       },
+                       _haloTurn - 360, kHaloTurnSeconds)
         .SetEase(engine::Ease::Linear)
         .SetLoops(-1, engine::LoopType::Incremental)
+        .SetLink(_tfHalo)
         .SetAmbient();
   }
   StartRoutine(CometRoutine());

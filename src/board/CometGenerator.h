@@ -19,6 +19,9 @@ namespace game {
 class CometGenerator : public engine::Component {
  public:
   static constexpr float kHaloTurnSeconds = 45;  // one full turn
+  // The halo moves in steps this large (a fifth of a second's turn): it covers the whole screen, so
+  // each step redraws all of it, and soft rays turning this slowly look the same at a lower rate.
+  static constexpr float kHaloStepDegrees = 360 / kHaloTurnSeconds / 5;
   static constexpr float kMinCometWait = 10, kMaxCometWait = 20;
   static constexpr float kMinCometScale = 0.5f, kMaxCometScale = 1;
   static constexpr float kCometTravel = 1.3f;   // of the layout height, on both axes
@@ -49,6 +52,7 @@ class CometGenerator : public engine::Component {
   engine::Vec2 CanvasSize() const;
 
   engine::Node* _tfHalo = nullptr;
+  float _haloTurn = 0;  // where the turn is; the halo shows it rounded to whole steps
   IRandomSource* _random;
   std::unique_ptr<StdRandomSource> _ownRandom;
 };
