@@ -254,19 +254,23 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const std::uint32_t ia = 255 - a;
     const std::uint32_t srb = (s & 0x00FF00FFu) * a + 0x00800080u;
     const std::uint32_t sga = (((s >> 8) & 0xFFu) | 0x00FF0000u) * a + 0x00800080u;
-    // Four pixels at a time in the compiler's vectors (each lane the scalar sum below).
+    // Four pixels at a time in the compiler's vectors, one channel per 16-bit lane: no sum below
+    // reaches 65536, so each lane is the scalar half-word below, and 16-bit products are one
+    // instruction where 32-bit ones are not (plain x86-64).
     using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    using Halves = std::uint16_t __attribute__((vector_size(16)));
     const Lanes m = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
-    const Lanes vrb = {srb, srb, srb, srb}, vga = {sga, sga, sga, sga}, via = {ia, ia, ia, ia};
+    const Lanes vrb = {srb, srb, srb, srb}, vga = {sga, sga, sga, sga};
+    const auto via = static_cast<std::uint16_t>(ia);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
       Lanes d;
       std::memcpy(&d, from + i, sizeof d);
-      Lanes rb = (d & m) * via + vrb;
-      rb = ((rb + ((rb >> 8) & m)) >> 8) & m;
-      Lanes ga = ((d >> 8) & m) * via + vga;
-      ga = ((ga + ((ga >> 8) & m)) >> 8) & m;
-      const Lanes out = rb | (ga << 8);
+      Halves rb = reinterpret_cast<Halves>(d & m) * via + reinterpret_cast<Halves>(vrb);
+      rb = (rb + (rb >> 8)) >> 8;
+      Halves ga = reinterpret_cast<Halves>((d >> 8) & m) * via + reinterpret_cast<Halves>(vga);
+      ga = (ga + (ga >> 8)) >> 8;
+      const Lanes out = reinterpret_cast<Lanes>(rb) | (reinterpret_cast<Lanes>(ga) << 8);
       std::memcpy(to + i, &out, sizeof out);
     }
     for (; i < n; ++i) {
@@ -523,25 +527,35 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       return;
     }
     const bool tinted = (cr & cg & cb & ca) != 255;
-    for (int y = sy0; y < sy1; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch) + sx0;
-      const float v = vT + (vB - vT) * ((y + 0.5f - y0) / h);
-      const float ty = v * th - (bilinear ? 0.5f : 0.0f);
-      const int iy = static_cast<int>(std::floor(ty));
-      const std::uint8_t* r0 = tex + static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw * 4;
-      const std::uint8_t* r1 = tex + static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw * 4;
-      const std::uint32_t wy = bilinear ? static_cast<std::uint32_t>((ty - iy) * 256.0f) : 0;
-      for (int i = 0; i < cols; ++i) {
-        std::uint32_t s = Texel(r0 + _colIndex0[i]);
-        if (bilinear) {
-          const std::uint32_t wx = static_cast<std::uint32_t>(_colWeight[i]);
-          s = Lerp(Lerp(s, Texel(r0 + _colIndex1[i]), wx),
-                   Lerp(Texel(r1 + _colIndex0[i]), Texel(r1 + _colIndex1[i]), wx), wy);
+    // The pixel loop once per kind of quad, so it tests neither per pixel (text and faded panels are
+    // most of what a popup's fade draws).
+    auto rows = [&]<bool kBilinear, bool kTinted>() {
+      const int* index0 = _colIndex0.data();
+      const int* index1 = _colIndex1.data();
+      const int* weight = _colWeight.data();
+      for (int y = sy0; y < sy1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch) + sx0;
+        const float v = vT + (vB - vT) * ((y + 0.5f - y0) / h);
+        const float ty = v * th - (kBilinear ? 0.5f : 0.0f);
+        const int iy = static_cast<int>(std::floor(ty));
+        const std::uint8_t* r0 = tex + static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw * 4;
+        const std::uint8_t* r1 = tex + static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw * 4;
+        const std::uint32_t wy = kBilinear ? static_cast<std::uint32_t>((ty - iy) * 256.0f) : 0;
+        for (int i = 0; i < cols; ++i) {
+          std::uint32_t s = Texel(r0 + index0[i]);
+          if constexpr (kBilinear) {
+            const std::uint32_t wx = static_cast<std::uint32_t>(weight[i]);
+            s = Lerp(Lerp(s, Texel(r0 + index1[i]), wx), Lerp(Texel(r1 + index0[i]), Texel(r1 + index1[i]), wx), wy);
+          }
+          if constexpr (kTinted) s = Tint(s, cr, cg, cb, ca);
+          row[i] = Over(s, row[i]);
         }
-        if (tinted) s = Tint(s, cr, cg, cb, ca);
-        row[i] = Over(s, row[i]);
       }
-    }
+    };
+    if (bilinear)
+      tinted ? rows.template operator()<true, true>() : rows.template operator()<true, false>();
+    else
+      tinted ? rows.template operator()<false, true>() : rows.template operator()<false, false>();
   }
 
   static std::uint32_t Texel(const std::uint8_t* t) {
