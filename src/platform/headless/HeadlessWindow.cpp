@@ -257,8 +257,6 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     // Four pixels at a time in the compiler's vectors, one channel per 16-bit lane: no sum below
     // reaches 65536, so each lane is the scalar half-word below, and 16-bit products are one
     // instruction where 32-bit ones are not (plain x86-64).
-    using Lanes = std::uint32_t __attribute__((vector_size(16)));
-    using Halves = std::uint16_t __attribute__((vector_size(16)));
     const Lanes m = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
     const Lanes vrb = {srb, srb, srb, srb}, vga = {sga, sga, sga, sga};
     const auto via = static_cast<std::uint16_t>(ia);
@@ -529,6 +527,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const bool tinted = (cr & cg & cb & ca) != 255;
     // The pixel loop once per kind of quad, so it tests neither per pixel (text and faded panels are
     // most of what a popup's fade draws).
+    const Lanes tintRb = Broadcast(cr | cb << 16), tintGa = Broadcast(cg | ca << 16);
     auto rows = [&]<bool kBilinear, bool kTinted>() {
       const int* index0 = _colIndex0.data();
       const int* index1 = _colIndex1.data();
@@ -541,12 +540,25 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
         const std::uint8_t* r0 = tex + static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw * 4;
         const std::uint8_t* r1 = tex + static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw * 4;
         const std::uint32_t wy = kBilinear ? static_cast<std::uint32_t>((ty - iy) * 256.0f) : 0;
-        for (int i = 0; i < cols; ++i) {
+        auto sample = [&](int i) {
           std::uint32_t s = Texel(r0 + index0[i]);
           if constexpr (kBilinear) {
             const std::uint32_t wx = static_cast<std::uint32_t>(weight[i]);
             s = Lerp(Lerp(s, Texel(r0 + index1[i]), wx), Lerp(Texel(r1 + index0[i]), Texel(r1 + index1[i]), wx), wy);
           }
+          return s;
+        };
+        int i = 0;
+        for (; i + 4 <= cols; i += 4) {
+          Lanes s = {sample(i), sample(i + 1), sample(i + 2), sample(i + 3)};
+          if constexpr (kTinted) s = TintLanes(s, tintRb, tintGa);
+          Lanes d;
+          std::memcpy(&d, row + i, sizeof d);
+          const Lanes out = OverLanes(s, d);
+          std::memcpy(row + i, &out, sizeof out);
+        }
+        for (; i < cols; ++i) {
+          std::uint32_t s = sample(i);
           if constexpr (kTinted) s = Tint(s, cr, cg, cb, ca);
           row[i] = Over(s, row[i]);
         }
@@ -574,6 +586,37 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const std::uint32_t ga =
         ((((p >> 8) & 0x00FF00FFu) * iw + ((q >> 8) & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
     return rb | (ga << 8);
+  }
+
+  // Four pixels in the compiler's vectors; as Halves, one channel per 16-bit lane (red and blue of
+  // the masked word, or green and alpha of the word shifted by 8). The sums below never reach 65536,
+  // so each lane is the scalar functions' half-word and the results are theirs bit for bit; 16-bit
+  // products are one instruction on plain x86-64, 32-bit ones are not.
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
+  using Halves = std::uint16_t __attribute__((vector_size(16)));
+  static Lanes Broadcast(std::uint32_t v) { return Lanes{v, v, v, v}; }
+  static Halves AsHalves(Lanes v) { return reinterpret_cast<Halves>(v); }
+  static Lanes AsLanes(Halves v) { return reinterpret_cast<Lanes>(v); }
+  // Tint of four pixels; rb, ga: the colour's red | blue << 16 and green | alpha << 16 in each lane.
+  static Lanes TintLanes(Lanes t, Lanes rb, Lanes ga) {
+    const Lanes m = Broadcast(0x00FF00FFu);
+    auto div255 = [](Halves x) {
+      x += 128;
+      return (x + (x >> 8)) >> 8;
+    };
+    return AsLanes(div255(AsHalves(t & m) * AsHalves(rb))) | AsLanes(div255(AsHalves((t >> 8) & m) * AsHalves(ga)))
+                                                                 << 8;
+  }
+  // Over of four pixels. Without Over's two shortcuts: its sum gives d at alpha 0 and s at 255.
+  static Lanes OverLanes(Lanes s, Lanes d) {
+    const Lanes m = Broadcast(0x00FF00FFu);
+    const Lanes a = s >> 24;
+    const Halves sa = AsHalves(a | a << 16), ia = AsHalves(m - (a | a << 16));
+    Halves rb = AsHalves(d & m) * ia + AsHalves(s & m) * sa + 128;
+    rb = (rb + (rb >> 8)) >> 8;
+    Halves ga = AsHalves((d >> 8) & m) * ia + AsHalves(((s >> 8) & 0xFFu) | 0x00FF0000u) * sa + 128;
+    ga = (ga + (ga >> 8)) >> 8;
+    return AsLanes(rb) | AsLanes(ga) << 8;
   }
 
   // Each channel times the vertex colour's, over 255.
