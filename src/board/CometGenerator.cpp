@@ -1,6 +1,7 @@
 #include "board/CometGenerator.h"
 
 #include <cmath>
+#include <memory>
 
 #include "base/Locator.h"
 #include "board/ResultArt.h"
@@ -52,13 +53,15 @@ CometGenerator* CometGenerator::Create(engine::Node* parent, IRandomSource* rand
 void CometGenerator::Start() {
   if (_tfHalo) {
     // Incremental loops keep adding whole turns, so the halo never jumps back.
-    _haloTurn = _tfHalo->Rect().localRotation;
-    engine::Tweens::To([this] { return _haloTurn; },
-                       [this](float turn) {
-                         _haloTurn = turn;
-                         _tfHalo->Rect().localRotation = std::round(turn / kHaloStepDegrees) * kHaloStepDegrees;
+    // The tween keeps the smooth turn; the halo shows it rounded to whole steps.
+    auto turn = std::make_shared<float>(_tfHalo->Rect().localRotation);
+    engine::Tweens::To([turn] { return *turn; },
+                       [turn, halo = _tfHalo->Handle()](float to) {
+                         *turn = to;
+                         if (engine::Node* n = halo.Get())
+                           n->Rect().localRotation = std::round(to / kHaloStepDegrees) * kHaloStepDegrees;
                        },
-                       _haloTurn - 360, kHaloTurnSeconds)
+                       *turn - 360, kHaloTurnSeconds)
         .SetEase(engine::Ease::Linear)
         .SetLoops(-1, engine::LoopType::Incremental)
         .SetLink(_tfHalo)

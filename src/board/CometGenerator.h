@@ -52,7 +52,6 @@ class CometGenerator : public engine::Component {
   engine::Vec2 CanvasSize() const;
 
   engine::Node* _tfHalo = nullptr;
-  float _haloTurn = 0;  // where the turn is; the halo shows it rounded to whole steps
   IRandomSource* _random;
   std::unique_ptr<StdRandomSource> _ownRandom;
 };
