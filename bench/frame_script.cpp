@@ -10,7 +10,9 @@
 //   build/dev/bench_frame_script --print-script   the played game's script only (the browser's
 //                                                  benchmark, web/test/frames.js, plays the same one)
 //
-// Not part of the test run: figures depend on the machine. Finding what allocates:
+// Not part of the test run: figures depend on the machine. Finding slow frames:
+//   BENCH_LIST_SLOW=MS   lists the script's frames that took more than MS ms of CPU
+// Finding what allocates:
 //   BENCH_LIST_SAVES=1   lists the saving frames with their allocation counts
 //   BENCH_TRAP_FRAME=K   SIGTRAP at every allocation of script frame K (headless is deterministic)
 //   BENCH_TRAP_COUNT=N   SIGTRAP at the N-th allocation within any one frame
@@ -82,7 +84,8 @@ struct Frame {
   double wall, cpu;
   std::uint64_t allocations;
   bool saved, drawn;
-  double at;  // seconds since the script started
+  double at;     // seconds since the script started
+  bool changed;  // drew different pixels: an empty frame costs next to nothing
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -314,7 +317,7 @@ int main(int argc, char** argv) {
   app.SetFrameObserver([&](const engine::FrameTiming& t) {
     const std::uint64_t saves = game::RecordWriter::Instance().SavesQueued();
     frames.push_back({t.wallSeconds, t.cpuSeconds, tAllocations - allocBefore, saves != savesBefore, t.drawn,
-                      platform::Clock::MonotonicSeconds() - script0});
+                      platform::Clock::MonotonicSeconds() - script0, t.changed});
     allocBefore = tAllocations;
     gFrameIndex = script0 > 0 ? static_cast<long>(frames.size()) : -1;
     gFrameStart = tAllocations;
@@ -358,6 +361,22 @@ int main(int argc, char** argv) {
     for (const Frame& f : frames)
       if (f.drawn) drawn.push_back(f);
     Report("script, drawn frames", drawn);
+  }
+  {
+    // Most frames change nothing, so the whole script's median is an empty frame; the evenness a
+    // player sees is that of the frames that show something new.
+    std::vector<Frame> changed;
+    for (const Frame& f : frames)
+      if (f.changed) changed.push_back(f);
+    Report("script, frames that changed pixels", changed);
+  }
+  if (const char* list = std::getenv("BENCH_LIST_SLOW")) {
+    const double ms = std::atof(list);
+    std::printf("  frames over %.2f ms (index: cpu ms, allocations):", ms);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      if (frames[i].cpu * 1e3 > ms)
+        std::printf(" %zu: %.2f, %llu", i, frames[i].cpu * 1e3, static_cast<unsigned long long>(frames[i].allocations));
+    std::printf("\n");
   }
 
   {

@@ -1,11 +1,14 @@
 #include "board/CometGenerator.h"
 
+#include <cmath>
+
 #include "base/Locator.h"
 #include "board/ResultArt.h"
 #include "style/Style.h"
 #include "board/VisualHelper.h"
 #include "engine/Image.h"
 #include "engine/Motion.h"
+#include "engine/Time.h"
 
 namespace game {
 namespace {
@@ -48,14 +51,24 @@ CometGenerator* CometGenerator::Create(engine::Node* parent, IRandomSource* rand
 }
 
 void CometGenerator::Start() {
-  if (_tfHalo) {
-    // Incremental loops keep adding whole turns, so the halo never jumps back.
-    engine::Tweens::Rotate(_tfHalo, _tfHalo->Rect().localRotation - 360, kHaloTurnSeconds)
-        .SetEase(engine::Ease::Linear)
-        .SetLoops(-1, engine::LoopType::Incremental)
-        .SetAmbient();
-  }
+  if (_tfHalo) StartRoutine(HaloRoutine());
   StartRoutine(CometRoutine());
+}
+
+engine::Routine CometGenerator::HaloRoutine() {
+  // A routine, not a tween: between steps nothing on the screen moves, so a window with no comet
+  // in flight sleeps until the next step instead of drawing twenty unchanged frames a second.
+  const float start = _tfHalo->Rect().localRotation;
+  double turning = 0;  // seconds the decoration has played since the start
+  double last = engine::Time::TimeSinceStartup();
+  for (;;) {
+    co_await engine::WaitSeconds{kHaloStepSeconds};
+    const double now = engine::Time::TimeSinceStartup();
+    if (engine::Motion::DecorationPlays()) turning += now - last;
+    last = now;
+    const double steps = std::round(turning / kHaloStepSeconds);
+    _tfHalo->Rect().localRotation = start - static_cast<float>(steps) * kHaloStepDegrees;
+  }
 }
 
 engine::Routine CometGenerator::CometRoutine() {

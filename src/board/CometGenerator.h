@@ -19,6 +19,10 @@ namespace game {
 class CometGenerator : public engine::Component {
  public:
   static constexpr float kHaloTurnSeconds = 45;  // one full turn
+  // The halo moves in steps, five a second: it covers the whole screen, so each step redraws all of
+  // it, and soft rays turning this slowly look the same at a lower rate.
+  static constexpr float kHaloStepSeconds = 0.2f;
+  static constexpr float kHaloStepDegrees = 360 / kHaloTurnSeconds * kHaloStepSeconds;
   static constexpr float kMinCometWait = 10, kMaxCometWait = 20;
   static constexpr float kMinCometScale = 0.5f, kMaxCometScale = 1;
   static constexpr float kCometTravel = 1.3f;   // of the layout height, on both axes
@@ -42,6 +46,7 @@ class CometGenerator : public engine::Component {
   void Start() override;
 
  private:
+  engine::Routine HaloRoutine();
   engine::Routine CometRoutine();
   // Uniform in [min, max] through the integer random source.
   float RandomRange(float min, float max);

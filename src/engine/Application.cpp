@@ -298,6 +298,7 @@ void Application::Step() {
   t.wallSeconds = platform::Clock::MonotonicSeconds() - wall0;
   t.cpuSeconds = ThreadCpuSeconds() - cpu0;
   t.drawn = _frameDrawn;
+  t.changed = _frameDrawn && !_damage.Empty();
   _frameObserver(t);
 }
 

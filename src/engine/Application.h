@@ -47,6 +47,7 @@ struct FrameTiming {
   double wallSeconds = 0;
   double cpuSeconds = 0;  // of the calling thread
   bool drawn = true;      // rendered and presented
+  bool changed = true;    // some pixels differ from the frame before (headless frames draw either way)
 };
 
 class Application {

@@ -65,6 +65,25 @@ TEST_F(CometGeneratorTest, HaloTurnsOnceEveryFortyFiveSecondsForever) {
   EXPECT_NEAR(generator->Halo()->Rect().localRotation - start, -450, 1);
 }
 
+TEST_F(CometGeneratorTest, HaloMovesInWholeStepsFiveTimesASecond) {
+  SequenceRandomSource random({10000});
+  generator = CometGenerator::Create(canvas, &random);
+  app.Step();
+  float shown = generator->Halo()->Rect().localRotation;
+  int moves = 0;
+  for (int frame = 0; frame < 120; ++frame) {  // two seconds
+    app.Step();
+    const float turn = generator->Halo()->Rect().localRotation;
+    if (turn == shown) continue;
+    ++moves;
+    EXPECT_NEAR(shown - turn, CometGenerator::kHaloStepDegrees, 1e-3f) << "frame " << frame;
+    shown = turn;
+  }
+  // Each move redraws the whole screen, so most frames must leave the halo where it was.
+  EXPECT_GE(moves, 9);
+  EXPECT_LE(moves, 11);
+}
+
 TEST_F(CometGeneratorTest, HaloAndCometsStandStillWhileNobodyPlays) {
   SequenceRandomSource random({0, 10000, 0});  // a comet every 10 s
   generator = CometGenerator::Create(canvas, &random);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -382,6 +383,43 @@ TEST_F(RenderTest, TranslucentFillsBlendExactly) {
     EXPECT_EQ(twice.r, Over(250, Over(30, 255, a), b));
     EXPECT_EQ(twice.g, Over(10, Over(200, 0, a), b));
     EXPECT_EQ(twice.b, Over(140, Over(90, 0, a), b));
+  }
+}
+
+// Pictures with translucent texels blend exactly, tinted or not, whatever the texel's alpha (none,
+// full and between), across a row longer than the blender's four-pixel steps.
+TEST_F(RenderTest, TranslucentPicturesBlendExactly) {
+  constexpr int kTexels = 23;
+  const int alphas[] = {0, 1, 64, 113, 128, 200, 254, 255};
+  std::vector<Color> colors(kTexels);
+  auto texel = [&](int i) {
+    return std::array<int, 4>{(i * 37) % 256, (i * 91 + 13) % 256, 255 - (i * 11) % 256, alphas[i % 8]};
+  };
+  for (int i = 0; i < kTexels; ++i) {
+    const auto t = texel(i);
+    colors[i] = Color(t[0] / 255.0f, t[1] / 255.0f, t[2] / 255.0f, t[3] / 255.0f);
+  }
+  auto tex = engine::Texture::FromColors(kTexels, 1, colors.data(), "translucent");
+  tex->SetFilter(engine::FilterMode::Point);
+  // One texel per pixel: 23 × 10 pixels, plain at the bottom and tinted above.
+  auto* plain = Box("Plain", canvas, {0, 0}, {0, 0}, {0, 0}, {2 * kTexels, 20});
+  plain->AddComponent<engine::Image>(engine::Sprite::Create(tex));
+  auto* tinted = Box("Tinted", canvas, {0, 0}, {0, 0}, {0, 40}, {2 * kTexels, 20});
+  const int tint[] = {204, 51, 255, 153};
+  tinted->AddComponent<engine::Image>(engine::Sprite::Create(tex))->color =
+      Color(tint[0] / 255.0f, tint[1] / 255.0f, tint[2] / 255.0f, tint[3] / 255.0f);
+  app.Step();
+  auto times = [](int a, int b) { return (a * b + 127) / 255; };
+  const int red[] = {255, 0, 0};
+  for (int i = 0; i < kTexels; ++i) {
+    SCOPED_TRACE(i);
+    const auto t = texel(i);
+    const Pixel p = At(i, 5), q = At(i, 25);
+    const std::uint8_t got[2][3] = {{p.r, p.g, p.b}, {q.r, q.g, q.b}};
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_EQ(got[0][c], Over(t[c], red[c], t[3])) << "plain, channel " << c;
+      EXPECT_EQ(got[1][c], Over(times(t[c], tint[c]), red[c], times(t[3], tint[3]))) << "tinted, channel " << c;
+    }
   }
 }
 

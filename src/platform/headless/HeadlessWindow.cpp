@@ -254,19 +254,21 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const std::uint32_t ia = 255 - a;
     const std::uint32_t srb = (s & 0x00FF00FFu) * a + 0x00800080u;
     const std::uint32_t sga = (((s >> 8) & 0xFFu) | 0x00FF0000u) * a + 0x00800080u;
-    // Four pixels at a time in the compiler's vectors (each lane the scalar sum below).
-    using Lanes = std::uint32_t __attribute__((vector_size(16)));
+    // Four pixels at a time in the compiler's vectors, one channel per 16-bit lane: no sum below
+    // reaches 65536, so each lane is the scalar half-word below, and 16-bit products are one
+    // instruction where 32-bit ones are not (plain x86-64).
     const Lanes m = {0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu, 0x00FF00FFu};
-    const Lanes vrb = {srb, srb, srb, srb}, vga = {sga, sga, sga, sga}, via = {ia, ia, ia, ia};
+    const Lanes vrb = {srb, srb, srb, srb}, vga = {sga, sga, sga, sga};
+    const auto via = static_cast<std::uint16_t>(ia);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
       Lanes d;
       std::memcpy(&d, from + i, sizeof d);
-      Lanes rb = (d & m) * via + vrb;
-      rb = ((rb + ((rb >> 8) & m)) >> 8) & m;
-      Lanes ga = ((d >> 8) & m) * via + vga;
-      ga = ((ga + ((ga >> 8) & m)) >> 8) & m;
-      const Lanes out = rb | (ga << 8);
+      Halves rb = reinterpret_cast<Halves>(d & m) * via + reinterpret_cast<Halves>(vrb);
+      rb = (rb + (rb >> 8)) >> 8;
+      Halves ga = reinterpret_cast<Halves>((d >> 8) & m) * via + reinterpret_cast<Halves>(vga);
+      ga = (ga + (ga >> 8)) >> 8;
+      const Lanes out = reinterpret_cast<Lanes>(rb) | (reinterpret_cast<Lanes>(ga) << 8);
       std::memcpy(to + i, &out, sizeof out);
     }
     for (; i < n; ++i) {
@@ -523,25 +525,49 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       return;
     }
     const bool tinted = (cr & cg & cb & ca) != 255;
-    for (int y = sy0; y < sy1; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch) + sx0;
-      const float v = vT + (vB - vT) * ((y + 0.5f - y0) / h);
-      const float ty = v * th - (bilinear ? 0.5f : 0.0f);
-      const int iy = static_cast<int>(std::floor(ty));
-      const std::uint8_t* r0 = tex + static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw * 4;
-      const std::uint8_t* r1 = tex + static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw * 4;
-      const std::uint32_t wy = bilinear ? static_cast<std::uint32_t>((ty - iy) * 256.0f) : 0;
-      for (int i = 0; i < cols; ++i) {
-        std::uint32_t s = Texel(r0 + _colIndex0[i]);
-        if (bilinear) {
-          const std::uint32_t wx = static_cast<std::uint32_t>(_colWeight[i]);
-          s = Lerp(Lerp(s, Texel(r0 + _colIndex1[i]), wx),
-                   Lerp(Texel(r1 + _colIndex0[i]), Texel(r1 + _colIndex1[i]), wx), wy);
+    // The pixel loop once per kind of quad, so it tests neither per pixel (text and faded panels are
+    // most of what a popup's fade draws).
+    const Lanes tintRb = Broadcast(cr | cb << 16), tintGa = Broadcast(cg | ca << 16);
+    auto rows = [&]<bool kBilinear, bool kTinted>() {
+      const int* index0 = _colIndex0.data();
+      const int* index1 = _colIndex1.data();
+      const int* weight = _colWeight.data();
+      for (int y = sy0; y < sy1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch) + sx0;
+        const float v = vT + (vB - vT) * ((y + 0.5f - y0) / h);
+        const float ty = v * th - (kBilinear ? 0.5f : 0.0f);
+        const int iy = static_cast<int>(std::floor(ty));
+        const std::uint8_t* r0 = tex + static_cast<std::size_t>(std::clamp(iy, 0, th - 1)) * tw * 4;
+        const std::uint8_t* r1 = tex + static_cast<std::size_t>(std::clamp(iy + 1, 0, th - 1)) * tw * 4;
+        const std::uint32_t wy = kBilinear ? static_cast<std::uint32_t>((ty - iy) * 256.0f) : 0;
+        auto sample = [&](int i) {
+          std::uint32_t s = Texel(r0 + index0[i]);
+          if constexpr (kBilinear) {
+            const std::uint32_t wx = static_cast<std::uint32_t>(weight[i]);
+            s = Lerp(Lerp(s, Texel(r0 + index1[i]), wx), Lerp(Texel(r1 + index0[i]), Texel(r1 + index1[i]), wx), wy);
+          }
+          return s;
+        };
+        int i = 0;
+        for (; i + 4 <= cols; i += 4) {
+          Lanes s = {sample(i), sample(i + 1), sample(i + 2), sample(i + 3)};
+          if constexpr (kTinted) s = TintLanes(s, tintRb, tintGa);
+          Lanes d;
+          std::memcpy(&d, row + i, sizeof d);
+          const Lanes out = OverLanes(s, d);
+          std::memcpy(row + i, &out, sizeof out);
         }
-        if (tinted) s = Tint(s, cr, cg, cb, ca);
-        row[i] = Over(s, row[i]);
+        for (; i < cols; ++i) {
+          std::uint32_t s = sample(i);
+          if constexpr (kTinted) s = Tint(s, cr, cg, cb, ca);
+          row[i] = Over(s, row[i]);
+        }
       }
-    }
+    };
+    if (bilinear)
+      tinted ? rows.template operator()<true, true>() : rows.template operator()<true, false>();
+    else
+      tinted ? rows.template operator()<false, true>() : rows.template operator()<false, false>();
   }
 
   static std::uint32_t Texel(const std::uint8_t* t) {
@@ -560,6 +586,37 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const std::uint32_t ga =
         ((((p >> 8) & 0x00FF00FFu) * iw + ((q >> 8) & 0x00FF00FFu) * w + 0x00800080u) >> 8) & 0x00FF00FFu;
     return rb | (ga << 8);
+  }
+
+  // Four pixels in the compiler's vectors; as Halves, one channel per 16-bit lane (red and blue of
+  // the masked word, or green and alpha of the word shifted by 8). The sums below never reach 65536,
+  // so each lane is the scalar functions' half-word and the results are theirs bit for bit; 16-bit
+  // products are one instruction on plain x86-64, 32-bit ones are not.
+  using Lanes = std::uint32_t __attribute__((vector_size(16)));
+  using Halves = std::uint16_t __attribute__((vector_size(16)));
+  static Lanes Broadcast(std::uint32_t v) { return Lanes{v, v, v, v}; }
+  static Halves AsHalves(Lanes v) { return reinterpret_cast<Halves>(v); }
+  static Lanes AsLanes(Halves v) { return reinterpret_cast<Lanes>(v); }
+  // Tint of four pixels; rb, ga: the colour's red | blue << 16 and green | alpha << 16 in each lane.
+  static Lanes TintLanes(Lanes t, Lanes rb, Lanes ga) {
+    const Lanes m = Broadcast(0x00FF00FFu);
+    auto div255 = [](Halves x) {
+      x += 128;
+      return (x + (x >> 8)) >> 8;
+    };
+    return AsLanes(div255(AsHalves(t & m) * AsHalves(rb))) | AsLanes(div255(AsHalves((t >> 8) & m) * AsHalves(ga)))
+                                                                 << 8;
+  }
+  // Over of four pixels. Without Over's two shortcuts: its sum gives d at alpha 0 and s at 255.
+  static Lanes OverLanes(Lanes s, Lanes d) {
+    const Lanes m = Broadcast(0x00FF00FFu);
+    const Lanes a = s >> 24;
+    const Halves sa = AsHalves(a | a << 16), ia = AsHalves(m - (a | a << 16));
+    Halves rb = AsHalves(d & m) * ia + AsHalves(s & m) * sa + 128;
+    rb = (rb + (rb >> 8)) >> 8;
+    Halves ga = AsHalves((d >> 8) & m) * ia + AsHalves(((s >> 8) & 0xFFu) | 0x00FF0000u) * sa + 128;
+    ga = (ga + (ga >> 8)) >> 8;
+    return AsLanes(rb) | AsLanes(ga) << 8;
   }
 
   // Each channel times the vertex colour's, over 255.

@@ -2,6 +2,9 @@
 // Where the only renderer draws in software (a GL that is llvmpipe), the game's own rasteriser draws
 // and only the changed rectangles travel to the window's surface.
 #include <SDL.h>
+#ifdef __linux__
+#include <dirent.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +17,28 @@
 #include "platform/Input.h"
 #include "platform/headless/HeadlessWindow.h"
 #include "platform/sdl/SdlRenderer.h"
+// Last: it brings X11's headers and their macros.
+#include <SDL_syswm.h>
 
 namespace platform {
 namespace sdl {
 namespace {
+
+#ifdef __linux__
+// A GPU Mesa can draw with shows as /dev/dri/renderD128 and on.
+bool HasRenderNode() {
+  DIR* dir = opendir("/dev/dri");
+  if (!dir) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(dir))
+    if (std::string_view(entry->d_name).starts_with("renderD")) {
+      found = true;
+      break;
+    }
+  closedir(dir);
+  return found;
+}
+#endif
 
 // Whether the renderer does its drawing on the CPU: SDL's software one, or a GL that is emulated
 // (Mesa's llvmpipe and softpipe), where every frame pushes the whole window through the CPU.
@@ -35,6 +56,36 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
   base::Log::Info("[Window] GL renderer: {0}", gl);
   return gl.find("llvmpipe") != std::string_view::npos || gl.find("softpipe") != std::string_view::npos ||
          gl.find("Software Rasterizer") != std::string_view::npos;
+}
+
+// Whether any GL this window could get is drawn on the CPU, found without making a context: with no
+// kernel render node or an X server that offers no direct rendering (Xvfb), Mesa has only llvmpipe.
+bool GlMustBeSoftware(SDL_Window* window) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string_view(driver) != "x11") return false;
+#ifdef __linux__
+  if (!HasRenderNode()) {
+    base::Log::Info("[Window] No GPU render node: drawing in software");
+    return true;
+  }
+#endif
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11 || !wm.info.x11.display) return false;
+  // SDL opened libX11 for its own use; asking it for the function keeps the game from linking it.
+  void* x11 = SDL_LoadObject("libX11.so.6");
+  if (!x11) return false;
+  using QueryExtension = int (*)(Display*, const char*, int*, int*, int*);
+  auto query = reinterpret_cast<QueryExtension>(SDL_LoadFunction(x11, "XQueryExtension"));
+  bool direct = true;
+  if (query) {
+    int opcode = 0, event = 0, error = 0;
+    direct = query(wm.info.x11.display, "DRI3", &opcode, &event, &error) != 0 ||
+             query(wm.info.x11.display, "DRI2", &opcode, &event, &error) != 0;
+  }
+  SDL_UnloadObject(x11);
+  if (!direct) base::Log::Info("[Window] The X server offers no direct rendering: drawing in software");
+  return !direct;
 }
 
 class SdlWindow final : public SdlRendererWindow {
@@ -65,11 +116,14 @@ class SdlWindow final : public SdlRendererWindow {
       base::Log::Error("[Window] Can not open a window: {0}", SDL_GetError());
       return;
     }
-    _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
     // TESSEL_PRESENT=renderer or =surface picks the path whatever the renderer (comparisons).
     const char* present = SDL_GetHint("TESSEL_PRESENT");
     const std::string_view choice = present ? present : "";
-    if (choice == "surface" || (choice != "renderer" && (!_renderer || DrawsInSoftware(_renderer)))) {
+    // Where GL can only be emulated, no renderer is made at all: a GL context alone loads Mesa and
+    // LLVM, a large share of start-up and memory.
+    const bool surface = choice == "surface" || (choice != "renderer" && GlMustBeSoftware(_window));
+    if (!surface) _renderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED);
+    if (surface || (choice != "renderer" && (!_renderer || DrawsInSoftware(_renderer)))) {
       if (_renderer) SDL_DestroyRenderer(_renderer);
       _renderer = nullptr;
       if (OpenSurface()) return;
