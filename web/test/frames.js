@@ -14,8 +14,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { spawn } = require('child_process');
 const puppeteer = require('puppeteer-core');
+const { servePage } = require('./serve-page');
 
 const args = process.argv.slice(2);
 const [webDir, scriptFile] = args;
@@ -31,19 +31,7 @@ const kScale = 3;  // 360 x 640 CSS pixels at 3 device pixels: the native 1080 x
 const kBudgetMs = 16.7;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function serve(root) {
-  const child = spawn('python3', [path.join(__dirname, '..', 'serve.py'), '--root', root, '--listen', '127.0.0.1:0',
-                                  '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((ok, fail) => {
-    let text = '';
-    child.stdout.on('data', (d) => {
-      text += d;
-      const m = /:(\d+)\/\s*$/m.exec(text);
-      if (m) ok({ port: Number(m[1]), close: () => new Promise((done) => { child.once('exit', done); child.kill(); }) });
-    });
-    child.once('exit', (code) => fail(new Error(`serve.py ended (${code})`)));
-  });
-}
+const serve = (root) => servePage(root);
 
 // Every frame callback the page asks for is timed: its start, its length and the frames put on the
 // canvas by then. Installed before the game's script, which asks through this.

@@ -12,6 +12,7 @@ const fs = require('fs');
 const { spawn, execFileSync } = require('child_process');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { servePage } = require('./serve-page');
 const { near } = require('./near');
 
 const [webDir, nativeDir, nativeBin] = process.argv.slice(2);
@@ -64,21 +65,9 @@ const kNearPatch = 64;
 
 // The page's own server (web/serve.py, what `scripts/web --serve` runs): pre-compressed files, the
 // native frames under /native/. `port` 0 picks one; a restart on the same port keeps the origin.
-const kServe = path.join(__dirname, '..', 'serve.py');
 const bytesLog = path.join(nativeDir, 'bytes.log');
 function serve(root, port = 0) {
-  const child = spawn('python3', [kServe, '--root', root, '--listen', `127.0.0.1:${port}`, '--quiet',
-                                  '--mount', `/native/=${nativeDir}`, '--bytes-log', bytesLog, '--api', `/api/=${api.url}/`],
-                      { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((ok, fail) => {
-    let text = '';
-    child.stdout.on('data', (d) => {
-      text += d;
-      const m = /:(\d+)\/\s*$/m.exec(text);
-      if (m) ok({ port: Number(m[1]), close: () => new Promise((done) => { child.once('exit', done); child.kill(); }) });
-    });
-    child.once('exit', (code) => fail(new Error(`serve.py ended (${code})`)));
-  });
+  return servePage(root, port, ['--mount', `/native/=${nativeDir}`, '--bytes-log', bytesLog, '--api', `/api/=${api.url}/`]);
 }
 // What the server sent since the log was last read: bytes on the wire by path.
 function sentSince() {

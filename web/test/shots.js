@@ -5,8 +5,8 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { spawn } = require('child_process');
 const puppeteer = require('puppeteer-core');
+const { servePage } = require('./serve-page');
 
 const [webDir, outDir] = process.argv.slice(2);
 if (!webDir || !outDir) {
@@ -19,19 +19,7 @@ const kDevices = [
 ];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-function serve(root) {
-  const child = spawn('python3', [path.join(__dirname, '..', 'serve.py'), '--root', root, '--listen', '127.0.0.1:0',
-                                  '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  return new Promise((ok, fail) => {
-    let text = '';
-    child.stdout.on('data', (d) => {
-      text += d;
-      const m = /:(\d+)\/\s*$/m.exec(text);
-      if (m) ok({ port: Number(m[1]), close: () => new Promise((done) => { child.once('exit', done); child.kill(); }) });
-    });
-    child.once('exit', (code) => fail(new Error(`serve.py ended (${code})`)));
-  });
-}
+const serve = (root) => servePage(root);
 
 async function shoot(browser, server, device) {
   const context = await browser.createIncognitoBrowserContext();
