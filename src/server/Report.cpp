@@ -27,11 +27,13 @@ std::string Day(const TelemetryRow& row) {
 std::map<std::string, DayReport> BuildReport(const std::vector<TelemetryRow>& rows) {
   std::map<std::string, DayReport> days;
   std::map<std::string, std::set<std::string>> players;
-  std::string player, pack, lastOffer;
+  // pack: the level list last shown; winPack: the pack the game named for the next win.
+  std::string player, pack, winPack, lastOffer;
   for (const TelemetryRow& row : rows) {
     if (row.player != player) {
       player = row.player;
       pack.clear();
+      winPack.clear();
       lastOffer.clear();
     }
     if (row.kind != "event") continue;
@@ -41,9 +43,12 @@ std::map<std::string, DayReport> BuildReport(const std::vector<TelemetryRow>& ro
     const std::string& name = row.name;
     if (name == "screen_view" && row.value.starts_with("ingame-")) {
       pack = row.value.substr(7);
+    } else if (name == "win_pack") {
+      winPack = row.value;
     } else if (name == "win_game") {
-      const std::string& named = row.parameter == "pack" ? row.value : pack;
+      const std::string& named = winPack.empty() ? pack : winPack;
       ++report.winsPerPack[named.empty() ? "(unknown)" : named];
+      winPack.clear();
     } else if (name == "lose_game") {
       ++report.losses;
     } else if (name == "ad_reward_continue_ready" || name == "ad_reward_hint_ready") {

@@ -108,12 +108,11 @@ void AnalyticsJob::ButtonPressedAnalytic(const std::string& buttonName) {
 
 void AnalyticsJob::WinGameEvent(int size, const std::string& levelId) {
   const std::string label = LevelLabel(size, levelId);
-  // The server's report counts wins per pack; the level itself is in the event after this one.
+  // The server's report counts wins per pack: "win_pack" names the pack of the "win_game" that follows.
   const auto* levels = base::Locator<GameLevelConfigs>::Instance();
   if (const std::string pack = levels ? levels->GetLevelPackId(levelId) : std::string(); !pack.empty())
-    Log("win_game", "pack", pack);
-  else
-    Log("win_game", "level", label);
+    Log("win_pack", "pack", pack);
+  Log("win_game", "level", label);
   Log(levelId.starts_with("evo-") ? "win_game_evo" : "win_game_normal", "level", label);
 }
 

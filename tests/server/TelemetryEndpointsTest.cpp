@@ -186,14 +186,18 @@ TEST_F(TelemetryEndpointsTest, TheReportCountsPerDay) {
                     Event("win_game_normal", "10_cat"), Event("reach_milestone_5"), Event("screen_view", "ingame-food"),
                     Event("ad_reward_continue_ready"), Event("ad_reward_shown"), Event("lose_game", "10_pie"),
                     Event("ad_reward_hint_ready"), Event("ad_reward_shown"), Event("win_game", "10_pie", nextDay)}}};
-  const json b = {{"installId", "bbb"}, {"items", {Event("win_game", "5_x"), Event("reach_milestone_5")}}};
+  // The game names a win's pack just before it; a later win without one falls back to the list shown.
+  const json b = {{"installId", "bbb"},
+                  {"items",
+                   {Event("win_game", "5_x"), Event("reach_milestone_5"), Event("screen_view", "ingame-food"),
+                    Event("win_pack", "sea"), Event("win_game", "10_fish"), Event("win_game", "12_evo-dog-3")}}};
   ASSERT_EQ(Post("/analytics/events", a)->status, 200);
   ASSERT_EQ(Post("/analytics/events", b)->status, 200);
   const auto days = BuildReport(storage->ReadAll(TelemetryStream::Analytics));
   ASSERT_EQ(days.size(), 2u);
   const DayReport& first = days.at("2027-01-15");
   EXPECT_EQ(first.players, 2u);
-  EXPECT_EQ(first.winsPerPack, (std::map<std::string, int>{{"(unknown)", 1}, {"animals", 1}}));
+  EXPECT_EQ(first.winsPerPack, (std::map<std::string, int>{{"(unknown)", 1}, {"animals", 1}, {"sea", 1}, {"food", 1}}));
   EXPECT_EQ(first.losses, 1);
   EXPECT_EQ(first.adsShown, 2);
   EXPECT_EQ(first.continues, 1);
