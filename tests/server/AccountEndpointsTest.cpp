@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/DataTestUtil.h"
+#include "server/ServerThread.h"
 #include "server/AccountService.h"
 #include "server/HttpServer.h"
 #include "server/Storage.h"
@@ -37,15 +38,10 @@ class AccountEndpointsTest : public ::testing::Test {
     HttpOptions options;
     options.threads = 4;
     http = std::make_unique<HttpServer>(*cloud, options, telemetry.get(), nullptr, accounts.get());
-    port = http->Bind("127.0.0.1", 0);
+    port = running.Start(*http);
     ASSERT_GT(port, 0);
-    thread = std::thread([this] { http->Listen(); });
-    while (!http->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  void TearDown() override {
-    http->Stop();
-    thread.join();
-  }
+  void TearDown() override { running.Stop(); }
 
   struct Reply {
     int status = 0;
@@ -91,7 +87,7 @@ class AccountEndpointsTest : public ::testing::Test {
   std::unique_ptr<AccountService> accounts;
   std::unique_ptr<HttpServer> http;
   int port = 0;
-  std::thread thread;
+  ServerThread running;  // after http: stopped before it goes
 };
 
 TEST_F(AccountEndpointsTest, ADeviceAccountSignsInWithItsSecretAndLinksASecondDevice) {
@@ -196,8 +192,7 @@ TEST_F(AccountEndpointsTest, CodesExpireAndGuessingIsCutOffLongBeforeItCouldFind
   EXPECT_EQ(Post("/account/link", {{"code", code}}).status, 400) << "ten minutes, then gone";
 
   // Every address has a few tries; everyone's wrong guesses together have a budget too.
-  http->Stop();
-  thread.join();
+  running.Stop();
   limits.redeemPerAddress = {.burst = 1000, .per = 600};
   limits.redeemFailures = {.burst = 20, .per = 600};
   Start();
@@ -218,8 +213,7 @@ TEST_F(AccountEndpointsTest, CodesExpireAndGuessingIsCutOffLongBeforeItCouldFind
 }
 
 TEST_F(AccountEndpointsTest, AccountsCodesAndAnonymousReportsHaveBudgets) {
-  http->Stop();
-  thread.join();
+  running.Stop();
   limits.createPerAddress = {.burst = 4, .per = 3600};
   limits.createPerInstall = {.burst = 2, .per = 3600};
   limits.codePerDevice = {.burst = 2, .per = 600};

@@ -13,6 +13,7 @@
 
 #include "data/DataTestUtil.h"
 #include "server/HttpServer.h"
+#include "server/ServerThread.h"
 #include "server/Storage.h"
 #include "server/TokenAuthority.h"
 #include "RawHttp.h"
@@ -37,15 +38,10 @@ class HttpServerTest : public ::testing::Test {
       logLines.push_back(line);
     };
     http = std::make_unique<HttpServer>(*service, options);
-    port = http->Bind("127.0.0.1", 0);
+    port = running.Start(*http);
     ASSERT_GT(port, 0);
-    thread = std::thread([this] { http->Listen(); });
-    while (!http->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  void TearDown() override {
-    http->Stop();
-    thread.join();
-  }
+  void TearDown() override { running.Stop(); }
 
   std::string Token(const std::string& player, std::int64_t lifetime = 600) const {
     return TokenFor(key, player, now, lifetime);
@@ -82,7 +78,7 @@ class HttpServerTest : public ::testing::Test {
   std::unique_ptr<CloudService> service;
   std::unique_ptr<HttpServer> http;
   int port = 0;
-  std::thread thread;
+  ServerThread running;  // after http: stopped before it goes
   std::mutex logMutex;
   std::vector<std::string> logLines;
 };

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/DataTestUtil.h"
+#include "server/ServerThread.h"
 #include "server/HttpServer.h"
 #include "server/RemoteConfigDocument.h"
 #include "server/Report.h"
@@ -41,15 +42,10 @@ class TelemetryEndpointsTest : public ::testing::Test {
     options.threads = 4;
     options.maxBodyBytes = 16 * 1024;
     http = std::make_unique<HttpServer>(*cloud, options, telemetry.get(), document.get());
-    port = http->Bind("127.0.0.1", 0);
+    port = running.Start(*http);
     ASSERT_GT(port, 0);
-    thread = std::thread([this] { http->Listen(); });
-    while (!http->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  void TearDown() override {
-    http->Stop();
-    thread.join();
-  }
+  void TearDown() override { running.Stop(); }
   void Write(const std::string& text) { std::ofstream(documentFile) << text; }
 
   httplib::Result Post(const std::string& path, const json& body, const httplib::Headers& headers = {}) {
@@ -74,7 +70,7 @@ class TelemetryEndpointsTest : public ::testing::Test {
   std::unique_ptr<TelemetryService> telemetry;
   std::unique_ptr<HttpServer> http;
   int port = 0;
-  std::thread thread;
+  ServerThread running;  // after http: stopped before it goes
 };
 
 TEST_F(TelemetryEndpointsTest, ServesTheDocumentAsJsonTextValues) {
