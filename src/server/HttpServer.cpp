@@ -14,6 +14,10 @@
 #include <thread>
 #include <unordered_map>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "server/Quota.h"
 
 namespace server {
@@ -248,21 +252,64 @@ std::optional<std::string> HttpRequest::Param(std::string_view name) const {
 
 class Connection;
 
+// An answer made on another thread (a worker, a storage's writer or reader), on its way back to the
+// connection's I/O thread; without a reply the connection's own _reply is set already.
+struct Delivery {
+  std::shared_ptr<Connection> connection;
+  std::optional<HttpReply> reply;
+};
+
+// What one I/O thread owns. Its own io_context, so its connections need no strand and its handlers
+// take no locks; its connections, whose deadlines one coarse sweep checks (no timer armed per
+// request); and a mailbox for answers made elsewhere, so a batch of them costs the thread one
+// wake-up, not one each.
+struct Lane {
+  Lane() : io(1), sweep(io) {}
+  void Deliver(Delivery delivery);
+  void Drain();
+
+  asio::io_context io;
+  asio::steady_timer sweep;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  // Touched on this lane's thread only.
+  std::vector<std::weak_ptr<Connection>> connections;
+  std::mutex mailboxMutex;
+  std::vector<Delivery> mailbox;
+  bool drainPosted = false;
+  std::vector<Delivery> delivering;  // this thread's: the mailbox taken out, capacity kept
+};
+
 class HttpServer::Front {
  public:
-  explicit Front(HttpOptions options)
-      : options(std::move(options)),
-        io(static_cast<int>(IoThreads())),
-        acceptor(asio::make_strand(io)),
-        retry(acceptor.get_executor()) {}
+  explicit Front(HttpOptions options) : options(std::move(options)) {
+    for (std::size_t i = 0; i < IoThreads(); ++i) lanes.push_back(std::make_unique<Lane>());
+    acceptor.emplace(lanes.front()->io);
+    retry.emplace(lanes.front()->io);
+  }
 
   std::size_t IoThreads() const {
     if (options.ioThreads) return options.ioThreads;
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    // The cores this process may run on (a pinned server has fewer than the machine): more threads
+    // than that only take turns.
+    std::size_t cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::clamp<std::size_t>(cores, 1, 4);
   }
 
+  // How often a lane looks at its connections' deadlines: a deadline passes at most this late.
+  std::chrono::milliseconds SweepEvery() const {
+    const auto shortest = std::min({options.headerTimeout, options.bodyTimeout, options.writeTimeout,
+                                    options.keepAliveTimeout, std::chrono::milliseconds(1000)});
+    return std::clamp(shortest / 8, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
+  }
+  void Sweep(Lane& lane);
+
   void Accept();
-  void Admit(tcp::socket socket);
+  void Admit(tcp::socket socket, Lane& lane);
   void Shutdown();
   void WaitForAnswers(Clock::time_point deadline);
   void Log(std::string_view method, std::string_view path, int status, Clock::time_point start) const;
@@ -319,30 +366,46 @@ class HttpServer::Front {
   std::size_t open = 0;
   std::mutex liveMutex;
   std::vector<std::weak_ptr<Connection>> live;
-  asio::io_context io;
-  tcp::acceptor acceptor;
-  asio::steady_timer retry;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  std::vector<std::unique_ptr<Lane>> lanes;
+  std::size_t nextLane = 0;  // the acceptor's: new connections go round the lanes
+  // On the first lane.
+  std::optional<tcp::acceptor> acceptor;
+  std::optional<asio::steady_timer> retry;
   std::atomic<bool> running = false;
   std::atomic<bool> stopping = false;
   std::unique_ptr<Workers> workers;
-  // Queued requests not answered yet: their answers post to io, so it outlives them.
+  // Queued requests not answered yet: their answers go to the lanes, so those outlive them.
   std::atomic<std::size_t> queuedInFlight = 0;
 };
 
-// One client connection. Everything it does runs on its strand; a handler's answer comes back there
-// from a worker. While a request is handled nothing more is read, so pipelined requests wait in the
-// buffer and are answered one after the other.
+// One client connection. Everything it does runs on its lane's thread; a handler's answer comes back
+// there from a worker. While a request is handled nothing more is read, so pipelined requests wait in
+// the buffer and are answered one after the other.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(HttpServer::Front& front, tcp::socket socket, std::string address)
-      : _front(front), _socket(std::move(socket)), _timer(_socket.get_executor()), _address(std::move(address)) {}
+  Connection(HttpServer::Front& front, Lane& lane, tcp::socket socket, std::string address)
+      : _front(front), _lane(lane), _socket(std::move(socket)), _address(std::move(address)) {}
   ~Connection() { _front.Leave(_address); }
 
+  // On the lane's thread.
   void Start() {
+    _lane.connections.push_back(weak_from_this());
     NewRequest();
     Arm(_front.options.headerTimeout);
     Parse();
+  }
+
+  // From the lane's sweep.
+  void CheckDeadline(Clock::time_point now) {
+    if (now < _deadline) return;
+    _deadline = Clock::time_point::max();
+    Deadline();
+  }
+
+  // An answer back from another thread, on the lane's thread.
+  void Deliver(std::optional<HttpReply>& reply) {
+    if (reply) _reply = std::move(*reply);
+    Answer();
   }
 
   // From Stop: an idle or half-read connection goes now, one being answered after its answer.
@@ -362,18 +425,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     _started = {};
   }
 
-  void Arm(std::chrono::milliseconds limit) {
-    const unsigned generation = ++_timerGeneration;
-    _timer.expires_after(limit);
-    _timer.async_wait([self = shared_from_this(), generation](boost::system::error_code ec) {
-      if (ec || generation != self->_timerGeneration) return;
-      self->Deadline();
-    });
-  }
-  void Disarm() {
-    ++_timerGeneration;
-    _timer.cancel();
-  }
+  // Only a time to compare: the lane's sweep finds it passed.
+  void Arm(std::chrono::milliseconds limit) { _deadline = Clock::now() + limit; }
+  void Disarm() { _deadline = Clock::time_point::max(); }
 
   // A deadline is for the whole header or body: bytes arriving do not move it.
   void Deadline() {
@@ -460,7 +514,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // nothing more until the answer is back here.
     _front.workers->Post([self = shared_from_this()] {
       self->Run();
-      asio::post(self->_socket.get_executor(), [self] { self->Answer(); });
+      self->_lane.Deliver({self, std::nullopt});
     });
   }
 
@@ -468,10 +522,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ++_front.queuedInFlight;
     auto respond = [self = shared_from_this()](HttpReply reply) {
       HttpServer::Front& front = self->_front;
-      asio::post(self->_socket.get_executor(), [self, reply = std::move(reply)]() mutable {
-        self->_reply = std::move(reply);
-        self->Answer();
-      });
+      self->_lane.Deliver({self, std::move(reply)});
       --front.queuedInFlight;
     };
     try {
@@ -562,9 +613,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   HttpServer::Front& _front;
+  Lane& _lane;
   tcp::socket _socket;
-  asio::steady_timer _timer;
-  unsigned _timerGeneration = 0;
+  Clock::time_point _deadline = Clock::time_point::max();
   std::string _address;
   boost::beast::flat_buffer _buffer;
   std::optional<Parser> _parser;
@@ -578,6 +629,44 @@ class Connection : public std::enable_shared_from_this<Connection> {
   HttpReply _reply;
   std::string _head;
 };
+
+void Lane::Deliver(Delivery delivery) {
+  bool post = false;
+  {
+    std::lock_guard lock(mailboxMutex);
+    mailbox.push_back(std::move(delivery));
+    post = !std::exchange(drainPosted, true);
+  }
+  if (post) asio::post(io, [this] { Drain(); });
+}
+
+void Lane::Drain() {
+  {
+    std::lock_guard lock(mailboxMutex);
+    delivering.swap(mailbox);
+    drainPosted = false;
+  }
+  for (auto& d : delivering) d.connection->Deliver(d.reply);
+  delivering.clear();
+}
+
+void HttpServer::Front::Sweep(Lane& lane) {
+  const auto now = Clock::now();
+  auto& all = lane.connections;
+  for (std::size_t i = 0; i < all.size();) {
+    if (auto connection = all[i].lock()) {
+      connection->CheckDeadline(now);
+      ++i;
+    } else {
+      all[i] = std::move(all.back());
+      all.pop_back();
+    }
+  }
+  lane.sweep.expires_at(now + SweepEvery());
+  lane.sweep.async_wait([this, &lane](boost::system::error_code ec) {
+    if (!ec) Sweep(lane);
+  });
+}
 
 void HttpServer::Front::Log(std::string_view method, std::string_view path, int status, Clock::time_point start) const {
   if (!options.requestLog) return;
@@ -603,22 +692,24 @@ void HttpServer::Front::Log(std::string_view method, std::string_view path, int 
 }
 
 void HttpServer::Front::Accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
-    if (stopping || !acceptor.is_open()) return;
+  Lane& lane = *lanes[nextLane];
+  nextLane = (nextLane + 1) % lanes.size();
+  acceptor->async_accept(lane.io, [this, &lane](boost::system::error_code ec, tcp::socket socket) {
+    if (stopping || !acceptor->is_open()) return;
     if (ec) {
       // Out of descriptors or memory for a moment: try again shortly rather than spin.
-      retry.expires_after(std::chrono::milliseconds(50));
-      retry.async_wait([this](boost::system::error_code) {
+      retry->expires_after(std::chrono::milliseconds(50));
+      retry->async_wait([this](boost::system::error_code) {
         if (!stopping) Accept();
       });
       return;
     }
-    Admit(std::move(socket));
+    Admit(std::move(socket), lane);
     Accept();
   });
 }
 
-void HttpServer::Front::Admit(tcp::socket socket) {
+void HttpServer::Front::Admit(tcp::socket socket, Lane& lane) {
   boost::system::error_code ec;
   const auto remote = socket.remote_endpoint(ec);
   if (ec) return;
@@ -630,7 +721,7 @@ void HttpServer::Front::Admit(tcp::socket socket) {
     return;
   }
   socket.set_option(tcp::no_delay(true), ec);
-  auto connection = std::make_shared<Connection>(*this, std::move(socket), std::move(name));
+  auto connection = std::make_shared<Connection>(*this, lane, std::move(socket), std::move(name));
   {
     std::lock_guard lock(liveMutex);
     // Forget the gone ones now and then, so the list stays the size of the open connections.
@@ -639,13 +730,13 @@ void HttpServer::Front::Admit(tcp::socket socket) {
     }
     live.push_back(connection);
   }
-  connection->Start();
+  asio::post(lane.io, [connection = std::move(connection)] { connection->Start(); });
 }
 
 void HttpServer::Front::Shutdown() {
   boost::system::error_code ignored;
-  acceptor.close(ignored);
-  retry.cancel();
+  acceptor->close(ignored);
+  retry->cancel();
   std::vector<std::weak_ptr<Connection>> all;
   {
     std::lock_guard lock(liveMutex);
@@ -660,12 +751,14 @@ void HttpServer::Front::Shutdown() {
 // Answers in progress get until the deadline to go out; then everything stops.
 void HttpServer::Front::WaitForAnswers(Clock::time_point deadline) {
   if (Open() == 0 || Clock::now() >= deadline) {
-    work.reset();
-    io.stop();
+    for (auto& lane : lanes) {
+      lane->work.reset();
+      lane->io.stop();
+    }
     return;
   }
-  retry.expires_after(std::chrono::milliseconds(10));
-  retry.async_wait([this, deadline](boost::system::error_code) { WaitForAnswers(deadline); });
+  retry->expires_after(std::chrono::milliseconds(10));
+  retry->async_wait([this, deadline](boost::system::error_code) { WaitForAnswers(deadline); });
 }
 
 HttpServer::HttpServer(const CloudService& service, HttpOptions options, const TelemetryService* telemetry,
@@ -753,12 +846,12 @@ int HttpServer::Bind(const std::string& host, int port) {
   boost::system::error_code ec;
   auto address = asio::ip::make_address(host, ec);
   if (ec) {
-    tcp::resolver resolver(_front->io);
+    tcp::resolver resolver(_front->lanes.front()->io);
     const auto found = resolver.resolve(host, "", ec);
     if (ec || found.empty()) return -1;
     address = found.begin()->endpoint().address();
   }
-  auto& acceptor = _front->acceptor;
+  auto& acceptor = *_front->acceptor;
   const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
   acceptor.open(endpoint.protocol(), ec);
   if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
@@ -773,14 +866,17 @@ int HttpServer::Bind(const std::string& host, int port) {
 
 bool HttpServer::Listen() {
   Front& f = *_front;
-  if (!f.acceptor.is_open() || f.stopping) return false;
+  if (!f.acceptor->is_open() || f.stopping) return false;
   f.running = true;
   f.workers = std::make_unique<Workers>(f.options.threads);
-  f.work.emplace(f.io.get_executor());
-  asio::post(f.acceptor.get_executor(), [&f] { f.Accept(); });
+  for (auto& lane : f.lanes) {
+    lane->work.emplace(lane->io.get_executor());
+    asio::post(lane->io, [&f, &lane = *lane] { f.Sweep(lane); });
+  }
+  asio::post(f.acceptor->get_executor(), [&f] { f.Accept(); });
   std::vector<std::thread> threads;
-  for (std::size_t i = 1; i < f.IoThreads(); ++i) threads.emplace_back([&f] { f.io.run(); });
-  f.io.run();
+  for (std::size_t i = 1; i < f.lanes.size(); ++i) threads.emplace_back([&lane = *f.lanes[i]] { lane.io.run(); });
+  f.lanes.front()->io.run();
   for (auto& t : threads) t.join();
   // Jobs still with the workers finish, and queued writes are answered; those answers have nowhere
   // to go and are dropped.
@@ -794,7 +890,7 @@ void HttpServer::Stop() {
   Front& f = *_front;
   if (f.stopping.exchange(true)) return;
   // Runs once Listen runs the loop, however the two race.
-  asio::post(f.acceptor.get_executor(), [&f] { f.Shutdown(); });
+  asio::post(f.acceptor->get_executor(), [&f] { f.Shutdown(); });
 }
 
 bool HttpServer::IsRunning() const { return _front->running; }
