@@ -3,9 +3,11 @@
 // same clients against a do-nothing nginx in the same run, as the yardstick of what the machine does.
 //
 //   bench_server_load [--seconds 10] [--clients 64] [--drip N] [--threads 64] [--db-pool 16]
-//                     [--cpus 0-3] [--url http://host:port] [--no-nginx]
-// --threads and --db-pool are the server's worker threads and database connections (its defaults);
-// nginx gets as many workers as the server has threads.
+//                     [--cpus 0-3] [--url http://host:port] [--no-nginx] [--nginx-workers N]
+// --threads and --db-pool are the server's worker threads and database connections (its defaults).
+// nginx gets as many worker processes as the server has I/O threads (one per core it may use, at
+// most 4), the setting nginx itself recommends; it runs before the servers and again after them, and
+// each ratio is to the mean of the two, so a machine that got busier or quieter meanwhile shows.
 // --drip N keeps N more connections open meanwhile, from 127.0.0.2 onwards, each sending one byte of
 // an unfinished request every 200 ms and connecting again when the server closes it.
 // --cpus LIST runs the server (and nginx) on those cores only and the clients on the others, so the
@@ -71,6 +73,7 @@ struct Target {
 int dripping = 0;
 std::size_t workers = 64;
 std::size_t pool = 16;
+std::size_t nginxWorkers = 0;  // 0: as many as the server's I/O threads
 
 // Cores: the server's and nginx's, and the clients' (empty sets: no pinning).
 cpu_set_t serverCpus, clientCpus;
@@ -356,11 +359,33 @@ void Report(const char* what, const Result& r) {
   std::fflush(stdout);
 }
 
-void Ratio(const char* what, const Result& r, const std::optional<Result>& nginx) {
-  if (!nginx || nginx->PerSecond() <= 0) return;
+// nginx's runs before and after the servers.
+struct Yardstick {
+  std::vector<Result> runs;
+  double PerSecond() const {
+    double sum = 0;
+    for (const auto& r : runs) sum += r.PerSecond();
+    return runs.empty() ? 0 : sum / static_cast<double>(runs.size());
+  }
+  double P99() const {
+    double sum = 0;
+    for (const auto& r : runs) sum += r.p99;
+    return runs.empty() ? 0 : sum / static_cast<double>(runs.size());
+  }
+};
+
+void Ratio(const char* what, const Result& r, const Yardstick& nginx) {
+  if (nginx.PerSecond() <= 0) return;
   std::printf("%-10s %.2f of nginx's requests/s, p99 %.2f ms beside nginx's %.2f ms\n", what,
-              r.PerSecond() / nginx->PerSecond(), r.p99, nginx->p99);
+              r.PerSecond() / nginx.PerSecond(), r.p99, nginx.P99());
   std::fflush(stdout);
+}
+
+// The server's I/O threads when not told: one per core this process may use, at most 4.
+std::size_t IoThreadsHere() {
+  cpu_set_t mine;
+  if (sched_getaffinity(0, sizeof mine, &mine) != 0) return 4;
+  return std::clamp<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&mine)), 1, 4);
 }
 
 bool ParseUrl(const std::string& url, Target& out) {
@@ -400,6 +425,8 @@ int main(int argc, char** argv) {
       dripping = std::max(0, std::atoi(value));
     } else if (arg == "--threads") {
       workers = static_cast<std::size_t>(std::max(1, std::atoi(value)));
+    } else if (arg == "--nginx-workers") {
+      nginxWorkers = static_cast<std::size_t>(std::max(1, std::atoi(value)));
     } else if (arg == "--db-pool") {
       pool = static_cast<std::size_t>(std::max(1, std::atoi(value)));
     } else if (arg == "--url") {
@@ -433,19 +460,23 @@ int main(int argc, char** argv) {
   std::printf("\n");
 
   const auto dir = std::filesystem::temp_directory_path() / ("tessel-bench-" + std::to_string(::getpid()));
-  std::optional<Result> nginx;
-  if (withNginx) {
-    Nginx yardstick(dir / "nginx", workers);
-    if (yardstick.Up()) {
-      Target target;
-      target.port = yardstick.Port();
-      nginx = Drive(target, clients, seconds, [](int) { return Identity{"nginx", "Bearer x"}; });
-      std::printf("nginx (%zu workers, fixed body)\n", workers);
-      Report("nginx", *nginx);
-    } else {
+  if (nginxWorkers == 0) nginxWorkers = IoThreadsHere();
+  Yardstick nginx;
+  auto measureNginx = [&] {
+    if (!withNginx) return;
+    Nginx yardstick(dir / "nginx", nginxWorkers);
+    if (!yardstick.Up()) {
       std::printf("nginx did not start (Debian nginx-light): %s\n", yardstick.Errors().c_str());
+      withNginx = false;
+      return;
     }
-  }
+    Target target;
+    target.port = yardstick.Port();
+    nginx.runs.push_back(Drive(target, clients, seconds, [](int) { return Identity{"nginx", "Bearer x"}; }));
+    std::printf("nginx (%zu workers, fixed body)\n", nginxWorkers);
+    Report("nginx", nginx.runs.back());
+  };
+  measureNginx();
 
   if (!url.empty()) {
     Target target;
@@ -462,25 +493,27 @@ int main(int argc, char** argv) {
     const Result r =
         Drive(target, clients, seconds, [&](int c) { return players[static_cast<std::size_t>(c) % players.size()]; });
     Report("external", r);
+    measureNginx();
     Ratio("external", r, nginx);
     return 0;
   }
 
+  std::vector<std::pair<const char*, Result>> results;
   {
     auto sqlite = server::OpenStorage(dir / "sqlite", "", pool);
-    const Result r = RunServer(*sqlite, clients, seconds);
-    Report("sqlite", r);
-    Ratio("sqlite", r, nginx);
+    results.emplace_back("sqlite", RunServer(*sqlite, clients, seconds));
+    Report("sqlite", results.back().second);
   }
   std::filesystem::remove_all(dir);
   if (const char* database = std::getenv("TESSEL_TEST_DATABASE_URL"); database && *database) {
     auto pg = server::OpenStorage(dir, database, pool);
-    const Result r = RunServer(*pg, clients, seconds);
-    Report("postgresql", r);
-    Ratio("postgresql", r, nginx);
+    results.emplace_back("postgresql", RunServer(*pg, clients, seconds));
+    Report("postgresql", results.back().second);
   } else {
     std::printf("postgresql skipped: TESSEL_TEST_DATABASE_URL is not set (run under scripts/with-postgres)\n");
   }
+  measureNginx();
+  for (const auto& [what, r] : results) Ratio(what, r, nginx);
   std::filesystem::remove_all(dir);
   return 0;
 }
