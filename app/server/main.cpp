@@ -62,6 +62,12 @@ signing keys: keep DIR/keys with it, or the restored players must sign in anew.
   --threads N          worker threads (default 64)
   --db-pool N          database connections (default 16); requests beyond wait for one. Keep the
                        sum over all servers on one PostgreSQL below its max_connections
+  --db-writers N       (PostgreSQL) threads that commit queued uploads in batches (default 2); each
+                       holds one of the pool's connections while it commits
+  --db-readers N       (PostgreSQL) threads that read queued downloads in batches (default 2)
+  --db-batch N         (PostgreSQL) the most uploads or downloads one batch takes (default 256)
+  --io-threads N       threads that read and write the sockets (default: one per core the server
+                       may run on, at most 4)
   --header-timeout S   seconds a request's whole header may take from its first byte (default 10)
   --body-timeout S     seconds its whole body may take after the header (default 10)
   --max-connections-per-address N
@@ -92,7 +98,7 @@ struct Options {
   std::string data;
   std::string database;
   std::size_t threads = 64;
-  std::size_t dbPool = 16;
+  server::StorageOptions storage{.connections = 16};
   std::string remoteConfig;
   bool report = false;
   bool keygen = false;
@@ -172,7 +178,8 @@ int main(int argc, char** argv) {
         return Usage("--threads wants a positive number");
       options.threads = static_cast<std::size_t>(std::stoi(value));
     } else if (arg == "--header-timeout" || arg == "--body-timeout" || arg == "--max-connections-per-address" ||
-               arg == "--telemetry-per-minute" || arg == "--telemetry-rows-per-day" || arg == "--db-pool") {
+               arg == "--telemetry-per-minute" || arg == "--telemetry-rows-per-day" || arg == "--db-pool" ||
+               arg == "--db-writers" || arg == "--db-readers" || arg == "--db-batch" || arg == "--io-threads") {
       const auto n = Positive(value);
       if (!n) return Usage(arg + " wants a positive number");
       if (arg == "--header-timeout") options.http.headerTimeout = std::chrono::seconds(*n);
@@ -180,11 +187,20 @@ int main(int argc, char** argv) {
       if (arg == "--max-connections-per-address") options.http.maxConnectionsPerAddress = static_cast<std::size_t>(*n);
       if (arg == "--telemetry-per-minute") options.quota.perMinute = *n;
       if (arg == "--telemetry-rows-per-day") options.quota.rowsPerDay = *n;
-      if (arg == "--db-pool") options.dbPool = static_cast<std::size_t>(*n);
+      if (arg == "--db-pool") options.storage.connections = static_cast<std::size_t>(*n);
+      if (arg == "--db-writers") options.storage.writers = static_cast<std::size_t>(*n);
+      if (arg == "--db-readers") options.storage.readers = static_cast<std::size_t>(*n);
+      if (arg == "--db-batch") options.storage.maxBatch = static_cast<std::size_t>(*n);
+      if (arg == "--io-threads") options.http.ioThreads = static_cast<std::size_t>(*n);
     } else {
       return Usage("unknown option " + arg);
     }
   }
+  // Threads and batches past these only cost memory and locks.
+  if (options.storage.writers > 64 || options.storage.readers > 64 || options.http.ioThreads > 64) {
+    return Usage("--db-writers, --db-readers and --io-threads take at most 64");
+  }
+  if (options.storage.maxBatch > 10000) return Usage("--db-batch takes at most 10000");
   if (options.keygen) {
     if (options.data.empty()) return Usage("keygen needs --data");
     try {
@@ -254,7 +270,7 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<server::IStorage> storage;
   try {
-    storage = server::OpenStorage(options.data, options.database, options.dbPool);
+    storage = server::OpenStorage(options.data, options.database, options.storage);
   } catch (const std::exception& e) {
     base::Log::Error("[Server] Storage: {0}", e.what());
     return 1;

@@ -107,14 +107,16 @@ struct PostgresStorage::Lane {
   std::thread thread;
 };
 
-PostgresStorage::PostgresStorage(std::string url, std::size_t connections)
-    : _url(std::move(url)), _capacity(connections ? connections : 1) {
+PostgresStorage::PostgresStorage(std::string url, const StorageOptions& options)
+    : _url(std::move(url)),
+      _capacity(std::max<std::size_t>(options.connections, 1)),
+      _maxBatch(std::max<std::size_t>(options.maxBatch, 1)) {
   Migrate();
-  for (std::size_t i = 0; i < kWriters; ++i) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(options.writers, 1); ++i) {
     Lane& lane = *_writers.emplace_back(std::make_unique<Lane>());
     lane.thread = std::thread([this, &lane] { Writes(lane); });
   }
-  for (std::size_t i = 0; i < kReaders; ++i) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(options.readers, 1); ++i) {
     Lane& lane = *_readers.emplace_back(std::make_unique<Lane>());
     lane.thread = std::thread([this, &lane] { Reads(lane); });
   }
@@ -255,11 +257,11 @@ void PostgresStorage::Queue(Lane& lane, std::unique_ptr<Pending> pending) {
   lane.queued.notify_one();
 }
 
-bool PostgresStorage::TakeBatch(Lane& lane, std::vector<std::unique_ptr<Pending>>& batch) {
+bool PostgresStorage::TakeBatch(Lane& lane, std::vector<std::unique_ptr<Pending>>& batch) const {
   std::unique_lock lock(lane.mutex);
   lane.queued.wait(lock, [&] { return !lane.queue.empty() || lane.stopping; });
   if (lane.queue.empty()) return false;
-  const auto take = static_cast<std::ptrdiff_t>(std::min(lane.queue.size(), kMaxBatch));
+  const auto take = static_cast<std::ptrdiff_t>(std::min(lane.queue.size(), _maxBatch));
   std::move(lane.queue.begin(), lane.queue.begin() + take, std::back_inserter(batch));
   lane.queue.erase(lane.queue.begin(), lane.queue.begin() + take);
   return true;

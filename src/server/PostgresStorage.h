@@ -36,12 +36,9 @@ using PgConnection = std::unique_ptr<pg_conn, PgFinish>;
 class PostgresStorage final : public IStorage {
  public:
   static constexpr std::chrono::seconds kAcquireWait{10};
-  static constexpr std::size_t kWriters = 2;
-  static constexpr std::size_t kReaders = 2;
-  // Bounds one transaction's statement size and how long its rows stay locked.
-  static constexpr std::size_t kMaxBatch = 256;
 
-  PostgresStorage(std::string url, std::size_t connections);
+  // Its connections, writers, readers and batch cap from `options`; none of them below 1.
+  PostgresStorage(std::string url, const StorageOptions& options);
   ~PostgresStorage() override;
   PostgresStorage(const PostgresStorage&) = delete;
   PostgresStorage& operator=(const PostgresStorage&) = delete;
@@ -74,7 +71,7 @@ class PostgresStorage final : public IStorage {
   struct Pending;
   struct Lane;
   static void Queue(Lane& lane, std::unique_ptr<Pending> pending);
-  static bool TakeBatch(Lane& lane, std::vector<std::unique_ptr<Pending>>& batch);
+  bool TakeBatch(Lane& lane, std::vector<std::unique_ptr<Pending>>& batch) const;
   static void AnswerAll(std::vector<std::unique_ptr<Pending>>& batch);
   void Writes(Lane& lane);
   void Reads(Lane& lane);
@@ -83,6 +80,7 @@ class PostgresStorage final : public IStorage {
 
   std::string _url;
   std::size_t _capacity;
+  std::size_t _maxBatch;
   std::size_t _open = 0;
   std::mutex _mutex;
   std::condition_variable _freed;

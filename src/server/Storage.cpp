@@ -35,6 +35,14 @@ const char* TelemetryTable(TelemetryStream stream) {
 
 std::unique_ptr<IStorage> OpenStorage(const std::filesystem::path& dataDir, const std::string& databaseUrl,
                                       std::size_t connections) {
+  StorageOptions options;
+  options.connections = connections;
+  return OpenStorage(dataDir, databaseUrl, options);
+}
+
+std::unique_ptr<IStorage> OpenStorage(const std::filesystem::path& dataDir, const std::string& databaseUrl,
+                                      const StorageOptions& options) {
+  const std::size_t connections = options.connections;
   if (databaseUrl.empty()) {
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
@@ -42,7 +50,7 @@ std::unique_ptr<IStorage> OpenStorage(const std::filesystem::path& dataDir, cons
     return std::make_unique<SqliteStorage>(dataDir / SqliteStorage::kFileName, connections);
   }
   if (databaseUrl.starts_with("postgresql://") || databaseUrl.starts_with("postgres://")) {
-    return std::make_unique<PostgresStorage>(databaseUrl, connections);
+    return std::make_unique<PostgresStorage>(databaseUrl, options);
   }
   throw StorageError("unknown database URL scheme (expected postgresql://)");
 }

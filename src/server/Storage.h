@@ -111,8 +111,21 @@ class IStorage {
 // The table of a stream (a fixed name, never input).
 const char* TelemetryTable(TelemetryStream stream);
 
+// How an engine is set up.
+struct StorageOptions {
+  // SQLite's reading connections; PostgreSQL's pool.
+  std::size_t connections = 8;
+  // PostgreSQL: the threads that take queued uploads and downloads in batches, and the most one
+  // batch takes (it bounds a transaction's statement and how long its rows stay locked).
+  std::size_t writers = 2;
+  std::size_t readers = 2;
+  std::size_t maxBatch = 256;
+};
+
 // The SQLite file "tessel.sqlite3" in dataDir when databaseUrl is empty, otherwise PostgreSQL at that
 // "postgresql://" (or "postgres://") URL. Throws StorageError when it cannot open or migrate.
+std::unique_ptr<IStorage> OpenStorage(const std::filesystem::path& dataDir, const std::string& databaseUrl,
+                                      const StorageOptions& options);
 std::unique_ptr<IStorage> OpenStorage(const std::filesystem::path& dataDir, const std::string& databaseUrl,
                                       std::size_t connections = 8);
 

@@ -86,6 +86,10 @@ TEST(ServerBinaryTest, BadCommandLinesAndMissingKeysExitWithoutServing) {
        "refused: ingame_hint_configs: dailyRewardHints: amount 2147483647 is outside 0..999"},
       {"unknown option", {"--verbose", "yes"}, 2, "unknown option --verbose"},
       {"bad threads", {"--threads", "none"}, 2, "--threads wants a positive number"},
+      {"no writers", {"--db-writers", "0"}, 2, "--db-writers wants a positive number"},
+      {"too many readers", {"--db-readers", "65"}, 2, "--db-writers, --db-readers and --io-threads take at most 64"},
+      {"too many I/O threads", {"--io-threads", "1000"}, 2, "take at most 64"},
+      {"batch too large", {"--db-batch", "20000"}, 2, "--db-batch takes at most 10000"},
       {"unknown database", {"--database", "mysql://x"}, 1, "unknown database URL scheme"},
   };
   for (const Case& c : cases) {

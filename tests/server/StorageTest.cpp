@@ -40,9 +40,10 @@ class Database {
   ~Database() {
     if (!_schema.empty()) Admin("DROP SCHEMA " + _schema + " CASCADE");
   }
-  std::unique_ptr<IStorage> Open(std::size_t connections = 8) const {
-    if (_engine == "sqlite") return OpenStorage(_root.Path(), "", connections);
-    return OpenStorage(_root.Path(), Url(), connections);
+  std::unique_ptr<IStorage> Open(std::size_t connections = 8) const { return Open(StorageOptions{connections}); }
+  std::unique_ptr<IStorage> Open(const StorageOptions& options) const {
+    if (_engine == "sqlite") return OpenStorage(_root.Path(), "", options);
+    return OpenStorage(_root.Path(), Url(), options);
   }
   // Runs SQL on the raw database (schema set up by hand, as an older server left it).
   void Raw(const std::string& sql) const {
@@ -241,68 +242,76 @@ TEST_P(StorageTest, QueuedUpdatesAreEachAnsweredOnceAfterTheirCommit) {
 // Many players' queued updates interleaved, so the writer batches them: each answer's revision is
 // the length of the text it stored (nothing lost or applied twice), each thread's marks keep their
 // queue order, and changes that throw answer their error without touching anyone else's write.
+// Also with one writer taking one update at a time, and with more writers than the pool has spare.
 TEST_P(StorageTest, QueuedUpdatesOfManyPlayersBatchWithoutLossOrReordering) {
-  auto storage = db->Open(4);
-  constexpr int kThreads = 6;
-  constexpr int kEach = 60;
-  constexpr int kPlayers = 5;
-  std::mutex mutex;
-  std::condition_variable answeredAll;
-  int answered = 0;
-  int wrong = 0;
-  std::vector<int> stored(kPlayers, 0);
-  std::vector<int> refused(kPlayers, 0);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int i = 0; i < kEach; ++i) {
-        const int player = (i + t) % kPlayers;
-        const bool fails = i % 7 == 3;
-        // A mark is the thread's letter and its sequence number's last digit, so order shows.
-        const std::string mark = {static_cast<char>('a' + t), static_cast<char>('0' + i % 10)};
-        auto change = [mark, fails](const std::optional<StoredInventory>& current) {
-          if (fails) throw std::runtime_error("refused");
-          return (current ? current->json : std::string()) + mark;
-        };
-        storage->UpdateQueued("p" + std::to_string(player), change,
-                              [&, player, fails](std::optional<StoredInventory> result, std::exception_ptr error) {
-                                std::lock_guard lock(mutex);
-                                if (fails) {
-                                  wrong += !error || result;
-                                  ++refused[player];
-                                } else {
-                                  wrong += error || !result ||
-                                           result->json.size() != 2 * static_cast<std::size_t>(result->revision);
-                                  ++stored[player];
-                                }
-                                ++answered;
-                                answeredAll.notify_all();
-                              });
-      }
-    });
-  }
-  for (auto& t : threads) t.join();
-  {
-    std::unique_lock lock(mutex);
-    ASSERT_TRUE(answeredAll.wait_for(lock, std::chrono::seconds(30), [&] { return answered == kThreads * kEach; }));
-    EXPECT_EQ(wrong, 0);
-  }
-  for (int player = 0; player < kPlayers; ++player) {
-    const auto result = storage->Load("p" + std::to_string(player));
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->revision, stored[player]);
-    ASSERT_EQ(result->json.size(), 2 * static_cast<std::size_t>(stored[player]));
+  const StorageOptions settings[] = {{.connections = 4},
+                                     {.connections = 4, .writers = 1, .maxBatch = 1},
+                                     {.connections = 2, .writers = 3, .readers = 1, .maxBatch = 4}};
+  for (std::size_t s = 0; s < std::size(settings); ++s) {
+    SCOPED_TRACE("settings " + std::to_string(s));
+    const std::string prefix = "s" + std::to_string(s) + "-p";
+    auto storage = db->Open(settings[s]);
+    constexpr int kThreads = 6;
+    constexpr int kEach = 60;
+    constexpr int kPlayers = 5;
+    std::mutex mutex;
+    std::condition_variable answeredAll;
+    int answered = 0;
+    int wrong = 0;
+    std::vector<int> stored(kPlayers, 0);
+    std::vector<int> refused(kPlayers, 0);
+    std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-      std::string digits;
-      for (std::size_t k = 0; k < result->json.size(); k += 2) {
-        if (result->json[k] == 'a' + t) digits += result->json[k + 1];
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < kEach; ++i) {
+          const int player = (i + t) % kPlayers;
+          const bool fails = i % 7 == 3;
+          // A mark is the thread's letter and its sequence number's last digit, so order shows.
+          const std::string mark = {static_cast<char>('a' + t), static_cast<char>('0' + i % 10)};
+          auto change = [mark, fails](const std::optional<StoredInventory>& current) {
+            if (fails) throw std::runtime_error("refused");
+            return (current ? current->json : std::string()) + mark;
+          };
+          storage->UpdateQueued(prefix + std::to_string(player), change,
+                                [&, player, fails](std::optional<StoredInventory> result, std::exception_ptr error) {
+                                  std::lock_guard lock(mutex);
+                                  if (fails) {
+                                    wrong += !error || result;
+                                    ++refused[player];
+                                  } else {
+                                    wrong += error || !result ||
+                                             result->json.size() != 2 * static_cast<std::size_t>(result->revision);
+                                    ++stored[player];
+                                  }
+                                  ++answered;
+                                  answeredAll.notify_all();
+                                });
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(answeredAll.wait_for(lock, std::chrono::seconds(30), [&] { return answered == kThreads * kEach; }));
+      EXPECT_EQ(wrong, 0);
+    }
+    for (int player = 0; player < kPlayers; ++player) {
+      const auto result = storage->Load(prefix + std::to_string(player));
+      ASSERT_TRUE(result);
+      EXPECT_EQ(result->revision, stored[player]);
+      ASSERT_EQ(result->json.size(), 2 * static_cast<std::size_t>(stored[player]));
+      for (int t = 0; t < kThreads; ++t) {
+        std::string digits;
+        for (std::size_t k = 0; k < result->json.size(); k += 2) {
+          if (result->json[k] == 'a' + t) digits += result->json[k + 1];
+        }
+        // Thread t reaches this player every kPlayers steps, skipping the refused ones.
+        std::string expected;
+        for (int i = 0; i < kEach; ++i) {
+          if ((i + t) % kPlayers == player && i % 7 != 3) expected += static_cast<char>('0' + i % 10);
+        }
+        EXPECT_EQ(digits, expected) << "player " << player << ", thread " << t;
       }
-      // Thread t reaches this player every kPlayers steps, skipping the refused ones.
-      std::string expected;
-      for (int i = 0; i < kEach; ++i) {
-        if ((i + t) % kPlayers == player && i % 7 != 3) expected += static_cast<char>('0' + i % 10);
-      }
-      EXPECT_EQ(digits, expected) << "player " << player << ", thread " << t;
     }
   }
 }
