@@ -4,10 +4,12 @@
 //
 //   bench_server_load [--seconds 10] [--clients 64] [--drip N] [--threads 64] [--db-pool 16]
 //                     [--cpus 0-3] [--url http://host:port] [--no-nginx] [--nginx-workers N]
+//                     [--io-threads N]
 // --threads and --db-pool are the server's worker threads and database connections (its defaults).
-// nginx gets as many worker processes as the server has I/O threads (one per core it may use, at
-// most 4), the setting nginx itself recommends; it runs before the servers and again after them, and
-// each ratio is to the mean of the two, so a machine that got busier or quieter meanwhile shows.
+// nginx gets one worker process per core it may use ("worker_processes auto", faster here than more
+// workers, such as one per server thread); it runs before the servers and again after them, and each
+// ratio is to the mean of the two, so a machine that got busier or quieter meanwhile shows less.
+// --io-threads N sets the server's I/O threads (default: its own).
 // --drip N keeps N more connections open meanwhile, from 127.0.0.2 onwards, each sending one byte of
 // an unfinished request every 200 ms and connecting again when the server closes it.
 // --cpus LIST runs the server (and nginx) on those cores only and the clients on the others, so the
@@ -73,7 +75,8 @@ struct Target {
 int dripping = 0;
 std::size_t workers = 64;
 std::size_t pool = 16;
-std::size_t nginxWorkers = 0;  // 0: as many as the server's I/O threads
+std::size_t nginxWorkers = 0;  // 0: one per core of the server's
+std::size_t ioThreads = 0;     // 0: the server's default
 
 // Cores: the server's and nginx's, and the clients' (empty sets: no pinning).
 cpu_set_t serverCpus, clientCpus;
@@ -232,6 +235,7 @@ Result RunServer(server::IStorage& storage, int clients, double seconds) {
   server::CloudService service(storage, tokens);
   server::HttpOptions options;
   options.threads = workers;
+  options.ioThreads = ioThreads;
   // Every client comes from 127.0.0.1.
   options.maxConnectionsPerAddress = static_cast<std::size_t>(clients) + 16;
   server::HttpServer http(service, options);
@@ -381,11 +385,11 @@ void Ratio(const char* what, const Result& r, const Yardstick& nginx) {
   std::fflush(stdout);
 }
 
-// The server's I/O threads when not told: one per core this process may use, at most 4.
-std::size_t IoThreadsHere() {
+// The cores this process may use: nginx's own "worker_processes auto", the count it does best with.
+std::size_t CoresHere() {
   cpu_set_t mine;
-  if (sched_getaffinity(0, sizeof mine, &mine) != 0) return 4;
-  return std::clamp<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&mine)), 1, 4);
+  if (sched_getaffinity(0, sizeof mine, &mine) != 0) return 1;
+  return std::max<std::size_t>(static_cast<std::size_t>(CPU_COUNT(&mine)), 1);
 }
 
 bool ParseUrl(const std::string& url, Target& out) {
@@ -425,6 +429,8 @@ int main(int argc, char** argv) {
       dripping = std::max(0, std::atoi(value));
     } else if (arg == "--threads") {
       workers = static_cast<std::size_t>(std::max(1, std::atoi(value)));
+    } else if (arg == "--io-threads") {
+      ioThreads = static_cast<std::size_t>(std::max(1, std::atoi(value)));
     } else if (arg == "--nginx-workers") {
       nginxWorkers = static_cast<std::size_t>(std::max(1, std::atoi(value)));
     } else if (arg == "--db-pool") {
@@ -460,7 +466,7 @@ int main(int argc, char** argv) {
   std::printf("\n");
 
   const auto dir = std::filesystem::temp_directory_path() / ("tessel-bench-" + std::to_string(::getpid()));
-  if (nginxWorkers == 0) nginxWorkers = IoThreadsHere();
+  if (nginxWorkers == 0) nginxWorkers = CoresHere();
   Yardstick nginx;
   auto measureNginx = [&] {
     if (!withNginx) return;

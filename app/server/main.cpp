@@ -66,8 +66,8 @@ signing keys: keep DIR/keys with it, or the restored players must sign in anew.
                        holds one of the pool's connections while it commits
   --db-readers N       (PostgreSQL) threads that read queued downloads in batches (default 2)
   --db-batch N         (PostgreSQL) the most uploads or downloads one batch takes (default 256)
-  --io-threads N       threads that read and write the sockets (default: one per core the server
-                       may run on, at most 4)
+  --io-threads N       threads that read and write the sockets (default: two per core the server
+                       may run on, 2 to 8)
   --header-timeout S   seconds a request's whole header may take from its first byte (default 10)
   --body-timeout S     seconds its whole body may take after the header (default 10)
   --max-connections-per-address N

@@ -36,7 +36,7 @@ struct HttpOptions {
   // Workers that run the handlers that wait (a networked storage, accounts, telemetry); a request
   // waits for a free one. Downloads and uploads on SQLite need none.
   std::size_t threads = 64;
-  // Threads that read and write sockets; 0: one per core, at most 4.
+  // Threads that read and write sockets; 0: two per core the process may run on, 2 to 8.
   std::size_t ioThreads = 0;
   std::size_t maxBodyBytes = 64 * 1024;
   std::size_t maxHeaderBytes = 16 * 1024;
