@@ -3,9 +3,11 @@
 // same clients against a do-nothing nginx in the same run, as the yardstick of what the machine does.
 //
 //   bench_server_load [--seconds 10] [--clients 64] [--drip N] [--threads 64] [--db-pool 16]
+//                     [--db-writers 2] [--db-readers 2] [--db-batch 256]
 //                     [--cpus 0-3] [--url http://host:port] [--no-nginx] [--nginx-workers N]
 //                     [--io-threads N]
-// --threads and --db-pool are the server's worker threads and database connections (its defaults).
+// --threads, --db-pool, --db-writers, --db-readers and --db-batch are the server's settings (its
+// defaults).
 // nginx gets one worker process per core it may use ("worker_processes auto", faster here than more
 // workers, such as one per server thread); it runs before the servers and again after them, and each
 // ratio is to the mean of the two, so a machine that got busier or quieter meanwhile shows less.
@@ -74,7 +76,7 @@ struct Target {
 
 int dripping = 0;
 std::size_t workers = 64;
-std::size_t pool = 16;
+server::StorageOptions storageOptions{.connections = 16};
 std::size_t nginxWorkers = 0;  // 0: one per core of the server's
 std::size_t ioThreads = 0;     // 0: the server's default
 
@@ -433,8 +435,12 @@ int main(int argc, char** argv) {
       ioThreads = static_cast<std::size_t>(std::max(1, std::atoi(value)));
     } else if (arg == "--nginx-workers") {
       nginxWorkers = static_cast<std::size_t>(std::max(1, std::atoi(value)));
-    } else if (arg == "--db-pool") {
-      pool = static_cast<std::size_t>(std::max(1, std::atoi(value)));
+    } else if (arg == "--db-pool" || arg == "--db-writers" || arg == "--db-readers" || arg == "--db-batch") {
+      const auto n = static_cast<std::size_t>(std::max(1, std::atoi(value)));
+      if (arg == "--db-pool") storageOptions.connections = n;
+      if (arg == "--db-writers") storageOptions.writers = n;
+      if (arg == "--db-readers") storageOptions.readers = n;
+      if (arg == "--db-batch") storageOptions.maxBatch = n;
     } else if (arg == "--url") {
       url = value;
     } else if (arg == "--cpus") {
@@ -506,13 +512,13 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<const char*, Result>> results;
   {
-    auto sqlite = server::OpenStorage(dir / "sqlite", "", pool);
+    auto sqlite = server::OpenStorage(dir / "sqlite", "", storageOptions);
     results.emplace_back("sqlite", RunServer(*sqlite, clients, seconds));
     Report("sqlite", results.back().second);
   }
   std::filesystem::remove_all(dir);
   if (const char* database = std::getenv("TESSEL_TEST_DATABASE_URL"); database && *database) {
-    auto pg = server::OpenStorage(dir, database, pool);
+    auto pg = server::OpenStorage(dir, database, storageOptions);
     results.emplace_back("postgresql", RunServer(*pg, clients, seconds));
     Report("postgresql", results.back().second);
   } else {

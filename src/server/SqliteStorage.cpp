@@ -142,6 +142,10 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, std::size_t read
       "INSERT INTO inventories (user_id, data, updated_at, revision) VALUES (?1, ?2, ?3, 1) "
       "ON CONFLICT (user_id) DO UPDATE SET data = excluded.data, updated_at = excluded.updated_at, "
       "revision = inventories.revision + 1 RETURNING revision");
+  _begin = Prepare("BEGIN IMMEDIATE");
+  _savepoint = Prepare("SAVEPOINT one");
+  _release = Prepare("RELEASE one");
+  _commit = Prepare("COMMIT");
   for (std::size_t i = 0; i < (readers ? readers : 1); ++i) {
     auto reader = std::make_unique<Reader>();
     reader->db = Open(file, SQLITE_OPEN_READONLY);
@@ -278,6 +282,12 @@ void SqliteStorage::Exec(const char* sql) {
   }
 }
 
+void SqliteStorage::Run(sqlite3_stmt* stmt) {
+  const int rc = sqlite3_step(stmt);
+  sqlite3_reset(stmt);
+  if (rc != SQLITE_DONE) throw StorageError(std::string(sqlite3_sql(stmt)) + ": " + sqlite3_errmsg(_db.get()));
+}
+
 SqliteStatement SqliteStorage::Prepare(const char* sql) {
   return PrepareOn(_db.get(), sql, SQLITE_PREPARE_PERSISTENT, sql);
 }
@@ -410,19 +420,19 @@ void SqliteStorage::Writes() {
     }
     std::exception_ptr batchError;
     try {
-      Exec("BEGIN IMMEDIATE");
+      Run(_begin.get());
       for (Pending* p : batch) {
-        Exec("SAVEPOINT one");
+        Run(_savepoint.get());
         try {
           p->result = Apply(*p);
-          Exec("RELEASE one");
+          Run(_release.get());
         } catch (...) {
           p->error = std::current_exception();
           WriteFailed(_db.get(), p->error);
           sqlite3_exec(_db.get(), "ROLLBACK TO one; RELEASE one", nullptr, nullptr, nullptr);
         }
       }
-      Exec("COMMIT");
+      Run(_commit.get());
       ++_commits;
     } catch (...) {
       batchError = std::current_exception();

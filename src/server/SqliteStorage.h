@@ -71,6 +71,8 @@ class SqliteStorage final : public IStorage {
 
  private:
   void Exec(const char* sql);
+  // Runs a prepared statement that returns no rows.
+  void Run(sqlite3_stmt* stmt);
   SqliteStatement Prepare(const char* sql);
   [[noreturn]] void Fail(const char* what);
   void Migrate();
@@ -96,6 +98,11 @@ class SqliteStorage final : public IStorage {
   SqliteDb _db;
   SqliteStatement _select;
   SqliteStatement _upsert;
+  // The writer's transaction and savepoint statements, parsed once rather than once per update.
+  SqliteStatement _begin;
+  SqliteStatement _savepoint;
+  SqliteStatement _release;
+  SqliteStatement _commit;
   // Telemetry and accounts have their own connection: appends and sign-ins never wait behind the
   // inventory writer's batches.
   std::mutex _telemetryMutex;
