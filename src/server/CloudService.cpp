@@ -190,6 +190,12 @@ int CloudService::NestingDepth(std::string_view text) {
   return deepest;
 }
 
+bool CloudService::AuthenticationWaits(std::string_view authorization) const {
+  if (_storage.QuickReads()) return false;
+  const auto token = BearerToken(authorization);
+  return token && _tokens.WouldCheckDevice(*token);
+}
+
 std::optional<Answer> CloudService::Authorize(const std::string& userId, std::string_view authorization) const {
   auto checked = Authenticate(_tokens, authorization);
   if (auto* refused = std::get_if<Answer>(&checked)) return *refused;

@@ -58,6 +58,9 @@ class CloudService {
 
   // The storage answers reads without waiting on a network (a caller may run them on an I/O thread).
   bool QuickReads() const { return _storage.QuickReads(); }
+  // Checking this Authorization header would wait on a networked storage (a device look-up), so the
+  // caller had better not make the check on an I/O thread.
+  bool AuthenticationWaits(std::string_view authorization) const;
 
   // GET ?userId=...; userId is none when the query has no such key.
   Answer Download(const std::optional<std::string>& userId, std::string_view authorization) const;

@@ -774,8 +774,10 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
   if (_service.QueuesReads()) {
     // The checks run here; the read waits in the storage's queue, batched with others, not on a worker.
     HandleQueued("GET", "/user_data/download", [this](const HttpRequest& req, const Respond& respond) {
-      _service.DownloadQueued(req.Param("userId"), req.authorization,
-                              [respond](Answer answer) { respond(Reply(std::move(answer))); });
+      OffTheIoThreadIfWaiting(req, respond, [this, &req, respond] {
+        _service.DownloadQueued(req.Param("userId"), req.authorization,
+                                [respond](Answer answer) { respond(Reply(std::move(answer))); });
+      });
     });
   } else {
     Handle(
@@ -786,8 +788,10 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
   if (_service.QueuesUpdates()) {
     // The checks and the JSON work run here; the write waits in the storage's queue, not on a worker.
     HandleQueued("POST", "/user_data/upload", [this](const HttpRequest& req, const Respond& respond) {
-      _service.UploadQueued(req.body, req.authorization,
-                            [respond](Answer answer) { respond(Reply(std::move(answer))); });
+      OffTheIoThreadIfWaiting(req, respond, [this, &req, respond] {
+        _service.UploadQueued(req.body, req.authorization,
+                              [respond](Answer answer) { respond(Reply(std::move(answer))); });
+      });
     });
   } else {
     Handle("POST", "/user_data/upload",
@@ -833,6 +837,20 @@ HttpServer::HttpServer(const CloudService& service, HttpOptions options, const T
 }
 
 HttpServer::~HttpServer() { Stop(); }
+
+void HttpServer::OffTheIoThreadIfWaiting(const HttpRequest& req, const Respond& respond, std::function<void()> start) {
+  if (!_service.AuthenticationWaits(req.authorization)) return start();
+  // The request stays as it is until answered (its connection reads nothing more meanwhile), and
+  // respond keeps the connection.
+  _front->workers->Post([start = std::move(start), respond] {
+    try {
+      start();
+    } catch (const std::exception&) {
+      // It threw before it queued anything, so nothing else will answer.
+      respond(Reply(CloudService::Error(500, ErrorCode::StorageUnavailable, "internal error")));
+    }
+  });
+}
 
 void HttpServer::HandleQueued(std::string method, std::string path, QueuedHandler handler) {
   _front->routes[{std::move(method), std::move(path)}] = Front::Route{{}, Runs::OnIoThread, std::move(handler)};

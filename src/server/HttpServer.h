@@ -118,6 +118,10 @@ class HttpServer {
   class Front;
 
  private:
+  // Runs `start` (a queued route's beginning) here, or on a worker when checking the request's token
+  // would wait on the storage, so an I/O thread never waits for a database round trip.
+  void OffTheIoThreadIfWaiting(const HttpRequest& req, const Respond& respond, std::function<void()> start);
+
   const CloudService& _service;
   const TelemetryService* _telemetry;
   RemoteConfigDocument* _remoteConfig;

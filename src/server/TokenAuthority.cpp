@@ -87,6 +87,15 @@ VerifiedToken TokenAuthority::Verify(std::string_view token) const {
   return result;
 }
 
+bool TokenAuthority::WouldCheckDevice(std::string_view token) const {
+  if (!_storage) return false;
+  const std::int64_t now = _now();
+  Shard& shard = ShardOf(token);
+  std::lock_guard lock(shard.mutex);
+  const auto it = shard.entries.find(token);
+  return it == shard.entries.end() || now - it->second.checkedAt >= _options.recheckSeconds;
+}
+
 void TokenAuthority::Forget(std::string_view deviceId) const {
   for (const auto& shard : _shards) {
     std::lock_guard lock(shard->mutex);

@@ -40,6 +40,9 @@ class TokenAuthority {
 
   std::string Issue(std::string_view playerId, std::string_view deviceId) const;
   VerifiedToken Verify(std::string_view token) const;
+  // Verify would ask the storage about the token's device (it is not remembered, or not checked
+  // lately); false when it answers from memory alone.
+  bool WouldCheckDevice(std::string_view token) const;
   // The device was revoked: its remembered tokens go now.
   void Forget(std::string_view deviceId) const;
 

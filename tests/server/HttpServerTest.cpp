@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/DataTestUtil.h"
+#include "server/FreshDatabase.h"
 #include "server/HttpServer.h"
 #include "server/ServerThread.h"
 #include "server/Storage.h"
@@ -393,6 +394,62 @@ TEST(HttpServerRoutes, RequestsOnOneConnectionShareNothingAndRunWhereTheyAsked) 
   EXPECT_EQ(ranOn[0], listener);
   EXPECT_NE(ranOn[1], listener);
   EXPECT_EQ(ranOn[2], listener);
+}
+
+// On PostgreSQL a token not seen lately costs a device look-up, a round trip that may wait on the
+// database; it waits on a worker, and the I/O thread goes on answering others meanwhile.
+TEST(HttpServerRoutes, ADeviceCheckThatWaitsOnTheDatabaseHoldsUpNoOtherConnection) {
+  if (TestPostgresUrl().empty()) {
+    if (PostgresRequired()) FAIL() << "TESSEL_TEST_DATABASE_URL is not set but PostgreSQL is required";
+    GTEST_SKIP() << "PostgreSQL not available: set TESSEL_TEST_DATABASE_URL (scripts/with-postgres does)";
+  }
+  FreshDatabase db(TestPostgresUrl());
+  game::testing::TempRoot root;
+  auto storage = OpenStorage(root.Path(), db.Url(), 2);
+  storage->AddDevice({.deviceId = "d-1", .playerId = "p-1", .secretHash = "-", .createdAt = 0, .revokedAt = 0});
+  TokenAuthority tokens{KeyRing::FromKeys({SigningKey::Generate(0)}), storage.get()};
+  CloudService service(*storage, tokens);
+  HttpOptions options;
+  options.threads = 2;
+  options.ioThreads = 1;
+  HttpServer http(service, options);
+  http.Handle(
+      "GET", "/ping",
+      [](const HttpRequest&) {
+        return HttpReply{Answer{200, "{}"}, {}};
+      },
+      HttpServer::Runs::OnIoThread);
+  ServerThread running;
+  const int port = running.Start(http);
+  ASSERT_GT(port, 0);
+
+  // Another session holds the devices table, so the look-up waits until it lets go.
+  PGconn* holder = PQconnectdb(db.Url().c_str());
+  ASSERT_EQ(PQstatus(holder), CONNECTION_OK) << PQerrorMessage(holder);
+  PQclear(PQexec(holder, "BEGIN"));
+  PGresult* locked = PQexec(holder, "LOCK TABLE devices IN ACCESS EXCLUSIVE MODE");
+  ASSERT_EQ(PQresultStatus(locked), PGRES_COMMAND_OK) << PQerrorMessage(holder);
+  PQclear(locked);
+
+  RawConnection waiting(port);
+  ASSERT_TRUE(waiting.Send("GET /user_data/download?userId=p-1 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " +
+                           tokens.Issue("p-1", "d-1") + "\r\nConnection: close\r\n\r\n"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  RawConnection other(port);
+  ASSERT_TRUE(other.Send("GET /ping HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+  EXPECT_TRUE(other.ClosedWithin(std::chrono::seconds(3)));
+  const auto quick = ParseResponses(other.Received());
+  ASSERT_EQ(quick.size(), 1u) << other.Received();
+  EXPECT_EQ(quick[0].status, 200);
+  EXPECT_FALSE(waiting.ClosedWithin(std::chrono::milliseconds(0)));
+  EXPECT_EQ(waiting.Received(), "");
+
+  PQclear(PQexec(holder, "COMMIT"));
+  PQfinish(holder);
+  const auto answers = ParseResponses(waiting.ReadToEnd());
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, 200) << answers[0].body;
+  running.Stop();
 }
 
 }  // namespace
