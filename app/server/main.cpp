@@ -27,6 +27,7 @@
 #include "server/Quota.h"
 #include "server/RemoteConfigDocument.h"
 #include "server/Report.h"
+#include "server/RequestLog.h"
 #include "server/SqliteStorage.h"
 #include "server/Storage.h"
 #include "server/SigningKeys.h"
@@ -89,7 +90,8 @@ signing keys: keep DIR/keys with it, or the restored players must sign in anew.
 
 Cloud-save requests need "Authorization: Bearer <access token>" issued by this server (by
 /account/token) for the player they name; others are answered 401. Analytics and crash reports come
-with such a token or an anonymous install id. One log line per request goes to stderr.
+with such a token or an anonymous install id. One log line per request goes to stderr, in batches
+(at most 20 ms late); errors at once.
 )";
 
 struct Options {
@@ -281,7 +283,10 @@ int main(int argc, char** argv) {
   server::CloudService service(*storage, tokens);
   server::HttpOptions http = options.http;
   http.threads = options.threads;
-  http.requestLog = [](const std::string& line) { base::Log::Info("{0}", line); };
+  // Written in batches, as base::Log would write each line to stderr.
+  server::RequestLog requestLog([](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stderr); },
+                                "Info: ");
+  http.requestLog = [&requestLog](const std::string& line) { requestLog.Add(line); };
   server::TelemetryService telemetry(*storage, tokens);
   server::RequestQuota quota(options.quota);
   telemetry.SetQuota(&quota);
@@ -307,6 +312,7 @@ int main(int argc, char** argv) {
   base::Log::Info("[Server] Listening on http://{0}:{1} ({2}, schema {3})", options.host, port, storage->EngineName(),
                   storage->SchemaVersion());
   const bool ok = httpServer.Listen();
+  requestLog.Flush();
   if (!ok && httpServer.IsRunning()) httpServer.Stop();
   // The stopper waits for a signal; one sent to ourselves lets it end when listening ended otherwise.
   // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): the stopper takes SIGTERM in sigwait, it is not killed
