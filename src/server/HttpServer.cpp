@@ -303,8 +303,8 @@ class HttpServer::Front {
 
   // How often a lane looks at its connections' deadlines: a deadline passes at most this late.
   std::chrono::milliseconds SweepEvery() const {
-    const auto shortest = std::min({options.headerTimeout, options.bodyTimeout, options.writeTimeout,
-                                    options.keepAliveTimeout, std::chrono::milliseconds(1000)});
+    const auto shortest =
+        std::min({options.headerTimeout, options.bodyTimeout, options.writeTimeout, options.keepAliveTimeout});
     return std::clamp(shortest / 8, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
   }
   void Sweep(Lane& lane);

@@ -4,10 +4,12 @@
 // endpoints POST /account/... (AccountService.h); one log line per request (method, path, status,
 // time; never the query, the body or the Authorization header).
 //
-// The front is event-driven (a few I/O threads own every connection; handlers that wait run on a fixed
-// pool of workers, quick ones on the I/O thread), so a connection that sends slowly costs a socket and a timer, never a
-// thread. Each request has whole deadlines, not per-byte ones: its header must be complete within headerTimeout of its
-// first byte, its body within bodyTimeout of the header's end. Framing is strict: a body is at most
+// The front is event-driven (a few I/O threads, each with its own event loop, own every connection;
+// handlers that wait run on a fixed pool of workers, quick ones on the I/O thread), so a connection
+// that sends slowly costs a socket, never a thread. Each request has whole deadlines, not per-byte
+// ones: its header must be complete within headerTimeout of its first byte, its body within
+// bodyTimeout of the header's end; each I/O thread looks at its connections' deadlines a few times a
+// second (at most 250 ms, and an eighth of the shortest limit, apart). Framing is strict: a body is at most
 // maxBodyBytes however it is sent (413), conflicting Content-Length or a Transfer-Encoding other
 // than "chunked" is refused (400), pipelined requests are answered in order.
 //
