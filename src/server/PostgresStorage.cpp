@@ -38,6 +38,58 @@ Result Run(pg_conn* conn, const std::string& sql, const std::vector<const std::s
   return res;
 }
 
+struct Statement {
+  std::string sql;
+  std::vector<const std::string*> params;
+};
+
+// The statements sent at once and their results read at once (libpq's pipeline mode): one round trip
+// to the database instead of one each. The first failure is thrown once every result is read, so the
+// connection takes the next statement (a ROLLBACK: the database skipped the ones after the failure).
+std::vector<Result> RunTogether(pg_conn* conn, const std::vector<Statement>& statements) {
+  if (PQenterPipelineMode(conn) != 1) throw StorageError(std::string("pipeline: ") + PQerrorMessage(conn));
+  std::string error;
+  std::size_t sent = 0;
+  for (const auto& statement : statements) {
+    std::vector<const char*> values;
+    for (const auto* p : statement.params) values.push_back(p->c_str());
+    if (PQsendQueryParams(conn, statement.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                          nullptr, 0) != 1) {
+      error = statement.sql + ": " + PQerrorMessage(conn);
+      break;
+    }
+    ++sent;
+  }
+  const bool synced = PQpipelineSync(conn) == 1;
+  if (!synced && error.empty()) error = std::string("pipeline sync: ") + PQerrorMessage(conn);
+  std::vector<Result> results;
+  for (std::size_t i = 0; i < sent && synced; ++i) {
+    Result r(PQgetResult(conn));
+    if (!r) {
+      if (error.empty()) error = statements[i].sql + ": " + PQerrorMessage(conn);
+      break;
+    }
+    const auto status = PQresultStatus(r.get());
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty()) {
+      error = statements[i].sql + ": " + PQresultErrorMessage(r.get());
+    }
+    // Each statement's results end with a null one.
+    while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+    results.push_back(std::move(r));
+  }
+  if (synced) {
+    // Up to the sync's own result; then the connection leaves pipeline mode.
+    while (PGresult* r = PQgetResult(conn)) {
+      const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+      PQclear(r);
+      if (sync) break;
+    }
+  }
+  if (PQexitPipelineMode(conn) != 1 && error.empty()) error = std::string("pipeline: ") + PQerrorMessage(conn);
+  if (!error.empty()) throw StorageError(error);
+  return results;
+}
+
 std::int64_t Int(const Result& r, int row, int column) { return std::stoll(PQgetvalue(r.get(), row, column)); }
 
 // One row of a result, for the tables' row builders.
@@ -379,17 +431,19 @@ void PostgresStorage::CommitBatch(pg_conn* conn, std::vector<std::unique_ptr<Pen
     ids.push_back(&id);
     list += (list.empty() ? "$" : ", $") + std::to_string(ids.size());
   }
-  Run(conn, "BEGIN");
   std::string values;
   for (std::size_t i = 1; i <= ids.size(); ++i) values += (i > 1 ? ", ($" : "($") + std::to_string(i) + ", NULL, 0)";
-  Run(conn,
-      "INSERT INTO inventories (user_id, data, updated_at) VALUES " + values + " ON CONFLICT (user_id) DO NOTHING",
-      ids);
+  // Opening, making sure the rows exist and locking them: one round trip.
   {
-    const Result r = Run(conn,
-                         "SELECT user_id, " + ColumnList(kInventoryColumns) + " FROM inventories WHERE user_id IN (" +
-                             list + ") ORDER BY user_id COLLATE \"C\" FOR UPDATE",
-                         ids);
+    const auto results = RunTogether(
+        conn,
+        {{"BEGIN", {}},
+         {"INSERT INTO inventories (user_id, data, updated_at) VALUES " + values + " ON CONFLICT (user_id) DO NOTHING",
+          ids},
+         {"SELECT user_id, " + ColumnList(kInventoryColumns) + " FROM inventories WHERE user_id IN (" + list +
+              ") ORDER BY user_id COLLATE \"C\" FOR UPDATE",
+          ids}});
+    const Result& r = results.back();
     for (int i = 0; i < PQntuples(r.get()); ++i) {
       Row& row = rows.at(PQgetvalue(r.get(), i, 0));
       row.revision = Int(r, i, 1 + kInvRevision);
@@ -429,19 +483,22 @@ void PostgresStorage::CommitBatch(pg_conn* conn, std::vector<std::unique_ptr<Pen
     texts.push_back(std::to_string(row.current->revision));
     params.insert(params.end(), {&id, &row.current->json, &texts[texts.size() - 2], &texts.back()});
   }
+  // Writing and committing: one more round trip.
+  std::vector<Statement> finish;
   if (!params.empty()) {
-    Run(conn,
-        "UPDATE inventories AS i SET data = v.data, updated_at = v.updated_at, revision = v.revision FROM (VALUES " +
-            set + ") AS v (user_id, data, updated_at, revision) WHERE i.user_id = v.user_id",
-        params);
+    finish.push_back(
+        {"UPDATE inventories AS i SET data = v.data, updated_at = v.updated_at, revision = v.revision FROM (VALUES " +
+             set + ") AS v (user_id, data, updated_at, revision) WHERE i.user_id = v.user_id",
+         params});
   }
   if (!untouched.empty()) {
     // A first write that failed leaves no empty row behind.
     std::string these;
     for (std::size_t i = 1; i <= untouched.size(); ++i) these += (i > 1 ? ", $" : "$") + std::to_string(i);
-    Run(conn, "DELETE FROM inventories WHERE user_id IN (" + these + ") AND data IS NULL", untouched);
+    finish.push_back({"DELETE FROM inventories WHERE user_id IN (" + these + ") AND data IS NULL", untouched});
   }
-  Run(conn, "COMMIT");
+  finish.push_back({"COMMIT", {}});
+  RunTogether(conn, finish);
 }
 
 void PostgresStorage::CommitEach(pg_conn* conn, std::vector<std::unique_ptr<Pending>>& batch) {
