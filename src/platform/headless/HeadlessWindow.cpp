@@ -369,6 +369,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const float mu = (a.u * m[0] + b.u * m[1] + c.u * m[2]) * inv * tw;
     const float mv = (a.v * m[0] + b.v * m[1] + c.v * m[2]) * inv * th;
     const std::uint32_t tint = a.r | (a.g << 8) | (a.b << 16) | (static_cast<std::uint32_t>(a.a) << 24);
+    const Lanes tintRb = Broadcast(a.r | a.b << 16), tintGa = Broadcast(a.g | a.a << 16);
     const std::uint8_t* tex = texels ? texels->data() : nullptr;
     for (int y = y0; y < y1; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
@@ -437,7 +438,27 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
         }
       };
       tested(sx0, ix0);
-      for (int x = ix0; x < ix1; ++x) {
+      int x = ix0;
+      if (flat && tex) {
+        // A turned picture in one colour (the halo's rays, a comet): four pixels at a time as Fill
+        // does, the same texels and the same blend as shade's, without its branches per pixel.
+        auto texel = [&](int at) {
+          const float px = at + 0.5f;
+          const int ix = std::clamp(static_cast<int>(mu * px + ku), 0, tw - 1);
+          const int iy = std::clamp(static_cast<int>(mv * px + kv), 0, th - 1);
+          return tiles ? tiles[TileIndex(ix, iy, tw)] : Texel(tex + (static_cast<std::size_t>(iy) * tw + ix) * 4);
+        };
+        for (; x + 4 <= ix1; x += 4) {
+          Lanes t = {texel(x), texel(x + 1), texel(x + 2), texel(x + 3)};
+          if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) continue;  // clear texels leave the pixels be
+          if (tint != 0xFFFFFFFFu) t = TintLanes(t, tintRb, tintGa);
+          Lanes d;
+          std::memcpy(&d, row + x, sizeof d);
+          const Lanes out = OverLanes(t, d);
+          std::memcpy(row + x, &out, sizeof out);
+        }
+      }
+      for (; x < ix1; ++x) {
         const float px = x + 0.5f;
         if (flat)
           shade(x, px, 0, 0, 0);
