@@ -442,14 +442,31 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       if (flat && tex) {
         // A turned picture in one colour (the halo's rays, a comet): four pixels at a time as Fill
         // does, the same texels and the same blend as shade's, without its branches per pixel.
-        auto texel = [&](int at) {
-          const float px = at + 0.5f;
-          const int ix = std::clamp(static_cast<int>(mu * px + ku), 0, tw - 1);
-          const int iy = std::clamp(static_cast<int>(mv * px + kv), 0, th - 1);
-          return tiles ? tiles[TileIndex(ix, iy, tw)] : Texel(tex + (static_cast<std::size_t>(iy) * tw + ix) * 4);
-        };
+        // Texel coordinates of four pixel centres with the scalar sums' operations, lane by lane, so
+        // each is the very texel shade would read.
+        const Floats vmu = {mu, mu, mu, mu}, vku = {ku, ku, ku, ku}, vmv = {mv, mv, mv, mv}, vkv = {kv, kv, kv, kv};
+        const Ints lastX = {tw - 1, tw - 1, tw - 1, tw - 1}, lastY = {th - 1, th - 1, th - 1, th - 1};
+        const Ints zero = {0, 0, 0, 0};
+        const int across = (tw + 7) >> 3;
         for (; x + 4 <= ix1; x += 4) {
-          Lanes t = {texel(x), texel(x + 1), texel(x + 2), texel(x + 3)};
+          const float fx = static_cast<float>(x);
+          const Floats px = Floats{fx, fx, fx, fx} + Floats{0.5f, 1.5f, 2.5f, 3.5f};
+          Ints ix = __builtin_convertvector(vmu * px + vku, Ints);
+          Ints iy = __builtin_convertvector(vmv * px + vkv, Ints);
+          ix = ix < zero ? zero : ix;
+          ix = ix > lastX ? lastX : ix;
+          iy = iy < zero ? zero : iy;
+          iy = iy > lastY ? lastY : iy;
+          Ints at;
+          if (tiles)
+            at = (((iy >> 3) * across + (ix >> 3)) << 6) | ((iy & 7) << 3) | (ix & 7);
+          else
+            at = iy * tw + ix;
+          auto texel = [&](int lane) {
+            return tiles ? tiles[static_cast<std::size_t>(at[lane])]
+                         : Texel(tex + static_cast<std::size_t>(at[lane]) * 4);
+          };
+          Lanes t = {texel(0), texel(1), texel(2), texel(3)};
           if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) continue;  // clear texels leave the pixels be
           if (tint != 0xFFFFFFFFu) t = TintLanes(t, tintRb, tintGa);
           Lanes d;
@@ -615,6 +632,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   // products are one instruction on plain x86-64, 32-bit ones are not.
   using Lanes = std::uint32_t __attribute__((vector_size(16)));
   using Halves = std::uint16_t __attribute__((vector_size(16)));
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(16)));
   static Lanes Broadcast(std::uint32_t v) { return Lanes{v, v, v, v}; }
   static Halves AsHalves(Lanes v) { return reinterpret_cast<Halves>(v); }
   static Lanes AsLanes(Halves v) { return reinterpret_cast<Lanes>(v); }
