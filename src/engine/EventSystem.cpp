@@ -264,8 +264,8 @@ void EventSystem::Process() {
     const Vec2 wheel = platform::Input::MouseScrollDelta();
     const double now = Time::RealtimeSinceStartup();
     Node* over = nullptr;
-    // Half the window's frame went into raycasting a mouse that had not moved over a screen that
-    // had not changed under it; that answer is kept.
+    // A mouse that has not moved, over pixels that have not changed, is over what it was over: a
+    // decorated screen spent a tenth of its frames raycasting it again.
     const bool resting = s.mouseHitKnown && pos == s.mouseHitAt && now - s.mouseHitTime < kRestingMouseRecheckSeconds &&
                          !platform::Input::GetMouseButton(0) && !platform::Input::GetMouseButtonUp(0) && wheel.x == 0 &&
                          wheel.y == 0 && (s.mouseHitNull || s.mouseHit.IsAlive());
