@@ -441,9 +441,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
       int x = ix0;
       if (flat && tex) {
         // A turned picture in one colour (the halo's rays, a comet): four pixels at a time as Fill
-        // does, the same texels and the same blend as shade's, without its branches per pixel.
-        // Texel coordinates of four pixel centres with the scalar sums' operations, lane by lane, so
-        // each is the very texel shade would read.
+        // does, without shade's branches per pixel. Each lane's texel coordinates come from the
+        // same operations as shade's, so it reads the very texel shade would and blends it the same.
         const Floats vmu = {mu, mu, mu, mu}, vku = {ku, ku, ku, ku}, vmv = {mv, mv, mv, mv}, vkv = {kv, kv, kv, kv};
         const Ints lastX = {tw - 1, tw - 1, tw - 1, tw - 1}, lastY = {th - 1, th - 1, th - 1, th - 1};
         const Ints zero = {0, 0, 0, 0};
