@@ -11,7 +11,8 @@
 //                                                  benchmark, web/test/frames.js, plays the same one)
 //
 // Not part of the test run: figures depend on the machine. Finding slow frames:
-//   BENCH_LIST_SLOW=MS   lists the script's frames that took more than MS ms of CPU
+//   BENCH_LIST_SLOW=MS   lists the script's frames that took more than MS ms of CPU, with when they ended
+//                        (perf record -k CLOCK_MONOTONIC, then perf report --time START,END)
 // Finding what allocates:
 //   BENCH_LIST_SAVES=1   lists the saving frames with their allocation counts
 //   BENCH_TRAP_FRAME=K   SIGTRAP at every allocation of script frame K (headless is deterministic)
@@ -20,6 +21,7 @@
 #include <SDL.h>
 #include <csignal>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -250,7 +252,6 @@ int main(int argc, char** argv) {
   base::Log::SetStderr(false);
   const auto root = std::filesystem::temp_directory_path() / ("tessel-bench-" + std::to_string(::getpid()));
   platform::Files::SetDataRoot(root / "data");
-  const auto scriptPath = root / "game.jsonl";
   std::filesystem::create_directories(root);
 
   game::LaunchOptions& o = game::LaunchOptions::Current();
@@ -331,6 +332,8 @@ int main(int argc, char** argv) {
   const double openMs = (platform::Clock::MonotonicSeconds() - open0) * 1e3;
   frames.clear();
   script0 = platform::Clock::MonotonicSeconds();
+  timespec monotonic0{};  // for `perf record -k CLOCK_MONOTONIC` and `perf report --time` of a slow frame
+  clock_gettime(CLOCK_MONOTONIC, &monotonic0);
   gFrameIndex = 0;
   gFrameStart = tAllocations;
 
@@ -345,10 +348,18 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(root, ignored);
     return 0;
   }
-  std::ofstream(scriptPath) << Script(game::LevelRuntimeData(levelConfig));
-
-  std::string message;
-  const int code = engine::ScriptRunner::RunFile(app, scriptPath.string(), 100000, &message);
+  // Parsed before the first frame: its allocations are the bench's, not the first frame's.
+  std::vector<engine::ScriptStep> steps;
+  engine::ScriptError parseError;
+  if (!engine::ParseScript(Script(game::LevelRuntimeData(levelConfig)), steps, parseError)) {
+    std::fprintf(stderr, "bench_frame_script: script line %d: %s\n", parseError.line, parseError.message.c_str());
+    return 1;
+  }
+  engine::ScriptRunner runner(app, std::move(steps));
+  allocBefore = tAllocations;
+  gFrameStart = tAllocations;
+  const int code = runner.Run(100000);
+  const std::string message = runner.Message();
   script0 = 0;  // traps watch the script's frames only
   gFrameIndex = -1;
   std::printf("mode: %s, level %s, script exit %d %s\n", window ? "window" : "headless", level.c_str(), code,
@@ -372,10 +383,13 @@ int main(int argc, char** argv) {
   }
   if (const char* list = std::getenv("BENCH_LIST_SLOW")) {
     const double ms = std::atof(list);
-    std::printf("  frames over %.2f ms (index: cpu ms, allocations):", ms);
+    std::printf("  script start at CLOCK_MONOTONIC %.6f s; frame ends at `at` seconds after it\n",
+                static_cast<double>(monotonic0.tv_sec) + monotonic0.tv_nsec * 1e-9);
+    std::printf("  frames over %.2f ms (index: cpu ms, allocations, at):", ms);
     for (std::size_t i = 0; i < frames.size(); ++i)
       if (frames[i].cpu * 1e3 > ms)
-        std::printf(" %zu: %.2f, %llu", i, frames[i].cpu * 1e3, static_cast<unsigned long long>(frames[i].allocations));
+        std::printf(" %zu: %.2f, %llu, %.4f", i, frames[i].cpu * 1e3,
+                    static_cast<unsigned long long>(frames[i].allocations), frames[i].at);
     std::printf("\n");
   }
 

@@ -2,28 +2,49 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+#include "platform/Threads.h"
 
 namespace game::result_art {
 namespace {
 
 // A white texture whose alpha is coverage(u, v), u and v in 0..1 from the bottom-left, averaged
-// over 4 × 4 samples per pixel for smooth edges.
+// over 4 × 4 samples per pixel for smooth edges. Every pixel is its own, so bands of rows made on
+// several threads give the same texture; the game screen's icons are made as a level opens.
+template <class Coverage>
 std::shared_ptr<engine::Sprite> Generate(int w, int h, const char* name, engine::SpriteBorder border,
-                                         const std::function<float(float u, float v)>& coverage) {
+                                         const Coverage& coverage) {
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      float sum = 0;
-      for (int sy = 0; sy < 4; ++sy)
-        for (int sx = 0; sx < 4; ++sx)
-          sum += std::clamp(coverage((x + (sx + 0.5f) / 4) / w, 1 - (y + (sy + 0.5f) / 4) / h), 0.0f, 1.0f);
-      std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<std::uint8_t>(std::lround(sum / 16 * 255));
+  auto rows = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      for (int x = 0; x < w; ++x) {
+        float sum = 0;
+        for (int sy = 0; sy < 4; ++sy)
+          for (int sx = 0; sx < 4; ++sx)
+            sum += std::clamp(coverage((x + (sx + 0.5f) / 4) / w, 1 - (y + (sy + 0.5f) / 4) / h), 0.0f, 1.0f);
+        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = static_cast<std::uint8_t>(std::lround(sum / 16 * 255));
+      }
+    }
+  };
+  const int bands =
+      platform::HasThreads() ? static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)) : 1;
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<std::size_t>(bands));
+  for (int i = 1; i < bands; ++i) {
+    const int y0 = h * i / bands, y1 = h * (i + 1) / bands;
+    try {
+      workers.emplace_back(rows, y0, y1);
+    } catch (const std::system_error&) {
+      rows(y0, y1);  // no thread to be had: made here
     }
   }
+  rows(0, h / bands);
+  for (std::thread& t : workers) t.join();
   return engine::Sprite::Create(engine::Texture::FromRgba(w, h, rgba.data(), name), border, name);
 }
 

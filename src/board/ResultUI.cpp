@@ -99,13 +99,14 @@ engine::ui::Button* MakeButton(engine::Node* parent, const char* name, engine::V
   return button;
 }
 
-engine::Node* AddIcon(engine::Node* button, const char* file, std::shared_ptr<engine::Sprite> fallback, float side,
+// fallback: made only when the file is missing (generating one costs milliseconds).
+engine::Node* AddIcon(engine::Node* button, const char* file, std::shared_ptr<engine::Sprite> (*fallback)(), float side,
                       Vec2 pos) {
   auto* icon = engine::Node::Create("img_icon", button);
   icon->Rect().sizeDelta = {side, side};
   icon->Rect().anchoredPosition = pos;
   auto art = style::TryUiSprite(file);
-  AddImage(icon, art ? art : std::move(fallback), style::kOnButton);
+  AddImage(icon, art ? art : fallback(), style::kOnButton);
   return icon;
 }
 
@@ -188,14 +189,14 @@ ResultUI* ResultUI::Create(engine::Node* parent) {
   const float rowLeft = -(kRoundSize + kButtonGap + kPillWidth) / 2;
   ui->btnList = MakeButton(ui->_buttonRow, "btn_list", {kRoundSize, kRoundSize}, style::kSecondary);
   ui->btnList->Node()->Rect().anchoredPosition = {rowLeft + kRoundSize / 2, 0};
-  AddIcon(ui->btnList->Node(), "icon_list.png", result_art::ListIcon(), 84, {0, 0});
+  AddIcon(ui->btnList->Node(), "icon_list.png", &result_art::ListIcon, 84, {0, 0});
   ui->btnNext = MakeButton(ui->_buttonRow, "btn_next", {kPillWidth, kButtonHeight}, style::kPrimary);
   ui->btnNext->Node()->Rect().anchoredPosition = {rowLeft + kRoundSize + kButtonGap + kPillWidth / 2, 0};
   auto* label = style::MakeText(ui->btnNext->Node(), "txt_next", "Next", 56, style::kOnButton);
   label->bold = true;
   label->Node()->Rect().sizeDelta = {230, 100};
   label->Node()->Rect().anchoredPosition = {-45, 0};
-  AddIcon(ui->btnNext->Node(), "icon_next.png", result_art::NextIcon(), 80, {kPillWidth / 2 - 85, 0});
+  AddIcon(ui->btnNext->Node(), "icon_next.png", &result_art::NextIcon, 80, {kPillWidth / 2 - 85, 0});
 
   ui->_content->SetActive(false);
   return ui;

@@ -256,6 +256,7 @@ void Application::Draw() {
   const int ww = _window->Width(), wh = _window->Height();
   _damage.Compute(_drawList, ww, wh, _config.clearColor, _window->ChangedTextures());
   _window->ClearChangedTextures();
+  EventSystem::ScreenChanged(_damage.Full(), _damage.Rects().data(), static_cast<int>(_damage.Rects().size()));
   // A window shows the last picture until told otherwise: a frame that changes nothing is not drawn
   // again. Headless frames always draw (tests read their pixels), changed rectangles only.
   if (!_config.headless && _pendingCaptures.empty() && !_window->HadEvents() && _damage.Empty()) {

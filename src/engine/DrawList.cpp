@@ -19,6 +19,9 @@ void DrawList::Clear() {
   _batches.clear();
   _batchTextures.clear();
   _clip = false;
+  _needBatch = true;
+  _batchTexture = nullptr;
+  _screenHeight = static_cast<float>(platform::Screen::Height());
 }
 
 void DrawList::ResolveTextures() {
@@ -29,6 +32,8 @@ void DrawList::ResolveTextures() {
 void DrawList::SetClip(bool enabled, const IntRect& clip) {
   _clip = enabled;
   _clipRect = clip;
+  // Set per graphic, so comparing here keeps the per-quad test to the texture alone.
+  _needBatch = _batches.empty() || _batches.back().clip != enabled || (enabled && !(_batches.back().clipRect == clip));
 }
 
 void DrawList::AddQuad(Texture* texture, const Vec2 corners[4], Vec2 uv0, Vec2 uv1, const Color& color) {
@@ -38,12 +43,7 @@ void DrawList::AddQuad(Texture* texture, const Vec2 corners[4], Vec2 uv0, Vec2 u
 
 void DrawList::AddQuadUv(Texture* texture, const Vec2 corners[4], const Vec2 uvs[4], const Color& color) {
   if (color.a <= 0) return;
-  // Renderer space is y-down from the top-left.
-  const float h = static_cast<float>(platform::Screen::Height());
-  const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
-  const bool newBatch = _batches.empty() || _batchTextures.back() != texture || _batches.back().clip != _clip ||
-                        (_clip && !(_batches.back().clipRect == _clipRect));
-  if (newBatch) {
+  if (_needBatch || texture != _batchTexture) {
     platform::RenderBatch batch;
     batch.clip = _clip;
     batch.clipRect = _clipRect;
@@ -51,23 +51,28 @@ void DrawList::AddQuadUv(Texture* texture, const Vec2 corners[4], const Vec2 uvs
     batch.firstIndex = static_cast<int>(_indices.size());
     _batches.push_back(batch);
     _batchTextures.push_back(texture);
+    _batchTexture = texture;
+    _needBatch = false;
   }
   platform::RenderBatch& batch = _batches.back();
-  const int base = static_cast<int>(_vertices.size()) - batch.firstVertex;
+  const std::uint8_t r = ToByte(color.r), g = ToByte(color.g), b = ToByte(color.b), a = ToByte(color.a);
+  const float h = _screenHeight;
+  // Built on the stack and appended at once: one capacity check per vector, not one per element.
+  platform::RenderVertex v[4];
   for (int i = 0; i < 4; ++i) {
-    platform::RenderVertex v;
-    v.x = corners[i].x;
-    v.y = h - corners[i].y;
-    v.r = r;
-    v.g = g;
-    v.b = b;
-    v.a = a;
-    v.u = uvs[i].x;
-    v.v = uvs[i].y;
-    _vertices.push_back(v);
+    v[i].x = corners[i].x;
+    v[i].y = h - corners[i].y;
+    v[i].r = r;
+    v[i].g = g;
+    v[i].b = b;
+    v[i].a = a;
+    v[i].u = uvs[i].x;
+    v[i].v = uvs[i].y;
   }
-  const int idx[6] = {0, 1, 2, 0, 2, 3};
-  for (int i : idx) _indices.push_back(base + i);
+  _vertices.insert(_vertices.end(), v, v + 4);
+  const int base = batch.vertexCount;
+  const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+  _indices.insert(_indices.end(), idx, idx + 6);
   batch.vertexCount += 4;
   batch.indexCount += 6;
 }

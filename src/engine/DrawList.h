@@ -14,6 +14,7 @@ class Texture;
 
 class DrawList {
  public:
+  // Starts the next frame's list, for a screen of the current height.
   void Clear();
   // A quad from four corners; texture null draws the colour alone. (bottom-left, top-left, top-right, bottom-right)
   // with texture coordinates of its bottom-left and top-right corners (u right, v down).
@@ -36,6 +37,11 @@ class DrawList {
   std::vector<Texture*> _batchTextures;  // parallel to _batches, resolved to backend ids when drawn
   bool _clip = false;
   IntRect _clipRect;
+  // The open batch cannot take the next quad whatever its texture (none yet, or the clip changed):
+  // decided once per SetClip rather than per quad.
+  bool _needBatch = true;
+  Texture* _batchTexture = nullptr;
+  float _screenHeight = 0;  // renderer space is y-down from the top-left
 };
 
 // What a Graphic gets to emit its quads: its world transform, its local rect, the alpha of the canvas

@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kMousePointerId = -1;
 constexpr double kDoubleClickTime = 0.3;
+// A resting mouse is raycast again at least this often: a change drawing nothing under it (an
+// invisible blocker, a group that stops taking touches) shows within this time.
+constexpr double kRestingMouseRecheckSeconds = 0.25;
 
 struct PointerState {
   bool inUse = false;
@@ -29,6 +32,12 @@ struct EventState {
   bool enabled = true;
   std::vector<PointerState> pointers;
   std::vector<Canvas*> canvases;
+  // The resting mouse's last raycast: where, when, and what it hit.
+  bool mouseHitKnown = false;
+  Vec2 mouseHitAt;
+  double mouseHitTime = 0;
+  NodeHandle mouseHit;
+  bool mouseHitNull = true;
 };
 EventState& S() {
   static EventState s = [] {
@@ -252,7 +261,24 @@ void EventSystem::Process() {
     const Vec2 pos = platform::Input::MousePosition();
     d.delta = pos - d.position;
     d.position = pos;
-    Node* over = Raycast(pos);
+    const Vec2 wheel = platform::Input::MouseScrollDelta();
+    const double now = Time::RealtimeSinceStartup();
+    Node* over = nullptr;
+    // A mouse that has not moved, over pixels that have not changed, is over what it was over: a
+    // decorated screen spent a tenth of its frames raycasting it again.
+    const bool resting = s.mouseHitKnown && pos == s.mouseHitAt && now - s.mouseHitTime < kRestingMouseRecheckSeconds &&
+                         !platform::Input::GetMouseButton(0) && !platform::Input::GetMouseButtonUp(0) && wheel.x == 0 &&
+                         wheel.y == 0 && (s.mouseHitNull || s.mouseHit.IsAlive());
+    if (resting) {
+      over = s.mouseHit.Get();
+    } else {
+      over = Raycast(pos);
+      s.mouseHitKnown = true;
+      s.mouseHitAt = pos;
+      s.mouseHitTime = now;
+      s.mouseHit = NodeHandle(over);
+      s.mouseHitNull = over == nullptr;
+    }
     if (platform::Input::GetMouseButtonDown(0)) {
       Press(d, over);
     } else {
@@ -260,7 +286,6 @@ void EventSystem::Process() {
     }
     if (platform::Input::GetMouseButton(0) || platform::Input::GetMouseButtonUp(0)) Move(d);
     if (platform::Input::GetMouseButtonUp(0)) Release(d, over, false);
-    const Vec2 wheel = platform::Input::MouseScrollDelta();
     if ((wheel.x != 0 || wheel.y != 0) && over) {
       d.scrollDelta = wheel;
       Execute<IScrollHandler>(over, [&](IScrollHandler& h) { h.OnScroll(d); });
@@ -268,8 +293,28 @@ void EventSystem::Process() {
   }
 }
 
+void EventSystem::ScreenChanged(bool whole, const IntRect* rects, int count) {
+  auto& s = S();
+  if (!s.mouseHitKnown) return;
+  if (whole) {
+    s.mouseHitKnown = false;
+    return;
+  }
+  // Renderer space is y-down; a pointer on a rectangle's edge counts as on it.
+  const float x = s.mouseHitAt.x, y = static_cast<float>(platform::Screen::Height()) - s.mouseHitAt.y;
+  for (int i = 0; i < count; ++i) {
+    const IntRect& r = rects[i];
+    if (x >= r.x - 1 && x <= r.x + r.width + 1 && y >= r.y - 1 && y <= r.y + r.height + 1) {
+      s.mouseHitKnown = false;
+      return;
+    }
+  }
+}
+
 void EventSystem::Reset() {
   auto& s = S();
+  s.mouseHitKnown = false;
+  s.mouseHit = {};
   s.pointers.clear();
   s.canvases.clear();
   s.dragThreshold = 10;

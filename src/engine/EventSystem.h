@@ -96,6 +96,9 @@ class EventSystem {
 
   // Frame loop: processes this frame's touches (or the mouse when there are none).
   static void Process();
+  // Frame loop: the frame just drawn changed these screen pixels (renderer space, y down), or all of
+  // them. A mouse resting outside them is over the same node as before, so it is not raycast again.
+  static void ScreenChanged(bool whole, const IntRect* rects, int count);
   static void Reset();
 };
 

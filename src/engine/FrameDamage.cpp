@@ -22,9 +22,9 @@ bool Touch(const IntRect& a, const IntRect& b) {
 
 // Bitwise equal vertices draw equal pixels; a vertex has no padding for memcmp to trip over.
 static_assert(sizeof(platform::RenderVertex) == 4 * sizeof(float) + 4 * sizeof(std::uint8_t));
-bool SameVertices(const platform::RenderVertex* a, const platform::RenderVertex* b) {
+bool SameVertices(const platform::RenderVertex* a, const platform::RenderVertex* b, std::size_t quads) {
   // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): floats compared bit for bit on purpose
-  return std::memcmp(a, b, 4 * sizeof(platform::RenderVertex)) == 0;
+  return std::memcmp(a, b, quads * 4 * sizeof(platform::RenderVertex)) == 0;
 }
 
 bool Contains(const std::vector<int>& ids, int id) {
@@ -60,15 +60,25 @@ IntRect FrameDamage::QuadBounds(const platform::RenderVertex* v, int width, int 
   return {ix0, iy0, ix1 - ix0, iy1 - iy0};
 }
 
-void FrameDamage::BuildKeys(const DrawList& list, std::vector<QuadKey>& keys) {
+void FrameDamage::BuildKeys(const DrawList& list, std::vector<KeySpan>& keys) {
   keys.clear();
+  std::size_t first = 0;
   for (const platform::RenderBatch& b : list.Batches()) {
-    QuadKey key;
-    key.texture = b.texture;
-    key.clip = b.clip;
-    if (b.clip) key.clipRect = b.clipRect;
-    keys.insert(keys.end(), static_cast<std::size_t>(b.vertexCount / 4), key);
+    KeySpan span;
+    span.key.texture = b.texture;
+    span.key.clip = b.clip;
+    if (b.clip) span.key.clipRect = b.clipRect;
+    span.first = first;
+    span.count = static_cast<std::size_t>(b.vertexCount / 4);
+    first += span.count;
+    keys.push_back(span);
   }
+}
+
+const FrameDamage::KeySpan& FrameDamage::SpanCursor::At(std::size_t quad) {
+  while (quad < _spans[_at].first) --_at;
+  while (quad >= _spans[_at].first + _spans[_at].count) ++_at;
+  return _spans[_at];
 }
 
 void FrameDamage::Add(IntRect r) {
@@ -116,37 +126,67 @@ void FrameDamage::Compute(const DrawList& list, int width, int height, const Col
   _stableQuads = 0;
   _full = !_hasShown || width != _shownWidth || height != _shownHeight || !(clear == _shownClear);
   BuildKeys(list, _keys);
+  _quads = list.QuadCount();
   if (_full) return;
   const platform::RenderVertex* now = list.Vertices().data();
   const platform::RenderVertex* was = _shownVertices.data();
-  const std::size_t n = _keys.size(), m = _shownKeys.size();
-  auto same = [&](std::size_t i, std::size_t j) {
-    return _keys[i] == _shownKeys[j] && SameVertices(now + 4 * i, was + 4 * j);
-  };
-  // Quads as before at both ends; what lies between changed.
+  const std::size_t n = _quads, m = _shownQuads;
+  // Quads as before at both ends; what lies between changed. Both ends are compared a run at a time
+  // (quads of one key in both frames), quad by quad only inside the run that differs.
   std::size_t prefix = 0;
-  while (prefix < n && prefix < m && same(prefix, prefix)) ++prefix;
+  {
+    SpanCursor nowAt(_keys), wasAt(_shownKeys);
+    while (prefix < n && prefix < m) {
+      const KeySpan &a = nowAt.At(prefix), &b = wasAt.At(prefix);
+      if (!(a.key == b.key)) break;
+      const std::size_t run = std::min(a.first + a.count, b.first + b.count) - prefix;
+      if (SameVertices(now + 4 * prefix, was + 4 * prefix, run)) {
+        prefix += run;
+        continue;
+      }
+      while (SameVertices(now + 4 * prefix, was + 4 * prefix, 1)) ++prefix;
+      break;
+    }
+  }
   std::size_t suffix = 0;
-  while (suffix < n - prefix && suffix < m - prefix && same(n - 1 - suffix, m - 1 - suffix)) ++suffix;
+  {
+    SpanCursor nowAt(_keys, true), wasAt(_shownKeys, true);
+    while (suffix < n - prefix && suffix < m - prefix) {
+      const std::size_t i = n - 1 - suffix, j = m - 1 - suffix;
+      const KeySpan &a = nowAt.At(i), &b = wasAt.At(j);
+      if (!(a.key == b.key)) break;
+      // Back to the start of either span, and no further than the prefix.
+      const std::size_t run =
+          std::min({i - a.first, j - b.first, n - prefix - suffix - 1, m - prefix - suffix - 1}) + 1;
+      if (SameVertices(now + 4 * (i + 1 - run), was + 4 * (j + 1 - run), run)) {
+        suffix += run;
+        continue;
+      }
+      while (SameVertices(now + 4 * (n - 1 - suffix), was + 4 * (m - 1 - suffix), 1)) ++suffix;
+      break;
+    }
+  }
   const std::size_t midNow = n - prefix - suffix, midWas = m - prefix - suffix;
+  SpanCursor nowAt(_keys), wasAt(_shownKeys);
   if (midNow == midWas) {
     // The same count: quad by quad (two sprites moving apart cost their own rectangles).
     for (std::size_t k = prefix; k < prefix + midNow; ++k) {
-      if (same(k, k)) continue;
-      AddQuad(now + 4 * k, _keys[k]);
-      AddQuad(was + 4 * k, _shownKeys[k]);
+      const QuadKey &a = nowAt.At(k).key, &b = wasAt.At(k).key;
+      if (a == b && SameVertices(now + 4 * k, was + 4 * k, 1)) continue;
+      AddQuad(now + 4 * k, a);
+      AddQuad(was + 4 * k, b);
     }
   } else {
-    for (std::size_t k = prefix; k < prefix + midNow; ++k) AddQuad(now + 4 * k, _keys[k]);
-    for (std::size_t k = prefix; k < prefix + midWas; ++k) AddQuad(was + 4 * k, _shownKeys[k]);
+    for (std::size_t k = prefix; k < prefix + midNow; ++k) AddQuad(now + 4 * k, nowAt.At(k).key);
+    for (std::size_t k = prefix; k < prefix + midWas; ++k) AddQuad(was + 4 * k, wasAt.At(k).key);
   }
   // New pixels in a texture show wherever it is drawn.
   std::size_t stable = prefix;
   if (!changedTextures.empty()) {
-    for (std::size_t k = 0; k < n; ++k) {
-      if (!Contains(changedTextures, _keys[k].texture)) continue;
-      AddQuad(now + 4 * k, _keys[k]);
-      stable = std::min(stable, k);
+    for (const KeySpan& span : _keys) {
+      if (!Contains(changedTextures, span.key.texture)) continue;
+      for (std::size_t k = span.first; k < span.first + span.count; ++k) AddQuad(now + 4 * k, span.key);
+      stable = std::min(stable, span.first);
     }
   }
   _stableQuads = static_cast<int>(stable);
@@ -162,6 +202,7 @@ void FrameDamage::Compute(const DrawList& list, int width, int height, const Col
 void FrameDamage::Remember(const DrawList& list, const Color& clear, int width, int height) {
   _shownVertices = list.Vertices();
   _shownKeys.swap(_keys);
+  _shownQuads = _quads;
   _shownClear = clear;
   _shownWidth = width;
   _shownHeight = height;

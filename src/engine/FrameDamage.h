@@ -43,12 +43,29 @@ class FrameDamage {
     IntRect clipRect;
     friend bool operator==(const QuadKey&, const QuadKey&) = default;
   };
-  static void BuildKeys(const DrawList& list, std::vector<QuadKey>& keys);
+  // One per batch, not per quad: a frame's keys cost as many entries as it has batches.
+  struct KeySpan {
+    QuadKey key;
+    std::size_t first = 0, count = 0;  // quads
+  };
+  // The span holding a quad, walked from the last one asked for (the comparison asks in order).
+  class SpanCursor {
+   public:
+    explicit SpanCursor(const std::vector<KeySpan>& spans, bool fromEnd = false)
+        : _spans(spans), _at(fromEnd && !spans.empty() ? spans.size() - 1 : 0) {}
+    const KeySpan& At(std::size_t quad);
+
+   private:
+    const std::vector<KeySpan>& _spans;
+    std::size_t _at;
+  };
+  static void BuildKeys(const DrawList& list, std::vector<KeySpan>& keys);
   void AddQuad(const platform::RenderVertex* v, const QuadKey& key);
   void Add(IntRect r);
 
   std::vector<platform::RenderVertex> _shownVertices;
-  std::vector<QuadKey> _shownKeys, _keys;
+  std::vector<KeySpan> _shownKeys, _keys;
+  std::size_t _quads = 0, _shownQuads = 0;
   Color _shownClear;
   int _shownWidth = 0, _shownHeight = 0;
   bool _hasShown = false;

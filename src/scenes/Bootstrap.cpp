@@ -65,6 +65,8 @@ struct Owned {
   std::unique_ptr<VisualConfigs> visualConfigs;
   std::unique_ptr<VisualHelper> visualHelper;
   std::unique_ptr<GameLevelConfigs> levels;
+  std::unique_ptr<GameLevelConfigs> launchLevels;  // until registered
+  bool levelTablesRead = false;
   std::unique_ptr<TutorialConfigs> tutorials;
   std::unique_ptr<platform::IPreferences> preferences;
   std::unique_ptr<CloudPlatform> cloud;
@@ -203,7 +205,10 @@ void RegisterBootServices() {
   s.visualHelper = std::make_unique<VisualHelper>(*s.visualConfigs);
   base::Locator<VisualHelper>::Set(s.visualHelper.get());
   WarmClueDigits(*s.visualConfigs);
-  if (auto levels = CatalogueLoader::Load(assets)) {
+  if (s.launchLevels) {
+    s.levels = std::move(s.launchLevels);
+    s.levelTablesRead = true;
+  } else if (auto levels = CatalogueLoader::Load(assets)) {
     s.levels = std::make_unique<GameLevelConfigs>(std::move(*levels));
   } else {
     base::Log::Error("[Boot] no level catalogue in {0}: the game has no levels", assets.string());
@@ -244,6 +249,13 @@ void RegisterServicePlatforms() {
 
 GameLevelConfigs* BootLevels() { return Services().levels.get(); }
 
+void UseLaunchLevels(std::unique_ptr<GameLevelConfigs> levels) {
+  Owned& s = Services();
+  if (!s.registered) s.launchLevels = std::move(levels);
+}
+
+bool BootLevelTablesRead() { return Services().levelTablesRead; }
+
 void KeepBootRecords(std::unique_ptr<DataSystem> data) { Services().data = std::move(data); }
 void KeepBootPopups(PopupSystem* popups) { Services().popups = popups; }
 
@@ -262,6 +274,8 @@ void ResetBootServices() {
   Forget<VisualHelper>(s.visualHelper);
   Forget<VisualConfigs>(s.visualConfigs);
   Forget<GameLevelConfigs>(s.levels);
+  s.launchLevels.reset();
+  s.levelTablesRead = false;
   Forget<TutorialConfigs>(s.tutorials);
   Forget<DataSystem>(s.data);
   ForgetRef(s.fade, s.fade.Get());
@@ -317,7 +331,7 @@ std::unique_ptr<core::SequenceJobs> Bootstrap::BuildTree(engine::ui::Button* acc
   LevelDataOptions levelOptions;
   levelOptions.authoring = options.authoring;
   if (GameLevelConfigs* levels = BootLevels()) {
-    loaders.Add(std::make_unique<ParseLevelDataJob>(*levels, levelOptions));
+    if (!BootLevelTablesRead()) loaders.Add(std::make_unique<ParseLevelDataJob>(*levels, levelOptions));
   } else {
     base::Log::Error("[Boot] No catalogue registered; the level tables are not read");
   }

@@ -29,6 +29,11 @@ void RegisterBootServices();
 void RegisterServicePlatforms();
 // The catalogue the boot registered (null before RegisterBootServices).
 GameLevelConfigs* BootLevels();
+// A catalogue read before the boot, its tables too (the launch check of a level named on the command
+// line): the boot registers this one rather than reading the files again. Ignored once registered.
+void UseLaunchLevels(std::unique_ptr<GameLevelConfigs> levels);
+// Whether the registered catalogue came with its tables read, so no boot job needs to read them.
+bool BootLevelTablesRead();
 // Keeps what the records and popup jobs made for the life of the process.
 void KeepBootRecords(std::unique_ptr<DataSystem> data);
 void KeepBootPopups(PopupSystem* popups);

@@ -32,7 +32,9 @@ void FakeBootstrap::Boot() {
   options.authoring = LaunchOptions::Current().authoring;
   LevelDataValidatorJob validator(levels, options);
   validator.Start();
-  // A scene opened directly reads its level in its first frame, so the tables are read in one step.
+  // A scene opened directly reads its level in its first frame, so the tables are read in one step
+  // (unless the launch check read them already).
+  if (BootLevelTablesRead()) return;
   LevelDataOptions oneStep;
   oneStep.authoring = true;
   ParseLevelDataJob parse(levels, oneStep);

@@ -1,6 +1,7 @@
 #include "scenes/Scenes.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "base/Locator.h"
 #include "records/Data.h"
@@ -13,6 +14,7 @@
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/LevelTables.h"
 #include "puzzle/UserGameData.h"
+#include "scenes/Bootstrap.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/MainGameScene.h"
 #include "scenes/MainMenuScene.h"
@@ -54,10 +56,15 @@ void ShutdownProcessServices() { RecordWriter::Instance().Shutdown(); }
 
 std::string CheckLaunchLevel(const LaunchOptions& options) {
   if (options.levelId.empty()) return {};
-  auto levels = CatalogueLoader::Load(platform::AssetsRoot());
-  if (!levels) return "tessel: no level catalogue in " + platform::AssetsRoot().string();
+  auto loaded = CatalogueLoader::Load(platform::AssetsRoot());
+  if (!loaded) return "tessel: no level catalogue in " + platform::AssetsRoot().string();
+  auto levels = std::make_unique<GameLevelConfigs>(std::move(*loaded));
   LevelTables::LoadAll(*levels);
-  if (levels->GetLevelConfig(options.levelId)) return {};
+  if (levels->GetLevelConfig(options.levelId)) {
+    // Read once: the boot takes this catalogue instead of reading the files again.
+    UseLaunchLevels(std::move(levels));
+    return {};
+  }
   return "tessel: no level with id \"" + options.levelId + "\"; `tessel-levels list` lists every level id";
 }
 

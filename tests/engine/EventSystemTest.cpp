@@ -11,6 +11,7 @@
 #include "engine/Graphic.h"
 #include "engine/Node.h"
 #include "engine/RectMask.h"
+#include "platform/Input.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ struct Draggable : engine::Component, engine::IBeginDragHandler, engine::IDragHa
   void OnBeginDrag(engine::PointerEventData&) override { gEvents.push_back(Name() + " begin-drag"); }
   void OnDrag(engine::PointerEventData& e) override { moved += e.delta; }
   void OnEndDrag(engine::PointerEventData&) override { gEvents.push_back(Name() + " end-drag"); }
+};
+
+struct Hoverable : engine::Component, engine::IPointerEnterHandler, engine::IPointerExitHandler {
+  void OnPointerEnter(engine::PointerEventData&) override { gEvents.push_back(Name() + " enter"); }
+  void OnPointerExit(engine::PointerEventData&) override { gEvents.push_back(Name() + " exit"); }
 };
 
 // Layout units on a 540 × 960 screen: one unit is half a pixel.
@@ -133,6 +139,38 @@ TEST_F(EventSystemTest, DragPastThresholdCancelsTheClick) {
   app.Drag(Px({-70, 0}), Px({-70, 0}) + Vec2{40, 0}, 8);
   EXPECT_EQ(gEvents, (std::vector<std::string>{"A down", "Scroller begin-drag", "A up", "Scroller end-drag"}));
   EXPECT_NEAR(drag->moved.x, 35, 1e-3f);  // from the frame the drag began (10 px) to the end
+}
+
+TEST_F(EventSystemTest, ARestingMouseFollowsWhatChangesUnderIt) {
+  b->AddComponent<Hoverable>();
+  scroller->GetGraphic()->raycastTarget = false;  // B alone is under the mouse
+  a->GetGraphic()->raycastTarget = false;
+  platform::Input::MouseMove(Px({20, 0}));
+  app.Step();
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"B enter"}));
+  gEvents.clear();
+  // Nothing changes: the mouse stays over B without a word.
+  app.Step(30);
+  EXPECT_TRUE(gEvents.empty());
+
+  // B moves away from under the resting mouse: its pixels changed there, so the exit comes at once.
+  b->Rect().anchoredPosition = {400, 0};
+  app.Step(2);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"B exit"}));
+  gEvents.clear();
+
+  // An invisible control over the mouse draws nothing, yet the mouse finds it within a quarter second.
+  auto* blocker = Box("Blocker", canvas, {20, 0}, {100, 100});
+  blocker->GetGraphic()->color = engine::Color(1, 1, 1, 0);
+  blocker->AddComponent<Hoverable>();
+  app.Step(16);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"Blocker enter"}));
+  gEvents.clear();
+  // It goes away: the node is gone, so the mouse is over nothing on the next frame.
+  EXPECT_TRUE(engine::EventSystem::IsPointerOverControl());
+  engine::Destroy(blocker);
+  app.Step(2);
+  EXPECT_FALSE(engine::EventSystem::IsPointerOverControl());
 }
 
 }  // namespace

@@ -221,3 +221,45 @@ TEST_F(FrameDamageTest, ATurningRayCostsItsOwnRectangle) {
 }
 
 }  // namespace
+
+// A row of sprites of one texture is one batch; a change anywhere in it (its middle, its end, a
+// texture of its own splitting it) costs that sprite's rectangle alone and equals the whole redraw.
+TEST_F(FrameDamageTest, AChangeInsideALongBatchCostsItsOwnRectangle) {
+  auto other = engine::Sprite::Create(engine::Texture::White());
+  std::vector<engine::Image*> row;
+  for (int i = 0; i < 40; ++i) {
+    auto* n = Box("Tile", canvas, {0, 0}, {30 + 25.0f * i, 1700}, {20, 20});
+    row.push_back(n->AddComponent<engine::Image>(picture));
+  }
+  app.Step(2);
+  ASSERT_TRUE(app.LastDamage().Empty());
+  const struct {
+    const char* what;
+    int tile;
+    std::function<void(engine::Image&)> change;
+  } cases[] = {
+      {"middle tinted", 17, [](engine::Image& im) { im.color = Color(1, 0, 0, 1); }},
+      {"last moved", 39,
+       [](engine::Image& im) {
+         im.Node()->Rect().anchoredPosition += Vec2{0, -4};
+       }},
+      {"first faded", 0, [](engine::Image& im) { im.color.a = 0.5f; }},
+      {"another texture", 25, [&](engine::Image& im) { im.sprite = other; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change(*row[c.tile]);
+    app.Step();
+    const engine::FrameDamage& d = app.LastDamage();
+    ASSERT_FALSE(d.Full());
+    ASSERT_EQ(d.Rects().size(), 1u);
+    // 20 units are 10 px; the tile's centre is at (15 + 12.5 i, 960 - 850) px from the top-left.
+    const engine::IntRect& r = d.Rects()[0];
+    const float cx = 15 + 12.5f * c.tile;
+    EXPECT_LE(r.width, 12);
+    EXPECT_LE(r.x, cx - 4);
+    EXPECT_GE(r.x + r.width, cx + 4);
+    EXPECT_LE(r.height, 14);
+    EXPECT_EQ(Pixels(), WholeRedraw());
+  }
+}

@@ -328,6 +328,31 @@ TEST_F(RenderTest, ATurnedLargePictureSamplesTheTexelUnderEachPixel) {
   ExpectColor(At(300, 450), 0, 255, 0, "after the picture changed, off centre");
 }
 
+// A turned picture in one colour (the halo, a comet) is tinted and blended like any other, large
+// pictures (kept in tiles) and small ones alike: clear texels leave the pixels under them.
+TEST_F(RenderTest, ATurnedTintedPictureBlendsItsTexelsOverWhatIsUnder) {
+  for (const int side : {300, 32}) {
+    SCOPED_TRACE(side);
+    // Left half one colour, right half clear.
+    std::vector<Color> px(static_cast<std::size_t>(side) * side);
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x)
+        px[static_cast<std::size_t>(y) * side + x] =
+            x < side / 2 ? Color(200 / 255.0f, 100 / 255.0f, 50 / 255.0f, 1) : Color(0, 0, 0, 0);
+    auto* turned = Box("Turned", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400});  // 200 px square
+    turned->Rect().localRotation = 30;
+    turned->AddComponent<engine::Image>(
+        engine::Sprite::Create(engine::Texture::FromColors(side, side, px.data(), "half")), Color(1, 0.5f, 1, 0.5f));
+    app.Step();
+    // 50 px left and right of the centre in the picture's own frame, turned 30 degrees.
+    // Tinted (200, 50, 50) at alpha 128 over the red backdrop.
+    ExpectColor(At(227, 455), 227, 25, 25, "the coloured half", 1);
+    ExpectColor(At(313, 505), 255, 0, 0, "the clear half", 0);
+    engine::Destroy(turned);
+    app.Step();
+  }
+}
+
 // A picture loaded from a file outlives its last user, so a scene opened again finds it decoded;
 // the oldest go once the kept pictures pass their budget (16 MB).
 TEST_F(RenderTest, LoadedPicturesAreKeptForReuseWithinABudget) {

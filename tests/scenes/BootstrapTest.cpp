@@ -24,7 +24,9 @@
 #include "puzzle/GameLevelConfigs.h"
 #include "puzzle/UserGameData.h"
 #include "scenes/FakeBootstrap.h"
+#include "scenes/LaunchOptions.h"
 #include "scenes/MainGameScene.h"
+#include "scenes/Scenes.h"
 #include "scenes/SplashScene.h"
 #include "services/GDPRJob.h"
 #include "services/ads/MemoryPreferences.h"
@@ -206,6 +208,29 @@ TEST_F(BootstrapTest, ADevelopmentBootInALaterSceneDoesNothing) {
   holder->AddComponent<FakeBootstrap>();
   EXPECT_EQ(base::Locator<DataSystem>::Instance(), records);
   EXPECT_EQ(base::Locator<PopupSystem>::Instance(), popups);
+}
+
+TEST_F(BootstrapTest, ALevelCheckedAtLaunchIsReadOnce) {
+  // A level named on the command line: the check's catalogue, tables read, is the one the boot keeps.
+  LaunchOptions options;
+  options.levelId = "four-leaf";
+  ASSERT_EQ(CheckLaunchLevel(options), "");
+  auto* holder = engine::Node::Create("LaterScene");
+  holder->AddComponent<FakeBootstrap>();
+  ASSERT_NE(BootLevels(), nullptr);
+  EXPECT_TRUE(BootLevelTablesRead());
+  const auto config = BootLevels()->GetLevelConfig("four-leaf");
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->id, "four-leaf");
+  FakeBootstrap::Reset();
+
+  // An unknown level is refused and leaves nothing behind: the next boot reads the files itself.
+  options.levelId = "no-such-level";
+  EXPECT_NE(CheckLaunchLevel(options).find("\"no-such-level\""), std::string::npos);
+  engine::Node::Create("AnotherScene")->AddComponent<FakeBootstrap>();
+  EXPECT_FALSE(BootLevelTablesRead());
+  ASSERT_NE(BootLevels(), nullptr);
+  EXPECT_NE(BootLevels()->GetLevelConfig("four-leaf"), nullptr);
 }
 
 TEST_F(BootstrapTest, FirstMenuFrameCostsLittleCpuBeyondTheDesignedWaits) {

@@ -369,6 +369,7 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
     const float mu = (a.u * m[0] + b.u * m[1] + c.u * m[2]) * inv * tw;
     const float mv = (a.v * m[0] + b.v * m[1] + c.v * m[2]) * inv * th;
     const std::uint32_t tint = a.r | (a.g << 8) | (a.b << 16) | (static_cast<std::uint32_t>(a.a) << 24);
+    const Lanes tintRb = Broadcast(a.r | a.b << 16), tintGa = Broadcast(a.g | a.a << 16);
     const std::uint8_t* tex = texels ? texels->data() : nullptr;
     for (int y = y0; y < y1; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::size_t>(y) * pitch);
@@ -437,7 +438,43 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
         }
       };
       tested(sx0, ix0);
-      for (int x = ix0; x < ix1; ++x) {
+      int x = ix0;
+      if (flat && tex) {
+        // A turned picture in one colour (the halo's rays, a comet): four pixels at a time as Fill
+        // does, without shade's branches per pixel. Each lane's texel coordinates come from the
+        // same operations as shade's, so it reads the very texel shade would and blends it the same.
+        const Floats vmu = {mu, mu, mu, mu}, vku = {ku, ku, ku, ku}, vmv = {mv, mv, mv, mv}, vkv = {kv, kv, kv, kv};
+        const Ints lastX = {tw - 1, tw - 1, tw - 1, tw - 1}, lastY = {th - 1, th - 1, th - 1, th - 1};
+        const Ints zero = {0, 0, 0, 0};
+        const int across = (tw + 7) >> 3;
+        for (; x + 4 <= ix1; x += 4) {
+          const float fx = static_cast<float>(x);
+          const Floats px = Floats{fx, fx, fx, fx} + Floats{0.5f, 1.5f, 2.5f, 3.5f};
+          Ints ix = __builtin_convertvector(vmu * px + vku, Ints);
+          Ints iy = __builtin_convertvector(vmv * px + vkv, Ints);
+          ix = ix < zero ? zero : ix;
+          ix = ix > lastX ? lastX : ix;
+          iy = iy < zero ? zero : iy;
+          iy = iy > lastY ? lastY : iy;
+          Ints at;
+          if (tiles)
+            at = (((iy >> 3) * across + (ix >> 3)) << 6) | ((iy & 7) << 3) | (ix & 7);
+          else
+            at = iy * tw + ix;
+          auto texel = [&](int lane) {
+            return tiles ? tiles[static_cast<std::size_t>(at[lane])]
+                         : Texel(tex + static_cast<std::size_t>(at[lane]) * 4);
+          };
+          Lanes t = {texel(0), texel(1), texel(2), texel(3)};
+          if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) continue;  // clear texels leave the pixels be
+          if (tint != 0xFFFFFFFFu) t = TintLanes(t, tintRb, tintGa);
+          Lanes d;
+          std::memcpy(&d, row + x, sizeof d);
+          const Lanes out = OverLanes(t, d);
+          std::memcpy(row + x, &out, sizeof out);
+        }
+      }
+      for (; x < ix1; ++x) {
         const float px = x + 0.5f;
         if (flat)
           shade(x, px, 0, 0, 0);
@@ -594,6 +631,8 @@ class HeadlessWindow final : public sdl::SdlRendererWindow {
   // products are one instruction on plain x86-64, 32-bit ones are not.
   using Lanes = std::uint32_t __attribute__((vector_size(16)));
   using Halves = std::uint16_t __attribute__((vector_size(16)));
+  using Floats = float __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(16)));
   static Lanes Broadcast(std::uint32_t v) { return Lanes{v, v, v, v}; }
   static Halves AsHalves(Lanes v) { return reinterpret_cast<Halves>(v); }
   static Lanes AsLanes(Halves v) { return reinterpret_cast<Lanes>(v); }

@@ -487,7 +487,16 @@ class SdlWindow final : public SdlRendererWindow {
         auto* row = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(_placed.y + y) * surface->pitch) +
                     _placed.x;
         const std::uint8_t* p = frame.pixels + static_cast<std::size_t>(y) * frame.pitch + to.x * 4;
-        for (int x = to.x; x < to.x + to.width; ++x, p += 4)
+        // Four words at a time, the same shifts for every pixel.
+        using Words = std::uint32_t __attribute__((vector_size(16)));
+        int x = to.x;
+        for (; x + 4 <= to.x + to.width; x += 4, p += 16) {
+          Words w;
+          std::memcpy(&w, p, sizeof w);
+          const Words out = (w & 0xFFu) << rs | ((w >> 8) & 0xFFu) << gs | ((w >> 16) & 0xFFu) << bs | opaque;
+          std::memcpy(row + x, &out, sizeof out);
+        }
+        for (; x < to.x + to.width; ++x, p += 4)
           row[x] = std::uint32_t{p[0]} << rs | std::uint32_t{p[1]} << gs | std::uint32_t{p[2]} << bs | opaque;
       }
       return;
