@@ -203,8 +203,8 @@ void Text::Populate(DrawContext& ctx) {
     } else if (span.hasColor) {
       c = Color(span.color.r, span.color.g, span.color.b, span.color.a * color.a);
     }
-    c.a *= ctx.alpha;
-    if (c.a <= 0) continue;
+    // AddQuad applies the groups' alpha; applying it here too made text fade faster than its panel.
+    if (c.a * ctx.alpha <= 0) continue;
     ctx.AddQuad(q.texture, engine::Rect{left + q.rect.x, top + q.rect.y, q.rect.width, q.rect.height}, q.uvBottomLeft,
                 q.uvTopRight, c);
   }

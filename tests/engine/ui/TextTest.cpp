@@ -1,6 +1,9 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+
 #include "UiFixture.h"
+#include "engine/CanvasGroup.h"
 #include "engine/text/Font.h"
 
 namespace engine::ui {
@@ -111,6 +114,25 @@ TEST_F(TextTest, InlineSpritesDrawFromTheLabelsSpriteList) {
   app.Step();
   EXPECT_EQ(app.ReadPixel(290, 1000).g, 255);
   EXPECT_EQ(app.ReadPixel(290, 1000).r, 0);
+}
+
+// Text in a half-faded group is as faint as a panel beside it, not faded twice.
+TEST_F(TextTest, TextFadesWithItsGroupOnce) {
+  Node* bg = Node::Create("Background", canvas);
+  bg->Rect().Stretch();
+  bg->AddComponent<SolidRect>(Color(0, 0, 0, 1));
+  Node* group = Place("Group", 540, 960, 1080, 1920);
+  group->AddComponent<CanvasGroup>()->alpha = 0.5f;
+  Place("Panel", group, 540, 1500, 400, 200)->AddComponent<SolidRect>(Color(1, 1, 1, 1));
+  Place("Label", group, 540, 700, 1000, 400)->AddComponent<Text>("MMMM", 300, Color(1, 1, 1, 1));
+  app.Step();
+  const int panel = app.ReadPixel(540, 1500).r;
+  int brightest = 0;
+  for (int y = 500; y < 900; ++y) {
+    for (int x = 40; x < 1040; ++x) brightest = std::max(brightest, int(app.ReadPixel(x, y).r));
+  }
+  EXPECT_NEAR(panel, 128, 2);
+  EXPECT_NEAR(brightest, panel, 2) << "the glyphs' solid insides";
 }
 
 }  // namespace
