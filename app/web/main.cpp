@@ -14,6 +14,7 @@
 
 #include "base/Log.h"
 #include "core/MemCache.h"
+#include "data/RecordWriter.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Node.h"
@@ -96,7 +97,8 @@ bool FacesWaiting() {
 }
 
 bool IdleWorkWaiting() {
-  return game::TutorialUI::DecodeWaiting() || engine::text::FontLibrary::Default().NeedsSparePage() || FacesWaiting();
+  return !game::RecordWriter::Instance().Idle() || game::TutorialUI::DecodeWaiting() ||
+         engine::text::FontLibrary::Default().NeedsSparePage() || FacesWaiting();
 }
 
 // From the browser's frame callback, or from the page's timer while asleep.
@@ -109,6 +111,7 @@ void Frame() {
     // One bad frame must not stop the page; the next frame tries again.
     base::Log::CurrentException("[Tessel] Frame failed");
   }
+  platform::web::TellPageTextWanted();
   if (IdleWorkWaiting()) {
     // clang-format off
     EM_ASM({ if (Module.tesselIdleWork) Module.tesselIdleWork(); });
@@ -211,6 +214,9 @@ EMSCRIPTEN_KEEPALIVE int tessel_web_start(int width, int height, float dpi, floa
       first = game::kStartSceneName;
     }
     App()->Start(first);
+    // From here saves are written in the browser's idle time, not in the frame that made them; a
+    // pause (the page hidden) or a scene change still writes them at once.
+    game::RecordWriter::Instance().SetIdleWrites(true);
   } catch (...) {
     base::Log::CurrentException("[Tessel] Start failed");
     return 0;
@@ -243,7 +249,10 @@ EMSCRIPTEN_KEEPALIVE void tessel_web_wake() { Wake(); }
 EMSCRIPTEN_KEEPALIVE int tessel_web_idle() {
   try {
     auto& fonts = engine::text::FontLibrary::Default();
-    if (game::TutorialUI::DecodeWaiting()) {
+    auto& writer = game::RecordWriter::Instance();
+    if (!writer.Idle()) {
+      writer.WriteWaiting();
+    } else if (game::TutorialUI::DecodeWaiting()) {
       game::TutorialUI::DecodeOnePrefetched();
     } else if (fonts.NeedsSparePage()) {
       fonts.PrepareSparePage();
