@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/Locator.h"
 #include "base/Log.h"
 #include "core/MemCache.h"
 #include "data/RecordWriter.h"
@@ -27,6 +28,7 @@
 #include "platform/Screen.h"
 #include "platform/desktop/CrashHandler.h"
 #include "platform/web/WebPage.h"
+#include "popups/PopupSystem.h"
 #include "popups/TutorialUI.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
@@ -96,9 +98,16 @@ bool FacesWaiting() {
   return w.next < w.faces.size();
 }
 
+// The popups of the screen on show: their texts' glyphs rasterised ahead of a first showing.
+game::PopupSystem* PopupsToWarm() {
+  game::PopupSystem* popups = base::Locator<game::PopupSystem>::Instance();
+  return popups && !popups->TextsWarm() ? popups : nullptr;
+}
+
 bool IdleWorkWaiting() {
   return !game::RecordWriter::Instance().Idle() || game::TutorialUI::DecodeWaiting() ||
-         engine::text::FontLibrary::Default().NeedsSparePage() || FacesWaiting();
+         game::TutorialUI::TextsWaiting() || PopupsToWarm() || engine::text::FontLibrary::Default().NeedsSparePage() ||
+         FacesWaiting();
 }
 
 // From the browser's frame callback, or from the page's timer while asleep.
@@ -252,8 +261,14 @@ EMSCRIPTEN_KEEPALIVE int tessel_web_idle() {
     auto& writer = game::RecordWriter::Instance();
     if (!writer.Idle()) {
       writer.WriteWaiting();
+    } else if (game::TutorialUI::TextsWaiting()) {
+      // Before its pictures: a picture still decoding shows a frame later, a text lays out in the
+      // opening frame.
+      game::TutorialUI::WarmPrefetchedTexts();
     } else if (game::TutorialUI::DecodeWaiting()) {
       game::TutorialUI::DecodeOnePrefetched();
+    } else if (game::PopupSystem* popups = PopupsToWarm()) {
+      popups->WarmTexts();
     } else if (fonts.NeedsSparePage()) {
       fonts.PrepareSparePage();
     } else if (FacesWaiting()) {
