@@ -3,7 +3,7 @@
 // prints the main-thread time of each frame callback (p50, p99, max, how many over 16.7 ms) and
 // whether an idle screen still asks for frames.
 //
-//   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest] [--drags]
+//   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest] [--drags] [--top N]
 //
 // --cpu-profile also prints the functions with the most time of their own (a build linked with
 // --profiling-funcs names the wasm ones: emcmake cmake ... -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs);
@@ -28,6 +28,7 @@ const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0
 const traceFile = option('--trace', null);
 const profileFile = option('--cpu-profile', null);
 const rate = Number(option('--rate', 4));
+const topCount = Number(option('--top', 10));  // functions listed per slow frame
 const kScale = 3;  // 360 x 640 CSS pixels at 3 device pixels: the native 1080 x 1920 frame
 const kBudgetMs = 16.7;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -201,7 +202,7 @@ function slowest(frames, marks, profile, profileStart, n = 8) {
   const stepAt = (t) => { let s = '(before the script)'; for (const [at, what] of marks) if (at <= t) s = what; return s; };
   for (const f of [...frames].sort((a, b) => b[1] - a[1]).slice(0, n)) {
     console.log(`  ${f[1].toFixed(1)} ms at ${((f[0] - marks[0][0]) / 1000).toFixed(2)} s, during ${stepAt(f[0]).slice(0, 90)}`);
-    if (profile) insideFrame(profile, profileStart, f[0], f[0] + f[1]);
+    if (profile) insideFrame(profile, profileStart, f[0], f[0] + f[1], topCount);
   }
 }
 
