@@ -209,11 +209,17 @@ std::vector<TutorialUI::PendingPicture>& PrefetchedPictures() {
   static std::vector<TutorialUI::PendingPicture> pictures;
   return pictures;
 }
+// Pictures decoded and handed to the renderer in idle time, kept until the next prefetch.
+std::vector<std::shared_ptr<engine::Texture>>& UploadedPictures() {
+  static std::vector<std::shared_ptr<engine::Texture>> textures;
+  return textures;
+}
 }  // namespace
 
 void TutorialUI::Prefetch(const TutorialConfig& config) {
   auto& prefetched = PrefetchedPictures();
   prefetched.clear();  // waits for an earlier tutorial's, if any are still decoding
+  UploadedPictures().clear();
   for (const TutorialPage& page : config.pages) {
     if (page.image.empty()) continue;
     PendingPicture p{{}, page.image, {}};
@@ -229,10 +235,19 @@ bool Deferred(const TutorialUI::PendingPicture& p) {
 }  // namespace
 
 bool TutorialUI::DecodeOnePrefetched() {
-  for (PendingPicture& p : PrefetchedPictures()) {
-    if (!Deferred(p)) continue;
-    // A deferred decoding runs at its first wait; its result then waits for the overlay.
-    p.decoding.wait();
+  auto& prefetched = PrefetchedPictures();
+  for (auto it = prefetched.begin(); it != prefetched.end(); ++it) {
+    if (!Deferred(*it)) continue;
+    // A deferred decoding runs here; the picture goes to the renderer too, so the overlay finds it in
+    // memory (on the same frame as before) and its frame uploads nothing.
+    std::optional<engine::Texture::Decoded> decoded = it->decoding.get();
+    if (decoded) {
+      if (auto texture = engine::Texture::Adopt(PicturePath(it->path), std::move(*decoded))) {
+        texture->BackendId();
+        UploadedPictures().push_back(std::move(texture));
+      }
+    }
+    prefetched.erase(it);
     break;
   }
   return DecodeWaiting();
