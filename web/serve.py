@@ -95,6 +95,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             body = self.rfile.read(length) if length else None
             headers = {k: v for k, v in self.headers.items()
                        if k.lower() in ("content-type", "authorization", "accept", "if-none-match")}
+            # The client's address last, after any proxies' before us (as nginx's $proxy_add_x_forwarded_for);
+            # the server believes it only when started with --trust-forwarded-for.
+            before = ", ".join(v.strip() for v in self.headers.get_all("X-Forwarded-For", []) if v.strip())
+            headers["X-Forwarded-For"] = f"{before}, {self.client_address[0]}" if before else self.client_address[0]
             rest = self.path[len(prefix):]
             conn = http.client.HTTPConnection(url.hostname, url.port or 80, timeout=20)
             try:

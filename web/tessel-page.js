@@ -89,6 +89,8 @@
     } else if (phase >= 2) {
       if (!down.has(e.pointerId)) return;
       down.delete(e.pointerId);
+      // A touch on the canvas takes the focus from the text box while the field still wants it.
+      if (typingWanted && document.activeElement !== typing) typing.focus({ preventScroll: true });
     }
     const r = canvas.getBoundingClientRect();
     const x = (e.clientX - r.left) * (page.w / r.width), y = (e.clientY - r.top) * (page.h / r.height);
@@ -133,13 +135,13 @@
   }
   typing.addEventListener('input', (e) => { if (!e.isComposing) sendTyped(); });
   typing.addEventListener('compositionend', sendTyped);
+  // The game says when one of its fields takes or gives up the focus (after the frame that did it).
   let typingWanted = false;
-  setInterval(() => {
-    const wanted = started && Module._tessel_web_text_wanted() === 1;
-    if (wanted && document.activeElement !== typing) typing.focus({ preventScroll: true });
-    if (!wanted && typingWanted && document.activeElement === typing) { typing.blur(); canvas.focus(); }
+  function textWanted(wanted) {
     typingWanted = wanted;
-  }, 100);
+    if (wanted && document.activeElement !== typing) typing.focus({ preventScroll: true });
+    if (!wanted && document.activeElement === typing) { typing.blur(); canvas.focus(); }
+  }
 
   // The browser's back action is the phone's back key: the page stays, the game sees Escape.
   function back() {
@@ -208,6 +210,7 @@
       else ctx.putImageData(image, 0, 0, x, y, rw, rh);
     },
     tesselSyncFiles: syncFiles,
+    tesselTextWanted: textWanted,
     // The game has work for idle time (pictures to decode before they show): a piece at a time while
     // the browser has a few milliseconds to spare before its next frame.
     tesselIdleWork() {

@@ -12,8 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/Locator.h"
 #include "base/Log.h"
 #include "core/MemCache.h"
+#include "data/RecordWriter.h"
 #include "engine/Application.h"
 #include "engine/Canvas.h"
 #include "engine/Node.h"
@@ -26,6 +28,7 @@
 #include "platform/Screen.h"
 #include "platform/desktop/CrashHandler.h"
 #include "platform/web/WebPage.h"
+#include "popups/PopupSystem.h"
 #include "popups/TutorialUI.h"
 #include "scenes/LaunchOptions.h"
 #include "scenes/Scenes.h"
@@ -95,8 +98,16 @@ bool FacesWaiting() {
   return w.next < w.faces.size();
 }
 
+// The popups of the screen on show: their texts' glyphs rasterised ahead of a first showing.
+game::PopupSystem* PopupsToWarm() {
+  game::PopupSystem* popups = base::Locator<game::PopupSystem>::Instance();
+  return popups && !popups->TextsWarm() ? popups : nullptr;
+}
+
 bool IdleWorkWaiting() {
-  return game::TutorialUI::DecodeWaiting() || engine::text::FontLibrary::Default().NeedsSparePage() || FacesWaiting();
+  return !game::RecordWriter::Instance().Idle() || game::TutorialUI::DecodeWaiting() ||
+         game::TutorialUI::TextsWaiting() || PopupsToWarm() || engine::text::FontLibrary::Default().NeedsSparePage() ||
+         FacesWaiting();
 }
 
 // From the browser's frame callback, or from the page's timer while asleep.
@@ -109,6 +120,7 @@ void Frame() {
     // One bad frame must not stop the page; the next frame tries again.
     base::Log::CurrentException("[Tessel] Frame failed");
   }
+  platform::web::TellPageTextWanted();
   if (IdleWorkWaiting()) {
     // clang-format off
     EM_ASM({ if (Module.tesselIdleWork) Module.tesselIdleWork(); });
@@ -211,6 +223,9 @@ EMSCRIPTEN_KEEPALIVE int tessel_web_start(int width, int height, float dpi, floa
       first = game::kStartSceneName;
     }
     App()->Start(first);
+    // From here saves are written in the browser's idle time, not in the frame that made them; a
+    // pause (the page hidden) or a scene change still writes them at once.
+    game::RecordWriter::Instance().SetIdleWrites(true);
   } catch (...) {
     base::Log::CurrentException("[Tessel] Start failed");
     return 0;
@@ -243,8 +258,17 @@ EMSCRIPTEN_KEEPALIVE void tessel_web_wake() { Wake(); }
 EMSCRIPTEN_KEEPALIVE int tessel_web_idle() {
   try {
     auto& fonts = engine::text::FontLibrary::Default();
-    if (game::TutorialUI::DecodeWaiting()) {
+    auto& writer = game::RecordWriter::Instance();
+    if (!writer.Idle()) {
+      writer.WriteWaiting();
+    } else if (game::TutorialUI::TextsWaiting()) {
+      // Before its pictures: a picture still decoding shows a frame later, a text lays out in the
+      // opening frame.
+      game::TutorialUI::WarmPrefetchedTexts();
+    } else if (game::TutorialUI::DecodeWaiting()) {
       game::TutorialUI::DecodeOnePrefetched();
+    } else if (game::PopupSystem* popups = PopupsToWarm()) {
+      popups->WarmTexts();
     } else if (fonts.NeedsSparePage()) {
       fonts.PrepareSparePage();
     } else if (FacesWaiting()) {

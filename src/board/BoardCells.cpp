@@ -137,6 +137,12 @@ void BoardCells::Setup(std::vector<ThickLine>& thickLines) {
   _loseHeart->Rect().localScale = {0, 0};
   _selection->Node()->SetActive(false);
   _indicator->Hide();
+  // Pictures decode at their first draw: the ones play brings up (a drag's frame and bubble, a mark,
+  // a mistake and its heart) are decoded and handed to the renderer with the level, not in the
+  // frame of the first drag or the first mistake.
+  for (const auto* sprite : {&_sprFill, &_sprMark, &_sprWrong, &_sprSelectionFill, &_sprSelectionMark,
+                             &_sprIndicatorNormal, &_sprIndicatorCancel, &_sprHeart})
+    if (*sprite && (*sprite)->GetTexture()) (*sprite)->GetTexture()->BackendId();
 }
 
 void BoardCells::SetupCellUIs() {

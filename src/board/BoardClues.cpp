@@ -69,34 +69,49 @@ void BoardClues::Setup() {
   PlaceTopLeft(_rowStrip->Rect(), v.HorizontalHintStartPos, {v.HorizontalHintWidth, v.BoardSize.y});
   PlaceTopLeft(_rowContents->Rect(), {0, 0}, {v.HorizontalHintWidth, v.BoardSize.y * z});
   _rowContents->Rect().localScale = {1, 1};
-  for (int y = 0; y < rows; ++y) {
-    engine::Node* node = engine::Node::Create("RowHint_" + std::to_string(y), _rowContents);
-    engine::RectTransform& rt = node->Rect();
+  // Every clue's background before every number: the strip draws as two runs of solid quads and of
+  // glyphs rather than switching between them at each clue (a draw call and GL state per switch).
+  // Clues never overlap, so the pixels are the same.
+  engine::Node* rowBacks = engine::Node::Create("Backgrounds", _rowContents);
+  rowBacks->Rect().Stretch();
+  auto placeRow = [&](engine::RectTransform& rt, int y) {
     rt.anchorMin = {0, 1 - static_cast<float>(y + 1) / rows};
     rt.anchorMax = {1, 1 - static_cast<float>(y) / rows};
     rt.pivot = {0.5f, 0.5f};
     rt.SetOffsetMin({outer, hs});
     rt.SetOffsetMax({-kStripInnerInset, -hs});
-    NoRaycast(node->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
+  };
+  for (int y = 0; y < rows; ++y) {
+    engine::Node* back = engine::Node::Create("RowHintBack_" + std::to_string(y), rowBacks);
+    placeRow(back->Rect(), y);
+    auto* background = NoRaycast(back->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
+    engine::Node* node = engine::Node::Create("RowHint_" + std::to_string(y), _rowContents);
+    placeRow(node->Rect(), y);
     auto* hint = node->AddComponent<HintUI>(false);
-    hint->Setup(level.horizontalHintData[y], config, cfg);
+    hint->Setup(level.horizontalHintData[y], config, cfg, background);
     _rows.push_back(hint);
   }
 
   PlaceTopLeft(_columnStrip->Rect(), v.VerticalHintStartPos, {v.BoardSize.x, v.VerticalHintHeight});
   PlaceTopLeft(_columnContents->Rect(), {0, 0}, {v.BoardSize.x * z, v.VerticalHintHeight});
   _columnContents->Rect().localScale = {1, 1};
-  for (int x = 0; x < columns; ++x) {
-    engine::Node* node = engine::Node::Create("ColumnHint_" + std::to_string(x), _columnContents);
-    engine::RectTransform& rt = node->Rect();
+  engine::Node* columnBacks = engine::Node::Create("Backgrounds", _columnContents);
+  columnBacks->Rect().Stretch();
+  auto placeColumn = [&](engine::RectTransform& rt, int x) {
     rt.anchorMin = {static_cast<float>(x) / columns, 0};
     rt.anchorMax = {static_cast<float>(x + 1) / columns, 1};
     rt.pivot = {0.5f, 0.5f};
     rt.SetOffsetMin({hs, kStripInnerInset});
     rt.SetOffsetMax({-hs, -kStripOuterInset});
-    NoRaycast(node->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
+  };
+  for (int x = 0; x < columns; ++x) {
+    engine::Node* back = engine::Node::Create("ColumnHintBack_" + std::to_string(x), columnBacks);
+    placeColumn(back->Rect(), x);
+    auto* background = NoRaycast(back->AddComponent<engine::SolidRect>(cfg.hintColorNormal));
+    engine::Node* node = engine::Node::Create("ColumnHint_" + std::to_string(x), _columnContents);
+    placeColumn(node->Rect(), x);
     auto* hint = node->AddComponent<HintUI>(true);
-    hint->Setup(level.verticalHintData[x], config, cfg);
+    hint->Setup(level.verticalHintData[x], config, cfg, background);
     _columns.push_back(hint);
   }
 }

@@ -574,8 +574,11 @@ const TutorialConfig* GameUI::DueTutorial() const {
 }
 
 engine::Routine GameUI::ShowDialogs() {
-  // The pictures decode while the level settles.
-  if (const TutorialConfig* due = DueTutorial()) TutorialUI::Prefetch(*due);
+  // The pictures decode while the level settles, and idle time can lay its texts out ahead.
+  if (const TutorialConfig* due = DueTutorial()) {
+    TutorialUI::Prefetch(*due);
+    if (!due->tutorialUI) TutorialUI::PrefetchTexts(*due, Node()->Parent());
+  }
   co_await engine::WaitSeconds{0.5f};
   if (const TutorialConfig* due = DueTutorial()) {
     if (TutorialUI* view = due->Show(Node()->Parent())) {

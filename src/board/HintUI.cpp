@@ -17,9 +17,10 @@ using clue_metrics::kLineHeight;
 
 }  // namespace
 
-void HintUI::Setup(std::span<const HintData> hintData, const HintUIConfig& config, const VisualConfigs& visualConfigs) {
+void HintUI::Setup(std::span<const HintData> hintData, const HintUIConfig& config, const VisualConfigs& visualConfigs,
+                   engine::Graphic* background) {
   _visualConfigs = &visualConfigs;
-  _image = Node()->GetGraphic();
+  _image = background ? background : Node()->GetGraphic();
   if (!_image) _image = Node()->AddComponent<engine::SolidRect>();
   _image->raycastTarget = false;
   _image->color = visualConfigs.hintColorNormal;

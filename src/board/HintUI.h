@@ -25,7 +25,9 @@ class HintUI : public engine::Component {
   explicit HintUI(bool isVertical) : _isVertical(isVertical) {}
 
   // Builds the numbers for the line's runs. The node's rect must already have its final size.
-  void Setup(std::span<const HintData> hintData, const HintUIConfig& config, const VisualConfigs& visualConfigs);
+  // background: what shows the state, when not the node's own graphic (made when it has none).
+  void Setup(std::span<const HintData> hintData, const HintUIConfig& config, const VisualConfigs& visualConfigs,
+             engine::Graphic* background = nullptr);
 
   void SetState(HintUIState state);
   void RestoreState() { SetState(_lastState); }

@@ -47,6 +47,9 @@ void RecordWriter::Shutdown() {
   }
   _shared->wake.notify_all();
   if (_thread && _thread->joinable()) _thread->join();
+  // Saves that waited for idle time, with no thread to drain them.
+  std::unique_lock lock(_shared->mutex);
+  WriteQueuedHere(lock);
 }
 
 void RecordWriter::AdoptAfterFork() {
@@ -74,7 +77,7 @@ RecordWriter::Slot& RecordWriter::SlotFor(const std::filesystem::path& path) {
 }
 
 namespace {
-// A browser build without threads writes each save at once, on the main thread.
+// A browser build without threads writes each save on the main thread: at once, or in idle time.
 const bool kNoThreads = !platform::HasThreads();
 }  // namespace
 
@@ -85,12 +88,19 @@ void RecordWriter::Enqueue(Slot& slot) {
     slot._queued = true;
     _queue.push_back(&slot);
   }
-  if (!kNoThreads && !_thread && !_stop) _thread = std::make_unique<std::thread>([this] { Run(); });
+  if (!kNoThreads && !_idleWrites && !_thread && !_stop) _thread = std::make_unique<std::thread>([this] { Run(); });
 }
 
 void RecordWriter::WriteNowIfStopped(std::unique_lock<std::mutex>& lock) {
-  if (!_stop && !kNoThreads) return;
-  // The writer thread is gone (the process is ending): write on this thread.
+  if (!_stop && (_idleWrites || !kNoThreads)) return;
+  // The writer thread is gone (the process is ending), or there is none: write on this thread.
+  WriteQueuedHere(lock);
+}
+
+void RecordWriter::WriteQueuedHere(std::unique_lock<std::mutex>& lock) {
+  // A write the thread already took finishes first: _taken is its own until then.
+  _shared->done.wait(lock, [this] { return !_busy; });
+  if (_queue.empty()) return;
   TakeQueued();
   lock.unlock();
   for (Slot* slot : _taken) WriteOne(*slot);
@@ -98,6 +108,7 @@ void RecordWriter::WriteNowIfStopped(std::unique_lock<std::mutex>& lock) {
   _writes += _taken.size();
   _taken.clear();
   _busy = false;
+  _shared->done.notify_all();
 }
 
 void RecordWriter::TakeQueued() {
@@ -154,7 +165,32 @@ void RecordWriter::QueueBytes(Slot& slot, std::string_view bytes) {
 void RecordWriter::Flush() {
   AdoptAfterFork();
   std::unique_lock lock(_shared->mutex);
+  if (_idleWrites || kNoThreads || _stop) WriteQueuedHere(lock);
   _shared->done.wait(lock, [this] { return _queue.empty() && !_busy; });
+}
+
+void RecordWriter::SetIdleWrites(bool on) {
+  AdoptAfterFork();
+  {
+    std::unique_lock lock(_shared->mutex);
+    _idleWrites = on;
+    // Saves that waited go to the writer thread now, or are written here without one.
+    if (!on && !_queue.empty()) {
+      if (kNoThreads || _stop) {
+        WriteQueuedHere(lock);
+      } else if (!_thread) {
+        _thread = std::make_unique<std::thread>([this] { Run(); });
+      }
+    }
+  }
+  _shared->wake.notify_one();
+}
+
+bool RecordWriter::WriteWaiting() {
+  AdoptAfterFork();
+  std::unique_lock lock(_shared->mutex);
+  WriteQueuedHere(lock);
+  return !_queue.empty();
 }
 
 bool RecordWriter::Idle() {
@@ -177,7 +213,7 @@ void RecordWriter::Run() {
   Shared& shared = *_shared;
   std::unique_lock lock(shared.mutex);
   for (;;) {
-    shared.wake.wait(lock, [this] { return _stop || !_queue.empty(); });
+    shared.wake.wait(lock, [this] { return _stop || (!_queue.empty() && !_idleWrites); });
     if (_queue.empty()) break;  // stopping with nothing left to write
     TakeQueued();
     lock.unlock();

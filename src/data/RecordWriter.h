@@ -71,6 +71,12 @@ class RecordWriter {
   void Flush();
   bool Idle();
 
+  // Saves wait for WriteWaiting (a browser's idle time) or the next Flush instead of going to the
+  // writer thread, or, without threads, instead of being written in the frame that saved.
+  void SetIdleWrites(bool on);
+  // Writes what waits on this thread; true while more waits (saves made meanwhile).
+  bool WriteWaiting();
+
   // Files written, and saves queued (coalesced ones included), since the process started.
   std::uint64_t WritesDone();
   std::uint64_t SavesQueued();
@@ -88,6 +94,8 @@ class RecordWriter {
   void Enqueue(Slot& slot);
   void TakeQueued();
   void WriteNowIfStopped(std::unique_lock<std::mutex>& lock);
+  // Takes the queue and writes it on this thread; the caller holds the lock.
+  void WriteQueuedHere(std::unique_lock<std::mutex>& lock);
 
   struct Shared {
     std::mutex mutex;
@@ -99,6 +107,7 @@ class RecordWriter {
   int _pid = 0;
   bool _stop = false;
   bool _busy = false;
+  bool _idleWrites = false;
   std::uint64_t _queuedTotal = 0, _writes = 0;
   std::vector<Slot*> _queue, _taken;
   std::unordered_map<std::string, std::unique_ptr<Slot>> _slots;

@@ -5,6 +5,8 @@
 #include "base/TypeName.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
+#include "engine/text/Font.h"
+#include "engine/ui/Text.h"
 
 namespace game {
 namespace {
@@ -43,6 +45,32 @@ void PopupSystem::Register(Popup* popupTemplate) {
 }
 
 void PopupSystem::Deregister(std::type_index type) { _pool.Clear(type); }
+
+namespace {
+
+void RefreshTexts(const engine::Node& node) {
+  for (const auto& c : node.Components())
+    if (const auto* text = dynamic_cast<const engine::ui::Text*>(c.get())) text->Refresh();
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) RefreshTexts(*node.Child(i));
+}
+
+}  // namespace
+
+bool PopupSystem::TextsWarm() const {
+  const engine::Node* holder = _templates.Get();
+  return !holder || _warmedTemplates >= holder->ChildCount();
+}
+
+bool PopupSystem::WarmTexts() {
+  engine::Node* holder = _templates.Get();
+  if (!holder || _warmedTemplates >= holder->ChildCount()) return false;
+  RefreshTexts(*holder->Child(_warmedTemplates++));
+  // New glyphs go to the renderer now rather than with the next frame's draw.
+  auto& fonts = engine::text::FontLibrary::Default();
+  for (int i = 0; i < fonts.PageCount(); ++i)
+    if (engine::Texture* page = fonts.Page(i)) page->BackendId();
+  return !TextsWarm();
+}
 
 PopupSetting& PopupSystem::Show(std::type_index type) {
   const core::PoolTemplate& tmpl = _pool.GetTemplate(type);  // unknown class: the pool's failure

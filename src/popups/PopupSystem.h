@@ -61,6 +61,12 @@ class PopupSystem : public engine::Component {
   // True while a push or pop animation is waiting or running.
   bool IsAnimating() const;
   PopupFader* Fader() const { return _fader.Get(); }
+
+  // Lays out the texts of one more template, so their glyphs are in the atlas (and uploaded) before
+  // a copy first shows: for idle time, where a popup's first frame would otherwise rasterise them.
+  // True while templates are left.
+  bool WarmTexts();
+  bool TextsWarm() const;
   const PopupTransition& Transition() const { return *_defaultTransition; }
 
  protected:
@@ -86,6 +92,7 @@ class PopupSystem : public engine::Component {
   core::ObjectPoolByType _pool;
   std::unique_ptr<core::WorkerJobs> _uiWorker;
   engine::NodeHandle _templates;
+  std::size_t _warmedTemplates = 0;
 };
 
 }  // namespace game

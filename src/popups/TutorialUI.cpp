@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/Tween.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Button.h"
+#include "engine/text/Font.h"
 #include "engine/ui/Text.h"
 #include "platform/Assets.h"
 #include "platform/Threads.h"
@@ -124,7 +126,9 @@ engine::ui::AnimationClip MakePageClip(int k, int count) {
 
 std::string TutorialUI::PageClip(int index) { return "page_" + std::to_string(index); }
 
-TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config) {
+TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config) { return Make(parent, config, true); }
+
+TutorialUI* TutorialUI::Make(engine::Node* parent, const TutorialConfig& config, bool live) {
   auto* root = style::MakeRoot("TutorialUI_" + config.id, parent);
 
   Parts p;
@@ -176,6 +180,7 @@ TutorialUI* TutorialUI::Build(engine::Node* parent, const TutorialConfig& config
 
   auto* ui = root->AddComponent<TutorialUI>(p);
   ui->_pageCount = count;
+  if (!live) return ui;
   ui->_pendingPictures = std::move(pending);
   for (PendingPicture& p : ui->_pendingPictures) StartDecoding(p);
   ui->Show();
@@ -204,11 +209,17 @@ std::vector<TutorialUI::PendingPicture>& PrefetchedPictures() {
   static std::vector<TutorialUI::PendingPicture> pictures;
   return pictures;
 }
+// Pictures decoded and handed to the renderer in idle time, kept until the next prefetch.
+std::vector<std::shared_ptr<engine::Texture>>& UploadedPictures() {
+  static std::vector<std::shared_ptr<engine::Texture>> textures;
+  return textures;
+}
 }  // namespace
 
 void TutorialUI::Prefetch(const TutorialConfig& config) {
   auto& prefetched = PrefetchedPictures();
   prefetched.clear();  // waits for an earlier tutorial's, if any are still decoding
+  UploadedPictures().clear();
   for (const TutorialPage& page : config.pages) {
     if (page.image.empty()) continue;
     PendingPicture p{{}, page.image, {}};
@@ -224,13 +235,62 @@ bool Deferred(const TutorialUI::PendingPicture& p) {
 }  // namespace
 
 bool TutorialUI::DecodeOnePrefetched() {
-  for (PendingPicture& p : PrefetchedPictures()) {
-    if (!Deferred(p)) continue;
-    // A deferred decoding runs at its first wait; its result then waits for the overlay.
-    p.decoding.wait();
+  auto& prefetched = PrefetchedPictures();
+  for (auto it = prefetched.begin(); it != prefetched.end(); ++it) {
+    if (!Deferred(*it)) continue;
+    // A deferred decoding runs here; the picture goes to the renderer too, so the overlay finds it in
+    // memory (on the same frame as before) and its frame uploads nothing.
+    std::optional<engine::Texture::Decoded> decoded = it->decoding.get();
+    if (decoded) {
+      if (auto texture = engine::Texture::Adopt(PicturePath(it->path), std::move(*decoded))) {
+        texture->BackendId();
+        UploadedPictures().push_back(std::move(texture));
+      }
+    }
+    prefetched.erase(it);
     break;
   }
   return DecodeWaiting();
+}
+
+namespace {
+struct TextsToWarm {
+  std::optional<TutorialConfig> config;
+  engine::NodeHandle parent;
+};
+TextsToWarm& PrefetchedTexts() {
+  static TextsToWarm texts;
+  return texts;
+}
+
+void RefreshTexts(const engine::Node& node) {
+  for (const auto& c : node.Components())
+    if (const auto* text = dynamic_cast<const engine::ui::Text*>(c.get())) text->Refresh();
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) RefreshTexts(*node.Child(i));
+}
+}  // namespace
+
+void TutorialUI::PrefetchTexts(const TutorialConfig& config, engine::Node* parent) {
+  if (!parent) return;
+  PrefetchedTexts() = {config, parent->Handle()};
+}
+
+bool TutorialUI::TextsWaiting() { return PrefetchedTexts().config.has_value(); }
+
+void TutorialUI::WarmPrefetchedTexts() {
+  TextsToWarm texts = std::move(PrefetchedTexts());
+  PrefetchedTexts() = {};
+  engine::Node* parent = texts.parent.Get();
+  if (!texts.config || !parent) return;
+  // Under the real parent, for the same canvas scale and sizes; inactive, so nothing of it runs.
+  auto* holder = engine::Node::Create("_TutorialTexts", parent);
+  holder->SetActive(false);
+  Make(holder, *texts.config, false);
+  RefreshTexts(*holder);
+  engine::DestroyImmediate(holder);
+  auto& fonts = engine::text::FontLibrary::Default();
+  for (int i = 0; i < fonts.PageCount(); ++i)
+    if (engine::Texture* page = fonts.Page(i)) page->BackendId();
 }
 
 bool TutorialUI::DecodeWaiting() {

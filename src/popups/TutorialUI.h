@@ -78,6 +78,13 @@ class TutorialUI : public engine::Component {
   static bool DecodeOnePrefetched();
   // Whether a prefetched picture is still waiting to decode (cheap: for every frame).
   static bool DecodeWaiting();
+  // The texts of a tutorial about to be shown under parent, for WarmPrefetchedTexts; only the last is
+  // kept.
+  static void PrefetchTexts(const TutorialConfig& config, engine::Node* parent);
+  static bool TextsWaiting();
+  // Lays the prefetched tutorial's texts out in a hidden overlay thrown away after, so their glyphs
+  // are in the atlas (and uploaded) when the overlay opens: for the browser's idle time.
+  static void WarmPrefetchedTexts();
   // The clip name of page `index` ("page_0", ...).
   static std::string PageClip(int index);
 
@@ -110,6 +117,8 @@ class TutorialUI : public engine::Component {
 
  private:
   void Close();
+  // live: a shown overlay (its pictures decode, it shows); otherwise only its nodes.
+  static TutorialUI* Make(engine::Node* parent, const TutorialConfig& config, bool live);
   static void StartDecoding(PendingPicture& p);
   static void ShowPicture(PendingPicture& p);
 

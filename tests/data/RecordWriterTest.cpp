@@ -78,5 +78,55 @@ TEST(RecordWriterTest, AFailedWriteIsReportedOnTheMainThread) {
   EXPECT_TRUE(log.Contains("[DataSystem] Can not save"));
 }
 
+// The browser's way: saves wait for idle time, collapse while they wait, and a Flush (a pause, a scene
+// change) or the end of idle writing never leaves one behind.
+TEST(RecordWriterTest, IdleWritesWaitUntilWrittenOrFlushed) {
+  base::Log::SetStderr(false);
+  testing::TempRoot root;
+  DataSystem data(root.Path());
+  data.Load();
+  RecordWriter& writer = RecordWriter::Instance();
+  data.Flush();
+  const auto file = root.Shared() / UserInventoryData::kFullName;
+  auto hintOnDisk = [&] { return Json::parse(platform::Files::ReadText(file))["hint"].get<int>(); };
+  auto& inventory = data.Get<UserInventoryData>();
+  inventory.hint = 1;
+  inventory.Save();
+  data.Flush();
+  ASSERT_EQ(hintOnDisk(), 1);
+
+  struct Step {
+    const char* how;
+    void (*finish)(RecordWriter&);
+  };
+  const Step steps[] = {
+      {"written in idle time", [](RecordWriter& w) { EXPECT_FALSE(w.WriteWaiting()) << "nothing saved meanwhile"; }},
+      {"flushed", [](RecordWriter& w) { w.Flush(); }},
+      {"idle writing ended",
+       [](RecordWriter& w) {
+         w.SetIdleWrites(false);
+         w.Flush();
+       }},
+  };
+  int hint = 1;
+  for (const Step& step : steps) {
+    writer.SetIdleWrites(true);
+    const auto writes0 = writer.WritesDone();
+    for (int i = 0; i < 3; ++i) {
+      inventory.hint = ++hint;
+      inventory.Save();
+    }
+    EXPECT_FALSE(writer.Idle()) << step.how;
+    EXPECT_EQ(writer.WritesDone(), writes0) << step.how << ": nothing written in the frame that saved";
+    EXPECT_EQ(hintOnDisk(), hint - 3) << step.how;
+    step.finish(writer);
+    EXPECT_TRUE(writer.Idle()) << step.how;
+    EXPECT_EQ(writer.WritesDone() - writes0, 1u) << step.how << ": the waiting saves collapse into one write";
+    EXPECT_EQ(hintOnDisk(), hint) << step.how;
+  }
+  writer.SetIdleWrites(false);
+  EXPECT_FALSE(writer.WriteWaiting()) << "nothing waits outside idle writing";
+}
+
 }  // namespace
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "engine/Graphic.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/text/Font.h"
 #include "engine/ui/Text.h"
 #include "popups/ConfirmPopup.h"
 #include "style/Style.h"
@@ -44,12 +45,21 @@ class TracePopup : public Popup {
 class AlphaPopup : public TracePopup {};
 class BetaPopup : public TracePopup {};
 class UnregisteredPopup : public TracePopup {};
+class GlyphPopup : public TracePopup {};
 
 template <class T>
 Popup* BuildTrace(engine::Node* parent) {
   auto* root = style::MakeRoot("trace", parent);
   style::MakePanel(root, {600, 400});
   return root->AddComponent<T>();
+}
+
+// Letters and a size no other popup of these tests draws.
+Popup* BuildGlyph(engine::Node* parent) {
+  auto* root = style::MakeRoot("glyphs", parent);
+  auto* panel = style::MakePanel(root, {600, 400});
+  style::MakeText(panel, "txt_rare", "Qjxz #&@ 9876", 73);
+  return root->AddComponent<GlyphPopup>();
 }
 
 class PopupSystemTest : public ::testing::Test {
@@ -64,6 +74,7 @@ class PopupSystemTest : public ::testing::Test {
     auto popups = PopupSystemJob::CommonPopups();
     popups.push_back(BuildTrace<AlphaPopup>);
     popups.push_back(BuildTrace<BetaPopup>);
+    popups.push_back(BuildGlyph);
     PopupSystemJob job(config, popups);
     job.Start();
     ASSERT_TRUE(job.IsComplete());
@@ -310,6 +321,24 @@ TEST_F(PopupSystemTest, TapsOnAClosingConfirmPopupDoNotAnswerAgain) {
   ASSERT_EQ(system->Top()->Node(), root);
   app.Tap(button);
   EXPECT_EQ(yes, 2);
+}
+
+TEST_F(PopupSystemTest, WarmedTemplatesShowWithoutRasterisingGlyphs) {
+  auto& fonts = engine::text::FontLibrary::Default();
+  const auto before = fonts.Generation();
+  int steps = 0;
+  while (!system->TextsWarm()) {
+    system->WarmTexts();
+    ASSERT_LT(++steps, 100) << "one template a step, and they run out";
+  }
+  EXPECT_GT(steps, 1);
+  EXPECT_FALSE(system->WarmTexts());
+  const auto warmed = fonts.Generation();
+  EXPECT_GT(warmed, before) << "the rare glyphs went into the atlas";
+  system->Show<GlyphPopup>();
+  Settle();
+  ASSERT_EQ(system->StackCount(), 1u);
+  EXPECT_EQ(fonts.Generation(), warmed) << "the shown copy found every glyph ready";
 }
 
 TEST_F(PopupSystemTest, NoticeAcceptsALiteralMessage) {

@@ -12,6 +12,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
 #include "engine/Texture.h"
+#include "engine/text/Font.h"
 #include "engine/ui/Animator.h"
 #include "platform/Assets.h"
 #include "popups/TutorialUI.h"
@@ -295,6 +296,30 @@ TEST_F(TutorialUITest, PrefetchedPicturesShowOnTheSameFrames) {
   app.Step();
   ASSERT_NE(sprite(third, 0), nullptr);
   EXPECT_EQ(sprite(third, 0)->GetTexture()->Name(), "drag_fill");
+}
+
+// Texts laid out ahead in a thrown-away overlay leave their glyphs for the real one, which then opens
+// without rasterising; the warm-up leaves nothing behind on screen and runs once.
+TEST_F(TutorialUITest, PrefetchedTextsOpenWithTheirGlyphsReady) {
+  auto& fonts = engine::text::FontLibrary::Default();
+  auto config = Config("glyphs", {}, 2);
+  config->pages[0].title = "Vexing quizzes";
+  config->pages[1].text = "Jumpy wombats fix {#} $7.42 loaves";
+  EXPECT_FALSE(TutorialUI::TextsWaiting());
+  TutorialUI::PrefetchTexts(*config, Screen());
+  ASSERT_TRUE(TutorialUI::TextsWaiting());
+  const std::size_t children = Screen()->ChildCount();
+  const auto before = fonts.Generation();
+  TutorialUI::WarmPrefetchedTexts();
+  EXPECT_FALSE(TutorialUI::TextsWaiting());
+  EXPECT_GT(fonts.Generation(), before);
+  EXPECT_EQ(Screen()->ChildCount(), children) << "the warm-up overlay is gone";
+  const auto warmed = fonts.Generation();
+  TutorialUI* ui = config->Show(Screen());
+  for (int i = 0; i < 30; ++i) app.Step();
+  ui->Next();
+  for (int i = 0; i < 30; ++i) app.Step();
+  EXPECT_EQ(fonts.Generation(), warmed) << "both pages drew with glyphs already in the atlas";
 }
 
 TEST_F(TutorialUITest, WithoutHideAnimationItGoesAtOnceAndWithoutAnimatorNextDoesNothing) {

@@ -3,11 +3,12 @@
 // prints the main-thread time of each frame callback (p50, p99, max, how many over 16.7 ms) and
 // whether an idle screen still asks for frames.
 //
-//   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest]
+//   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest] [--drags] [--top N]
 //
 // --cpu-profile also prints the functions with the most time of their own (a build linked with
 // --profiling-funcs names the wasm ones: emcmake cmake ... -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs);
-// with --slowest as well, what each of the slowest frames spent its time in.
+// with --slowest as well, what each of the slowest frames spent its time in; with --drags, what the
+// costliest tenth of the drawn frames of drags spent theirs in.
 //
 // scripts/web --frames builds the page and the script and runs this. Figures depend on the machine;
 // nothing here fails on them.
@@ -27,6 +28,7 @@ const option = (name, fallback) => { const i = args.indexOf(name); return i >= 0
 const traceFile = option('--trace', null);
 const profileFile = option('--cpu-profile', null);
 const rate = Number(option('--rate', 4));
+const topCount = Number(option('--top', 10));  // functions listed per slow frame
 const kScale = 3;  // 360 x 640 CSS pixels at 3 device pixels: the native 1080 x 1920 frame
 const kBudgetMs = 16.7;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -163,6 +165,10 @@ function topFunctions(profile, n = 20) {
 // What a CPU profile's samples inside [from, to) (page milliseconds) spent their time in: the functions
 // on the stack (with their callees) and on top (their own), most first.
 function insideFrame(profile, profileStart, from, to, n = 10) {
+  insideFrames(profile, profileStart, [[from, to]], n);
+}
+
+function insideFrames(profile, profileStart, spans, n = 10) {
   const byId = new Map(profile.nodes.map((x) => [x.id, x]));
   const parent = new Map();
   for (const node of profile.nodes) for (const c of node.children || []) parent.set(c, node.id);
@@ -177,7 +183,7 @@ function insideFrame(profile, profileStart, from, to, n = 10) {
   t = profileStart - (mark ?? 0);
   for (let i = 0; i < profile.samples.length; i++) {
     t += (profile.timeDeltas[i] || 0) / 1000;
-    if (t < from || t >= to) continue;
+    if (!spans.some(([from, to]) => t >= from && t < to)) continue;
     const dt = (profile.timeDeltas[i + 1] || 0) / 1000;
     let node = byId.get(profile.samples[i]);
     if (name(node) === '(idle)' || name(node) === '(program)') continue;
@@ -196,8 +202,20 @@ function slowest(frames, marks, profile, profileStart, n = 8) {
   const stepAt = (t) => { let s = '(before the script)'; for (const [at, what] of marks) if (at <= t) s = what; return s; };
   for (const f of [...frames].sort((a, b) => b[1] - a[1]).slice(0, n)) {
     console.log(`  ${f[1].toFixed(1)} ms at ${((f[0] - marks[0][0]) / 1000).toFixed(2)} s, during ${stepAt(f[0]).slice(0, 90)}`);
-    if (profile) insideFrame(profile, profileStart, f[0], f[0] + f[1]);
+    if (profile) insideFrame(profile, profileStart, f[0], f[0] + f[1], topCount);
   }
+}
+
+// The costly tenth of the frames that drew while the finger was on the board: what holds p99 up.
+function slowDrags(drawn, marks, profile, profileStart) {
+  const stepAt = (t) => { let s = ''; for (const [at, what] of marks) if (at <= t) s = what; return s; };
+  const drags = drawn.filter((f) => /"drag"|"frames"/.test(stepAt(f[0])));
+  const ms = drags.map((f) => f[1]).sort((a, b) => a - b);
+  const cut = percentile(ms, 0.9);
+  const heavy = drags.filter((f) => f[1] >= cut);
+  console.log(`drawn frames of drags: ${drags.length}, p50 ${percentile(ms, 0.5).toFixed(2)} ms, ` +
+              `the ${heavy.length} from ${cut.toFixed(2)} ms up spent:`);
+  insideFrames(profile, profileStart, heavy.map((f) => [f[0], f[0] + f[1]]), 25);
 }
 
 (async () => {
@@ -280,6 +298,7 @@ function slowest(frames, marks, profile, profileStart, n = 8) {
     const drawn = played.filter((f, i) => i > 0 && f[2] !== played[i - 1][2]);
     summary('frames that drew', drawn);
     if (args.includes('--slowest')) slowest(played, marks, profile, profileStart);
+    if (args.includes('--drags') && profile) slowDrags(drawn, marks, profile, profileStart);
 
     // Idle: once the board is still, does the page still ask for frame callbacks, and draw?
     await phone.settle();

@@ -11,6 +11,10 @@ void SetInitialPage(int width, int height, float dpi, const float insets[4]);
 // headless frames, for tests that compare the two. Before the window opens.
 void SetSoftwareDrawing(bool on);
 
+// Tells the page when a text field of the game took or gave up the focus since the last call (after
+// each frame: fields take and give up the focus in a frame's input and update).
+void TellPageTextWanted();
+
 // Frames put on the canvas so far (unchanged frames are not).
 int BlitCount();
 

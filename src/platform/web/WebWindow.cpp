@@ -75,6 +75,10 @@ class GlWindow final : public sdl::SdlRendererWindow {
     _width = std::max(1, width);
     _height = std::max(1, height);
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+    // SDL turns its command batching off for a renderer asked for by name: every clip change and
+    // geometry call would then run the GL queue on its own (state set again, a buffer upload, a draw).
+    // Nothing else here touches the GL, so a frame's commands can go together at present.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       base::Log::Error("[Window] SDL video init failed: {0}", SDL_GetError());
       return;
