@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Text.h"
 #include "popups/PopupParts.h"
 #include "style/Parts.h"
 #include "style/Style.h"
@@ -195,6 +196,24 @@ void DailyRewardPopup::OnWillShow() {
   }
   const int amount = dailyRewardHints[day];
   popup_parts::SetText(_parts.reward, "+" + std::to_string(amount) + (amount == 1 ? " hint today" : " hints today"));
+}
+
+void DailyRewardPopup::WarmShowTexts() {
+  auto warm = [](engine::ui::Text* text, const std::string& value) {
+    if (!text) return;
+    const std::string kept = text->GetText();
+    text->SetText(value);
+    text->Refresh();
+    text->SetText(kept);
+  };
+  const std::vector<std::int32_t> hints = RewardHints();
+  engine::ui::Text* cellText =
+      _parts.cellTemplate ? _parts.cellTemplate->Node()->GetComponentInChildren<engine::ui::Text>(true) : nullptr;
+  const std::size_t count = std::min<std::size_t>(hints.size(), kMaxCells);
+  for (std::size_t k = 0; k < count; ++k) {
+    warm(cellText, DayText(static_cast<int>(k + 1), hints[k]));
+    warm(_parts.reward, "+" + std::to_string(hints[k]) + (hints[k] == 1 ? " hint today" : " hints today"));
+  }
 }
 
 void DailyRewardPopup::OnDidHide() { Pay(); }

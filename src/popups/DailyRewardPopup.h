@@ -80,6 +80,7 @@ class DailyRewardPopup : public Popup {
   static std::vector<std::int32_t> RewardHints();
 
   void OnWillShow() override;
+  void WarmShowTexts() override;
   void OnDidHide() override;
   std::vector<std::size_t> MissingParts() override;
   void OnClaimPressed();

@@ -40,6 +40,9 @@ class Popup : public engine::Component {
   virtual void OnDidShow() {}
   virtual void OnWillHide() {}
   virtual void OnDidHide() {}
+  // Called on the template in idle time: lays out the texts OnWillShow will set, so their glyphs are in
+  // the atlas before the first frame; leaves the template's texts as they were.
+  virtual void WarmShowTexts() {}
 
   // Positions of the handles its builder handed over that are null or outside this popup (see
   // style/Parts.h); tests run it over every template and its copies.

@@ -3,6 +3,7 @@
 #include "base/Failure.h"
 #include "base/Log.h"
 #include "base/TypeName.h"
+#include "engine/Image.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
 #include "engine/text/Font.h"
@@ -48,10 +49,17 @@ void PopupSystem::Deregister(std::type_index type) { _pool.Clear(type); }
 
 namespace {
 
-void RefreshTexts(const engine::Node& node) {
-  for (const auto& c : node.Components())
-    if (const auto* text = dynamic_cast<const engine::ui::Text*>(c.get())) text->Refresh();
-  for (std::size_t i = 0; i < node.ChildCount(); ++i) RefreshTexts(*node.Child(i));
+// Lays out the texts and hands the pictures to the renderer: a popup's first frame then neither
+// rasterises glyphs nor uploads a texture (its panel's, say).
+void WarmForFirstFrame(const engine::Node& node) {
+  for (const auto& c : node.Components()) {
+    if (const auto* text = dynamic_cast<const engine::ui::Text*>(c.get())) {
+      text->Refresh();
+    } else if (const auto* image = dynamic_cast<const engine::Image*>(c.get())) {
+      if (image->sprite && image->sprite->GetTexture()) image->sprite->GetTexture()->BackendId();
+    }
+  }
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) WarmForFirstFrame(*node.Child(i));
 }
 
 }  // namespace
@@ -64,7 +72,9 @@ bool PopupSystem::TextsWarm() const {
 bool PopupSystem::WarmTexts() {
   engine::Node* holder = _templates.Get();
   if (!holder || _warmedTemplates >= holder->ChildCount()) return false;
-  RefreshTexts(*holder->Child(_warmedTemplates++));
+  engine::Node* tmpl = holder->Child(_warmedTemplates++);
+  if (auto* popup = tmpl->GetComponent<Popup>()) popup->WarmShowTexts();
+  WarmForFirstFrame(*tmpl);
   // New glyphs go to the renderer now rather than with the next frame's draw.
   auto& fonts = engine::text::FontLibrary::Default();
   for (int i = 0; i < fonts.PageCount(); ++i)

@@ -3,8 +3,9 @@
 // prints the main-thread time of each frame callback (p50, p99, max, how many over 16.7 ms) and
 // whether an idle screen still asks for frames.
 //
-//   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest] [--drags] [--top N]
+//   node frames.js WEB_DIR GAME.jsonl [--trace FILE] [--cpu-profile FILE] [--rate N] [--slowest] [--drags] [--top N] [--draw-calls]
 //
+// --draw-calls counts the WebGL draw calls of each frame (the wrapper costs a little time per call).
 // --cpu-profile also prints the functions with the most time of their own (a build linked with
 // --profiling-funcs names the wasm ones: emcmake cmake ... -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs);
 // with --slowest as well, what each of the slowest frames spent its time in; with --drags, what the
@@ -37,8 +38,18 @@ const serve = (root) => servePage(root);
 
 // Every frame callback the page asks for is timed: its start, its length and the frames put on the
 // canvas by then. Installed before the game's script, which asks through this.
-function timeFrames() {
+function timeFrames(countDraws) {
   window.tesselFrames = [];
+  window.tesselDraws = 0;
+  if (countDraws) {
+    for (const gl of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+      if (!gl) continue;
+      for (const f of ['drawArrays', 'drawElements']) {
+        const draw = gl.prototype[f];
+        gl.prototype[f] = function (...a) { window.tesselDraws++; return draw.apply(this, a); };
+      }
+    }
+  }
   const raf = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (cb) => raf((t) => {
     const start = performance.now();
@@ -46,7 +57,8 @@ function timeFrames() {
       cb(t);
     } finally {
       const drawn = typeof Module !== 'undefined' && Module._tessel_web_blits ? Module._tessel_web_blits() : 0;
-      window.tesselFrames.push([start, performance.now() - start, drawn]);
+      window.tesselFrames.push([start, performance.now() - start, drawn, 0, window.tesselDraws]);
+      window.tesselDraws = 0;
     }
   });
 }
@@ -201,7 +213,8 @@ function insideFrames(profile, profileStart, spans, n = 10) {
 function slowest(frames, marks, profile, profileStart, n = 8) {
   const stepAt = (t) => { let s = '(before the script)'; for (const [at, what] of marks) if (at <= t) s = what; return s; };
   for (const f of [...frames].sort((a, b) => b[1] - a[1]).slice(0, n)) {
-    console.log(`  ${f[1].toFixed(1)} ms at ${((f[0] - marks[0][0]) / 1000).toFixed(2)} s, during ${stepAt(f[0]).slice(0, 90)}`);
+    const calls = args.includes('--draw-calls') ? `, ${f[4]} draw calls` : '';
+    console.log(`  ${f[1].toFixed(1)} ms (page ${f[0].toFixed(0)}) at ${((f[0] - marks[0][0]) / 1000).toFixed(2)} s${calls}, during ${stepAt(f[0]).slice(0, 90)}`);
     if (profile) insideFrame(profile, profileStart, f[0], f[0] + f[1], topCount);
   }
 }
@@ -237,7 +250,7 @@ function slowDrags(drawn, marks, profile, profileStart) {
       viewport: { width: 1080 / kScale, height: 1920 / kScale, deviceScaleFactor: kScale, isMobile: true, hasTouch: true },
       userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120 Mobile Safari/537.36',
     });
-    await page.evaluateOnNewDocument(timeFrames);
+    await page.evaluateOnNewDocument(timeFrames, args.includes('--draw-calls'));
     const cdp = await page.target().createCDPSession();
     const phone = new Phone(page, cdp);
     await page.goto(`http://127.0.0.1:${server.port}/?scene=MainGame&level=panda`);
@@ -262,7 +275,8 @@ function slowDrags(drawn, marks, profile, profileStart) {
         window.tesselTicks++;
         const start = performance.now();
         tick();
-        window.tesselFrames.push([start, performance.now() - start, Module._tessel_web_blits(), 1]);
+        window.tesselFrames.push([start, performance.now() - start, Module._tessel_web_blits(), 1, window.tesselDraws]);
+        window.tesselDraws = 0;
       };
     });
     await cdp.send('Emulation.setCPUThrottlingRate', { rate });
@@ -297,6 +311,11 @@ function slowDrags(drawn, marks, profile, profileStart) {
     summary('every frame (callbacks and timer frames)', played);
     const drawn = played.filter((f, i) => i > 0 && f[2] !== played[i - 1][2]);
     summary('frames that drew', drawn);
+    if (args.includes('--draw-calls')) {
+      const calls = drawn.map((f) => f[4]).sort((a, b) => a - b);
+      console.log(`draw calls of frames that drew: ${calls.reduce((a, b) => a + b, 0)}, p50 ${percentile(calls, 0.5)}, ` +
+                  `p90 ${percentile(calls, 0.9)}, max ${calls.length ? calls[calls.length - 1] : 0}`);
+    }
     if (args.includes('--slowest')) slowest(played, marks, profile, profileStart);
     if (args.includes('--drags') && profile) slowDrags(drawn, marks, profile, profileStart);
 

@@ -110,12 +110,16 @@ bool FontLibrary::Place(int w, int h, int& page, int& x, int& y) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!_pages.empty()) {
       PageSlot& p = _pages.back();
-      if (p.shelfX + w > kPageSize) {  // next shelf
+      // The white spot in the bottom-right corner (and the texel of gap around it) takes no glyph.
+      auto onSpot = [&](int x, int y) {
+        return x + w > kPageSize - kWhiteSpot - 1 && y + h > kPageSize - kWhiteSpot - 1;
+      };
+      if (p.shelfX + w > kPageSize || onSpot(p.shelfX, p.shelfY)) {  // next shelf
         p.shelfY += p.shelfH + 1;
         p.shelfX = 0;
         p.shelfH = 0;
       }
-      if (p.shelfY + h <= kPageSize) {
+      if (p.shelfY + h <= kPageSize && !onSpot(p.shelfX, p.shelfY)) {
         page = static_cast<int>(_pages.size()) - 1;
         x = p.shelfX;
         y = p.shelfY;
@@ -144,6 +148,10 @@ FontLibrary::PageSlot FontLibrary::FreshPage(int index) {
     rgba[i] = rgba[i + 1] = rgba[i + 2] = 255;
     rgba[i + 3] = 0;
   }
+  // Opaque white there lets the renderer draw plain quads from the page, in the same draw call as text.
+  for (int y = kPageSize - kWhiteSpot; y < kPageSize; ++y)
+    for (int x = kPageSize - kWhiteSpot; x < kPageSize; ++x)
+      rgba[(static_cast<size_t>(y) * kPageSize + x) * 4 + 3] = 255;
   fresh.texture->Apply();
   return fresh;
 }

@@ -28,6 +28,8 @@ struct GlyphRaster {
 class FontLibrary : public GlyphMetricsSource {
  public:
   static constexpr int kPageSize = 1024;
+  // An opaque white square of this side in each page's bottom-right corner.
+  static constexpr int kWhiteSpot = 4;
   static constexpr int kMaxPixelSize = 400;
 
   // The shared library of DejaVu Sans / Sans Bold from the build's font folder.

@@ -41,7 +41,7 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
     const int id = _nextId++;
     TextureChanged(id);
     Tex& tex = _textures[id];
-    tex = {nullptr, width, height, linear, {}};
+    tex = {nullptr, width, height, linear, {}, -1, -1};
     const std::size_t size = static_cast<std::size_t>(width) * height * 4;
     if (rgba)
       tex.pixels.assign(rgba, rgba + size);
@@ -60,8 +60,24 @@ int SdlRendererWindow::CreateTexture(int width, int height, const std::uint8_t* 
   const int id = _nextId++;
   TextureChanged(id);
   Tex& tex = _textures[id];
-  tex = {t, width, height, linear, {}};
+  tex = {t, width, height, linear, {}, -1, -1};
+  if (rgba && _batchGeometry) FindWhiteSpot(tex, rgba);
   return id;
+}
+
+void SdlRendererWindow::FindWhiteSpot(Tex& t, const std::uint8_t* rgba) const {
+  t.whiteU = t.whiteV = -1;
+  if (t.width < kWhiteSpot || t.height < kWhiteSpot) return;
+  const std::size_t pitch = static_cast<std::size_t>(t.width) * 4;
+  for (int y = t.height - kWhiteSpot; y < t.height; ++y) {
+    const std::uint8_t* p =
+        rgba + static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(t.width - kWhiteSpot) * 4;
+    for (int i = 0; i < kWhiteSpot * 4; ++i)
+      if (p[i] != 255) return;
+  }
+  // The spot's middle: filtering there reads only its white texels.
+  t.whiteU = (static_cast<float>(t.width) - kWhiteSpot / 2.0f) / static_cast<float>(t.width);
+  t.whiteV = (static_cast<float>(t.height) - kWhiteSpot / 2.0f) / static_cast<float>(t.height);
 }
 
 void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) {
@@ -77,6 +93,7 @@ void SdlRendererWindow::UpdateTexture(int id, const std::uint8_t* rgba, const In
   const std::uint8_t* first = rgba + static_cast<std::size_t>(y0) * pitch + static_cast<std::size_t>(x0) * 4;
   const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
   if (t.texture) SDL_UpdateTexture(t.texture, &r, first, static_cast<int>(pitch));
+  if (t.texture && _batchGeometry && x1 > t.width - kWhiteSpot && y1 > t.height - kWhiteSpot) FindWhiteSpot(t, rgba);
   if (_keepPixels) {
     t.pixels.resize(pitch * t.height);
     for (int y = y0; y < y1; ++y) {
@@ -112,14 +129,66 @@ IntRect Intersect(const IntRect& a, const IntRect& b) {
 }
 }  // namespace
 
+std::size_t SdlRendererWindow::MergeableRun(const RenderBatch* batches, std::size_t count, const Tex** texture) const {
+  const RenderBatch& first = batches[0];
+  int textureId = 0;
+  *texture = nullptr;
+  std::size_t n = 0;
+  for (; n < count; ++n) {
+    const RenderBatch& b = batches[n];
+    if (b.clip != first.clip || (first.clip && !(b.clipRect == first.clipRect))) break;
+    if (b.texture == 0 || b.texture == textureId) continue;
+    if (textureId != 0) break;  // a second texture
+    auto it = _textures.find(b.texture);
+    if (it == _textures.end() || !it->second.texture) break;
+    textureId = b.texture;
+    *texture = &it->second;
+  }
+  // Plain batches in it need the texture's white spot.
+  if (n > 1 && *texture && (*texture)->whiteU < 0) {
+    n = 1;
+    *texture = nullptr;
+  }
+  return std::max<std::size_t>(n, 1);
+}
+
+void SdlRendererWindow::AppendMerged(const RenderVertex* vertices, const int* indices, const RenderBatch& b, int skip,
+                                     const IntRect* region, const Tex* white) {
+  const RenderVertex* v = vertices + b.firstVertex;
+  const bool plain = b.texture == 0 && white;
+  for (int q = skip; q < b.indexCount / 6; ++q) {
+    const RenderVertex* c = v + q * 4;
+    if (region) {
+      const float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+      const float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+      if (x1 < region->x || y1 < region->y || x0 > region->x + region->width || y0 > region->y + region->height)
+        continue;
+    }
+    const int base = static_cast<int>(_mergedVertices.size());
+    _mergedVertices.insert(_mergedVertices.end(), c, c + 4);
+    if (plain) {
+      for (std::size_t k = _mergedVertices.size() - 4; k < _mergedVertices.size(); ++k) {
+        _mergedVertices[k].u = white->whiteU;
+        _mergedVertices[k].v = white->whiteV;
+      }
+    }
+    // A quad's indices point at its own four vertices.
+    const int* qi = indices + b.firstIndex + q * 6;
+    for (int k = 0; k < 6; ++k) _mergedIndices.push_back(base + qi[k] - q * 4);
+  }
+}
+
 void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* indices, const RenderBatch* batches,
                                       std::size_t batchCount, int firstQuad, const IntRect* region) {
   // Untextured triangles blend with the draw mode; textured ones with their texture's mode.
   SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
   bool clipped = false;
-  for (std::size_t i = 0; i < batchCount; ++i) {
+  for (std::size_t i = 0; i < batchCount;) {
     const RenderBatch& b = batches[i];
-    if (b.indexCount <= 0) continue;
+    const Tex* runTexture = nullptr;
+    const std::size_t run = MergeableRun(batches + i, batchCount - i, &runTexture);
+    const std::size_t at = i;
+    i += run;
     if (b.clip || region) {
       const IntRect c = b.clip && region ? Intersect(b.clipRect, *region) : b.clip ? b.clipRect : *region;
       if (c.width <= 0 || c.height <= 0) continue;
@@ -130,6 +199,31 @@ void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* i
       SDL_RenderSetClipRect(_renderer, nullptr);
       clipped = false;
     }
+    if (run > 1) {
+      // Plain quads drawn from the texture's white spot: one draw call where there were run, the
+      // same pixels, as the vertex colour times white is the colour.
+      _mergedVertices.clear();
+      _mergedIndices.clear();
+      for (std::size_t k = at; k < at + run; ++k) {
+        if (batches[k].indexCount <= 0) continue;
+        AppendMerged(vertices, indices, batches[k], k == 0 ? firstQuad : 0, region, runTexture);
+      }
+      if (_mergedIndices.empty()) continue;
+      SDL_Texture* tex = runTexture ? runTexture->texture : nullptr;
+      if (tex) {
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+      }
+      if (SDL_RenderGeometry(_renderer, tex, reinterpret_cast<const SDL_Vertex*>(_mergedVertices.data()),
+                             static_cast<int>(_mergedVertices.size()), _mergedIndices.data(),
+                             static_cast<int>(_mergedIndices.size())) != 0 &&
+          !_geometryFailed) {
+        _geometryFailed = true;
+        base::Log::Warning("[Renderer] A batch failed to draw: {0}", SDL_GetError());
+      }
+      continue;
+    }
+    if (b.indexCount <= 0) continue;
     SDL_Texture* tex = nullptr;
     if (b.texture != 0) {
       auto it = _textures.find(b.texture);
@@ -140,7 +234,7 @@ void SdlRendererWindow::RenderBatches(const RenderVertex* vertices, const int* i
       SDL_SetTextureAlphaMod(tex, 255);
     }
     // Every quad is 6 indices into the batch's vertices; skipped quads leave their vertices unread.
-    const int skip = i == 0 ? std::min(firstQuad * 6, b.indexCount) : 0;
+    const int skip = at == 0 ? std::min(firstQuad * 6, b.indexCount) : 0;
     if (skip == b.indexCount) continue;
     const int* batchIndices = indices + b.firstIndex + skip;
     int indexCount = b.indexCount - skip;

@@ -11,6 +11,9 @@ namespace platform::sdl {
 
 class SdlRendererWindow : public Window {
  public:
+  // Side of the opaque white square in a texture's bottom-right corner that lets plain quads share its
+  // draw calls (the glyph atlas pages reserve one).
+  static constexpr int kWhiteSpot = 4;
   int CreateTexture(int width, int height, const std::uint8_t* rgba, bool linear) override;
   void UpdateTexture(int id, const std::uint8_t* rgba, const IntRect& region) override;
   void SetTextureFilter(int id, bool linear) override;
@@ -55,9 +58,22 @@ class SdlRendererWindow : public Window {
     int width, height;
     bool linear;
     std::vector<std::uint8_t> pixels;
+    // Where an opaque white spot of the texture is (its bottom-right kWhiteSpot texels), u < 0 when it
+    // has none: plain quads next to its quads sample it and go in the same draw call.
+    float whiteU = -1, whiteV = -1;
   };
+  // A run of batches from first under one clip whose textures are none or one with a white spot: how
+  // many, and that texture (null when all are plain).
+  std::size_t MergeableRun(const RenderBatch* batches, std::size_t count, const Tex** texture) const;
+  // Appends batch b's quads (from quad skip, those over region when given) to the merged buffers,
+  // plain ones sampling white's spot.
+  void AppendMerged(const RenderVertex* vertices, const int* indices, const RenderBatch& b, int skip,
+                    const IntRect* region, const Tex* white);
+  void FindWhiteSpot(Tex& t, const std::uint8_t* rgba) const;
   std::unordered_map<int, Tex> _textures;
-  std::vector<int> _regionIndices;  // a batch's quads over the region being drawn
+  std::vector<int> _regionIndices;            // a batch's quads over the region being drawn
+  std::vector<RenderVertex> _mergedVertices;  // a run of batches drawn in one call
+  std::vector<int> _mergedIndices;
   int _nextId = 1;
 };
 

@@ -65,6 +65,35 @@ TEST(FontLibrary, ASparePageMadeAheadChangesNoPlacement) {
   for (int i = 0; i < plain.PageCount(); ++i) EXPECT_EQ(ahead.Page(i)->Rgba(), plain.Page(i)->Rgba()) << i;
 }
 
+// Every page keeps an opaque white square in its bottom-right corner (plain quads are drawn from it),
+// and glyphs filling the page, big ones down to small ones packing the last shelves, never cover it.
+TEST(FontLibrary, FullPagesKeepTheirWhiteSpot) {
+  const std::string dir = tessel::build::kFontDir;
+  FontLibrary fonts(dir + "/DejaVuSans.ttf", dir + "/DejaVuSans-Bold.ttf");
+  ASSERT_TRUE(fonts.Ok());
+  const int spot = FontLibrary::kPageSize - FontLibrary::kWhiteSpot;
+  // Smaller and smaller sizes until the first page is full to its last texels.
+  for (int px = 160; px >= 8 && fonts.PageCount() < 2; --px) {
+    for (char32_t cp = U'!'; cp <= U'~'; ++cp) {
+      for (bool bold : {false, true}) {
+        const GlyphRaster g = fonts.Raster(cp, bold, px);
+        if (g.page < 0) continue;
+        EXPECT_FALSE(g.x + g.w > spot - 1 && g.y + g.h > spot - 1) << px << " " << static_cast<char>(cp);
+      }
+    }
+  }
+  ASSERT_GE(fonts.PageCount(), 2);
+  for (int i = 0; i < fonts.PageCount(); ++i) {
+    const auto& rgba = fonts.Page(i)->Rgba();
+    for (int y = spot; y < FontLibrary::kPageSize; ++y) {
+      for (int x = spot; x < FontLibrary::kPageSize; ++x) {
+        const std::uint8_t* p = &rgba[(static_cast<size_t>(y) * FontLibrary::kPageSize + x) * 4];
+        EXPECT_EQ(std::tie(p[0], p[1], p[2], p[3]), std::make_tuple(255, 255, 255, 255)) << i << " " << x << "," << y;
+      }
+    }
+  }
+}
+
 // A face warmed ahead measures as one opened when first asked for, and nothing is rasterised.
 TEST(FontLibrary, AWarmedFaceMeasuresTheSameAndLeavesTheAtlasAlone) {
   const std::string dir = tessel::build::kFontDir;
