@@ -3,8 +3,10 @@
 #include "base/Locator.h"
 #include "base/Log.h"
 #include "data/DataSystem.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Scene.h"
+#include "engine/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Text.h"
@@ -21,6 +23,17 @@ void Bind(engine::ui::Button* button, std::function<void()> action) {
   }
   button->onClick.RemoveAllListeners();
   button->onClick.AddListener(std::move(action));
+}
+
+void WarmForFirstFrame(const engine::Node& node) {
+  for (const auto& c : node.Components()) {
+    if (const auto* text = dynamic_cast<const engine::ui::Text*>(c.get())) {
+      text->Refresh();
+    } else if (const auto* image = dynamic_cast<const engine::Image*>(c.get())) {
+      if (image->sprite && image->sprite->GetTexture()) image->sprite->GetTexture()->BackendId();
+    }
+  }
+  for (std::size_t i = 0; i < node.ChildCount(); ++i) WarmForFirstFrame(*node.Child(i));
 }
 
 void SetText(engine::ui::Text* text, const std::string& value) {

@@ -28,6 +28,9 @@ namespace popup_parts {
 void Bind(engine::ui::Button* button, std::function<void()> action);
 // A null text is logged.
 void SetText(engine::ui::Text* text, const std::string& value);
+// Lays out the texts below node and hands its pictures to the renderer, so a popup's first frame
+// neither rasterises glyphs nor uploads a texture (its panel's, say).
+void WarmForFirstFrame(const engine::Node& node);
 
 // The label MakeButton put on the button ("txt_*"), or null.
 engine::ui::Text* LabelOf(const engine::ui::Button* button);

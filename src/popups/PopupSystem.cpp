@@ -3,11 +3,12 @@
 #include "base/Failure.h"
 #include "base/Log.h"
 #include "base/TypeName.h"
-#include "engine/Image.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Node.h"
+#include "engine/Texture.h"
 #include "engine/text/Font.h"
 #include "engine/ui/Text.h"
+#include "popups/PopupParts.h"
 
 namespace game {
 namespace {
@@ -47,23 +48,6 @@ void PopupSystem::Register(Popup* popupTemplate) {
 
 void PopupSystem::Deregister(std::type_index type) { _pool.Clear(type); }
 
-namespace {
-
-// Lays out the texts and hands the pictures to the renderer: a popup's first frame then neither
-// rasterises glyphs nor uploads a texture (its panel's, say).
-void WarmForFirstFrame(const engine::Node& node) {
-  for (const auto& c : node.Components()) {
-    if (const auto* text = dynamic_cast<const engine::ui::Text*>(c.get())) {
-      text->Refresh();
-    } else if (const auto* image = dynamic_cast<const engine::Image*>(c.get())) {
-      if (image->sprite && image->sprite->GetTexture()) image->sprite->GetTexture()->BackendId();
-    }
-  }
-  for (std::size_t i = 0; i < node.ChildCount(); ++i) WarmForFirstFrame(*node.Child(i));
-}
-
-}  // namespace
-
 bool PopupSystem::TextsWarm() const {
   const engine::Node* holder = _templates.Get();
   return !holder || _warmedTemplates >= holder->ChildCount();
@@ -74,7 +58,7 @@ bool PopupSystem::WarmTexts() {
   if (!holder || _warmedTemplates >= holder->ChildCount()) return false;
   engine::Node* tmpl = holder->Child(_warmedTemplates++);
   if (auto* popup = tmpl->GetComponent<Popup>()) popup->WarmShowTexts();
-  WarmForFirstFrame(*tmpl);
+  popup_parts::WarmForFirstFrame(*tmpl);
   // New glyphs go to the renderer now rather than with the next frame's draw.
   auto& fonts = engine::text::FontLibrary::Default();
   for (int i = 0; i < fonts.PageCount(); ++i)

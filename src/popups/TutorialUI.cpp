@@ -262,19 +262,6 @@ TextsToWarm& PrefetchedTexts() {
   static TextsToWarm texts;
   return texts;
 }
-
-// Lays out the texts and hands the pictures to the renderer: a popup's first frame then neither
-// rasterises glyphs nor uploads a texture (its panel's, say).
-void WarmForFirstFrame(const engine::Node& node) {
-  for (const auto& c : node.Components()) {
-    if (const auto* text = dynamic_cast<const engine::ui::Text*>(c.get())) {
-      text->Refresh();
-    } else if (const auto* image = dynamic_cast<const engine::Image*>(c.get())) {
-      if (image->sprite && image->sprite->GetTexture()) image->sprite->GetTexture()->BackendId();
-    }
-  }
-  for (std::size_t i = 0; i < node.ChildCount(); ++i) WarmForFirstFrame(*node.Child(i));
-}
 }  // namespace
 
 void TutorialUI::PrefetchTexts(const TutorialConfig& config, engine::Node* parent) {
@@ -293,7 +280,7 @@ void TutorialUI::WarmPrefetchedTexts() {
   auto* holder = engine::Node::Create("_TutorialTexts", parent);
   holder->SetActive(false);
   Make(holder, *texts.config, false);
-  WarmForFirstFrame(*holder);
+  popup_parts::WarmForFirstFrame(*holder);
   engine::DestroyImmediate(holder);
   auto& fonts = engine::text::FontLibrary::Default();
   for (int i = 0; i < fonts.PageCount(); ++i)
