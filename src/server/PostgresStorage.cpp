@@ -109,6 +109,18 @@ struct Binder {
   void Int64(int column, std::int64_t v) { values.at(column) = std::to_string(v); }
 };
 
+// The keys of a map keyed by player id as statement parameters: ids points at them in order, the text
+// returned is "$1, $2, ..." for an IN list.
+template <typename Map>
+std::string IdParameters(const Map& byId, std::vector<const std::string*>& ids) {
+  std::string list;
+  for (const auto& entry : byId) {
+    ids.push_back(&entry.first);
+    list += (list.empty() ? "$" : ", $") + std::to_string(ids.size());
+  }
+  return list;
+}
+
 // "$1, $2::bigint, ..."
 template <std::size_t N>
 std::string Placeholders(const std::array<Column, N>& columns) {
@@ -356,11 +368,7 @@ void PostgresStorage::Reads(Lane& lane) {
       std::map<std::string, std::optional<StoredInventory>> found;
       for (const auto& p : batch) found.try_emplace(p->userId);
       std::vector<const std::string*> ids;
-      std::string list;
-      for (const auto& [id, record] : found) {
-        ids.push_back(&id);
-        list += (list.empty() ? "$" : ", $") + std::to_string(ids.size());
-      }
+      const std::string list = IdParameters(found, ids);
       const Result r = Run(*Lease(*this),
                            "SELECT user_id, " + ColumnList(kInventoryColumns) + " FROM inventories WHERE user_id IN (" +
                                list + ") AND data IS NOT NULL",
@@ -426,11 +434,7 @@ void PostgresStorage::CommitBatch(pg_conn* conn, std::vector<std::unique_ptr<Pen
   std::map<std::string, Row> rows;
   for (const auto& p : batch) rows.try_emplace(p->userId);
   std::vector<const std::string*> ids;
-  std::string list;
-  for (const auto& [id, row] : rows) {
-    ids.push_back(&id);
-    list += (list.empty() ? "$" : ", $") + std::to_string(ids.size());
-  }
+  const std::string list = IdParameters(rows, ids);
   std::string values;
   for (std::size_t i = 1; i <= ids.size(); ++i) values += (i > 1 ? ", ($" : "($") + std::to_string(i) + ", NULL, 0)";
   // Opening, making sure the rows exist and locking them: one round trip.

@@ -236,6 +236,23 @@ const kLadybugRows = [['Cell_1_0', 'Cell_3_0'], ['Cell_0_1', 'Cell_4_1'], ['Cell
                       ['Cell_1_4', 'Cell_3_4']];
 
 // From the menu: opens the ladybug, past its first popups, and fills it.
+// From the menu to a row dragged on the animals pack's first level, each frame compared with the native
+// one by `compare` ('same': exactly, 'near': with the WebGL tolerance); `tag` names the pass in waits.
+async function menuToFirstRow(phone, compare, tag = '') {
+  await phone.tap('topic_animals');
+  await phone.until(`the animals pack${tag}`, async () => (await phone.node('ladybug'))?.active);
+  await phone.settle();
+  await phone.tap('ladybug');
+  await phone.until(`the game${tag}`, async () => (await phone.scene()) === 'MainGame');
+  await phone[compare]('game.png', 'level opened from the menu');
+  await phone.tap('btn_close');
+  await phone.settle();
+  await phone.tap('btn_claim');
+  await phone[compare]('board.png', 'the board after the first popups');
+  await phone.drag('Cell_0_2', 'Cell_4_2');
+  await phone[compare]('row.png', 'a row dragged');
+}
+
 async function winLadybug(phone) {
   await phone.tap('topic_animals');
   await phone.until('the ladybug', async () => (await phone.node('ladybug'))?.active);
@@ -365,18 +382,7 @@ function secretsIn(dir) {
     if (await phone.until('the menu to show the packs', async () => (await phone.node('topic_animals'))?.active, 5)) check(true, 'the menu shows the packs');
     await sleep(2000);  // its entrance, as the native script waits
 
-    await phone.tap('topic_animals');
-    await phone.until('the animals pack', async () => (await phone.node('ladybug'))?.active);
-    await phone.settle();
-    await phone.tap('ladybug');
-    await phone.until('the game', async () => (await phone.scene()) === 'MainGame');
-    await phone.same('game.png', 'level opened from the menu');
-    await phone.tap('btn_close');
-    await phone.settle();
-    await phone.tap('btn_claim');
-    await phone.same('board.png', 'the board after the first popups');
-    await phone.drag('Cell_0_2', 'Cell_4_2');
-    await phone.same('row.png', 'a row dragged');
+    await menuToFirstRow(phone, 'same');
 
     // Progress survives a reload: the consent is not asked again and the game comes back as left.
     await phone.page.goto(phone.page.url());
@@ -460,18 +466,7 @@ function secretsIn(dir) {
       await phone.tap('ConsentPanel/btn_accept');
       await phone.until('the menu (WebGL)', async () => (await phone.scene()) === 'MainMenu');
       await sleep(2000);
-      await phone.tap('topic_animals');
-      await phone.until('the animals pack (WebGL)', async () => (await phone.node('ladybug'))?.active);
-      await phone.settle();
-      await phone.tap('ladybug');
-      await phone.until('the game (WebGL)', async () => (await phone.scene()) === 'MainGame');
-      await phone.near('game.png', 'level opened from the menu');
-      await phone.tap('btn_close');
-      await phone.settle();
-      await phone.tap('btn_claim');
-      await phone.near('board.png', 'the board after the first popups');
-      await phone.drag('Cell_0_2', 'Cell_4_2');
-      await phone.near('row.png', 'a row dragged');
+      await menuToFirstRow(phone, 'near', ' (WebGL)');
       // The tolerance still sees a wrong layout: the native frame one row lower, or without a button.
       const shifted = await near(phone.page, '/native/row.png', { shift: 1 });
       check(shifted.spread > kNearSpread || shifted.patch > kNearPatch,
